@@ -1,0 +1,67 @@
+// The binding of the storage engine: its functions looked up by exported name
+// in a module that the host already loaded. The binding does not own the
+// module unless told to; a name the module lacks is bound to a stand-in that
+// fails (0, false or a negative result, empty texts), so callers never call
+// through an empty pointer.
+//
+// Process-wide state: the current binding (owned by the export command, it
+// stays current until the next export) and the current template pack handle
+// (set while one export runs).
+#pragma once
+#include "grvdll/grv_api.h"
+#include "platform/types.h"
+
+class _TDllLoader {
+ public:
+  _TDllLoader(platform::ModuleRef module, bool owns);
+  virtual ~_TDllLoader();  // frees the module only when owned
+  platform::ModuleRef Module() const { return FModule; }
+  void* Proc(const char* name) const;
+
+ private:
+  platform::ModuleRef FModule;
+  bool FOwns;
+};
+
+class TGRV_DllWrapper : public _TDllLoader {
+ public:
+  // Binds the functions from a module it does not own.
+  explicit TGRV_DllWrapper(platform::ModuleRef module);
+
+  grv_open_ex_fn grv_open_ex;
+  grv_close_fn grv_close;
+  grv_islocked_fn grv_islocked;
+  grv_get_folder_fn grv_get_folder;
+  grv_get_file_fn grv_get_file;
+  grv_folder_getfile_fn grv_folder_getfile;
+  grv_folder_subfoldercount_fn grv_folder_subfoldercount;
+  grv_enum_entries_fn grv_enum_entries;
+  grv_entry_gethint_fn grv_entry_gethint;
+  grv_entry_getappattr_fn grv_entry_getappattr;
+  grv_entry_gettime_fn grv_entry_gettime;
+  grv_export_file_fn grv_export_file;
+  grv_file_exportto_fn grv_file_exportto;
+  grv_error_text_fn _error_getid;
+  grv_error_text_fn _error_getmsg;
+  grv_error_text_fn _error_getwhere;
+  grv_error_text_fn _error_getparameters;
+  grv_error_text_fn _error_getcomments;
+
+  // How many of the functions the module really exports.
+  int BoundCount() const { return FBound; }
+
+ private:
+  int FBound = 0;
+};
+
+// The current binding; nullptr when none.
+TGRV_DllWrapper* CurrentGrvBinding();
+void SetCurrentGrvBinding(TGRV_DllWrapper* binding);
+
+// The template pack handle of the running export; 0 when none.
+GrvHandle CurrentTemplPackHandle();
+void SetCurrentTemplPackHandle(GrvHandle handle);
+
+// Shows the engine's pending error in a message box (error icon); shows
+// nothing when the engine holds no message text.
+void ShowEngineError(const TGRV_DllWrapper& engine);

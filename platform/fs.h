@@ -1,0 +1,86 @@
+// File-system services for the core: open, read, write, seek, lock,
+// attributes, delete, folders, temporary names, module names, enumeration.
+//
+// Paths are the core's: 8-bit text with backslashes. The POSIX implementation
+// turns backslashes into slashes at the system call; paths it reports back
+// (temporary folder, module file name) use backslashes as separators, so the
+// core's name rules (file name part after the last backslash) hold.
+//
+// Existence and lookups ignore letter case on both targets, as Windows does.
+// On POSIX a name is resolved against an index of lower-cased names per
+// folder, kept up to date by this process's own writes and rebuilt when the
+// folder changed behind its back, so lookups in folders of 100,000 files stay
+// cheap.
+//
+// Failures set the error code that LastError() returns (GetLastError() on
+// Windows, errno on POSIX; file-not-found is 2 on both).
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/types.h"
+
+namespace platform {
+
+using FileHandle = intptr_t;
+constexpr FileHandle kInvalidFile = -1;
+
+// Attribute bits as Windows reports them.
+constexpr uint32_t kAttrReadOnly = 0x1;
+constexpr uint32_t kAttrDirectory = 0x10;
+constexpr uint32_t kAttrNormal = 0x80;
+constexpr uint32_t kInvalidAttributes = 0xFFFFFFFFu;
+
+struct OpenFlags {
+  bool read = false;
+  bool write = false;
+  bool createAlways = false;  // create or truncate; otherwise the file must exist
+  bool shareRead = false;
+  bool shareWrite = false;
+};
+
+FileHandle OpenFile(const std::string& path, const OpenFlags& flags);
+void CloseFile(FileHandle h);
+// Bytes transferred, or -1 when the system call fails.
+int ReadFile(FileHandle h, void* buffer, int count);
+int WriteFile(FileHandle h, const void* buffer, int count);
+// origin 0 begin, 1 current, 2 end (offset passed as given, not negated).
+bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition);
+bool SetEndOfFile(FileHandle h);
+bool FlushFile(FileHandle h);
+bool LockFileRange(FileHandle h, uint32_t offset, uint32_t length, uint32_t flags);
+bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length);
+
+int LastError();
+void SetLastError(int code);
+
+uint32_t GetFileAttributes(const std::string& path);  // kInvalidAttributes if none
+bool SetFileAttributes(const std::string& path, uint32_t attributes);
+bool DeleteFile(const std::string& path);
+bool CreateDirectory(const std::string& path);  // one level
+bool RemoveDirectory(const std::string& path);
+
+// The system's temporary folder, ending with a separator.
+bool GetTempFolder(std::string* folder);
+// GetTempFileNameA semantics with unique number 0: creates an empty file
+// folder\PPPXXXX.tmp (first three prefix characters, up to four hex digits)
+// and gives its name. False when the folder does not exist or no name is free.
+bool MakeTempFileName(const std::string& folder, const std::string& prefix,
+                      std::string* name);
+
+// Full file name of a module; module 0 names the module that holds this
+// code (the add-on library when linked into it). At most maxChars characters.
+std::string ModuleFileName(ModuleRef module, int maxChars = 2047);
+
+struct DirEntry {
+  std::string name;
+  bool isDirectory = false;
+};
+// The entries of folder matching a wildcard mask ("*.gif", "*.*"), in the
+// system's order; "." and ".." are reported as the system reports them.
+// Mask letters match without regard to case.
+bool ListDirectory(const std::string& folder, const std::string& mask,
+                   std::vector<DirEntry>* entries);
+
+}  // namespace platform
