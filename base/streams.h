@@ -1,0 +1,108 @@
+// Byte streams whose read and write transfer exactly the bytes asked for or
+// throw an EMyLocaleException naming the stream and the sizes involved.
+//
+// TMyStream is the abstract stream; TMyFileStream owns one open file from
+// construction to destruction (there is no separate open or close), so a
+// stream made as a scoped object closes its file also when an error passes.
+// TMyOpenReadFile and TMyCreateFile fix the two modes the add-on uses.
+//
+// Sizes, counts, offsets and positions are signed 32-bit values; streams of
+// 2 GB and more are not supported. Paths are the core's (backslashes).
+#pragma once
+#include <string>
+
+#include "base/containers.h"
+#include "platform/fs.h"
+
+class TMyStream {
+ public:
+  TMyStream() = default;
+  TMyStream(const TMyStream&) = delete;
+  TMyStream& operator=(const TMyStream&) = delete;
+
+  // Writes buffered data through; success.
+  virtual bool Flush() { return true; }
+  // Used in error texts.
+  virtual const char* GetName() const = 0;
+  // Raw transfers; the number of bytes moved (0 on failure).
+  virtual int DoRead(void* buffer, int count) = 0;
+  virtual int DoWrite(const void* buffer, int count) = 0;
+  // Cuts or extends the stream; the resulting position, -1 on failure.
+  virtual int SetSize(int size) = 0;
+  // Total size; the position is kept.
+  virtual int GetSize();
+  // origin 0 begin, 1 current, 2 end (a positive offset counts back from the
+  // end); the new position. Another origin throws the integer 1.
+  virtual int seek(int offset, int origin) = 0;
+  virtual bool Lock(int offset, int length, unsigned flags) { return true; }
+  virtual bool Unlock(int offset, int length) { return true; }
+  virtual ~TMyStream() = default;
+
+  // Exactly count bytes or "TMyStream.ReadErr" / "TMyStream.WriteErr".
+  // A count of 0 does nothing.
+  void read(void* buffer, int count);
+  void write(const void* buffer, int count);
+  void write(const std::string& bytes) { write(bytes.data(), static_cast<int>(bytes.size())); }
+  // Copies len bytes (the rest of src when len < 0) from src's position to
+  // this stream's position through one 32 KB buffer; returns the bytes
+  // copied. 0 when len is 0 or src has nothing left; len larger than what is
+  // left throws "TMyStream.CopyStreamSizeErr" before anything is copied.
+  int CopyFrom(TMyStream& src, int len);
+  int GetPosition() { return seek(0, 1); }
+  int GetRemaining() { return GetSize() - GetPosition(); }
+};
+
+// Open-mode bits of TMyFileStream.
+enum : unsigned {
+  mfCreate = 0x1,  // read and write, always created (truncated); read/write bits ignored
+  mfRead = 0x2,    // the file must exist
+  mfWrite = 0x4,   // the file must exist
+  mfShareRead = 0x20000,
+  mfShareWrite = 0x40000,
+};
+
+class TMyFileStream : public TMyStream {
+ public:
+  // Opens or creates name as mode says, or throws "TMyFileStream.OpenFileErr"
+  // (a null name is taken as empty).
+  TMyFileStream(const char* name, unsigned mode);
+  TMyFileStream(const std::string& name, unsigned mode) : TMyFileStream(name.c_str(), mode) {}
+  ~TMyFileStream() override;
+
+  bool Flush() override;
+  const char* GetName() const override;
+  int DoRead(void* buffer, int count) override;
+  int DoWrite(const void* buffer, int count) override;
+  // Returns the position afterwards: the old one when size is beyond it,
+  // else the new end; -1 (nothing thrown) when the system fails.
+  int SetSize(int size) override;
+  // Throws "TMyFileStream.SeekErr" when the system refuses.
+  int seek(int offset, int origin) override;
+  // Through the system's range locks on NT-family and 95-family systems;
+  // true without doing anything elsewhere.
+  bool Lock(int offset, int length, unsigned flags) override;
+  bool Unlock(int offset, int length) override;
+
+ private:
+  platform::FileHandle FHandle = platform::kInvalidFile;
+  TAutoBytes FName;
+};
+
+// An existing file, read while others may read it too.
+class TMyOpenReadFile : public TMyFileStream {
+ public:
+  explicit TMyOpenReadFile(const char* name) : TMyFileStream(name, mfRead | mfShareRead) {}
+  explicit TMyOpenReadFile(const std::string& name) : TMyOpenReadFile(name.c_str()) {}
+};
+
+// A file created or truncated for writing, exclusively.
+class TMyCreateFile : public TMyFileStream {
+ public:
+  explicit TMyCreateFile(const char* name) : TMyFileStream(name, mfCreate) {}
+  explicit TMyCreateFile(const std::string& name) : TMyCreateFile(name.c_str()) {}
+};
+
+// All bytes of a file (through TMyOpenReadFile; its errors pass).
+std::string ReadWholeFile(const std::string& path);
+// Creates or truncates path and writes bytes (through TMyCreateFile).
+void WriteWholeFile(const std::string& path, const std::string& bytes);
