@@ -1,0 +1,153 @@
+#include "base/streams.h"
+
+#include <cstring>
+
+#include "base/errors.h"
+#include "platform/window.h"
+
+namespace {
+
+constexpr int kCopyChunk = 32768;
+
+}  // namespace
+
+// ---- TMyStream ----
+
+int TMyStream::GetSize() {
+  int position = seek(0, 1);
+  int end = seek(0, 2);
+  seek(position, 0);
+  return end;
+}
+
+void TMyStream::read(void* buffer, int count) {
+  if (DoRead(buffer, count) == count) return;
+  int errCode = platform::LastError();
+  RaiseReadErr(GetSize(), count, GetName(), errCode);
+}
+
+void TMyStream::write(const void* buffer, int count) {
+  if (DoWrite(buffer, count) == count) return;
+  int errCode = platform::LastError();
+  RaiseWriteErr(GetSize(), count, GetName(), errCode);
+}
+
+int TMyStream::CopyFrom(TMyStream& src, int len) {
+  int available = src.GetRemaining();
+  if (len == 0 || available <= 0) return 0;
+  if (len > available) {
+    int errCode = platform::LastError();
+    RaiseCopyStreamSizeErr(available, len, src.GetName(), GetName(), errCode);
+  }
+  const int n = len < 0 ? available : len;
+  TAutoBytes buffer(kCopyChunk, 32);
+  for (int chunk = 0; chunk < n / kCopyChunk; ++chunk) {
+    src.read(buffer.Data(), kCopyChunk);
+    write(buffer.Data(), kCopyChunk);
+  }
+  if (int rest = n % kCopyChunk) {
+    src.read(buffer.Data(), rest);
+    write(buffer.Data(), rest);
+  }
+  return n;
+}
+
+// ---- TMyFileStream ----
+
+TMyFileStream::TMyFileStream(const char* name, unsigned mode) : FName(0, 2) {
+  if (!name) name = "";
+  platform::OpenFlags flags;
+  if (mode & mfCreate) {
+    flags.read = flags.write = flags.createAlways = true;
+  } else {
+    flags.read = (mode & mfRead) != 0;
+    flags.write = (mode & mfWrite) != 0;
+  }
+  flags.shareRead = (mode & mfShareRead) != 0;
+  flags.shareWrite = (mode & mfShareWrite) != 0;
+  FHandle = platform::OpenFile(name, flags);
+  if (FHandle == platform::kInvalidFile) {
+    int errCode = platform::LastError();
+    RaiseOpenFileErr(name, errCode);
+  }
+  size_t length = std::strlen(name);
+  FName.Reserve(static_cast<int>(length) + 1, true);
+  std::memcpy(FName.Data(), name, length);
+}
+
+TMyFileStream::~TMyFileStream() {
+  if (FHandle != platform::kInvalidFile) platform::CloseFile(FHandle);
+}
+
+bool TMyFileStream::Flush() { return platform::FlushFile(FHandle); }
+
+const char* TMyFileStream::GetName() const { return FName.Data(); }
+
+int TMyFileStream::DoRead(void* buffer, int count) {
+  if (!buffer || count < 1) return 0;
+  int done = platform::ReadFile(FHandle, buffer, count);
+  return done < 0 ? 0 : done;
+}
+
+int TMyFileStream::DoWrite(const void* buffer, int count) {
+  if (!buffer || count < 1) return 0;
+  int done = platform::WriteFile(FHandle, buffer, count);
+  return done < 0 ? 0 : done;
+}
+
+int TMyFileStream::SetSize(int size) {
+  // Reports through the result only, so it talks to the system directly
+  // instead of through seek, which would raise.
+  int64_t position = 0, moved = 0;
+  if (!platform::SeekFile(FHandle, 0, 1, &position)) return -1;
+  if (!platform::SeekFile(FHandle, size, 0, &moved)) return -1;
+  if (!platform::SetEndOfFile(FHandle)) return -1;
+  if (size > position && !platform::SeekFile(FHandle, position, 0, &moved)) return -1;
+  return static_cast<int>(moved);
+}
+
+int TMyFileStream::seek(int offset, int origin) {
+  if (origin < 0 || origin > 2) throw 1;
+  // From the end a positive offset counts backwards; the negation wraps
+  // like the 32-bit value the system is given.
+  const int32_t systemOffset =
+      origin == 2 ? static_cast<int32_t>(0u - static_cast<uint32_t>(offset)) : offset;
+  int64_t position = 0;
+  if (platform::SeekFile(FHandle, systemOffset, origin, &position)) return static_cast<int>(position);
+  int errCode = platform::LastError();
+  // The size for the error text must not go through seek again: a handle
+  // that cannot seek would raise from inside the raise, without end.
+  int64_t here = 0, end = -1, back = 0;
+  if (!platform::SeekFile(FHandle, 0, 1, &here) || !platform::SeekFile(FHandle, 0, 2, &end)) end = -1;
+  else platform::SeekFile(FHandle, here, 0, &back);
+  RaiseSeekErr(systemOffset, static_cast<int>(end), GetName(), errCode);
+}
+
+bool TMyFileStream::Lock(int offset, int length, unsigned flags) {
+  if (platform::IsWinNT4OrLater())
+    return platform::LockFileRange(FHandle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length), flags);
+  if (platform::IsWin95())
+    return platform::LockFileRange(FHandle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length), 0);
+  return true;
+}
+
+bool TMyFileStream::Unlock(int offset, int length) {
+  if (platform::IsWinNT4OrLater() || platform::IsWin95())
+    return platform::UnlockFileRange(FHandle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length));
+  return true;
+}
+
+// ---- Whole files ----
+
+std::string ReadWholeFile(const std::string& path) {
+  TMyOpenReadFile file(path);
+  int size = file.GetSize();
+  std::string bytes(size > 0 ? size : 0, '\0');
+  file.read(&bytes[0], static_cast<int>(bytes.size()));
+  return bytes;
+}
+
+void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  TMyCreateFile file(path);
+  file.write(bytes);
+}
