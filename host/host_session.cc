@@ -1,0 +1,244 @@
+#include "host/host_session.h"
+
+#include <cstring>
+#include <fstream>
+#include <sstream>
+
+const char* const kOpenInBrowserQuestion =
+    "Successfully generated the Webloom. Do you wish to test it within your default web "
+    "browser?";
+
+namespace {
+
+struct ButtonSet {
+  unsigned style;               // low four bits of the message box flags
+  const char* words[3];         // answers the box accepts, first button first
+};
+
+const ButtonSet kButtonSets[] = {
+    {0x0, {"ok", nullptr, nullptr}},
+    {0x1, {"ok", "cancel", nullptr}},
+    {0x3, {"yes", "no", "cancel"}},
+    {0x4, {"yes", "no", nullptr}},
+};
+
+struct AnswerId {
+  const char* word;
+  int id;
+};
+const AnswerId kAnswerIds[] = {{"ok", 1}, {"cancel", 2}, {"yes", 6}, {"no", 7}};
+
+const ButtonSet& ButtonsOf(unsigned flags) {
+  for (const ButtonSet& set : kButtonSets)
+    if (set.style == (flags & 0xF)) return set;
+  return kButtonSets[0];
+}
+
+bool Accepts(const ButtonSet& set, const std::string& word) {
+  for (const char* w : set.words)
+    if (w && word == w) return true;
+  return false;
+}
+
+int IdOf(const std::string& word) {
+  for (const AnswerId& a : kAnswerIds)
+    if (word == a.word) return a.id;
+  return 0;
+}
+
+std::string Lower(std::string s) {
+  for (char& c : s)
+    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
+  return s;
+}
+
+}  // namespace
+
+std::string JsonQuote(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    switch (c) {
+      case '"': out += "\\\""; break;
+      case '\\': out += "\\\\"; break;
+      case '\n': out += "\\n"; break;
+      case '\r': out += "\\r"; break;
+      case '\t': out += "\\t"; break;
+      default:
+        if (c < 0x20) {
+          char buf[8];
+          snprintf(buf, sizeof buf, "\\u%04x", c);
+          out += buf;
+        } else {
+          out += char(c);
+        }
+    }
+  }
+  return out + "\"";
+}
+
+bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
+                     std::string* bad) {
+  answers->clear();
+  std::stringstream in(text);
+  std::string word;
+  while (std::getline(in, word, ',')) {
+    word = Lower(word);
+    if (word.empty()) continue;
+    if (!IdOf(word)) {
+      *bad = word;
+      return false;
+    }
+    answers->push_back(word);
+  }
+  return true;
+}
+
+bool LoadTranslations(const std::string& path, std::map<std::string, std::string>* out) {
+  std::ifstream in(path, std::ios::binary);
+  if (!in) return false;
+  std::string line;
+  while (std::getline(in, line)) {
+    if (!line.empty() && line.back() == '\r') line.pop_back();
+    if (line.empty() || line[0] == '#') continue;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos || eq == 0) continue;
+    std::string value;
+    for (size_t i = eq + 1; i < line.size(); ++i) {
+      if (line[i] == '\\' && i + 1 < line.size() && line[i + 1] == 'n') {
+        value += '\n';
+        ++i;
+      } else {
+        value += line[i];
+      }
+    }
+    (*out)[line.substr(0, eq)] = value;
+  }
+  return true;
+}
+
+HostSession::HostSession(HostSessionOptions options) : FOptions(std::move(options)) {}
+
+HostSession::~HostSession() {
+  if (FBarShown) fputc('\n', stderr);
+  if (FLog) fclose(FLog);
+}
+
+bool HostSession::Open(std::string* error) {
+  if (FOptions.logPath.empty()) return true;
+  FLog = fopen(FOptions.logPath.c_str(), "wb");
+  if (!FLog) {
+    *error = "cannot create the log file '" + FOptions.logPath + "': " + strerror(errno);
+    return false;
+  }
+  return true;
+}
+
+void HostSession::LogLine(const std::string& json) {
+  if (!FLog) return;
+  fputs(json.c_str(), FLog);
+  fputc('\n', FLog);
+  fflush(FLog);
+}
+
+std::string HostSession::ChooseAnswer(const std::string& text, unsigned flags) {
+  const ButtonSet& buttons = ButtonsOf(flags);
+  if (text == kOpenInBrowserQuestion && Accepts(buttons, "yes"))
+    return FOptions.openInBrowser ? "yes" : "no";
+  if (FNextAnswer < FOptions.answers.size()) {
+    std::string word = FOptions.answers[FNextAnswer++];
+    if (Accepts(buttons, word)) return word;
+    fprintf(stderr, "kyx: scripted answer '%s' does not fit this message box; pressing '%s'\n",
+            word.c_str(), buttons.words[0]);
+  }
+  return buttons.words[0];
+}
+
+int HostSession::MessageBox(const std::string& caption, const std::string& text,
+                            unsigned flags) {
+  if (FBarShown) {
+    fputc('\n', stderr);
+    FBarShown = false;
+  }
+  std::string answer = ChooseAnswer(text, flags);
+  ++FBoxes;
+  fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
+  LogLine("{\"caption\":" + JsonQuote(caption) + ",\"text\":" + JsonQuote(text) +
+          ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + JsonQuote(answer) + "}");
+  return IdOf(answer);
+}
+
+void HostSession::DrawProgress() {
+  if (!FOptions.progressBar) return;
+  const int width = 30;
+  uint64_t total = FRangeSteps ? FRangeSteps : 1;
+  uint64_t done = FStepsDone > total ? total : FStepsDone;
+  int filled = int(done * width / total);
+  fprintf(stderr, "\r%-16s [%.*s%*s] %3d%%", FRangeText.c_str(), filled,
+          "##############################", width - filled, "", int(done * 100 / total));
+  FBarShown = true;
+}
+
+intptr_t HostSession::WindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam) {
+  if (message == kKyxWmProgressRange) {
+    if (wParam == 0 && lParam == 0) {
+      LogLine("{\"range\":{\"steps\":0,\"text\":\"\"}}");
+      if (FBarShown) {
+        fputc('\n', stderr);
+        FBarShown = false;
+      }
+      return 1;
+    }
+    FRangeSteps = wParam;
+    FStepsDone = 0;
+    FRangeText = lParam ? reinterpret_cast<const char*>(lParam) : "";
+    LogLine("{\"range\":{\"steps\":" + std::to_string(wParam) +
+            ",\"text\":" + JsonQuote(FRangeText) + "}}");
+    if (FOptions.progressBar) {
+      if (FBarShown) fputc('\n', stderr);
+      DrawProgress();
+    } else {
+      fprintf(stderr, "%s (%llu steps)\n", FRangeText.c_str(), (unsigned long long)wParam);
+    }
+    return 1;
+  }
+  if (message == kKyxWmProgressControl) {
+    FStepsDone += uint64_t(lParam > 0 ? lParam : 0);
+    LogLine("{\"step\":" + std::to_string(lParam) + "}");
+    if (FOptions.progressBar && (FStepsDone % 64 == 0 || FStepsDone == FRangeSteps))
+      DrawProgress();
+    return 1;
+  }
+  if (message == kKyxWmLocaleMsg) {
+    const char* id = reinterpret_cast<const char*>(wParam);
+    char* buffer = reinterpret_cast<char*>(lParam);
+    if (!id || !buffer) return 0;
+    auto it = FOptions.translations.find(id);
+    if (it == FOptions.translations.end()) return 0;
+    // The add-on's buffer holds 2048 characters and a terminator.
+    size_t n = it->second.size() < 2048 ? it->second.size() : 2048;
+    memcpy(buffer, it->second.data(), n);
+    buffer[n] = 0;
+    return 1;
+  }
+  return 0;
+}
+
+bool HostSession::KeyDown(int virtualKey) const {
+  switch (virtualKey) {
+    case 0x10: return FOptions.shiftDown;
+    case 0x11: return FOptions.ctrlDown;
+    case 0x12: return FOptions.altDown;
+  }
+  return false;
+}
+
+std::string HostSession::BrowseForFolder(const std::string& title, const std::string& initial) {
+  LogLine("{\"browse\":{\"title\":" + JsonQuote(title) + ",\"initial\":" + JsonQuote(initial) +
+          ",\"answer\":" + JsonQuote(FOptions.browseAnswer) + "}}");
+  return FOptions.browseAnswer;
+}
+
+bool HostSession::ShellOpen(const std::string& file) {
+  LogLine("{\"open\":" + JsonQuote(file) + "}");
+  return FOptions.openInBrowser;
+}

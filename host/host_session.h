@@ -1,0 +1,91 @@
+// The host stand-in's side of one export: what the host answers when the
+// add-on talks to it. The add-on sends progress and translated-text messages
+// to the host's main window and shows message boxes; a user at a real host
+// sees them and clicks. kyx plays that user from a script: message boxes are
+// answered in order from a list of answers (the box's first button once the
+// list is used up; the final "open it in the browser?" question is answered
+// No unless opening was asked for), the translated-text message is answered
+// from an optional translation file, and everything that happened is
+// written, one JSON object per line, to an optional log.
+//
+// The session is the platform-neutral part; host_window_*.cc connect it to
+// the window system of each target (a registered window procedure on Linux,
+// a real hidden window and window hooks on Windows).
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <map>
+#include <string>
+#include <vector>
+
+// The message numbers kyx gives the add-on in the parameter block.
+constexpr unsigned kKyxWmProgressRange = 0x0400 + 0x101;
+constexpr unsigned kKyxWmProgressControl = 0x0400 + 0x102;
+constexpr unsigned kKyxWmLocaleMsg = 0x0400 + 0x103;
+
+struct HostSessionOptions {
+  std::vector<std::string> answers;  // each "ok", "cancel", "yes" or "no"
+  bool openInBrowser = false;        // answer the final question Yes
+  std::string logPath;               // empty: no log
+  std::map<std::string, std::string> translations;  // message id -> text
+  bool ctrlDown = false;
+  bool altDown = false;
+  bool shiftDown = false;
+  std::string browseAnswer;  // what the folder picker returns; empty: cancelled
+  bool progressBar = false;  // draw a bar (standard error is a terminal)
+};
+
+// Parses "ok,cancel,yes,no"; false (with the bad word) on anything else.
+bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
+                     std::string* bad);
+// Reads "id=text" lines (CR LF or LF; "#" comments; "\n" in a text is a line
+// break). False when the file cannot be read.
+bool LoadTranslations(const std::string& path, std::map<std::string, std::string>* out);
+
+class HostSession {
+ public:
+  explicit HostSession(HostSessionOptions options);
+  ~HostSession();
+  HostSession(const HostSession&) = delete;
+  HostSession& operator=(const HostSession&) = delete;
+
+  // False when the log file cannot be created.
+  bool Open(std::string* error);
+
+  // A message box the add-on shows: printed on standard error, logged, and
+  // answered. Returns the Windows button id (1 OK, 2 Cancel, 6 Yes, 7 No).
+  int MessageBox(const std::string& caption, const std::string& text, unsigned flags);
+  // A message sent to the host's main window. Returns the host's result.
+  intptr_t WindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
+  bool KeyDown(int virtualKey) const;
+  std::string BrowseForFolder(const std::string& title, const std::string& initial);
+  // A document the add-on asks the shell to open; logged, and opened for
+  // real only when openInBrowser is set.
+  bool ShellOpen(const std::string& file);
+
+  // What the session saw, for the exit summary.
+  int MessageBoxCount() const { return FBoxes; }
+  const std::string& LastProgressText() const { return FRangeText; }
+
+  // The answer word a box gets, without showing it (tests).
+  std::string ChooseAnswer(const std::string& text, unsigned flags);
+
+ private:
+  void LogLine(const std::string& json);
+  void DrawProgress();
+
+  HostSessionOptions FOptions;
+  size_t FNextAnswer = 0;
+  FILE* FLog = nullptr;
+  int FBoxes = 0;
+  uint64_t FRangeSteps = 0;
+  uint64_t FStepsDone = 0;
+  std::string FRangeText;
+  bool FBarShown = false;
+};
+
+// JSON string literal of 8-bit text (bytes of 128 and above pass through).
+std::string JsonQuote(const std::string& text);
+
+// The text of the add-on's last question, answered No unless --open.
+extern const char* const kOpenInBrowserQuestion;

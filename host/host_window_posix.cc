@@ -1,0 +1,82 @@
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cstring>
+#include <string>
+
+#include "host/host_window.h"
+#include "platform/posix_host_api.h"
+
+namespace {
+
+// The one window of this process; the add-on reaches it by handle.
+constexpr uintptr_t kMainWindowHandle = 0x4B59;
+HostSession* g_session = nullptr;
+
+intptr_t SendMessageToHost(uintptr_t window, unsigned message, uintptr_t wParam,
+                           intptr_t lParam) {
+  if (!g_session || window != kMainWindowHandle) return 0;
+  return g_session->WindowMessage(message, wParam, lParam);
+}
+
+int IsHostWindow(uintptr_t window) { return g_session && window == kMainWindowHandle; }
+
+int MessageBoxOfHost(uintptr_t, const char* caption, const char* text, unsigned flags) {
+  if (!g_session) return 0;
+  return g_session->MessageBox(caption ? caption : "", text ? text : "", flags);
+}
+
+int KeyDownOfHost(int key) { return g_session && g_session->KeyDown(key); }
+
+int BrowseOfHost(uintptr_t, const char* title, const char* initial, char* out, int size) {
+  if (!g_session || !out || size < 1) return 0;
+  std::string folder = g_session->BrowseForFolder(title ? title : "", initial ? initial : "");
+  if (folder.empty()) return 0;
+  size_t n = folder.size() < size_t(size - 1) ? folder.size() : size_t(size - 1);
+  memcpy(out, folder.data(), n);
+  out[n] = 0;
+  return 1;
+}
+
+// Opens the document with the desktop's opener, without waiting for it.
+int ShellOpenOfHost(const char* file) {
+  if (!g_session || !file || !g_session->ShellOpen(file)) return 0;
+  std::string path = file;
+  for (char& c : path)
+    if (c == '\\') c = '/';
+  pid_t pid = fork();
+  if (pid < 0) return 0;
+  if (pid == 0) {
+    if (fork() == 0) {
+      execlp("xdg-open", "xdg-open", path.c_str(), static_cast<char*>(nullptr));
+      _exit(127);
+    }
+    _exit(0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return 1;
+}
+
+const KyxWindowSystem kHostWindowSystem = {
+    SendMessageToHost, IsHostWindow, MessageBoxOfHost, KeyDownOfHost, BrowseOfHost,
+    ShellOpenOfHost,
+};
+
+class PosixHostWindow : public HostWindow {
+ public:
+  explicit PosixHostWindow(HostSession* session) { g_session = session; }
+  ~PosixHostWindow() override { g_session = nullptr; }
+  uintptr_t Handle() const override { return kMainWindowHandle; }
+};
+
+}  // namespace
+
+extern "C" __attribute__((visibility("default"))) const KyxWindowSystem* kyxhost_window_system(
+    void) {
+  return &kHostWindowSystem;
+}
+
+std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string*) {
+  return std::make_unique<PosixHostWindow>(session);
+}
