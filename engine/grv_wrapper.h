@@ -8,6 +8,8 @@
 // stays current until the next export) and the current template pack handle
 // (set while one export runs).
 #pragma once
+#include <string>
+
 #include "grvdll/grv_api.h"
 #include "platform/types.h"
 
@@ -15,6 +17,8 @@ class _TDllLoader {
  public:
   _TDllLoader(platform::ModuleRef module, bool owns);
   virtual ~_TDllLoader();  // frees the module only when owned
+  _TDllLoader(const _TDllLoader&) = delete;
+  _TDllLoader& operator=(const _TDllLoader&) = delete;
   platform::ModuleRef Module() const { return FModule; }
   void* Proc(const char* name) const;
 
@@ -25,7 +29,18 @@ class _TDllLoader {
 
 class TGRV_DllWrapper : public _TDllLoader {
  public:
-  // Binds the functions from a module it does not own.
+  // Binds the functions from a module it does not own. Every member is set
+  // afterwards: a name the module lacks (or every name, for module 0) gets a
+  // stand-in that reports failure the way the engine itself would:
+  //   grv_open_ex, grv_get_folder, grv_get_file, grv_folder_getfile: 0;
+  //   grv_islocked: 0 (not locked); grv_enum_entries: 0 (failed);
+  //   grv_folder_subfoldercount, grv_entry_getappattr: 0;
+  //   grv_entry_gettime: 0, the record zero-filled;
+  //   grv_export_file, grv_file_exportto: -1;
+  //   grv_entry_gethint and the five error getters: "" (never null);
+  //   grv_close: does nothing.
+  // Only the functions the add-on calls are bound; the engine's other
+  // exports are not looked up.
   explicit TGRV_DllWrapper(platform::ModuleRef module);
 
   grv_open_ex_fn grv_open_ex;
@@ -62,6 +77,14 @@ void SetCurrentGrvBinding(TGRV_DllWrapper* binding);
 GrvHandle CurrentTemplPackHandle();
 void SetCurrentTemplPackHandle(GrvHandle handle);
 
+// The text ShowEngineError shows for the engine's pending error: the message
+// trimmed of blanks and control characters, then "\n\nMsgID=" and the id,
+// and the where, parameters and comments blocks of those that are not empty.
+// Empty when the trimmed message is empty (nothing to show); the other
+// getters are then not called.
+std::string EngineErrorText(const TGRV_DllWrapper& engine);
+
 // Shows the engine's pending error in a message box (error icon); shows
-// nothing when the engine holds no message text.
+// nothing when the engine holds no message text. The engine's error is left
+// as it is.
 void ShowEngineError(const TGRV_DllWrapper& engine);

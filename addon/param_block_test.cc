@@ -1,0 +1,315 @@
+#include "addon/param_block.h"
+
+#include <gtest/gtest.h>
+
+#include <climits>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+
+#if defined(_WIN32)
+#include "platform/win32.h"
+#else
+#include "platform/posix_host_api.h"
+#endif
+
+namespace {
+
+// Blocks are shown with their control characters spelt out.
+std::string Show(const std::string& text) {
+  std::string shown;
+  for (unsigned char c : text) {
+    if (c == '\n') shown += "\\n";
+    else if (c == '\r') shown += "\\r";
+    else if (c == '\t') shown += "\\t";
+    else if (c < 32) shown += "\\x" + std::to_string(c);
+    else shown += static_cast<char>(c);
+  }
+  return shown.size() > 120 ? shown.substr(0, 120) + "...(" + std::to_string(text.size()) + ")"
+                            : shown;
+}
+
+struct FoundCase {
+  std::string block;
+  std::string key;
+  std::string value;
+};
+
+const std::string kLongKey(kParamKeyLimit, 'k');
+
+static const FoundCase kFound[] = {
+    {"Database.HANDLE=12\nDATABASE.handle=13", "database.handle", "12"},
+    {"  MainWindow.HWND\t= 0x1A2B\r\nOther=1", "MainWindow.HWND", " 0x1A2B\r"},
+    {"a=b=c", "a", "b=c"},
+    {"x=1\r\nb=2\r\n", "b", "2\r"},
+    {"\n\n\nk=v", "k", "v"},
+    {"no equals here\nk=v", "k", "v"},
+    {"=k=v\nk=w", "k", "w"},
+    {"k=", "k", ""},
+    {"K=upper\nk=lower", "k", "upper"},
+    {"\x01k \x1f=v\n", "k", "v"},
+    {"\xE9k=accent", "\xE9k", "accent"},
+    {kLongKey + "=long", kLongKey, "long"},
+    // An overlong line counts up to its 32767th character; the next line is
+    // still read.
+    {"k=" + std::string(40000, 'x') + "\nnext=1", "k", std::string(kParamLineLimit - 2, 'x')},
+    {"k=" + std::string(40000, 'x') + "\nnext=1", "next", "1"},
+};
+
+struct AbsentCase {
+  std::string block;
+  std::string key;
+};
+
+static const AbsentCase kAbsent[] = {
+    {"", "k"},
+    {"\n\n", "k"},
+    {"=v", ""},
+    {"=k=v", "k"},
+    {"k v", "k v"},
+    {"kk=v", "k"},
+    {"k=v", "kk"},
+    {"\xE9k=v", "k"},
+    {" k = v ", " k "},
+    {kLongKey + "k=v", kLongKey + "k"},
+    // The "=" stands behind the part of the line that counts.
+    {"k" + std::string(kParamLineLimit, ' ') + "=v", "k"},
+};
+
+TEST(FindParamValue, FindsTheFirstMatchingKey) {
+  for (const FoundCase& c : kFound) {
+    std::vector<char> buffer(40000, 'Z');
+    EXPECT_TRUE(FindParamValue(c.block.c_str(), c.key.c_str(), buffer.data(),
+                               static_cast<int>(buffer.size())))
+        << Show(c.block) << " key " << Show(c.key);
+    EXPECT_EQ(std::string(buffer.data()), c.value) << Show(c.block) << " key " << Show(c.key);
+    EXPECT_EQ(GetParamText(c.block.c_str(), c.key.c_str(), "default"), c.value)
+        << Show(c.block) << " key " << Show(c.key);
+  }
+}
+
+TEST(FindParamValue, AbsentKeysGiveFalseAndTheDefault) {
+  for (const AbsentCase& c : kAbsent) {
+    char buffer[8];
+    std::memset(buffer, 'Z', sizeof buffer);
+    EXPECT_FALSE(FindParamValue(c.block.c_str(), c.key.c_str(), buffer, sizeof buffer))
+        << Show(c.block) << " key " << Show(c.key);
+    EXPECT_EQ(std::string(buffer, sizeof buffer), std::string(sizeof buffer, '\0'))
+        << "buffer not zero-filled for " << Show(c.block);
+    EXPECT_EQ(GetParamText(c.block.c_str(), c.key.c_str(), "default"), "default")
+        << Show(c.block) << " key " << Show(c.key);
+    EXPECT_EQ(GetParamInt(c.block.c_str(), c.key.c_str(), 77), 77) << Show(c.block);
+  }
+}
+
+TEST(FindParamValue, CutsTheValueToTheBuffer) {
+  struct Cut {
+    int size;
+    std::string expected;
+  };
+  static const Cut kCuts[] = {{1, ""}, {2, "a"}, {4, "abc"}, {7, "abcdef"}, {12, "abcdef"}};
+  for (const Cut& c : kCuts) {
+    std::vector<char> buffer(16, 'Z');
+    EXPECT_TRUE(FindParamValue("k=abcdef\n", "k", buffer.data(), c.size)) << "size " << c.size;
+    EXPECT_EQ(std::string(buffer.data()), c.expected) << "size " << c.size;
+    for (int i = static_cast<int>(c.expected.size()); i < c.size; ++i)
+      EXPECT_EQ(buffer[i], '\0') << "size " << c.size << " byte " << i;
+    EXPECT_EQ(buffer[c.size], 'Z') << "wrote past size " << c.size;
+  }
+}
+
+TEST(FindParamValue, RefusesMissingArgumentsWithoutWriting) {
+  char buffer[4] = {'Z', 'Z', 'Z', 'Z'};
+  struct Refused {
+    const char* what;
+    const char* block;
+    const char* key;
+    char* buffer;
+    int size;
+  };
+  const Refused kRefused[] = {
+      {"null block", nullptr, "k", buffer, 4}, {"null key", "k=v", nullptr, buffer, 4},
+      {"null buffer", "k=v", "k", nullptr, 4}, {"size 0", "k=v", "k", buffer, 0},
+      {"size -1", "k=v", "k", buffer, -1},
+  };
+  for (const Refused& c : kRefused) {
+    EXPECT_FALSE(FindParamValue(c.block, c.key, c.buffer, c.size)) << c.what;
+    EXPECT_EQ(std::string(buffer, 4), "ZZZZ") << c.what;
+  }
+  EXPECT_EQ(GetParamInt(nullptr, "k", 5), 5);
+  EXPECT_EQ(GetParamText(nullptr, "k", "d"), "d");
+}
+
+struct NumberCase {
+  const char* value;
+  int32_t expected;
+};
+
+// Read with the default 77.
+static const NumberCase kNumbers[] = {
+    {"12", 12},
+    {"-12", -12},
+    {"+7", 7},
+    {"007", 7},
+    {"  42\r", 42},
+    {"12abc", 12},
+    {"abc", 0},
+    {"-", 0},
+    {" 0x1A2B\r", 6699},
+    {"0XfF", 255},
+    {"0x", 0},
+    {"0X", 0},
+    {" 0x", 0},
+    {"0xZZ", 77},
+    {"0x ", 77},
+    {"0x-1", 77},
+    {"", 77},
+    {" \t\r", 77},
+    {"0xFFFFFFFF", -1},
+    {"0x80000000", INT32_MIN},
+    {"0x123456789", -1},
+    {"2147483647", INT32_MAX},
+    {"2147483648", INT32_MAX},
+    {"-2147483648", INT32_MIN},
+    {"-99999999999", INT32_MIN},
+};
+
+TEST(GetParamInt, ParsesDecimalAndHexadecimalValues) {
+  for (const NumberCase& c : kNumbers) {
+    const std::string block = std::string("Other=1\nN=") + c.value + "\nN=999";
+    EXPECT_EQ(GetParamInt(block.c_str(), "n", 77), c.expected) << "value \"" << Show(c.value) << '"';
+  }
+  EXPECT_EQ(GetParamInt("  MainWindow.HWND\t= 0x1A2B\r\n", "MainWindow.HWND", 0), 6699);
+  EXPECT_EQ(GetParamInt("Other=1", "N", -3), -3);
+}
+
+// A host main window that answers the translated-text request: on Windows a
+// real (message-only) window, on Linux the host's window system.
+struct HostAnswer {
+  intptr_t result = 0;
+  std::string text;      // written into the add-on's buffer
+  bool fillAll = false;  // write every byte of the buffer, no terminator
+};
+
+HostAnswer gAnswer;
+int gRequests = 0;
+unsigned gLastMessage = 0;
+std::string gLastId;
+
+intptr_t AnswerRequest(unsigned message, uintptr_t wParam, intptr_t lParam) {
+  ++gRequests;
+  gLastMessage = message;
+  gLastId = reinterpret_cast<const char*>(wParam);
+  char* buffer = reinterpret_cast<char*>(lParam);
+  if (gAnswer.fillAll) {
+    std::memset(buffer, 'T', 2049);
+  } else {
+    std::memcpy(buffer, gAnswer.text.c_str(), gAnswer.text.size() + 1);
+  }
+  return gAnswer.result;
+}
+
+#if defined(_WIN32)
+constexpr unsigned kLocaleMessage = WM_APP + 7;
+
+LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
+  if (message == kLocaleMessage) return AnswerRequest(message, wParam, lParam);
+  return DefWindowProcA(window, message, wParam, lParam);
+}
+
+class FakeHostWindow {
+ public:
+  FakeHostWindow() {
+    WNDCLASSA windowClass = {};
+    windowClass.lpfnWndProc = HostWindowProc;
+    windowClass.hInstance = GetModuleHandleA(nullptr);
+    windowClass.lpszClassName = "KyxFakeHostWindow";
+    RegisterClassA(&windowClass);
+    window_ = CreateWindowExA(0, "KyxFakeHostWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
+                              windowClass.hInstance, nullptr);
+  }
+  ~FakeHostWindow() { DestroyWindow(window_); }
+  platform::WindowRef ref() const { return reinterpret_cast<platform::WindowRef>(window_); }
+
+ private:
+  HWND window_;
+};
+#else
+constexpr unsigned kLocaleMessage = 0x8007;
+constexpr platform::WindowRef kHostWindow = 0x1A2B;
+
+intptr_t SendToHost(uintptr_t window, unsigned message, uintptr_t wParam, intptr_t lParam) {
+  return window == kHostWindow ? AnswerRequest(message, wParam, lParam) : 0;
+}
+int IsHostWindow(uintptr_t window) { return window == kHostWindow ? 1 : 0; }
+
+class FakeHostWindow {
+ public:
+  FakeHostWindow() {
+    system_.send_message = SendToHost;
+    system_.is_window = IsHostWindow;
+    platform::SetPosixWindowSystem(&system_);
+  }
+  ~FakeHostWindow() { platform::SetPosixWindowSystem(nullptr); }
+  platform::WindowRef ref() const { return kHostWindow; }
+
+ private:
+  KyxWindowSystem system_ = {};
+};
+#endif
+
+class GetLocaleTextTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    block_ = "MainWindow.WM_LOCALE_MSG=" + std::to_string(kLocaleMessage) + "\n";
+    RecordParamBlock(block_.c_str());
+    SetApplicationWindow(host_.ref());
+    gRequests = 0;
+    gLastMessage = 0;
+    gLastId.clear();
+    gAnswer = HostAnswer();
+  }
+  void TearDown() override {
+    SetApplicationWindow(0);
+    RecordParamBlock(nullptr);
+  }
+
+  FakeHostWindow host_;
+  std::string block_;
+};
+
+TEST_F(GetLocaleTextTest, GivesTheHostsTextOnlyWhenItAnswersAboveZero) {
+  struct Case {
+    HostAnswer answer;
+    std::string expected;
+  };
+  const Case kCases[] = {
+      {{1, "Bitte aktualisieren", false}, "Bitte aktualisieren"},
+      {{2048, "x", false}, "x"},
+      {{0, "ignored", false}, "default"},
+      {{-1, "ignored", false}, "default"},
+      {{1, "", false}, ""},
+      {{1, "", true}, std::string(2048, 'T')},
+  };
+  for (const Case& c : kCases) {
+    gAnswer = c.answer;
+    gRequests = 0;
+    EXPECT_EQ(GetLocaleText("Prompt.HigherVerRequired", "default"), c.expected)
+        << "host answers " << c.answer.result << " with \"" << c.answer.text << '"';
+    EXPECT_EQ(gRequests, 1);
+    EXPECT_EQ(gLastMessage, kLocaleMessage);
+    EXPECT_EQ(gLastId, "Prompt.HigherVerRequired");
+  }
+}
+
+TEST_F(GetLocaleTextTest, SendsNothingWithoutAWindowOrAnId) {
+  gAnswer = {1, "translated", false};
+  EXPECT_EQ(GetLocaleText(nullptr, "default"), "default");
+  SetApplicationWindow(0);
+  EXPECT_EQ(GetLocaleText("Prompt.HigherVerRequired", "default"), "default");
+  EXPECT_EQ(gRequests, 0);
+}
+
+}  // namespace
