@@ -1,0 +1,129 @@
+// The generator's record of one exported item, the list that owns the
+// records, and the rules that give every generated page a unique file name in
+// the output folder.
+//
+// The tree scan fills the list in depth-first order and is the only one that
+// adds records; later steps change only PageFile, ItemLinks and Attachments.
+// The list owns its records (deleting the list or a slot deletes them) and
+// keeps an index by path, so looking an item up by path costs O(1). A
+// record's Path must not change once the record is in the list.
+//
+// The naming rules keep no state: a name counts as taken when a file of that
+// name (in any letter case) lies in the output folder, so pages written
+// earlier in this export or by an earlier export are never overwritten.
+#pragma once
+#include <string>
+#include <unordered_map>
+
+#include "base/autostrings.h"
+#include "base/containers.h"
+
+class __TTreeWebItem {
+ public:
+  std::string Path;      // the item's folder in the database, as handed to the engine
+  std::string Title;     // the folder's hint, or "Untitled"
+  std::string PageFile;  // full path of the item's page, empty while it has none
+  int Level = -1;        // 0 for a scope root, parent's level + 1 below
+  TAutoStrings ItemLinks;    // paths of the items this one is linked to
+  TAutoStrings Attachments;  // names of its attachment files in the output folder
+};
+
+// An owning list (growth step 32) that keeps a lookup index beside its
+// slots. Appending hands the new slot to IndexSlot; every other change of the
+// slots marks the index stale, and the next EnsureIndex rebuilds it from
+// scratch. Derived lists only say how one slot is indexed.
+template <class T>
+class TIndexedObjList : public TObjList<T*> {
+  using Base = TObjList<T*>;
+
+ public:
+  TIndexedObjList() : Base(nullptr, true, 32) {}
+
+  int Insert(int index, T* const& item) override {
+    bool appending = index >= this->Count();
+    int at = Base::Insert(index, item);
+    if (appending && !FStale)
+      IndexSlot(at);
+    else
+      FStale = true;
+    return at;
+  }
+  bool Set(int index, T* const& item) override { return Stale(Base::Set(index, item)); }
+  bool Delete(int index) override { return Stale(Base::Delete(index)); }
+  void Swap(int a, int b) override {
+    Base::Swap(a, b);
+    FStale = true;
+  }
+  int Move(int from, int to) override { return Stale(Base::Move(from, to)); }
+  void Fill(T* const& item) override {
+    Base::Fill(item);
+    FStale = true;
+  }
+  void Clear() override {
+    Base::Clear();
+    FStale = true;
+  }
+  int Reset(bool release) override { return Stale(Base::Reset(release)); }
+
+ protected:
+  // Called for a slot that holds its final position; the slot may be null.
+  virtual void IndexSlot(int index) const = 0;
+  virtual void ClearIndex() const = 0;
+  void EnsureIndex() const {
+    if (!FStale) return;
+    ClearIndex();
+    for (int i = 0; i < this->Count(); ++i) IndexSlot(i);
+    FStale = false;
+  }
+
+ private:
+  template <class R>
+  R Stale(R result) {
+    FStale = true;
+    return result;
+  }
+  mutable bool FStale = false;
+};
+
+class TTreeWebItemList : public TIndexedObjList<__TTreeWebItem> {
+ public:
+  // The first record whose path names the same folder as path (one trailing
+  // backslash, ASCII letters in any case), or nullptr.
+  __TTreeWebItem* Find(const std::string& path) const;
+
+ protected:
+  void IndexSlot(int index) const override;
+  void ClearIndex() const override { FIndex.clear(); }
+
+ private:
+  mutable std::unordered_map<std::string, int> FIndex;  // path key -> first position
+};
+
+// text with ASCII letters in lower case, every other byte as it is: the
+// form in which names compare "without regard to letter case".
+std::string LowerAscii(const std::string& text);
+// Position of the first occurrence of what in text at or after from, ASCII
+// letters in any case; std::string::npos when there is none or what is empty.
+size_t FindNoCase(const std::string& text, const std::string& what, size_t from = 0);
+
+// text without blanks and control characters at either end.
+std::string TrimText(const std::string& text);
+
+// The comparison key of an item path: one trailing backslash, ASCII letters
+// in lower case. Two paths name the same item exactly when their keys match.
+std::string ItemPathKey(const std::string& path);
+
+__TTreeWebItem* FindItemByPath(const TTreeWebItemList& list, const std::string& path);
+
+// The first guess for a page named after title in outputFolder.
+std::string PageFileCandidate(const std::string& outputFolder, const std::string& title);
+// path itself when no file of that name exists, else path with "_N" before
+// its extension for the smallest free N.
+std::string FirstFreeFileName(const std::string& path);
+// path with its base name cleaned to [0-9A-Za-z_] (or "zorbelsoft"), "_N"
+// appended while the name is taken, and the whole path lower-cased.
+std::string UniquePageFileName(const std::string& path);
+// The final name of a page about to be written at candidate.
+inline std::string FinalPageFileName(const std::string& candidate) {
+  return UniquePageFileName(FirstFreeFileName(candidate));
+}

@@ -1,0 +1,191 @@
+#include "webgen/itemtree.h"
+
+#include <memory>
+#include <utility>
+
+#include "base/containers.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/mystring.h"
+#include "platform/window.h"
+#include "webgen/notetext.h"
+
+const char kItemsRootFolder[] = "\\Organizer\\data\\";
+const char kNoteFileName[] = "_~_~_notes.rtf";
+
+namespace {
+
+const char kLinkSeparator[] = "<::>";
+const char kUntitled[] = "Untitled";
+
+std::string TextOf(const char* text) { return text ? text : ""; }
+
+// Both orders of a pair give one key; the length prefix keeps any two
+// different pairs apart whatever bytes the paths hold.
+std::string PairKey(const std::string& first, const std::string& second) {
+  std::string a = LowerAscii(first), b = LowerAscii(second);
+  if (b < a) std::swap(a, b);
+  return std::to_string(a.size()) + ":" + a + b;
+}
+
+// The note step of the scan: the item's page path, or "" when it gets none.
+// False when the export has to stop.
+bool MakeNotePage(const TGRV_DllWrapper& engine, GrvEntry folder, std::string candidate,
+                  const std::string& title, platform::RichEditControl* richEdit,
+                  platform::AutoObject* word, std::string* page) {
+  page->clear();
+  GrvEntry note = engine.grv_folder_getfile(folder, kNoteFileName, 0);
+  if (!note) return true;
+  TScopedTempFile rtf;
+  if (engine.grv_file_exportto(note, rtf.Path().c_str()) < 1) return true;
+  if (word) {
+    candidate = FinalPageFileName(candidate);
+    if (ConvertWithWordProcessor(word, rtf.Path(), candidate)) {
+      *page = candidate;
+      return true;
+    }
+  }
+  return WriteRichEditNotePage(richEdit, rtf.Path(), candidate, title, page);
+}
+
+}  // namespace
+
+int32_t TFindEntries::AttributeOf(const TAutoStrings& names, int index) {
+  return static_cast<int32_t>(reinterpret_cast<intptr_t>(names.Tag(index)));
+}
+
+TScopedTempFile::TScopedTempFile() : FPath(TTempFile().MakeName()), FRemove(FPath, true) {}
+
+bool __TFolderLinks::AddLink(const std::string& first, const std::string& second) {
+  std::string a = JoinPath(first, ""), b = JoinPath(second, "");
+  if (SameText(a, b)) return false;
+  if (!HasLink(a, b)) Add(new __TFolderLink{a, b});
+  return true;
+}
+
+bool __TFolderLinks::HasLink(const std::string& first, const std::string& second) const {
+  EnsureIndex();
+  return FPairs.count(PairKey(first, second)) != 0;
+}
+
+const std::vector<int>& __TFolderLinks::LinksOf(const std::string& path) const {
+  static const std::vector<int> kNone;
+  EnsureIndex();
+  auto hit = FPaths.find(ItemPathKey(path));
+  return hit == FPaths.end() ? kNone : hit->second;
+}
+
+void __TFolderLinks::IndexSlot(int index) const {
+  const __TFolderLink* link = FData[index];
+  if (!link) return;
+  FPairs.emplace(PairKey(link->First, link->Second), index);
+  std::string first = LowerAscii(link->First), second = LowerAscii(link->Second);
+  FPaths[first].push_back(index);
+  if (second != first) FPaths[second].push_back(index);
+}
+
+void __TFolderLinks::ClearIndex() const {
+  FPairs.clear();
+  FPaths.clear();
+}
+
+uint8_t GRV_CALL EnumEntryCallback(uint8_t isFolder, const char* name, const char* second,
+                                   int32_t attributes, void* context) {
+  TFindEntries* entries = static_cast<TFindEntries*>(context);
+  if (!entries) return 1;
+  if (attributes != 0 && (attributes & entries->AttrMask) == 0) return 1;
+  void* tag = reinterpret_cast<void*>(static_cast<intptr_t>(attributes));
+  if (isFolder) {
+    if (entries->Kinds & TFindEntries::kCollectFolders) {
+      entries->Folders.AddObject(TextOf(name), tag);
+      entries->FolderHints.Add(TextOf(second));
+    }
+  } else if (entries->Kinds & TFindEntries::kCollectFiles) {
+    entries->Files.AddObject(TextOf(name), tag);
+    entries->FileHints.Add(TextOf(second));
+  }
+  return 1;
+}
+
+int EnumSubItems(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& path,
+                 TFindEntries& entries) {
+  entries.AttrMask = -5;
+  entries.Kinds = TFindEntries::kCollectFolders;
+  if (!engine.grv_enum_entries(db, path.c_str(), EnumEntryCallback, 0, &entries)) return -1;
+  return entries.Folders.Count();
+}
+
+// The top-level items are added one by one rather than joined with ";" and
+// split again, so that a name holding ";" stays one scope root.
+int ResolveScopePaths(const std::string& scope, const TGRV_DllWrapper& engine, GrvHandle db,
+                      TAutoStrings& scopeList) {
+  if (scope.empty()) {
+    TFindEntries top;
+    int n = EnumSubItems(engine, db, kItemsRootFolder, top);
+    for (int i = 0; i < n; ++i) scopeList.Add(JoinPath(kItemsRootFolder, top.Folders.Get(i)));
+  } else {
+    TMyStrList pieces(scope.c_str(), ";");
+    for (int i = 0; i < pieces.Count(); ++i)
+      if (!IsNullOrEmpty(pieces.Get(i))) scopeList.Add(pieces.Get(i));
+  }
+  return scopeList.Count();
+}
+
+// Depth-first with a stack of its own instead of recursion, so that a
+// database nested arbitrarily deep cannot exhaust the call stack. Each item's
+// sub-items are enumerated right after its record is appended and are
+// visited before its next sibling, as a recursive walk would.
+bool ScanItemTree(platform::WindowRef mainWindow, unsigned stepMsg, const TGRV_DllWrapper& engine,
+                  GrvHandle db, const std::string& path, const std::string& outputFolder,
+                  platform::RichEditControl* richEdit, int level, TTreeWebItemList& items,
+                  platform::AutoObject* word) {
+  std::vector<std::pair<std::string, int>> pending{{path, level}};
+  while (!pending.empty()) {
+    std::string itemPath = std::move(pending.back().first);
+    int itemLevel = pending.back().second;
+    pending.pop_back();
+
+    platform::SendWindowMessage(mainWindow, stepMsg, 0, 1);
+    GrvEntry folder = engine.grv_get_folder(db, itemPath.c_str(), 0);
+    if (!folder) {
+      ShowEngineError(engine);
+      return false;
+    }
+    std::string title = TextOf(engine.grv_entry_gethint(folder));
+    if (title.empty()) title = kUntitled;
+
+    std::string page;
+    if (!MakeNotePage(engine, folder, PageFileCandidate(outputFolder, title), title, richEdit,
+                      word, &page))
+      return false;
+
+    std::unique_ptr<__TTreeWebItem> item(new __TTreeWebItem);
+    item->Path = itemPath;
+    item->Title = title;
+    item->PageFile = page;
+    item->Level = itemLevel;
+    items.Add(item.get());
+    item.release();
+
+    TFindEntries subItems;
+    int n = EnumSubItems(engine, db, itemPath, subItems);
+    for (int i = n - 1; i >= 0; --i)
+      pending.emplace_back(JoinPath(itemPath, subItems.Folders.Get(i)), itemLevel + 1);
+  }
+  return true;
+}
+
+void LoadItemLinks(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& linksPath,
+                   __TFolderLinks& links) {
+  GrvEntry file = engine.grv_get_file(db, linksPath.c_str(), 0);
+  if (!file) return;
+  TScopedTempFile copy;
+  if (engine.grv_file_exportto(file, copy.Path().c_str()) < 1) return;
+  TAutoStrings lines;
+  lines.TryLoadFromFile(copy.Path());
+  for (int i = 0; i < lines.Count(); ++i) {
+    TMyStrList sides(TrimText(lines.Get(i)).c_str(), kLinkSeparator);
+    std::string first = TrimText(sides.Get(0)), second = TrimText(sides.Get(1));
+    if (!first.empty() && !second.empty()) links.AddLink(first, second);
+  }
+}

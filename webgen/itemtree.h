@@ -1,0 +1,117 @@
+// The generator's model of what is exported: the scope roots, the item tree
+// scanned through the engine into a flat list (depth-first, every item before
+// its sub-items, sub-items in the engine's order), and the links between
+// items read from the host's item-links file.
+//
+// The driver owns, for one export, the scope list, the item list and the
+// links; this module only fills them. The tree scan also hands each item's
+// note to the note conversion (notetext.h). Temporary files made here live
+// only for the step that uses them.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "base/autostrings.h"
+#include "base/files.h"
+#include "engine/grv_wrapper.h"
+#include "platform/automation.h"
+#include "platform/richedit.h"
+#include "platform/types.h"
+#include "webgen/items.h"
+
+// One enumeration of a folder's entries. Each name in Files and Folders
+// carries the entry's attribute value as its tag (AttributeOf reads it back);
+// the hint lists run parallel to the name lists.
+class TFindEntries {
+ public:
+  enum : uint32_t { kCollectFiles = 0x1, kCollectFolders = 0x2 };
+
+  TFindEntries() = default;
+  virtual ~TFindEntries() = default;
+
+  TAutoStrings Files;
+  TAutoStrings Folders;
+  int32_t AttrMask = -5;  // every bit but 4: entries of attribute value 4 are skipped
+  TAutoStrings FileHints;
+  TAutoStrings FolderHints;
+  uint32_t Kinds = kCollectFiles | kCollectFolders;
+
+  static int32_t AttributeOf(const TAutoStrings& names, int index);
+};
+
+// One undirected link; both paths end in exactly one backslash.
+class __TFolderLink {
+ public:
+  std::string First;
+  std::string Second;
+};
+
+// The links in the order of the item-links file. Indexed two ways, kept
+// current as links are added: by the unordered pair (HasLink in O(1)) and by
+// path (the links touching one item, in stored order).
+class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
+ public:
+  // False (nothing added) when both name the same item; true otherwise,
+  // adding the pair unless it is there already in either direction.
+  bool AddLink(const std::string& first, const std::string& second);
+  // Whether a stored link joins first and second (either direction, ASCII
+  // letters in any case), the paths compared as given.
+  bool HasLink(const std::string& first, const std::string& second) const;
+  // Positions, in stored order, of the links whose First or Second names
+  // path (compared with one trailing backslash, letters in any case).
+  const std::vector<int>& LinksOf(const std::string& path) const;
+
+ protected:
+  void IndexSlot(int index) const override;
+  void ClearIndex() const override;
+
+ private:
+  mutable std::unordered_map<std::string, int> FPairs;               // pair key -> position
+  mutable std::unordered_map<std::string, std::vector<int>> FPaths;  // path key -> positions
+};
+
+// The item folder under which the host keeps all info items.
+extern const char kItemsRootFolder[];  // "\Organizer\data\"
+// The note of an item, a file entry of its folder.
+extern const char kNoteFileName[];  // "_~_~_notes.rtf"
+
+// Fills scopeList with the scope roots (the top-level items when scope is
+// empty) and returns their number.
+int ResolveScopePaths(const std::string& scope, const TGRV_DllWrapper& engine, GrvHandle db,
+                      TAutoStrings& scopeList);
+
+// The names of path's sub-items into entries.Folders: their number, or -1
+// when the engine reports failure.
+int EnumSubItems(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& path,
+                 TFindEntries& entries);
+// The engine's enumeration callback; context is a TFindEntries. Always 1.
+uint8_t GRV_CALL EnumEntryCallback(uint8_t isFolder, const char* name, const char* second,
+                                   int32_t attributes, void* context);
+
+// Appends the record of path and, depth-first, of its sub-items, giving each
+// item with a note its page. Sends one progress step per item. False stops
+// the export: a folder the engine cannot give (its error shown), or a note
+// step the user or the page template ended.
+bool ScanItemTree(platform::WindowRef mainWindow, unsigned stepMsg, const TGRV_DllWrapper& engine,
+                  GrvHandle db, const std::string& path, const std::string& outputFolder,
+                  platform::RichEditControl* richEdit, int level, TTreeWebItemList& items,
+                  platform::AutoObject* word);
+
+// Reads the item-links file at linksPath in the database into links; a
+// missing or unreadable file gives no links.
+void LoadItemLinks(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& linksPath,
+                   __TFolderLinks& links);
+
+// A fresh "~zq" file in the system's temporary folder, deleted (read-only or
+// not) when the holder goes.
+class TScopedTempFile {
+ public:
+  TScopedTempFile();
+  const std::string& Path() const { return FPath; }
+
+ private:
+  std::string FPath;
+  TAutoRemoveFile FRemove;
+};

@@ -1,0 +1,217 @@
+#include "webgen/notetext.h"
+
+#include <cstddef>
+#include <cstdio>
+#include <memory>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/mystring.h"
+#include "options/settings.h"
+#include "platform/window.h"
+#include "webgen/templates.h"
+
+namespace {
+
+struct TReplaceRule {
+  const char* find;
+  const char* replacement;
+};
+
+// Applied in this order, each over the whole text. The ampersand goes first
+// so that the entities written by the later rows are not escaped again; the
+// last row puts a line break after every "<br>" the rows above wrote (one the
+// user typed is "&lt;br&gt;" by then).
+const TReplaceRule kNoteEscapeTable[] = {
+    {"&", "&amp;"},  {"<", "&lt;"},  {">", "&gt;"},        {"\r\n", "<br>"},
+    {"\n", "<br>"}, {"\r", "<br>"}, {"<br>", "<br>\r\n"},
+};
+
+// Tabs and runs of blanks stay visible. Longest run first: a run of n blanks
+// becomes n "&nbsp;", except that a run leaving 1 after dividing by 8 keeps
+// its last blank plain (the browser shows that one anyway).
+struct TBlankRule {
+  const char* find;
+  int nbspCount;
+};
+const TBlankRule kBlankTable[] = {
+    {"\t", 8},     {"        ", 8}, {"       ", 7}, {"      ", 6},
+    {"     ", 5}, {"    ", 4},     {"   ", 3},     {"  ", 2},
+};
+
+// Titles and file names are data: the five characters that could end a text
+// or an attribute value are written as entities.
+const TReplaceRule kHtmlEscapeTable[] = {
+    {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}, {"'", "&#39;"},
+};
+
+// Whichever of these occurs first starts the next link.
+const char* const kLinkPrefixes[] = {
+    "http://", "mailto:", "file://", "ftp://",  "telnet://",
+    "gopher://", "news://", "wais://", "https://", "www.",
+};
+
+const char kTextContentsTemplate[] = "kyx2web_txtcontents.html";
+const char kNoContentText[] = "<br><br>Note/Web contents absent.";
+const char kAnchorFormat[] = "<a href='%s' target='_blank'>%s</a>";
+
+template <class Rule, size_t N>
+std::string ApplyTable(std::string text, const Rule (&table)[N]) {
+  for (const Rule& rule : table) text = ReplaceText(text, rule.find, rule.replacement);
+  return text;
+}
+
+// Blanks, control characters and every byte of 128 and above (negative as
+// a signed byte) end a link, and so do these six.
+bool IsLinkEnd(char c) {
+  if (static_cast<signed char>(c) <= 32) return true;
+  for (const char* p = "<>'\",*"; *p; ++p)
+    if (c == *p) return true;
+  return false;
+}
+
+void FillTextPage(const std::string& page, const std::string& noteText,
+                  const std::string& title) {
+  FillTemplateFile(page, {"%NoteText%", "%DocumentTitle%"}, {noteText, HtmlEscape(title)});
+}
+
+}  // namespace
+
+std::string HtmlEscape(const std::string& text) { return ApplyTable(text, kHtmlEscapeTable); }
+
+std::string EscapeNoteText(const std::string& text) { return ApplyTable(text, kNoteEscapeTable); }
+
+std::string KeepBlanksVisible(const std::string& text) {
+  std::string result = text;
+  for (const TBlankRule& rule : kBlankTable) {
+    std::string nbsp;
+    for (int i = 0; i < rule.nbspCount; ++i) nbsp += "&nbsp;";
+    result = ReplaceText(result, rule.find, nbsp);
+  }
+  return result;
+}
+
+std::string MakeUrlAnchor(const std::string& linkText) {
+  if (linkText.empty()) return linkText;
+  bool hasPrefix = false;
+  for (const char* prefix : kLinkPrefixes)
+    if (FindNoCase(linkText, prefix, 0) == 0) hasPrefix = true;
+  if (!hasPrefix) return linkText;
+  TMyString address(linkText.c_str());
+  if (!address.CompleteURL()) return linkText;
+  std::string href = address.Str();
+  std::vector<char> buffer(sizeof kAnchorFormat + href.size() + linkText.size());
+  snprintf(buffer.data(), buffer.size(), kAnchorFormat, href.c_str(), linkText.c_str());
+  return buffer.data();
+}
+
+// Walks the text once: each prefix's next occurrence is remembered until the
+// walk passes it, so a long note with many links is not searched again from
+// the start for every link.
+std::string LinkUrls(const std::string& text) {
+  constexpr size_t kPrefixCount = sizeof kLinkPrefixes / sizeof kLinkPrefixes[0];
+  size_t next[kPrefixCount];
+  for (size_t k = 0; k < kPrefixCount; ++k) next[k] = FindNoCase(text, kLinkPrefixes[k], 0);
+
+  std::string out;
+  size_t pos = 0;
+  while (pos < text.size()) {
+    size_t start = std::string::npos;
+    for (size_t k = 0; k < kPrefixCount; ++k) {
+      if (next[k] != std::string::npos && next[k] < pos)
+        next[k] = FindNoCase(text, kLinkPrefixes[k], pos);
+      if (next[k] < start) start = next[k];
+    }
+    if (start == std::string::npos) break;
+    size_t end = start;
+    while (end < text.size() && !IsLinkEnd(text[end])) ++end;
+    out.append(text, pos, start - pos);
+    out += MakeUrlAnchor(text.substr(start, end - start));
+    pos = end;
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
+}
+
+bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
+                              const std::string& pageFile) {
+  if (!word || !PathExists(rtfFile)) return false;
+  try {
+    platform::AutoValue documents, opened, active, ignored;
+    if (!word->GetProperty("Documents", &documents) || !documents.obj) return false;
+    if (!documents.obj->CallMethod("Open", {platform::AutoValue::FromString(rtfFile)}, &opened))
+      return false;
+    // The document is taken from the application, not from Open's result.
+    if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
+    const int kHtmlFormat = 8;
+    if (!active.obj->CallMethod("SaveAs",
+                                {platform::AutoValue::FromString(pageFile),
+                                 platform::AutoValue::FromInt(kHtmlFormat)},
+                                &ignored))
+      return false;
+    const int kDoNotSaveChanges = 0;
+    return active.obj->CallMethod("Close", {platform::AutoValue::FromInt(kDoNotSaveChanges)},
+                                  &ignored);
+  } catch (...) {
+    return false;
+  }
+}
+
+bool WriteRichEditNotePage(platform::RichEditControl* edit, const std::string& rtfFile,
+                           const std::string& candidate, const std::string& title,
+                           std::string* page) {
+  page->clear();
+  std::string text;
+  try {
+    if (!edit) throw 1;
+    edit->Clear();
+    edit->LoadRtfFile(rtfFile);
+    text = TrimText(edit->AnsiGetText());
+  } catch (...) {
+    int answer = ShowMsgBox("Error loading RTF text from '" + title + "'. Continue?",
+                            kMsgErrorYesNoCancel);
+    return answer == platform::kIdYes;
+  }
+  if (text.empty()) return true;
+  try {
+    *page = WritePlainTextPage(candidate, text, title);
+  } catch (...) {
+    page->clear();
+    return false;
+  }
+  return true;
+}
+
+std::string WritePlainTextPage(const std::string& candidate, const std::string& text,
+                               const std::string& title) {
+  std::string html = TrimText(text);
+  if (html.empty()) return "";
+  html = EscapeNoteText(html);
+  if (GetURLDetect()) html = LinkUrls(html);
+  html = KeepBlanksVisible(html);
+
+  std::string page = FinalPageFileName(candidate);
+  int written = InstallTemplateFile(TemplatePath(kTextContentsTemplate), page);
+  if (written <= 0) {
+    // A missing template was reported by the copy itself; an empty one not.
+    if (written == 0)
+      ShowMsgBox(std::string("Could not find template file '") + kTextContentsTemplate + "'.",
+                 kMsgError);
+    throw ENoPageTemplate();
+  }
+  FillTextPage(page, html, title);
+  return page;
+}
+
+void WriteNoContentPage(__TTreeWebItem& item, const std::string& outputFolder) {
+  if (item.Attachments.Count() == 0) return;
+  TMyString name((TrimText(item.Title) + ".html").c_str());
+  name.MakeValidFileName("_");
+  std::string page = FinalPageFileName(JoinPath(outputFolder, name.Str()));
+  // Without the template the page is not there, and the fill raises the
+  // file error that ends the export, as for any page that cannot be written.
+  InstallTemplateFile(TemplatePath(kTextContentsTemplate), page);
+  FillTextPage(page, kNoContentText, item.Title);
+  item.PageFile = page;
+}

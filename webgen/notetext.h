@@ -1,0 +1,55 @@
+// Turning an item's rich-text note into its HTML page, and the page of an
+// item that has attachments but no content of its own.
+//
+// Two routes: the word processor (reached through an automation object the
+// driver owns) opens the RTF file and saves it as HTML; otherwise the
+// rich-edit control (also the driver's) gives the note's plain text, which is
+// escaped, made to keep its line breaks and blank runs, gets anchors for the
+// addresses it holds, and is poured into the "kyx2web_txtcontents.html"
+// template. Pages are named by the rules of items.h just before they are
+// written. Nothing is kept between calls.
+#pragma once
+#include <stdexcept>
+#include <string>
+
+#include "platform/automation.h"
+#include "platform/richedit.h"
+#include "webgen/items.h"
+
+// Raised by WritePlainTextPage when the page template cannot be copied (the
+// message has been shown already).
+class ENoPageTemplate : public std::runtime_error {
+ public:
+  ENoPageTemplate() : std::runtime_error("page template missing") {}
+};
+
+// True when the word processor has written the page; false, silently, when
+// there is no RTF file, no object or any automation call fails.
+bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
+                              const std::string& pageFile);
+
+// The note step of the plain-text route: the control loads rtfFile and its
+// trimmed text becomes a page (named from candidate) stored in *page, or
+// *page stays empty when the note has no text. A load failure asks the user
+// whether to go on; returns false when the user declines or the page could
+// not be written, which stops the export.
+bool WriteRichEditNotePage(platform::RichEditControl* edit, const std::string& rtfFile,
+                           const std::string& candidate, const std::string& title,
+                           std::string* page);
+
+// Writes text as a page; returns its path, or "" when text is blank. Throws
+// ENoPageTemplate (and the file errors) when the page cannot be written.
+std::string WritePlainTextPage(const std::string& candidate, const std::string& text,
+                               const std::string& title);
+
+// The steps of the plain-text conversion, in the order the page applies them.
+std::string EscapeNoteText(const std::string& text);
+std::string LinkUrls(const std::string& text);
+std::string MakeUrlAnchor(const std::string& linkText);
+std::string KeepBlanksVisible(const std::string& text);
+
+// Gives an item that has attachments but no page the "contents absent" page.
+void WriteNoContentPage(__TTreeWebItem& item, const std::string& outputFolder);
+
+// Text made safe for HTML text and attribute values (& < > " ').
+std::string HtmlEscape(const std::string& text);

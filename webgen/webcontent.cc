@@ -1,0 +1,340 @@
+#include "webgen/webcontent.h"
+
+#include <cstdint>
+#include <cstring>
+#include <functional>
+
+#include "base/containers.h"
+#include "base/files.h"
+#include "base/streams.h"
+#include "options/settings.h"
+#include "platform/text.h"
+#include "templpack/selfextract.h"
+#include "webgen/itemtree.h"
+#include "webgen/notetext.h"
+#include "webgen/templates.h"
+
+namespace {
+
+const char kImageFrameTemplate[] = "kyx2web_imageframe.html";
+// Searched in this order; the list keeps the first occurrence of a value.
+const char* const kLinkAttributes[] = {"background", "src", "href"};
+const char* const kHtmlPageExts[] = {".htm", ".html", ".shtml"};
+const char* const kFramedPictureExts[] = {".jpg", ".gif", ".png"};
+const int kMaxLinkLength = 259;
+const int kChecksumBlock = 131072;
+
+template <size_t N>
+bool IsOneOf(const std::string& text, const char* const (&table)[N]) {
+  for (const char* entry : table)
+    if (text == entry) return true;
+  return false;
+}
+
+bool IsBlankOrControl(char c) { return c > 0 && c <= 32; }
+
+// The page text as the scanner sees it: up to its first zero byte.
+std::string ReadPageText(const std::string& pageFile) {
+  std::string text = ReadWholeFile(pageFile);
+  size_t zero = text.find('\0');
+  if (zero != std::string::npos) text.resize(zero);
+  return text;
+}
+
+void SetNames(TAutoStrings& list, const std::vector<std::string>& names) {
+  list.Release();
+  for (const std::string& name : names) list.Add(name);
+}
+
+std::vector<std::string> NamesOf(const TAutoStrings& list) {
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Get(i));
+  return names;
+}
+
+// Exports one file meant for destination. A free destination is written
+// straight; for a taken one the file goes to a temporary copy first, and
+// only when its contents differ from the file there is onDiffers given the
+// copy's path (equal files are shared). False when the export failed (the
+// engine's error shown).
+using TExportCall = std::function<int32_t(const char* target)>;
+using TDiffersCall = std::function<void(const std::string& copy)>;
+bool ExportUnderRule(const TGRV_DllWrapper& engine, const std::string& destination,
+                     const TExportCall& exportTo, const TDiffersCall& onDiffers) {
+  TScopedTempFile temp;
+  bool taken = PathExists(destination);
+  if (exportTo(taken ? temp.Path().c_str() : destination.c_str()) < 0) {
+    ShowEngineError(engine);
+    return false;
+  }
+  if (taken && !SameFileContents(temp.Path(), destination)) onDiffers(temp.Path());
+  return true;
+}
+
+// A file of the item's folder (name as the page or the list gives it) into
+// the output folder under the export rule; the new path when it had to get
+// one, else "". Names that would leave the output folder are not exported.
+std::string ExportNamedFile(const TGRV_DllWrapper& engine, GrvHandle db,
+                            const std::string& itemPath, const std::string& name,
+                            const std::string& outputFolder) {
+  if (!StaysInsideFolder(name)) return "";
+  std::string inside = JoinPath(itemPath, name);
+  std::string destination = JoinPath(outputFolder, name), fresh;
+  ExportUnderRule(
+      engine, destination,
+      [&](const char* target) { return engine.grv_export_file(db, inside.c_str(), target); },
+      [&](const std::string& copy) {
+        fresh = FinalPageFileName(destination);
+        CopyWholeFile(copy, fresh);
+      });
+  return fresh;
+}
+
+void RemoveName(std::vector<std::string>& names, const std::string& name) {
+  for (auto it = names.begin(); it != names.end(); ++it)
+    if (SameText(*it, name)) {
+      names.erase(it);
+      return;
+    }
+}
+
+// The HTML page P is the item's page; the files it refers to are exported
+// beside it and are not attachments.
+void ExportPageLinks(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& itemPath,
+                     const std::string& outputFolder, const std::string& page,
+                     std::vector<std::string>& files) {
+  for (const std::string& value : CollectPageLinks(page)) {
+    RemoveName(files, value);
+    std::string fresh = ExportNamedFile(engine, db, itemPath, value, outputFolder);
+    if (!fresh.empty())
+      RenameReferences(page, ExtractFileName(JoinPath(outputFolder, value)),
+                       ExtractFileName(fresh));
+  }
+}
+
+std::string ShortDateOf(const TGRV_DllWrapper& engine, GrvEntry file) {
+  uint8_t record[16] = {};
+  if (!engine.grv_entry_gettime(record, file, 1)) return "";
+  auto word = [&](int i) { return record[2 * i] | (record[2 * i + 1] << 8); };
+  std::string date;
+  if (!platform::FormatShortDate(word(0), word(1), word(2), &date)) return "";
+  return date;
+}
+
+std::string HintOf(const TGRV_DllWrapper& engine, GrvEntry entry) {
+  const char* hint = engine.grv_entry_gethint(entry);
+  return hint ? hint : "";
+}
+
+}  // namespace
+
+bool StaysInsideFolder(const std::string& name) {
+  if (name.empty() || name[0] == '\\' || name[0] == '/') return false;
+  if (name.find(':') != std::string::npos) return false;
+  size_t start = 0;
+  while (start <= name.size()) {
+    size_t end = name.find_first_of("\\/", start);
+    if (end == std::string::npos) end = name.size();
+    std::string step = name.substr(start, end - start);
+    // Windows drops trailing dots and blanks of a step, so ".. " and "..."
+    // climb like "..".
+    size_t kept = step.find_last_not_of(". ");
+    if (kept == std::string::npos && step.find("..") != std::string::npos) return false;
+    start = end + 1;
+  }
+  return true;
+}
+
+void TPageLinks::Add(const std::string& value) {
+  if (FSeen.insert(LowerAscii(value)).second) FValues.push_back(value);
+}
+
+void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links) {
+  const size_t n = text.size();
+  size_t p = 0;
+  for (;;) {
+    size_t at = FindNoCase(text, name, p);
+    if (at == std::string::npos || at == p || n - (at + name.size()) < 7) return;
+    p = at + name.size();
+    while (p < n && IsBlankOrControl(text[p])) ++p;
+    if (p >= n || text[p] != '=') continue;
+    ++p;
+    while (p < n && IsBlankOrControl(text[p])) ++p;
+    bool quoted = false;
+    if (p < n && (text[p] == '"' || text[p] == '\'')) {
+      quoted = true;
+      ++p;
+    } else if (p + 1 < n && text[p] == '\\' && text[p + 1] == '"') {
+      quoted = true;
+      p += 2;
+    }
+    size_t end = p;
+    while (end < n) {
+      char c = text[end];
+      if (c == '"' || c == '\'' || c == '>' || (c == ' ' && !quoted)) break;
+      if (c == '\\' && end + 1 < n && text[end + 1] == '"') break;
+      ++end;
+    }
+    std::string value = text.substr(p, end - p);
+    if (!value.empty() && value.size() <= static_cast<size_t>(kMaxLinkLength) &&
+        FindNoCase(value, "javascript:") == std::string::npos)
+      links.Add(value);
+    p = end;
+  }
+}
+
+std::vector<std::string> CollectPageLinks(const std::string& pageFile) {
+  std::string text = ReadPageText(pageFile);
+  TPageLinks links;
+  for (const char* attribute : kLinkAttributes) CollectAttributeValues(text, attribute, links);
+  return links.Values();
+}
+
+// The whole file is rewritten, bytes after a zero byte included, so that a
+// page holding one (or written in a two-byte encoding) is not cut short.
+void RenameReferences(const std::string& pageFile, const std::string& oldName,
+                      const std::string& newName) {
+  std::string find = ExtractFileName(oldName);
+  if (find.empty()) return;
+  std::string text = ReadWholeFile(pageFile);
+  std::string out;
+  size_t pos = 0;
+  for (size_t at; (at = FindNoCase(text, find, pos)) != std::string::npos; pos = at + find.size())
+    out.append(text, pos, at - pos).append(newName);
+  out.append(text, pos, std::string::npos);
+  WriteWholeFile(pageFile, out);
+}
+
+bool SameFileContents(const std::string& a, const std::string& b) {
+  TMyOpenReadFile fa(a), fb(b);
+  int size = fa.GetSize();
+  if (size != fb.GetSize()) return false;
+  uint32_t sumA = 0, sumB = 0;
+  StreamChecksum(fa, size, sumA);
+  StreamChecksum(fb, size, sumB);
+  if (sumA != sumB) return false;
+  // Equal checksums of different files are rare but possible; sharing such
+  // a file would show the wrong picture or document, so the bytes decide.
+  fa.seek(0, 0);
+  fb.seek(0, 0);
+  std::vector<char> blockA(kChecksumBlock), blockB(kChecksumBlock);
+  for (int left = size; left > 0;) {
+    int count = left < kChecksumBlock ? left : kChecksumBlock;
+    fa.read(blockA.data(), count);
+    fb.read(blockB.data(), count);
+    if (memcmp(blockA.data(), blockB.data(), static_cast<size_t>(count)) != 0) return false;
+    left -= count;
+  }
+  return true;
+}
+
+std::vector<std::string> ListItemFiles(const TGRV_DllWrapper& engine, GrvHandle db,
+                                       const std::string& itemPath) {
+  std::vector<std::string> names;
+  if (db == 0 || itemPath.empty()) return names;
+  TFindEntries entries;
+  entries.Kinds = TFindEntries::kCollectFiles;
+  entries.AttrMask = -5;
+  bool ok = engine.grv_enum_entries(db, itemPath.c_str(), EnumEntryCallback, 0, &entries) != 0;
+  for (int i = 0; i < entries.Files.Count(); ++i) {
+    std::string name = entries.Files.Get(i);
+    if (ok && SameText(name.substr(0, strlen(kNoteFileName)), kNoteFileName)) continue;
+    names.push_back(name);
+  }
+  if (!ok) ShowEngineError(engine);
+  return names;
+}
+
+void ExportAttachments(const TGRV_DllWrapper& engine, GrvHandle db,
+                       std::vector<std::string>& names, const std::string& itemPath,
+                       const std::string& outputFolder) {
+  for (std::string& name : names) {
+    std::string fresh = ExportNamedFile(engine, db, itemPath, name, outputFolder);
+    if (!fresh.empty() && fresh != JoinPath(outputFolder, name)) name = ExtractFileName(fresh);
+  }
+}
+
+std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, GrvEntry file,
+                               const std::string& pictureFile) {
+  std::string result = pictureFile;
+  std::string frameTemplate = ResolveTemplateFile(TemplatePath(kImageFrameTemplate));
+  if (IsOneOf(LowerAscii(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
+      !frameTemplate.empty() && PathExists(frameTemplate) && GetPhotoFrameEnabled()) {
+    std::string title = HintOf(engine, folder);
+    std::string hint = HintOf(engine, file);
+    std::string date = ShortDateOf(engine, file);
+    if (!hint.empty()) hint += "  ";
+    hint += "[" + date + "]";
+    std::string pictureName = ExtractFileName(pictureFile);
+    if (title.empty()) title = pictureName;
+
+    result = FinalPageFileName(ChangeFileExt(pictureFile, ".html"));
+    InstallTemplateFile(frameTemplate, result);
+    FillTemplateFile(result,
+                     {"%PictureFilePath%", "%PictureFileName%", "%PictureTitle%", "%PictureHint%"},
+                     {HtmlEscape(pictureName), HtmlEscape(pictureName), HtmlEscape(title),
+                      HtmlEscape(hint)});
+  }
+  ClearExtractedTemplateFiles();
+  return result;
+}
+
+bool ExportItemFiles(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder,
+                     __TTreeWebItem& item) {
+  TMyStrList exts(GetBrowseWebFileExts().c_str(), ";", false);
+  GrvEntry folder = engine.grv_get_folder(db, item.Path.c_str(), 0);
+  if (!folder) return false;
+  std::vector<std::string> files = ListItemFiles(engine, db, item.Path);
+  SetNames(item.Attachments, files);
+
+  if (!item.PageFile.empty()) {
+    ExportAttachments(engine, db, files, item.Path, outputFolder);
+    SetNames(item.Attachments, files);
+    return true;
+  }
+
+  std::string chosen;
+  GrvEntry chosenEntry = 0;
+  for (int e = 0; e < exts.Count() && !chosenEntry; ++e) {
+    for (const std::string& name : files) {
+      if (!SameText(ExtractFileExt(name), exts.Get(e))) continue;
+      GrvEntry entry = engine.grv_folder_getfile(folder, name.c_str(), 0);
+      if (entry) {
+        chosen = name;
+        chosenEntry = entry;
+        break;
+      }
+    }
+  }
+  if (!chosenEntry) {
+    ExportAttachments(engine, db, files, item.Path, outputFolder);
+    SetNames(item.Attachments, files);
+    return false;
+  }
+  if (engine.grv_entry_getappattr(chosenEntry) & 1) {
+    item.PageFile.clear();
+    return true;
+  }
+  // A web content file that would land outside the output folder counts as
+  // one that could not be exported.
+  if (!StaysInsideFolder(chosen)) return false;
+
+  std::string page = FinalPageFileName(JoinPath(outputFolder, chosen));
+  // The page keeps its name: different contents go over the file there.
+  if (!ExportUnderRule(
+          engine, page,
+          [&](const char* target) { return engine.grv_file_exportto(chosenEntry, target); },
+          [&](const std::string& copy) { CopyWholeFile(copy, page); }))
+    return false;
+
+  if (IsOneOf(LowerAscii(ExtractFileExt(page)), kHtmlPageExts))
+    ExportPageLinks(engine, db, item.Path, outputFolder, page, files);
+  else
+    page = MakeImageFramePage(engine, folder, chosenEntry, page);
+
+  RemoveName(files, chosen);
+  ExportAttachments(engine, db, files, item.Path, outputFolder);
+  SetNames(item.Attachments, files);
+  item.PageFile = page;
+  return true;
+}
