@@ -1,0 +1,112 @@
+#include "options/settings.h"
+
+#include "platform/settings_store.h"
+
+namespace {
+
+using platform::ValueType;
+
+const char kPathHistory[] = "PathHistory_Webloom";
+const char kExportRange[] = "LoomwebExprotRange";
+const char kAboveBelow[] = "LoomwebAboveBelow";
+const char kKeepRtf[] = "LoomwebKeepRTFFormatting";
+const char kStyleSheet[] = "LoomwebStyleSheet";
+const char kSimple[] = "LoomwebSimple";
+const char kUrlDetect[] = "URLDetect";
+const char kPhotoFrame[] = "PhotoFrameEnabled";
+const char kWebFileExts[] = "BrowseWebFileExts";
+const char kDefaultWebFileExts[] = ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml";
+
+const TSettingInfo kKnownSettings[] = {
+    {kPathHistory, TSettingKind::String, 0, ""},
+    {kExportRange, TSettingKind::Integer, 0, nullptr},
+    {kAboveBelow, TSettingKind::Flag, 0, nullptr},
+    {kKeepRtf, TSettingKind::Flag, 1, nullptr},
+    {kStyleSheet, TSettingKind::String, 0, ""},
+    {kSimple, TSettingKind::Flag, 0, nullptr},
+    {kUrlDetect, TSettingKind::Flag, 1, nullptr},
+    {kPhotoFrame, TSettingKind::Flag, 1, nullptr},
+    {kWebFileExts, TSettingKind::String, 0, kDefaultWebFileExts},
+};
+
+// The accessors: one key object per call, gone before the call returns.
+std::string ReadSettingString(const char* name, const char* def) {
+  return TRegEx_HKCU(kSettingsKeyPath, false).ReadString(name, def);
+}
+int32_t ReadSettingInteger(const char* name, int32_t def) {
+  return TRegEx_HKCU(kSettingsKeyPath, false).ReadInteger(name, def);
+}
+bool ReadSettingBool(const char* name, bool def) {
+  return TRegEx_HKCU(kSettingsKeyPath, false).ReadBool(name, def);
+}
+bool WriteSettingString(const char* name, const std::string& text) {
+  return TRegEx_HKCU(kSettingsKeyPath, true).WriteString(name, text);
+}
+bool WriteSettingInteger(const char* name, int32_t number) {
+  return TRegEx_HKCU(kSettingsKeyPath, true).WriteInteger(name, number);
+}
+bool WriteSettingBool(const char* name, bool flag) {
+  return TRegEx_HKCU(kSettingsKeyPath, true).WriteBool(name, flag);
+}
+
+}  // namespace
+
+TRegEx::TRegEx(TRegRoot root, const std::string& path, bool canCreate)
+    : FKey(root == kRegRootCurrentUser ? platform::OpenCurrentUserKey(path, canCreate) : nullptr),
+      FOpenFailed(FKey == nullptr) {}
+
+TRegEx::~TRegEx() = default;
+
+bool TRegEx::ValueExists(const std::string& name) {
+  return FKey != nullptr && FKey->TypeOf(name) != ValueType::None;
+}
+
+std::string TRegEx::ReadString(const std::string& name, const std::string& def) {
+  std::string value;
+  if (FKey == nullptr || FKey->TypeOf(name) != ValueType::String || !FKey->ReadString(name, &value))
+    return def;
+  return value;
+}
+
+int32_t TRegEx::ReadInteger(const std::string& name, int32_t def) {
+  int32_t value = 0;
+  if (FKey == nullptr || FKey->TypeOf(name) != ValueType::Integer || !FKey->ReadInteger(name, &value))
+    return def;
+  return value;
+}
+
+bool TRegEx::ReadBool(const std::string& name, bool def) {
+  return ReadInteger(name, def ? 1 : 0) != 0;
+}
+
+bool TRegEx::WriteString(const std::string& name, const std::string& text) {
+  return FKey != nullptr && FKey->WriteString(name, text);
+}
+
+bool TRegEx::WriteInteger(const std::string& name, int32_t number) {
+  return FKey != nullptr && FKey->WriteInteger(name, number);
+}
+
+bool TRegEx::WriteBool(const std::string& name, bool flag) { return WriteInteger(name, flag ? 1 : 0); }
+
+std::string GetPathHistory_Webloom() { return ReadSettingString(kPathHistory, ""); }
+bool SetPathHistory_Webloom(const std::string& folder) { return WriteSettingString(kPathHistory, folder); }
+int GetLoomwebExprotRange() { return ReadSettingInteger(kExportRange, 0); }
+bool SetLoomwebExprotRange(int range) { return WriteSettingInteger(kExportRange, range); }
+bool GetLoomwebAboveBelow() { return ReadSettingBool(kAboveBelow, false); }
+bool SetLoomwebAboveBelow(bool aboveBelow) { return WriteSettingBool(kAboveBelow, aboveBelow); }
+bool GetLoomwebKeepRTFFormatting() { return ReadSettingBool(kKeepRtf, true); }
+bool SetLoomwebKeepRTFFormatting(bool keep) { return WriteSettingBool(kKeepRtf, keep); }
+std::string GetLoomwebStyleSheet() { return ReadSettingString(kStyleSheet, ""); }
+bool SetLoomwebStyleSheet(const std::string& styleSheet) {
+  return WriteSettingString(kStyleSheet, styleSheet);
+}
+bool GetLoomwebSimple() { return ReadSettingBool(kSimple, false); }
+bool GetURLDetect() { return ReadSettingBool(kUrlDetect, true); }
+bool GetPhotoFrameEnabled() { return ReadSettingBool(kPhotoFrame, true); }
+std::string GetBrowseWebFileExts() { return ReadSettingString(kWebFileExts, kDefaultWebFileExts); }
+
+const TSettingInfo* KnownSettings(int* count) {
+  *count = static_cast<int>(sizeof(kKnownSettings) / sizeof(kKnownSettings[0]));
+  return kKnownSettings;
+}
