@@ -1,0 +1,161 @@
+// What the POSIX file layer adds to the system: Windows' letter-case rules,
+// share modes across processes and read-only refusals.
+#include <fcntl.h>
+#include <sys/file.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cstdio>
+
+#include "gtest/gtest.h"
+#include "platform/fs.h"
+#include "platform/posix_path.h"
+#include "platform/testing_scratch.h"
+
+namespace platform {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::ScratchDir;
+using testing::WriteWholeFile;
+
+class FsPosixTest : public ::testing::Test {
+ protected:
+  void SetUp() override { ASSERT_TRUE(dir_.ok()); }
+  std::string Native(const std::string& name) const { return posix::NativePath(dir_.Join(name)); }
+  ScratchDir dir_;
+};
+
+TEST_F(FsPosixTest, PathsTranslateAtTheBoundary) {
+  struct Case {
+    const char* core;
+    const char* native;
+  };
+  static const Case kCases[] = {
+      {"\\no\\such\\dir\\File.txt", "/no/such/dir/File.txt"},
+      {"relative\\Name", "relative/Name"},
+      {"mixed/and\\back", "mixed/and/back"},
+  };
+  for (const Case& c : kCases) EXPECT_EQ(posix::NativePath(c.core), c.native) << c.core;
+  EXPECT_EQ(posix::CorePath("/tmp/a/b"), "\\tmp\\a\\b");
+
+  std::string temp;
+  ASSERT_TRUE(GetTempFolder(&temp));
+  EXPECT_EQ(temp.find('/'), std::string::npos) << temp;
+  std::string self = ModuleFileName(0);
+  EXPECT_EQ(self.find('/'), std::string::npos) << self;
+  EXPECT_EQ(self[0], '\\') << self;
+}
+
+// As root the system itself would let these through; Windows would not.
+TEST_F(FsPosixTest, ReadOnlyFilesRefuseWriting) {
+  std::string file = dir_.Join("ro.txt");
+  ASSERT_TRUE(WriteWholeFile(file, "x"));
+  ASSERT_TRUE(SetFileAttributes(file, kAttrReadOnly));
+  struct stat st;
+  ASSERT_EQ(stat(Native("ro.txt").c_str(), &st), 0);
+  EXPECT_EQ(st.st_mode & 0222, 0u) << "no write permission left";
+
+  static const char* const kModes[] = {"w", "rw", "rwc"};
+  for (const char* mode : kModes) {
+    OpenFlags f;
+    f.read = mode[0] == 'r';
+    f.write = true;
+    f.createAlways = mode[2] == 'c';
+    FileHandle h = OpenFile(file, f);
+    EXPECT_EQ(h, kInvalidFile) << mode;
+    EXPECT_EQ(LastError(), EACCES) << mode;
+    CloseFile(h);
+  }
+  EXPECT_EQ(ReadWholeFile(file), "x");
+}
+
+TEST_F(FsPosixTest, ChangesBehindOurBackAreSeen) {
+  // The lookup of an absent name reads the folder into the index.
+  EXPECT_EQ(GetFileAttributes(dir_.Join("other.txt")), kInvalidAttributes);
+  int fd = open(Native("Other.TXT").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  // Pin the folder's time stamp to another second, as any later change would.
+  struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
+  ASSERT_EQ(utimensat(AT_FDCWD, posix::NativePath(dir_.path()).c_str(), times, 0), 0);
+  EXPECT_NE(GetFileAttributes(dir_.Join("other.txt")), kInvalidAttributes);
+
+  ASSERT_EQ(unlink(Native("Other.TXT").c_str()), 0);
+  EXPECT_EQ(GetFileAttributes(dir_.Join("other.txt")), kInvalidAttributes) << "stale entry";
+}
+
+TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
+  std::string file = dir_.Join("locked.txt");
+  ASSERT_TRUE(WriteWholeFile(file, "x"));
+  std::string native = Native("locked.txt");
+  // 1 when another process could take the flock of the given kind.
+  auto otherProcessCan = [&](int kind) {
+    pid_t pid = fork();
+    if (pid == 0) {
+      int fd = open(native.c_str(), O_RDONLY);
+      _exit(fd >= 0 && flock(fd, kind | LOCK_NB) == 0 ? 1 : 0);
+    }
+    int status = 0;
+    waitpid(pid, &status, 0);
+    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+  };
+  struct Case {
+    bool read, write, shareRead, shareWrite;
+    bool sharedLockFree, exclusiveLockFree;
+  };
+  static const Case kCases[] = {
+      {true, true, false, false, false, false},  // created or written exclusively
+      {true, false, true, false, true, false},   // shared reader
+      {true, false, true, true, true, false},
+  };
+  for (const Case& c : kCases) {
+    OpenFlags f;
+    f.read = c.read;
+    f.write = c.write;
+    f.shareRead = c.shareRead;
+    f.shareWrite = c.shareWrite;
+    FileHandle h = OpenFile(file, f);
+    ASSERT_NE(h, kInvalidFile);
+    std::string what = std::string(c.write ? "writer" : "reader") + (c.shareRead ? " sharing reads" : "");
+    EXPECT_EQ(otherProcessCan(LOCK_SH), c.sharedLockFree) << what;
+    EXPECT_EQ(otherProcessCan(LOCK_EX), c.exclusiveLockFree) << what;
+    CloseFile(h);
+  }
+  EXPECT_TRUE(otherProcessCan(LOCK_EX)) << "all handles closed";
+}
+
+// Case-insensitive lookups must not scan the folder each time: 100,000 files,
+// then thousands of lookups in other letter cases, misses and own creates.
+TEST_F(FsPosixTest, LookupsStayCheapInLargeFolders) {
+  const int kFiles = 100000;
+  std::string folder = posix::NativePath(dir_.path());
+  char name[64];
+  for (int i = 0; i < kFiles; ++i) {
+    snprintf(name, sizeof name, "/page%06d.html", i);
+    int fd = open((folder + name).c_str(), O_CREAT | O_WRONLY, 0644);
+    ASSERT_GE(fd, 0) << name;
+    close(fd);
+  }
+  auto start = std::chrono::steady_clock::now();
+  const int kLookups = 3000;
+  for (int i = 0; i < kLookups; ++i) {
+    snprintf(name, sizeof name, "PAGE%06d.HTML", (i * 37) % kFiles);
+    ASSERT_NE(GetFileAttributes(dir_.Join(name)), kInvalidAttributes) << name;
+    snprintf(name, sizeof name, "Missing%06d.html", i);
+    ASSERT_EQ(GetFileAttributes(dir_.Join(name)), kInvalidAttributes) << name;
+    snprintf(name, sizeof name, "New%06d.html", i);
+    ASSERT_TRUE(WriteWholeFile(dir_.Join(name), "")) << name;
+    snprintf(name, sizeof name, "new%06d.HTML", i);
+    ASSERT_NE(GetFileAttributes(dir_.Join(name)), kInvalidAttributes) << name;
+  }
+  double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  // A scan per lookup reads 10^9 entries here: minutes, not seconds.
+  EXPECT_LT(seconds, 10.0) << kLookups << " rounds took " << seconds << " s";
+  RecordProperty("lookup_seconds", std::to_string(seconds));
+}
+
+}  // namespace
+}  // namespace platform

@@ -1,0 +1,162 @@
+// File services on Windows: the ANSI file calls, one to one. Letter case,
+// share modes and the read-only attribute are the system's own.
+#include "platform/win32.h"
+
+#include <memory>
+
+#include "platform/fs.h"
+#include "platform/window.h"
+
+namespace platform {
+namespace {
+
+HANDLE H(FileHandle h) { return reinterpret_cast<HANDLE>(h); }
+
+struct FindCloser {
+  void operator()(HANDLE h) const { FindClose(h); }
+};
+using FindHandle = std::unique_ptr<void, FindCloser>;
+
+std::string JoinMask(const std::string& folder, const std::string& mask) {
+  if (folder.empty() || folder.back() == '\\' || folder.back() == '/') return folder + mask;
+  return folder + "\\" + mask;
+}
+
+}  // namespace
+
+FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
+  DWORD access = (flags.read ? GENERIC_READ : 0) | (flags.write ? GENERIC_WRITE : 0);
+  DWORD share = (flags.shareRead ? FILE_SHARE_READ : 0) | (flags.shareWrite ? FILE_SHARE_WRITE : 0);
+  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr,
+                         flags.createAlways ? CREATE_ALWAYS : OPEN_EXISTING,
+                         FILE_ATTRIBUTE_NORMAL, nullptr);
+  return h == INVALID_HANDLE_VALUE ? kInvalidFile : reinterpret_cast<FileHandle>(h);
+}
+
+void CloseFile(FileHandle h) {
+  if (h != kInvalidFile) CloseHandle(H(h));
+}
+
+int ReadFile(FileHandle h, void* buffer, int count) {
+  DWORD done = 0;
+  if (count < 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  return ::ReadFile(H(h), buffer, static_cast<DWORD>(count), &done, nullptr) ? static_cast<int>(done) : -1;
+}
+
+int WriteFile(FileHandle h, const void* buffer, int count) {
+  DWORD done = 0;
+  if (count < 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  return ::WriteFile(H(h), buffer, static_cast<DWORD>(count), &done, nullptr) ? static_cast<int>(done) : -1;
+}
+
+bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
+  if (origin < 0 || origin > 2) {  // FILE_BEGIN, FILE_CURRENT, FILE_END
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  LARGE_INTEGER distance, result;
+  distance.QuadPart = offset;
+  if (!SetFilePointerEx(H(h), distance, &result, static_cast<DWORD>(origin))) return false;
+  if (newPosition) *newPosition = result.QuadPart;
+  return true;
+}
+
+bool SetEndOfFile(FileHandle h) { return ::SetEndOfFile(H(h)) != 0; }
+
+bool FlushFile(FileHandle h) { return FlushFileBuffers(H(h)) != 0; }
+
+// NT takes the extended calls with their flags; the 95 family only knows the
+// plain (exclusive, immediate) range locks.
+bool LockFileRange(FileHandle h, uint32_t offset, uint32_t length, uint32_t flags) {
+  if (IsWinNT4OrLater()) {
+    OVERLAPPED ov = {};
+    ov.Offset = offset;
+    return LockFileEx(H(h), flags, 0, length, 0, &ov) != 0;
+  }
+  if (IsWin95()) return LockFile(H(h), offset, 0, length, 0) != 0;
+  return true;
+}
+
+bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length) {
+  if (IsWinNT4OrLater()) {
+    OVERLAPPED ov = {};
+    ov.Offset = offset;
+    return UnlockFileEx(H(h), 0, length, 0, &ov) != 0;
+  }
+  if (IsWin95()) return UnlockFile(H(h), offset, 0, length, 0) != 0;
+  return true;
+}
+
+int LastError() { return static_cast<int>(GetLastError()); }
+void SetLastError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
+
+uint32_t GetFileAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+
+bool SetFileAttributes(const std::string& path, uint32_t attributes) {
+  return SetFileAttributesA(path.c_str(), attributes) != 0;
+}
+
+bool DeleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+
+bool CreateDirectory(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+
+bool RemoveDirectory(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+bool GetTempFolder(std::string* folder) {
+  char buf[MAX_PATH + 1];
+  DWORD n = GetTempPathA(sizeof buf, buf);
+  if (n == 0 || n >= sizeof buf) return false;
+  folder->assign(buf, n);
+  return true;
+}
+
+bool MakeTempFileName(const std::string& folder, const std::string& prefix,
+                      std::string* name) {
+  char buf[MAX_PATH + 1] = {};
+  if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, buf) == 0) return false;
+  *name = buf;
+  return true;
+}
+
+std::string ModuleFileName(ModuleRef module, int maxChars) {
+  HMODULE h = reinterpret_cast<HMODULE>(module);
+  if (h == nullptr &&
+      !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                          reinterpret_cast<LPCSTR>(&ModuleFileName), &h)) {
+    return std::string();
+  }
+  if (maxChars < 1) return std::string();
+  std::string buf(static_cast<size_t>(maxChars) + 1, '\0');
+  DWORD n = GetModuleFileNameA(h, &buf[0], static_cast<DWORD>(buf.size()));
+  buf.resize(n < buf.size() ? n : static_cast<size_t>(maxChars));
+  return buf;
+}
+
+bool ListDirectory(const std::string& folder, const std::string& mask,
+                   std::vector<DirEntry>* entries) {
+  WIN32_FIND_DATAA data;
+  entries->clear();
+  FindHandle find(FindFirstFileA(JoinMask(folder, mask).c_str(), &data));
+  if (find.get() == INVALID_HANDLE_VALUE) {
+    find.release();
+    // No match in an existing folder is an empty list, not a failure.
+    DWORD code = GetLastError();
+    return code == ERROR_FILE_NOT_FOUND || code == ERROR_NO_MORE_FILES;
+  }
+  do {
+    DirEntry entry;
+    entry.name = data.cFileName;
+    entry.isDirectory = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    entries->push_back(std::move(entry));
+  } while (FindNextFileA(find.get(), &data));
+  return GetLastError() == ERROR_NO_MORE_FILES;
+}
+
+}  // namespace platform

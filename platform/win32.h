@@ -1,0 +1,16 @@
+// Windows only, private to the platform layer: <windows.h> for the
+// *_win32.cc files. The SDK maps names such as GetFileAttributes or
+// MessageBox to their A/W variants with macros; the platform interfaces use
+// the same plain names, so those macros are removed here. Include this before
+// any platform header.
+#pragma once
+#include <windows.h>
+
+#undef CreateDirectory
+#undef DeleteFile
+#undef GetFileAttributes
+#undef GetTempPath
+#undef LoadLibrary
+#undef MessageBox
+#undef RemoveDirectory
+#undef SetFileAttributes
