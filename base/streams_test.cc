@@ -1,0 +1,251 @@
+#include "base/streams.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/test_support.h"
+
+namespace {
+
+// The thrown EMyLocaleException of action; fails the test when none.
+EMyLocaleException Raised(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EMyLocaleException& error) {
+    return error;
+  }
+  ADD_FAILURE() << "no EMyLocaleException";
+  return EMyLocaleException("", "", "", "", "");
+}
+
+bool StartsWith(const std::string& text, const std::string& prefix) {
+  return text.compare(0, prefix.size(), prefix) == 0;
+}
+
+class StreamsTest : public ::testing::Test {
+ protected:
+  TScratchFolder folder;
+};
+
+TEST_F(StreamsTest, ReadAndWriteMoveExactCounts) {
+  const std::string path = folder.Write("data.bin", CountingBytes(100));
+  TMyOpenReadFile file(path);
+  EXPECT_STREQ(file.GetName(), path.c_str());
+  EXPECT_EQ(file.GetSize(), 100);
+  char buffer[100] = {0};
+  file.read(buffer, 0);
+  EXPECT_EQ(file.GetPosition(), 0) << "a count of 0 reads nothing";
+  file.read(buffer, 30);
+  EXPECT_EQ(std::string(buffer, 30), CountingBytes(30));
+  EXPECT_EQ(file.GetPosition(), 30);
+  EXPECT_EQ(file.GetRemaining(), 70);
+  EXPECT_EQ(file.DoRead(nullptr, 5), 0);
+  EXPECT_EQ(file.DoRead(buffer, -1), 0);
+}
+
+TEST_F(StreamsTest, ShortReadRaisesWithTheWholeSize) {
+  const std::string path = folder.Write("data.bin", CountingBytes(100));
+  TMyOpenReadFile file(path);
+  file.seek(95, 0);
+  char buffer[10];
+  EMyLocaleException error = Raised([&] { file.read(buffer, 10); });
+  EXPECT_STREQ(error.MsgID.Text(), "TMyStream.ReadErr");
+  EXPECT_TRUE(StartsWith(error.Parameters.Str(),
+                         "AvailableSize = 100\nRequiredSize = 10\nStreamName = " + path + "\nErrCode="))
+      << error.Parameters.Text();
+}
+
+TEST_F(StreamsTest, WriteToAReadOnlyStreamRaises) {
+  const std::string path = folder.Write("data.bin", CountingBytes(100));
+  TMyOpenReadFile file(path);
+  EMyLocaleException error = Raised([&] { file.write("abcd", 4); });
+  EXPECT_STREQ(error.MsgID.Text(), "TMyStream.WriteErr");
+  EXPECT_TRUE(StartsWith(error.Parameters.Str(),
+                         "CurStreamSize = 100\nWritingSize = 4\nStreamName = " + path + "\nErrCode="))
+      << error.Parameters.Text();
+}
+
+TEST_F(StreamsTest, SeekFromEachOrigin) {
+  const std::string path = folder.Write("data.bin", CountingBytes(100));
+  TMyOpenReadFile file(path);
+  struct Case {
+    int offset, origin, expected;
+  };
+  static const Case kCases[] = {{10, 2, 90}, {5, 1, 95}, {-20, 1, 75}, {0, 2, 100}, {37, 0, 37}};
+  for (const Case& c : kCases)
+    EXPECT_EQ(file.seek(c.offset, c.origin), c.expected) << "seek(" << c.offset << ", " << c.origin << ")";
+  EXPECT_EQ(file.GetSize(), 100);
+  EXPECT_EQ(file.GetPosition(), 37) << "GetSize keeps the position";
+  for (int origin : {-1, 3}) {
+    EXPECT_THROW(file.seek(0, origin), int) << origin;
+  }
+}
+
+TEST_F(StreamsTest, FailedSeekRaisesWithTheSystemOffset) {
+  const std::string path = folder.Write("data.bin", CountingBytes(100));
+  TMyOpenReadFile file(path);
+  struct Case {
+    int offset, origin;
+    const char* systemOffset;
+  };
+  static const Case kCases[] = {{-5, 0, "-5"}, {200, 2, "-200"}, {-150, 1, "-150"}};
+  for (const Case& c : kCases) {
+    EMyLocaleException error = Raised([&] { file.seek(c.offset, c.origin); });
+    EXPECT_STREQ(error.MsgID.Text(), "TMyFileStream.SeekErr");
+    EXPECT_TRUE(StartsWith(error.Parameters.Str(), std::string("SeekOffset = ") + c.systemOffset +
+                                                       "\nCurStreamSize=100\nFileName = " + path +
+                                                       "\nErrCode="))
+        << error.Parameters.Text();
+    EXPECT_EQ(file.GetPosition(), 0) << "the position is kept";
+  }
+}
+
+TEST_F(StreamsTest, OpenFailures) {
+  const std::string missing = folder.File("missing.txt");
+  EMyLocaleException error = Raised([&] { TMyOpenReadFile file(missing); });
+  EXPECT_STREQ(error.MsgID.Text(), "TMyFileStream.OpenFileErr");
+  EXPECT_EQ(error.Parameters.Str(), "FileName = " + missing + "\nErrCode=2");
+
+  const std::string held = folder.Write("held.txt", "x");
+  TMyCreateFile writer(held);  // exclusive: no sharing at all
+  error = Raised([&] { TMyOpenReadFile reader(held); });
+  EXPECT_STREQ(error.MsgID.Text(), "TMyFileStream.OpenFileErr");
+  EXPECT_TRUE(StartsWith(error.Parameters.Str(), "FileName = " + held + "\nErrCode="));
+
+  error = Raised([&] { TMyFileStream nameless(static_cast<const char*>(nullptr), mfRead); });
+  EXPECT_TRUE(StartsWith(error.Parameters.Str(), "FileName = \nErrCode=")) << error.Parameters.Text();
+}
+
+TEST_F(StreamsTest, SharedReadersMayOpenTogether) {
+  const std::string path = folder.Write("shared.txt", "abc");
+  TMyOpenReadFile first(path);
+  TMyOpenReadFile second(path);
+  EXPECT_EQ(second.GetSize(), 3);
+}
+
+TEST_F(StreamsTest, CreateTruncatesAnExistingFile) {
+  const std::string path = folder.Write("old.txt", "old content");
+  {
+    TMyCreateFile file(path);
+    EXPECT_EQ(file.GetSize(), 0);
+    file.write("new");
+  }
+  EXPECT_EQ(ReadWholeFile(path), "new");
+}
+
+TEST_F(StreamsTest, SetSizeCutsOrExtends) {
+  struct Case {
+    int position, size, result, sizeAfter;
+  };
+  static const Case kCases[] = {{50, 20, 20, 20}, {10, 80, 10, 80}, {10, 200, 10, 200}, {0, 0, 0, 0}};
+  for (const Case& c : kCases) {
+    const std::string path = folder.Write("sized.bin", CountingBytes(100));
+    TMyFileStream file(path, mfRead | mfWrite);
+    file.seek(c.position, 0);
+    EXPECT_EQ(file.SetSize(c.size), c.result) << "at " << c.position << " SetSize(" << c.size << ")";
+    EXPECT_EQ(file.GetSize(), c.sizeAfter) << "at " << c.position << " SetSize(" << c.size << ")";
+  }
+  TMyFileStream file(folder.Write("sized.bin", "abc"), mfRead | mfWrite);
+  EXPECT_EQ(file.SetSize(-1), -1) << "a failure is reported, not raised";
+}
+
+TEST_F(StreamsTest, FlushLockAndUnlock) {
+  TMyCreateFile file(folder.File("locked.bin"));
+  file.write(CountingBytes(64));
+  EXPECT_TRUE(file.Flush());
+  EXPECT_TRUE(file.Lock(0, 16, 0));
+  EXPECT_TRUE(file.Unlock(0, 16));
+}
+
+TEST_F(StreamsTest, CopyFromFiles) {
+  const std::string source = folder.Write("source.bin", CountingBytes(100));
+  TMyOpenReadFile src(source);
+  src.seek(10, 0);
+  {
+    TMyCreateFile dest(folder.File("copy.bin"));
+    EXPECT_EQ(dest.CopyFrom(src, -1), 90);
+  }
+  EXPECT_EQ(ReadWholeFile(folder.File("copy.bin")), CountingBytes(100).substr(10));
+  TMyCreateFile dest(folder.File("empty.bin"));
+  EXPECT_EQ(dest.CopyFrom(src, 10), 0) << "a source at its end copies nothing";
+  EXPECT_EQ(dest.GetSize(), 0);
+}
+
+TEST(CopyFromTest, ChunksAndLimits) {
+  struct Case {
+    int sourceSize, start, len, copied;
+    std::vector<int> reads;
+  };
+  const Case kCases[] = {
+      {65536, 0, -1, 65536, {32768, 32768}},
+      {70000, 0, 70000, 70000, {32768, 32768, 4464}},
+      {100, 10, -1, 90, {90}},
+      {100, 0, 40, 40, {40}},
+      {100, 0, 0, 0, {}},
+      {100, 100, -1, 0, {}},
+      {0, 0, 5, 0, {}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE("size " + std::to_string(c.sourceSize) + " from " + std::to_string(c.start) +
+                 " len " + std::to_string(c.len));
+    TTestMemoryStream src(CountingBytes(c.sourceSize), "src"), dest(std::string(), "dest");
+    src.Position = c.start;
+    EXPECT_EQ(dest.CopyFrom(src, c.len), c.copied);
+    EXPECT_EQ(src.ReadCalls, c.reads);
+    EXPECT_EQ(dest.WriteCalls, c.reads);
+    EXPECT_EQ(dest.Bytes, CountingBytes(c.sourceSize).substr(c.start, c.copied));
+  }
+}
+
+TEST(CopyFromTest, TooLittleLeftRaisesBeforeCopying) {
+  TTestMemoryStream src(CountingBytes(100), "C:\\src.bin"), dest(std::string(), "C:\\dst.bin");
+  src.Position = 80;
+  EMyLocaleException error = Raised([&] { dest.CopyFrom(src, 50); });
+  EXPECT_STREQ(error.MsgID.Text(), "TMyStream.CopyStreamSizeErr");
+  EXPECT_TRUE(StartsWith(error.Parameters.Str(),
+                         "AvailableSize = 20\nRequiredSize = 50\nSrcStreamName = C:\\src.bin\n"
+                         "DestStreamName = C:\\dst.bin\nErrCode="))
+      << error.Parameters.Text();
+  EXPECT_TRUE(src.ReadCalls.empty());
+  EXPECT_TRUE(dest.Bytes.empty());
+  EXPECT_EQ(src.Position, 80);
+}
+
+TEST(CopyFromTest, ShortSourceReadRaisesThroughRead) {
+  // A source that claims more than it delivers.
+  class TLyingStream : public TTestMemoryStream {
+   public:
+    using TTestMemoryStream::TTestMemoryStream;
+    int DoRead(void* buffer, int count) override {
+      return TTestMemoryStream::DoRead(buffer, count) / 2;
+    }
+  } src(CountingBytes(100), "liar");
+  TTestMemoryStream dest;
+  EMyLocaleException error = Raised([&] { dest.CopyFrom(src, 100); });
+  EXPECT_STREQ(error.MsgID.Text(), "TMyStream.ReadErr");
+  EXPECT_TRUE(dest.Bytes.empty()) << "nothing is written after a short read";
+}
+
+TEST_F(StreamsTest, WholeFiles) {
+  struct Case {
+    const char* name;
+    std::string bytes;
+  };
+  const Case kCases[] = {
+      {"empty.bin", ""},
+      {"text.txt", "line 1\r\nline 2\r\n"},
+      {"binary.bin", std::string("a\0b\0\xFF", 5)},
+      {"big.bin", CountingBytes(100000)},
+  };
+  for (const Case& c : kCases) {
+    WriteWholeFile(folder.File(c.name), c.bytes);
+    EXPECT_EQ(ReadWholeFile(folder.File(c.name)), c.bytes) << c.name;
+  }
+  EXPECT_THROW(ReadWholeFile(folder.File("none.bin")), EMyLocaleException);
+}
+
+}  // namespace
