@@ -74,8 +74,9 @@ TEST(TMySettingsTest, SetValueReplacesFirstPairOrAppends) {
   EXPECT_TRUE(settings.SetValue("name.pos", "1"));
   EXPECT_TRUE(settings.SetValue(" Na me.len\t", "2"));
   EXPECT_TRUE(settings.SetValue("NAME.POS", "3"));
-  EXPECT_EQ((std::vector<std::string>{"# comment=1", "name.pos\t\t=3", "Name.len\t\t=2"}),
-            LinesOf(settings));
+  EXPECT_EQ((std::vector<std::string>{"# comment=1", "NAME.POS\t\t=3", "Name.len\t\t=2"}),
+            LinesOf(settings))
+      << "a replaced line is written anew, with the key as given";
 
   TMyString value;
   EXPECT_TRUE(settings.GetValue("name.len", value));
@@ -149,7 +150,7 @@ TEST(TMySettingsTest, TextSplitAndJoin) {
   TMySettings settings;
   EXPECT_EQ(3, settings.LoadFromText("a=1;;b=2", ";"));
   EXPECT_EQ((std::vector<std::string>{"a=1", "", "b=2"}), LinesOf(settings));
-  EXPECT_EQ("a=1||b=2", settings.JoinLines("||"));
+  EXPECT_EQ("a=1||||b=2", settings.JoinLines("||"));
   EXPECT_EQ(1, settings.LoadFromText("c=3", ";")) << "loading replaces the old lines";
   settings.Clear();
   EXPECT_EQ(0, settings.Lines().Count());

@@ -99,18 +99,21 @@ bool FindPackEntry(const std::string& file, const std::string& packName, __TPack
 
 void AppendPackFiles(const std::string& source, const std::vector<std::string>& files,
                      const std::string& target) {
+  // Every input is open before the target is created: a target that names
+  // one of them then fails to open (the inputs do not share writing) instead
+  // of truncating it.
+  TMyOpenReadFile library(source);
+  std::vector<std::unique_ptr<TMyOpenReadFile>> inputs;
+  for (const std::string& path : files) inputs.emplace_back(new TMyOpenReadFile(path));
   TMyCreateFile out(target);
-  {
-    TMyOpenReadFile in(source);
-    out.CopyFrom(in, -1);
-  }
+  out.CopyFrom(library, -1);
 
   TObjList<__TPackFileEntry*> entries;
-  for (const std::string& path : files) {
+  for (size_t i = 0; i < files.size(); ++i) {
+    TMyOpenReadFile& in = *inputs[i];
     std::unique_ptr<__TPackFileEntry> entry(new __TPackFileEntry);
     entry->Position = out.GetPosition();
-    entry->Name = path;
-    TMyOpenReadFile in(path);
+    entry->Name = files[i];
     entry->Length = in.GetSize();
     out.CopyFrom(in, -1);
     in.seek(0, 0);

@@ -59,6 +59,8 @@ bool FindPackEntry(const std::string& file, const std::string& packName, __TPack
 // index text and the trailer. Files with the same file-name part share their
 // three index lines (the later file's values win). Any open, read or write
 // failure raises the stream error; target is left as far as it was written.
+// The inputs are opened before target is created, so a target that is one
+// of the inputs raises the open error and the input stays intact.
 void AppendPackFiles(const std::string& source, const std::vector<std::string>& files,
                      const std::string& target);
 

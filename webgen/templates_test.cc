@@ -1,0 +1,393 @@
+#include "webgen/templates.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <functional>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "base/errors.h"
+#include "base/streams.h"
+#include "base/test_support.h"
+#include "engine/grv_wrapper.h"
+#include "platform/dynlib.h"
+#include "platform/fs.h"
+#include "platform/window.h"
+#include "templpack/selfextract.h"
+#include "webgen/testing/webgen_fixture.h"
+
+namespace {
+
+using webgen_testing::MsgBoxRecorder;
+using webgen_testing::SettingsScope;
+using webgen_testing::ShownBox;
+
+// Every template file the generator uses, as the build packs them.
+const char* const kTemplateNames[] = {
+    "index.html",          "kyx2web_absent.html",    "kyx2web_outline.html",
+    "kyx2web_outlineitem.html", "kyx2web_jstree.html", "kyx2web_htmlstyle.html",
+    "kyx2web_headline.html", "kyx2web_txtcontents.html", "kyx2web_imageframe.html",
+    "itemlinks.gif",       "attachments.gif",        "kyxedit16.gif",
+    "plus.gif",            "minus.gif",
+};
+
+const char kCorrupted[] = "The plugin file was corrupted, please re-install the plugin.";
+
+// The "~zq" temporary files that exist now.
+std::set<std::string> ExtractedNamesInTemp() {
+  std::string temp;
+  std::vector<platform::DirEntry> entries;
+  std::set<std::string> names;
+  if (platform::GetTempFolder(&temp) && platform::ListDirectory(temp, "~zq*.tmp", &entries))
+    for (const platform::DirEntry& entry : entries)
+      if (!entry.isDirectory) names.insert(entry.name);
+  return names;
+}
+
+// Engine exports that stand in for the pack: one that writes the pack path
+// it was asked for into the target, and two that fail as the engine can.
+int32_t GRV_CALL ExportWritingPackPath(GrvHandle, const char* path, const char* target) {
+  WriteWholeFile(target, std::string("packed ") + path);
+  return 1;
+}
+int32_t GRV_CALL ExportReturningZero(GrvHandle, const char*, const char*) { return 0; }
+int32_t GRV_CALL ExportFailing(GrvHandle, const char*, const char*) { return -1; }
+
+// A template folder of the test's own, no engine binding and no pack;
+// afterwards nothing extracted may be left, listed or on disk.
+class TemplatesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    FPreviousBinding = CurrentGrvBinding();
+    FPreviousPack = CurrentTemplPackHandle();
+    SetCurrentGrvBinding(nullptr);
+    SetCurrentTemplPackHandle(0);
+    SetTemplateFolderForTesting(FFolder.Path());
+    FTempBefore = ExtractedNamesInTemp();
+  }
+  void TearDown() override {
+    EXPECT_EQ(0, ExtractedTemplateFiles().Count()) << "extracted files still listed";
+    std::set<std::string> after = ExtractedNamesInTemp();
+    for (const std::string& name : after)
+      EXPECT_TRUE(FTempBefore.count(name)) << "left behind in the temporary folder: " << name;
+    ClearExtractedTemplateFiles();
+    SetTemplateFolderForTesting("");
+    SetCurrentGrvBinding(FPreviousBinding);
+    SetCurrentTemplPackHandle(FPreviousPack);
+  }
+
+  // A pack "opened" through an engine whose export is export.
+  void UseFakePack(grv_export_file_fn exportFile) {
+    FFakeEngine.grv_export_file = exportFile;
+    SetCurrentGrvBinding(&FFakeEngine);
+    SetCurrentTemplPackHandle(0x51);
+  }
+
+  TScratchFolder FFolder;  // stands for the add-on's folder
+  TScratchFolder FOut;     // an output folder
+  TGRV_DllWrapper FFakeEngine{0};
+
+ private:
+  TGRV_DllWrapper* FPreviousBinding = nullptr;
+  GrvHandle FPreviousPack = 0;
+  std::set<std::string> FTempBefore;
+};
+
+TEST(FillTemplateTextTest, ReplacesEveryOccurrenceIgnoringCase) {
+  const struct {
+    const char* label;
+    std::string text;
+    std::vector<std::string> placeholders, values;
+    std::string expected;
+  } cases[] = {
+      {"lower case in the template", "<title>%documenttitle%</title>", {"%DocumentTitle%"}, {"Notes"},
+       "<title>Notes</title>"},
+      {"upper case in the template", "%HEADLINE%", {"%HeadLine%"}, {"H"}, "H"},
+      {"twice", "%NoteText%|%NoteText%", {"%NoteText%"}, {"v"}, "v|v"},
+      {"adjacent", "%A%%a%%A%", {"%A%"}, {"x"}, "xxx"},
+      {"value holding the placeholder", "%A%.%A%", {"%A%"}, {"[%A%]"}, "[%A%].[%A%]"},
+      {"later placeholder sees values", "%A%", {"%A%", "%B%"}, {"%B%%b%", "y"}, "yy"},
+      {"earlier placeholder does not see later values", "%B%", {"%A%", "%B%"}, {"a", "%A%"}, "%A%"},
+      {"percent before the placeholder", "%%A%", {"%A%"}, {"v"}, "%v"},
+      {"no placeholder", "plain", {"%A%"}, {"v"}, "plain"},
+      {"empty placeholder", "a%b", {""}, {"v"}, "a%b"},
+      {"empty value", "[%A%]", {"%A%"}, {""}, "[]"},
+      {"no pairs", "%A%", {}, {}, "%A%"},
+      {"bytes pass through", std::string("\xE4\0%A%\xFF", 6), {"%A%"}, {"\xC3\xA9"},
+       std::string("\xE4\0\xC3\xA9\xFF", 5)},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, FillTemplateText(c.text, c.placeholders, c.values)) << c.label;
+}
+
+TEST(FillTemplateTextTest, ListsOfDifferentLengthsAreMisuse) {
+  EXPECT_THROW(FillTemplateText("%A%", {"%A%", "%B%"}, {"a"}), int);
+  EXPECT_THROW(FillTemplateText("%A%", {}, {"a"}), int);
+}
+
+TEST_F(TemplatesTest, FillTemplateFileRewritesTheFile) {
+  std::string file = FOut.Write("page.html", "<h1>%DocumentTitle%</h1><p>%NOTETEXT%</p>%notetext%");
+  FillTemplateFile(file, {"%DocumentTitle%", "%NoteText%"}, {"Title", "text"});
+  EXPECT_EQ("<h1>Title</h1><p>text</p>text", ReadWholeFile(file));
+  try {
+    FillTemplateFile(FOut.File("missing.html"), {"%A%"}, {"a"});
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const EMyLocaleException& e) {
+    EXPECT_STREQ("TMyFileStream.OpenFileErr", e.MsgID.Text());
+  }
+}
+
+TEST_F(TemplatesTest, CopyWholeFile) {
+  std::string source = FFolder.Write("source.gif", std::string("GIF89a\0\x01", 8));
+  std::string destination = FOut.Write("copy.gif", std::string(100, 'x'));
+  EXPECT_EQ(8, CopyWholeFile(source, destination));
+  EXPECT_EQ(std::string("GIF89a\0\x01", 8), ReadWholeFile(destination)) << "a longer old file is replaced";
+
+  std::string empty = FFolder.Write("empty", "");
+  EXPECT_EQ(0, CopyWholeFile(empty, FOut.File("empty copy")));
+  EXPECT_EQ(-1, CopyWholeFile(FFolder.File("missing"), FOut.File("never")));
+  EXPECT_FALSE(PathExists(FOut.File("never")));
+}
+
+TEST_F(TemplatesTest, TemplatePathJoinsTheTemplateFolder) {
+  EXPECT_EQ(FFolder.Path() + "\\index.html", TemplatePath("index.html"));
+  SetTemplateFolderForTesting("");
+  EXPECT_EQ(JoinPath(ModuleFolder(), "index.html"), TemplatePath("index.html"));
+  SetTemplateFolderForTesting(FFolder.Path());
+}
+
+TEST_F(TemplatesTest, FileBesideTheAddOnIsUsedFirst) {
+  std::string path = FFolder.Write("kyx2web_absent.html", "beside %DocumentTitle%");
+  UseFakePack(&ExportWritingPackPath);
+  MsgBoxRecorder boxes;
+  EXPECT_EQ(path, ResolveTemplateFile(TemplatePath("kyx2web_absent.html")));
+  EXPECT_EQ("beside %DocumentTitle%", ReadTemplateText(TemplatePath("kyx2web_absent.html")));
+  std::string copy = FOut.File("kyx2web_absent.html");
+  EXPECT_EQ(22, InstallTemplateFile(TemplatePath("kyx2web_absent.html"), copy));
+  EXPECT_EQ("beside %DocumentTitle%", ReadWholeFile(copy));
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
+  UseFakePack(&ExportWritingPackPath);
+  MsgBoxRecorder boxes;
+  std::string extracted = ResolveTemplateFile(TemplatePath("index.html"));
+  EXPECT_EQ("~zq", ExtractFileName(extracted).substr(0, 3)) << extracted;
+  EXPECT_EQ("packed \\Organizer\\data\\loomweb0\\index.html", ReadWholeFile(extracted));
+  ASSERT_EQ(1, ExtractedTemplateFiles().Count());
+  ClearExtractedTemplateFiles();
+  EXPECT_FALSE(PathExists(extracted)) << "clearing the list deletes the file";
+
+  EXPECT_EQ("packed \\Organizer\\data\\loomweb0\\kyx2web_headline.html", HeadlineTemplateText());
+  const std::string outline = "packed \\Organizer\\data\\loomweb0\\kyx2web_outline.html";
+  EXPECT_EQ(static_cast<int>(outline.size()),
+            InstallTemplateFile(TemplatePath("kyx2web_outline.html"), FOut.File("outline.html")));
+  EXPECT_EQ(outline, ReadWholeFile(FOut.File("outline.html")));
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(TemplatesTest, MissingTemplateWithoutPackShowsNothing) {
+  MsgBoxRecorder boxes;
+  EXPECT_EQ("", ResolveTemplateFile(TemplatePath("index.html")));
+  EXPECT_EQ("", ReadTemplateText(TemplatePath("index.html")));
+  EXPECT_EQ("", HeadlineTemplateText());
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(TemplatesTest, MissingTemplateCannotBeInstalled) {
+  MsgBoxRecorder boxes;
+  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
+  EXPECT_FALSE(PathExists(FOut.File("index.html")));
+  std::vector<ShownBox> shown = boxes.Boxes();
+  ASSERT_EQ(1u, shown.size()) << boxes.Texts();
+  EXPECT_EQ("Could not find template file 'index.html'.", shown[0].text);
+  EXPECT_EQ((platform::kMbOk | platform::kMbIconError) & MsgBoxRecorder::FlagMask(),
+            shown[0].flags & MsgBoxRecorder::FlagMask());
+}
+
+// A pack entry the engine cannot export: the corruption message; OK goes on
+// with the template missing, Cancel ends the export.
+TEST_F(TemplatesTest, UnexportablePackEntry) {
+  const std::string destination = FOut.File("index.html");
+  const struct {
+    const char* name;
+    std::function<std::string()> run;
+    const char* resultAfterOk;
+    std::vector<std::string> boxesAfterOk;
+  } operations[] = {
+      {"ResolveTemplateFile", [] { return ResolveTemplateFile(TemplatePath("index.html")); }, "",
+       {kCorrupted}},
+      {"ReadTemplateText", [] { return ReadTemplateText(TemplatePath("index.html")); }, "",
+       {kCorrupted}},
+      {"InstallTemplateFile",
+       [&] { return std::to_string(InstallTemplateFile(TemplatePath("index.html"), destination)); },
+       "-1", {kCorrupted, "Could not find template file 'index.html'."}},
+  };
+  const struct {
+    const char* label;
+    grv_export_file_fn exportFile;
+    int answer;
+  } engines[] = {
+      {"engine failure, OK", &ExportFailing, platform::kIdOk},
+      {"engine result 0, OK", &ExportReturningZero, platform::kIdOk},
+      {"engine failure, Cancel", &ExportFailing, platform::kIdCancel},
+  };
+  for (const auto& e : engines) {
+    UseFakePack(e.exportFile);
+    for (const auto& op : operations) {
+      std::string label = std::string(op.name) + ", " + e.label;
+      MsgBoxRecorder boxes({e.answer});
+      bool cancelled = false;
+      std::string result;
+      try {
+        result = op.run();
+      } catch (const ECancelled& error) {
+        cancelled = true;
+        EXPECT_STREQ("Cancelled.", error.what()) << label;
+      }
+      std::vector<ShownBox> shown = boxes.Boxes();
+      std::vector<std::string> texts;
+      for (const ShownBox& box : shown) texts.push_back(box.text);
+      if (e.answer == platform::kIdOk) {
+        EXPECT_FALSE(cancelled) << label;
+        EXPECT_EQ(op.resultAfterOk, result) << label;
+        EXPECT_EQ(op.boxesAfterOk, texts) << label;
+      } else {
+        EXPECT_TRUE(cancelled) << label;
+        EXPECT_EQ(std::vector<std::string>{kCorrupted}, texts) << label;
+      }
+      ASSERT_FALSE(shown.empty()) << label;
+      EXPECT_EQ((platform::kMbOkCancel | platform::kMbIconError) & MsgBoxRecorder::FlagMask(),
+                shown[0].flags & MsgBoxRecorder::FlagMask())
+          << label;
+      EXPECT_EQ(0, ExtractedTemplateFiles().Count()) << label << ": failed extraction still listed";
+      EXPECT_FALSE(PathExists(destination)) << label;
+    }
+  }
+}
+
+TEST_F(TemplatesTest, StyleSheetText) {
+  FFolder.Write("kyx2web_htmlstyle.html", "body { color: black }");
+  const struct {
+    const char* label;
+    const char* stored;  // nullptr: no value stored
+    const char* expected;
+  } cases[] = {
+      {"no custom style", nullptr, "body { color: black }"},
+      {"empty custom style", "", "body { color: black }"},
+      {"blanks only", "   ", "   "},
+      {"custom style", "p {}\r\nh1 {}", "p {}\r\nh1 {}"},
+  };
+  for (const auto& c : cases) {
+    SettingsScope settings;
+    settings.SetString("LoomwebStyleSheet", "placeholder");
+    std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, true);
+    ASSERT_NE(nullptr, key);
+    if (c.stored == nullptr)
+      key->DeleteValue("LoomwebStyleSheet");
+    else
+      key->WriteString("LoomwebStyleSheet", c.stored);
+    key.reset();
+    EXPECT_EQ(c.expected, StyleSheetText()) << c.label;
+  }
+}
+
+// The add-on library the build made: the pack is appended and every
+// template comes out of it through the engine byte for byte as it is in
+// the source folder.
+class PackedLibraryTest : public TemplatesTest {
+ protected:
+  void SetUp() override {
+    TemplatesTest::SetUp();
+    const char* bin = std::getenv("KYX_BIN");
+    const char* source = std::getenv("KYX_SOURCE");
+    ASSERT_NE(nullptr, bin) << "KYX_BIN names the build's bin folder";
+    ASSERT_NE(nullptr, source) << "KYX_SOURCE names the source folder";
+    FSourceTemplates = JoinPath(source, "templates");
+    // Whichever target this is, its bin folder holds only its own files.
+    for (const char* suffix : {".dll", ".so"}) {
+      if (PathExists(JoinPath(bin, std::string("kyx2web") + suffix))) {
+        FAddon = JoinPath(bin, std::string("kyx2web") + suffix);
+        FEngineFile = JoinPath(bin, std::string("grvdll") + suffix);
+      }
+    }
+    ASSERT_FALSE(FAddon.empty()) << "no packed kyx2web library in " << bin;
+    std::string error;
+    FModule = platform::LoadLibrary(FEngineFile, &error);
+    ASSERT_NE(0u, FModule) << FEngineFile << ": " << error;
+    FEngine.reset(new TGRV_DllWrapper(FModule));
+  }
+  void TearDown() override {
+    FPack.reset();  // closes through the binding, so before it goes
+    TemplatesTest::TearDown();
+    FEngine.reset();
+    if (FModule != 0) platform::FreeLibrary(FModule);
+  }
+
+  // Opens the pack as the export command does.
+  void OpenPack() {
+    __TPackFileEntry entry;
+    ASSERT_TRUE(FindPackEntry(FAddon, kTemplPackName, entry)) << FAddon;
+    GrvHandle pack = FEngine->grv_open_ex(FAddon.c_str(), 1, 0, entry.Position);
+    ASSERT_NE(0u, pack) << "engine cannot open the pack at " << entry.Position;
+    SetCurrentGrvBinding(FEngine.get());
+    SetCurrentTemplPackHandle(pack);
+    FPack.reset(new __TAutoCloseTemplPack(pack));
+  }
+
+  std::string FAddon, FEngineFile, FSourceTemplates;
+  platform::ModuleRef FModule = 0;
+  std::unique_ptr<TGRV_DllWrapper> FEngine;
+  std::unique_ptr<__TAutoCloseTemplPack> FPack;
+};
+
+TEST_F(PackedLibraryTest, EndsWithTheTrailer) {
+  std::string bytes = ReadWholeFile(FAddon);
+  ASSERT_GT(bytes.size(), 12u);
+  EXPECT_EQ("\x1A\x7F\x31\x01", bytes.substr(bytes.size() - 4));
+  __TPackFileEntry entry;
+  ASSERT_TRUE(FindPackEntry(FAddon, "loomwebtempl.kyx", entry));
+  EXPECT_GT(entry.Position, 0);
+  EXPECT_GT(entry.Length, 0);
+  EXPECT_LE(static_cast<size_t>(entry.Position) + entry.Length, bytes.size() - 12);
+}
+
+TEST_F(PackedLibraryTest, EveryTemplateComesOutOfThePack) {
+  OpenPack();
+  MsgBoxRecorder boxes;
+  for (const char* name : kTemplateNames) {
+    std::string expected = ReadWholeFile(JoinPath(FSourceTemplates, name));
+    std::string extracted = ResolveTemplateFile(TemplatePath(name));
+    ASSERT_FALSE(extracted.empty()) << name;
+    EXPECT_EQ(expected, ReadWholeFile(extracted)) << name;
+    ClearExtractedTemplateFiles();
+    EXPECT_FALSE(PathExists(extracted)) << name;
+    EXPECT_EQ(static_cast<int>(expected.size()), InstallTemplateFile(TemplatePath(name), FOut.File(name)))
+        << name;
+    EXPECT_EQ(expected, ReadWholeFile(FOut.File(name))) << name;
+  }
+  EXPECT_EQ(ReadWholeFile(JoinPath(FSourceTemplates, "kyx2web_headline.html")), HeadlineTemplateText());
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(PackedLibraryTest, TemplateBesideTheAddOnOverridesThePack) {
+  OpenPack();
+  FFolder.Write("kyx2web_absent.html", "mine");
+  EXPECT_EQ("mine", ReadTemplateText(TemplatePath("kyx2web_absent.html")));
+  EXPECT_EQ(ReadWholeFile(JoinPath(FSourceTemplates, "index.html")),
+            ReadTemplateText(TemplatePath("index.html")));
+}
+
+TEST_F(PackedLibraryTest, ClosingThePackEmptiesTheSlot) {
+  OpenPack();
+  FPack.reset();
+  EXPECT_EQ(0u, CurrentTemplPackHandle());
+  MsgBoxRecorder boxes;
+  EXPECT_EQ("", ReadTemplateText(TemplatePath("index.html"))) << "no pack, no template";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+}  // namespace
