@@ -22,6 +22,7 @@
 #include <string>
 #include <vector>
 
+#include "host/host_session.h"
 #include "options/settings.h"
 #include "platform/settings_store.h"
 
@@ -64,36 +65,13 @@ bool ParseWholeNumber(const std::string& text, int32_t* value) {
   return true;
 }
 
-// A string as one line: backslash, quote and control characters escaped.
-std::string Quoted(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '\\': out += "\\\\"; break;
-      case '"': out += "\\\""; break;
-      case '\r': out += "\\r"; break;
-      case '\n': out += "\\n"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 32) {
-          char hex[8];
-          std::snprintf(hex, sizeof hex, "\\x%02X", c);
-          out += hex;
-        } else {
-          out += static_cast<char>(c);
-        }
-    }
-  }
-  return out + "\"";
-}
-
 // The value as list shows it; false when it is not stored.
 bool Describe(platform::SettingsKey& key, const std::string& name, std::string* shown) {
   switch (key.TypeOf(name)) {
     case ValueType::String: {
       std::string text;
       if (!key.ReadString(name, &text)) return false;
-      *shown = "string " + Quoted(text);
+      *shown = "string " + JsonQuote(text);
       return true;
     }
     case ValueType::Integer: {
@@ -127,7 +105,7 @@ int List() {
     bool isStored = false;
     for (const std::string& name : stored) isStored = isStored || name == known[i].name;
     if (isStored) continue;
-    std::string def = known[i].kind == TSettingKind::String ? Quoted(known[i].defaultString)
+    std::string def = known[i].kind == TSettingKind::String ? JsonQuote(known[i].defaultString)
                                                             : std::to_string(known[i].defaultNumber);
     std::printf("%s not set (default %s)\n", known[i].name, def.c_str());
   }

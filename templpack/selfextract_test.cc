@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -40,6 +41,17 @@ std::string Trailer(uint32_t indexStart, uint32_t indexLength, uint32_t magic = 
 std::string WithIndex(const std::string& library, const std::string& index) {
   return library + index +
          Trailer(static_cast<uint32_t>(library.size()), static_cast<uint32_t>(index.size()));
+}
+
+// The message id of the foundation error that action raises; "(nothing)"
+// when it raises none.
+std::string RaisedMsgId(const std::function<void()>& action) {
+  try {
+    action();
+  } catch (const EMyLocaleException& e) {
+    return e.MsgID.Text();
+  }
+  return "(nothing)";
 }
 
 uint32_t ChecksumOfFile(const std::string& path, int count) {
@@ -93,12 +105,8 @@ TEST(StreamChecksumTest, ShortStreamRaisesReadError) {
   std::string path = scratch.Write("data", "abc");
   TMyOpenReadFile stream(path);
   uint32_t checksum = 0;
-  try {
-    StreamChecksum(stream, 4, checksum);
-    FAIL() << "no error for 4 bytes of a 3-byte file";
-  } catch (const EMyLocaleException& e) {
-    EXPECT_STREQ("TMyStream.ReadErr", e.MsgID.Text());
-  }
+  EXPECT_EQ("TMyStream.ReadErr", RaisedMsgId([&] { StreamChecksum(stream, 4, checksum); }))
+      << "4 bytes of a 3-byte file";
 }
 
 TEST(AppendPackFilesTest, WrittenPackReadsBack) {
@@ -162,24 +170,31 @@ TEST(AppendPackFilesTest, SameFileNameSharesItsThreeLines) {
   EXPECT_EQ(13, entry.Length);
 }
 
-TEST(AppendPackFilesTest, MissingInputRaisesOpenError) {
+// Inputs that cannot be read, or a target that would overwrite an input:
+// the open error, and every input keeps its bytes.
+TEST(AppendPackFilesTest, RaisesOpenErrorAndKeepsInputs) {
   TScratchFolder scratch;
-  std::string libraryPath = scratch.Write("lib", Pattern(200, 5));
+  const std::string libraryBytes = Pattern(200, 5);
+  const std::string memberBytes = "member";
+  std::string libraryPath = scratch.Write("lib", libraryBytes);
+  std::string memberPath = scratch.Write("member.kyx", memberBytes);
   const struct {
     const char* label;
     std::string source;
     std::vector<std::string> files;
+    std::string target;
   } cases[] = {
-      {"missing source", scratch.File("nothing"), {}},
-      {"missing packed file", libraryPath, {scratch.File("nothing")}},
+      {"missing source", scratch.File("nothing"), {}, scratch.File("out")},
+      {"missing packed file", libraryPath, {scratch.File("nothing")}, scratch.File("out")},
+      {"target is the source", libraryPath, {memberPath}, libraryPath},
+      {"target is a packed file", libraryPath, {memberPath}, memberPath},
   };
   for (const auto& c : cases) {
-    try {
-      AppendPackFiles(c.source, c.files, scratch.File("out"));
-      ADD_FAILURE() << c.label << ": no error";
-    } catch (const EMyLocaleException& e) {
-      EXPECT_STREQ("TMyFileStream.OpenFileErr", e.MsgID.Text()) << c.label;
-    }
+    EXPECT_EQ("TMyFileStream.OpenFileErr",
+              RaisedMsgId([&] { AppendPackFiles(c.source, c.files, c.target); }))
+        << c.label;
+    EXPECT_EQ(libraryBytes, ReadWholeFile(libraryPath)) << c.label;
+    EXPECT_EQ(memberBytes, ReadWholeFile(memberPath)) << c.label;
   }
 }
 
@@ -266,12 +281,7 @@ TEST(FindPackEntryTest, RaisesStreamErrors) {
   for (const auto& c : cases) {
     std::string path = c.bytes.empty() ? scratch.File("missing") : scratch.Write("lib", c.bytes);
     __TPackFileEntry entry;
-    try {
-      FindPackEntry(path, "p.kyx", entry);
-      ADD_FAILURE() << c.label << ": no error";
-    } catch (const EMyLocaleException& e) {
-      EXPECT_STREQ(c.msgId, e.MsgID.Text()) << c.label;
-    }
+    EXPECT_EQ(c.msgId, RaisedMsgId([&] { FindPackEntry(path, "p.kyx", entry); })) << c.label;
   }
 }
 
