@@ -47,26 +47,33 @@ TEST_F(StreamsTest, ReadAndWriteMoveExactCounts) {
   EXPECT_EQ(file.DoRead(buffer, -1), 0);
 }
 
-TEST_F(StreamsTest, ShortReadRaisesWithTheWholeSize) {
+TEST_F(StreamsTest, ShortTransfersRaiseWithTheWholeSize) {
   const std::string path = folder.Write("data.bin", CountingBytes(100));
-  TMyOpenReadFile file(path);
-  file.seek(95, 0);
-  char buffer[10];
-  EMyLocaleException error = Raised([&] { file.read(buffer, 10); });
-  EXPECT_STREQ(error.MsgID.Text(), "TMyStream.ReadErr");
-  EXPECT_TRUE(StartsWith(error.Parameters.Str(),
-                         "AvailableSize = 100\nRequiredSize = 10\nStreamName = " + path + "\nErrCode="))
-      << error.Parameters.Text();
-}
-
-TEST_F(StreamsTest, WriteToAReadOnlyStreamRaises) {
-  const std::string path = folder.Write("data.bin", CountingBytes(100));
-  TMyOpenReadFile file(path);
-  EMyLocaleException error = Raised([&] { file.write("abcd", 4); });
-  EXPECT_STREQ(error.MsgID.Text(), "TMyStream.WriteErr");
-  EXPECT_TRUE(StartsWith(error.Parameters.Str(),
-                         "CurStreamSize = 100\nWritingSize = 4\nStreamName = " + path + "\nErrCode="))
-      << error.Parameters.Text();
+  char buffer[10] = {0};
+  struct Case {
+    const char* what;
+    std::function<void(TMyStream&)> transfer;
+    const char* msgId;
+    const char* parameters;  // followed by the stream name and the error code
+  };
+  const Case kCases[] = {
+      {"read 10 at 95", [&](TMyStream& s) {
+         s.seek(95, 0);
+         s.read(buffer, 10);
+       }, "TMyStream.ReadErr",
+       "AvailableSize = 100\nRequiredSize = 10\nStreamName = "},
+      {"read -1", [&](TMyStream& s) { s.read(buffer, -1); }, "TMyStream.ReadErr",
+       "AvailableSize = 100\nRequiredSize = -1\nStreamName = "},
+      {"write 4 to a reader", [&](TMyStream& s) { s.write(buffer, 4); }, "TMyStream.WriteErr",
+       "CurStreamSize = 100\nWritingSize = 4\nStreamName = "},
+  };
+  for (const Case& c : kCases) {
+    TMyOpenReadFile file(path);
+    EMyLocaleException error = Raised([&] { c.transfer(file); });
+    EXPECT_STREQ(error.MsgID.Text(), c.msgId) << c.what;
+    EXPECT_TRUE(StartsWith(error.Parameters.Str(), c.parameters + path + "\nErrCode="))
+        << c.what << ": " << error.Parameters.Text();
+  }
 }
 
 TEST_F(StreamsTest, SeekFromEachOrigin) {
