@@ -109,10 +109,12 @@ class TDynaDataArrayBase {
       if (FData[i] == value) return i;
     return -1;
   }
+  // Nothing happens when either index is out of range: swapping with the
+  // scratch element would put the default value in place of an element (and
+  // lose an owned object).
   virtual void Swap(int a, int b) {
-    T* pa = At(a);
-    T* pb = At(b);
-    std::swap(*pa, *pb);
+    if (a < 0 || a >= FCount || b < 0 || b >= FCount) return;
+    std::swap(FData[a], FData[b]);
   }
   // -1 when from is out of range; to is clamped into 0..Count()-1. Returns to.
   virtual int Move(int from, int to) {

@@ -121,6 +121,9 @@ TEST(TDynaDataArrayBaseTest, SetDeleteIndexOfSwap) {
   EXPECT_EQ(array.IndexOf(77), -1);
   array.Swap(0, 3);
   EXPECT_EQ(Elements(array), (std::vector<int>{3, 1, 2, 10}));
+  array.Swap(0, 4);
+  array.Swap(-1, 2);
+  EXPECT_EQ(Elements(array), (std::vector<int>{3, 1, 2, 10})) << "no swap with an index outside";
   EXPECT_TRUE(array.Delete(1));
   EXPECT_EQ(Elements(array), (std::vector<int>{3, 2, 10}));
   EXPECT_EQ(array.Data()[3], 0) << "the vacated slot is zeroed";
