@@ -1,0 +1,47 @@
+# Checks the engine library's export table: exactly the names listed in
+# exported_names.txt, undecorated, and (for the DLL) imports from system
+# DLLs only.
+#   cmake -DLIBRARY=<grvdll.so|grvdll.dll> -DNAMES=exported_names.txt
+#         -DTOOL=<nm|i686-w64-mingw32-objdump> -P check_exports.cmake
+file(STRINGS "${NAMES}" expected)
+if(LIBRARY MATCHES "\\.dll$")
+  execute_process(COMMAND "${TOOL}" -p "${LIBRARY}" OUTPUT_VARIABLE dump RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${TOOL} -p ${LIBRARY} failed")
+  endif()
+  # Export rows of the name pointer table: "\t[   3] grv_get_file"
+  string(REGEX MATCHALL "\t\\[ *[0-9]+\\] [^\n]+" rows "${dump}")
+  set(actual "")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^\t\\[ *[0-9]+\\] " "" name "${row}")
+    list(APPEND actual "${name}")
+  endforeach()
+  string(REGEX MATCHALL "DLL Name: [^\n]+" imports "${dump}")
+  foreach(import IN LISTS imports)
+    string(REGEX REPLACE "DLL Name: " "" dll "${import}")
+    string(TOLOWER "${dll}" dll)
+    if(NOT dll MATCHES "^(kernel32|msvcrt|user32|advapi32|ntdll|api-ms-win-.*)\\.dll$")
+      message(FATAL_ERROR "${LIBRARY} imports ${dll}, which is no system DLL")
+    endif()
+  endforeach()
+else()
+  execute_process(COMMAND "${TOOL}" -D --defined-only "${LIBRARY}" OUTPUT_VARIABLE dump
+                  RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${TOOL} -D ${LIBRARY} failed")
+  endif()
+  # Text symbols: "0000000000012340 T grv_get_file"
+  string(REGEX MATCHALL "[0-9a-f]+ T [^\n]+" rows "${dump}")
+  set(actual "")
+  foreach(row IN LISTS rows)
+    string(REGEX REPLACE "^[0-9a-f]+ T " "" name "${row}")
+    list(APPEND actual "${name}")
+  endforeach()
+endif()
+list(SORT expected)
+list(SORT actual)
+if(NOT actual STREQUAL expected)
+  message(FATAL_ERROR "exports of ${LIBRARY}:\n  ${actual}\nexpected:\n  ${expected}")
+endif()
+list(LENGTH actual count)
+message(STATUS "${LIBRARY}: the ${count} expected exports, undecorated")

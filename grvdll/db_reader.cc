@@ -1,0 +1,162 @@
+#include "grvdll/db_reader.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "grvdll/engine_error.h"
+#include "grvdll/engine_path.h"
+
+namespace grv {
+
+namespace {
+// The directory is read into memory whole; past this it is surely damage.
+constexpr uint64_t kMaxDirectorySize = 0x40000000u;
+constexpr size_t kExportBlock = 65536;
+}  // namespace
+
+void MemorySource::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+  if (offset > bytes_.size() || bytes_.size() - offset < size) {
+    throw ReadError(name_, offset, size, 0);
+  }
+  std::memcpy(buffer, bytes_.data() + offset, size);
+}
+
+std::unique_ptr<Database> Database::Open(std::unique_ptr<ByteSource> source, uint64_t offset) {
+  std::unique_ptr<Database> db(new Database());
+  db->source_ = std::move(source);
+  db->Load(offset);
+  return db;
+}
+
+void Database::Corrupt(const std::string& detail) const {
+  throw CorruptError(source_->Name(), static_cast<long long>(base_), detail);
+}
+
+std::string Database::IndexKey(Index folder, std::string_view name) {
+  std::string key(reinterpret_cast<const char*>(&folder), sizeof folder);
+  key += FoldCase(name);
+  return key;
+}
+
+const char* Database::PoolText(uint32_t offset, uint32_t length, const char* what,
+                               Index i) const {
+  // Every text is followed by a zero byte inside the pool and holds none.
+  if (offset >= pool_.size() || pool_.size() - offset <= length || pool_[offset + length] != 0 ||
+      std::memchr(pool_.data() + offset, 0, length) != nullptr) {
+    Corrupt(std::string("bad ") + what + " text of entry " + std::to_string(i));
+  }
+  return pool_.data() + offset;
+}
+
+void Database::Load(uint64_t offset) {
+  base_ = offset;
+  uint64_t fileSize = source_->Size();
+  if (offset > fileSize || fileSize - offset < kHeaderSize) {
+    Corrupt("the file ends before the database header");
+  }
+  uint8_t headerBytes[kHeaderSize];
+  source_->ReadAt(offset, headerBytes, kHeaderSize);
+  Header header;
+  std::string problem;
+  if (!DecodeHeader(headerBytes, &header, &problem)) Corrupt(problem);
+  if (header.totalLength > fileSize - offset) {
+    Corrupt("the file ends before the database (" + std::to_string(fileSize - offset) +
+            " of " + std::to_string(header.totalLength) + " bytes)");
+  }
+  uint64_t directorySize = header.totalLength - header.directoryOffset;
+  if (directorySize > kMaxDirectorySize) Corrupt("the directory is too large");
+  flags_ = header.flags;
+  dataEnd_ = header.directoryOffset;
+
+  std::vector<uint8_t> directory(static_cast<size_t>(directorySize));
+  source_->ReadAt(offset + header.directoryOffset, directory.data(), directory.size());
+  if (Adler32(1, directory.data(), directory.size()) != header.directoryChecksum) {
+    Corrupt("directory checksum mismatch");
+  }
+  size_t recordsSize = size_t(header.entryCount) * kEntrySize;
+  pool_.assign(directory.begin() + recordsSize, directory.end());
+
+  nodes_.resize(header.entryCount);
+  index_.reserve(header.entryCount);
+  for (Index i = 0; i < header.entryCount; ++i) {
+    Node& node = nodes_[i];
+    node.record = DecodeEntry(directory.data() + size_t(i) * kEntrySize);
+    const EntryRecord& r = node.record;
+    node.name = PoolText(r.nameOffset, r.nameLength, "name", i);
+    node.hint = PoolText(r.hintOffset, r.hintLength, "hint", i);
+    std::string_view name(node.name, r.nameLength);
+    if (r.kind != kKindFolder && r.kind != kKindFile) {
+      Corrupt("entry " + std::to_string(i) + " is neither folder nor file");
+    }
+    if (r.kind == kKindFolder ? (r.dataOffset != 0 || r.dataLength != 0)
+                              : (r.dataOffset < kHeaderSize || r.dataOffset > dataEnd_ ||
+                                 dataEnd_ - r.dataOffset < r.dataLength)) {
+      Corrupt("entry " + std::to_string(i) + " has data outside the data area");
+    }
+    if (i == kRoot) {
+      if (r.parent != kNoParent || r.kind != kKindFolder || !name.empty()) {
+        Corrupt("the first entry is not the root folder");
+      }
+      continue;
+    }
+    // Parents come first: this keeps the tree free of cycles.
+    if (r.parent >= i || !IsFolder(r.parent)) {
+      Corrupt("entry " + std::to_string(i) + " has no valid parent folder");
+    }
+    if (!CheckEntryName(name).empty()) Corrupt("entry " + std::to_string(i) + " has a bad name");
+    if (!index_.emplace(IndexKey(r.parent, name), i).second) {
+      Corrupt("entry " + std::to_string(i) + " repeats a name in its folder");
+    }
+    Node& parent = nodes_[r.parent];
+    if (parent.lastChild == kNone) {
+      parent.firstChild = i;
+    } else {
+      nodes_[parent.lastChild].nextSibling = i;
+    }
+    parent.lastChild = i;
+    if (r.kind == kKindFolder) ++parent.directFolders;
+  }
+  // Children follow their parents, so one backward pass sums the subtrees.
+  for (Index i = header.entryCount - 1; i > kRoot; --i) {
+    if (IsFolder(i)) nodes_[Parent(i)].allFolders += nodes_[i].allFolders + 1;
+  }
+}
+
+Database::Index Database::FindChild(Index folder, std::string_view name) const {
+  auto it = index_.find(IndexKey(folder, name));
+  return it == index_.end() ? kNone : it->second;
+}
+
+Database::Index Database::Find(Index from, std::string_view path) const {
+  Index at = from;
+  for (std::string_view name : SplitEnginePath(path)) {
+    if (!IsFolder(at)) return kNone;
+    at = FindChild(at, name);
+    if (at == kNone) return kNone;
+  }
+  return at;
+}
+
+std::string Database::PathOf(Index i) const {
+  if (i == kRoot) return "\\";
+  std::string path;
+  for (Index at = i; at != kRoot; at = Parent(at)) path = "\\" + std::string(Name(at)) + path;
+  return path;
+}
+
+void Database::Export(Index file, ByteSink& sink) const {
+  const EntryRecord& r = nodes_[file].record;
+  std::vector<char> block(kExportBlock);
+  uint32_t sum = 1;
+  uint64_t done = 0;
+  while (done < r.dataLength) {
+    size_t n = static_cast<size_t>(std::min<uint64_t>(block.size(), r.dataLength - done));
+    source_->ReadAt(base_ + r.dataOffset + done, block.data(), n);
+    sum = Adler32(sum, block.data(), n);
+    sink.Write(block.data(), n);
+    done += n;
+  }
+  if (sum != r.dataChecksum) Corrupt("data checksum mismatch of " + PathOf(file));
+}
+
+}  // namespace grv

@@ -1,0 +1,364 @@
+#include "grvdll/db_reader.h"
+
+#include <gtest/gtest.h>
+
+#include <functional>
+
+#include "grvdll/db_writer.h"
+#include "grvdll/engine_error.h"
+#include "grvdll/testing/db_image.h"
+
+namespace grv {
+namespace {
+
+EntryInfo Info(const std::string& hint, int32_t attributes = 0, uint32_t appAttributes = 0) {
+  EntryInfo info;
+  info.hint = hint;
+  info.attributes = attributes;
+  info.appAttributes = appAttributes;
+  info.time = TimeRecord{2024, 5, 1, 10, 20, 30, 400, 0};
+  return info;
+}
+
+// \Organizer\data\Home (note, logo.gif, empty.txt, big.bin)
+//                     \Zeta, \alpha (attribute 4), \Mid\Deep
+// \Organizer\itemlinks.txt
+std::string SampleDatabase() {
+  DbWriter w;
+  DbWriter::Id data = w.MakeFolders("\\Organizer\\data");
+  DbWriter::Id home = w.AddFolder(data, "Home", Info("Home page", 0, 0));
+  w.AddFile(home, "_~_~_notes.rtf", "{\\rtf1 Hello}", Info(""));
+  w.AddFile(home, "logo.gif", "GIF89a", Info("Our logo", 1, 1));
+  w.AddFile(home, "empty.txt", "", Info(""));
+  std::string big(200000, 'x');
+  for (size_t i = 0; i < big.size(); i += 13) big[i] = static_cast<char>(i);
+  w.AddFile(home, "big.bin", big, Info(""));
+  w.AddFolder(home, "Zeta", Info("Z", 0));
+  w.AddFolder(home, "alpha", Info("A", 4));
+  DbWriter::Id mid = w.AddFolder(home, "Mid", Info("M", 5));
+  w.AddFolder(mid, "Deep", Info("D"));
+  w.AddFile(w.MakeFolders("\\Organizer"), "itemlinks.txt", "a<::>b", Info(""));
+  return w.ToBytes();
+}
+
+std::unique_ptr<Database> OpenBytes(std::string bytes, uint64_t offset = 0) {
+  return Database::Open(std::make_unique<MemorySource>(std::move(bytes), "sample.kyx"), offset);
+}
+
+TEST(DbReader, LooksPathsUpWithoutRegardToCase) {
+  auto db = OpenBytes(SampleDatabase());
+  struct Case {
+    const char* path;
+    const char* found;  // PathOf the result; "" for none
+  };
+  const Case cases[] = {
+      {"\\Organizer\\data\\Home\\News", ""},
+      {"\\Organizer\\data\\Home", "\\Organizer\\data\\Home"},
+      {"\\organizer\\DATA\\home\\", "\\Organizer\\data\\Home"},
+      {"\\Organizer\\data\\", "\\Organizer\\data"},
+      {"Organizer\\data", "\\Organizer\\data"},
+      {"\\Organizer\\data\\Home\\LOGO.GIF", "\\Organizer\\data\\Home\\logo.gif"},
+      {"\\Organizer\\data\\Home/Mid/deep", "\\Organizer\\data\\Home\\Mid\\Deep"},
+      {"\\Organizer\\itemlinks.txt", "\\Organizer\\itemlinks.txt"},
+      {"\\", "\\"},
+      {"", "\\"},
+      {"\\Organizer\\data\\Home\\logo.gif\\x", ""},  // below a file
+      {"\\Organizer\\data\\Home\\..\\Home", ""},
+      {"\\Organizer\\data\\Hom", ""},
+      {"\\Organizer\\data\\Home\\_~_~_notes.rtf", "\\Organizer\\data\\Home\\_~_~_notes.rtf"},
+  };
+  for (const Case& c : cases) {
+    Database::Index i = db->Find(Database::kRoot, c.path);
+    EXPECT_EQ(i == Database::kNone ? "" : db->PathOf(i), c.found) << c.path;
+  }
+}
+
+TEST(DbReader, EnumeratesInTheOrderEntriesWereAdded) {
+  auto db = OpenBytes(SampleDatabase());
+  Database::Index home = db->Find(Database::kRoot, "\\Organizer\\data\\Home");
+  std::string seen;
+  for (Database::Index i = db->FirstChild(home); i != Database::kNone; i = db->NextSibling(i)) {
+    seen += std::string(db->IsFolder(i) ? "+" : "-") + db->Name(i) + "/" + db->Hint(i) + "/" +
+            std::to_string(db->Attributes(i)) + " ";
+  }
+  EXPECT_EQ(seen,
+            "-_~_~_notes.rtf//0 -logo.gif/Our logo/1 -empty.txt//0 -big.bin//0 "
+            "+Zeta/Z/0 +alpha/A/4 +Mid/M/5 ");
+  EXPECT_EQ(db->SubfolderCount(home, false), 3u);
+  EXPECT_EQ(db->SubfolderCount(home, true), 4u);
+  EXPECT_EQ(db->SubfolderCount(Database::kRoot, true), 7u);  // with Organizer and data
+}
+
+TEST(DbReader, EntryFields) {
+  auto db = OpenBytes(SampleDatabase());
+  Database::Index logo = db->Find(Database::kRoot, "\\Organizer\\data\\Home\\logo.gif");
+  ASSERT_NE(logo, Database::kNone);
+  EXPECT_FALSE(db->IsFolder(logo));
+  EXPECT_STREQ(db->Hint(logo), "Our logo");
+  EXPECT_EQ(db->AppAttributes(logo), 1u);
+  const TimeRecord& t = db->Time(logo);
+  EXPECT_EQ(t.year, 2024);
+  EXPECT_EQ(t.month, 5);
+  EXPECT_EQ(t.day, 1);
+  EXPECT_EQ(t.hour, 10);
+  EXPECT_EQ(t.millisecond, 400);
+  EXPECT_EQ(db->DataLength(logo), 6u);
+  EXPECT_FALSE(db->locked());
+}
+
+TEST(DbReader, ExportsFileData) {
+  auto db = OpenBytes(SampleDatabase());
+  struct Case {
+    const char* path;
+    size_t size;
+  };
+  const Case cases[] = {{"\\Organizer\\data\\Home\\logo.gif", 6},
+                        {"\\Organizer\\data\\Home\\empty.txt", 0},
+                        {"\\Organizer\\data\\Home\\big.bin", 200000}};
+  for (const Case& c : cases) {
+    StringSink sink;
+    db->Export(db->Find(Database::kRoot, c.path), sink);
+    EXPECT_EQ(sink.bytes.size(), c.size) << c.path;
+  }
+  StringSink logo;
+  db->Export(db->Find(Database::kRoot, "\\Organizer\\data\\Home\\logo.gif"), logo);
+  EXPECT_EQ(logo.bytes, "GIF89a");
+}
+
+// A database inside another file: some leading bytes, the database, junk
+// and a 12-byte trailer after it. The database knows its own length.
+TEST(DbReader, OpensInPlaceAtAnOffset) {
+  std::string database = SampleDatabase();
+  std::string file = std::string(917, 'L') + database + "trailing junk" + std::string(12, 'T');
+  auto db = OpenBytes(file, 917);
+  StringSink sink;
+  db->Export(db->Find(Database::kRoot, "\\Organizer\\data\\Home\\logo.gif"), sink);
+  EXPECT_EQ(sink.bytes, "GIF89a");
+  EXPECT_THROW(OpenBytes(file, 916), Error);
+  EXPECT_THROW(OpenBytes(file, 918), Error);
+}
+
+std::string ProblemOf(const std::string& bytes, uint64_t offset = 0) {
+  try {
+    OpenBytes(bytes, offset);
+  } catch (const Error& e) {
+    EXPECT_EQ(e.texts().id, "GrvDatabase.CorruptErr");
+    EXPECT_EQ(e.texts().message, "The database file is damaged or is no database!");
+    return e.texts().parameters;
+  }
+  return "(opened)";
+}
+
+TEST(DbReader, TruncatedFilesAreRefused) {
+  std::string good = SampleDatabase();
+  for (size_t size : {size_t(0), size_t(10), size_t(63), size_t(64), size_t(1000),
+                      good.size() - 1}) {
+    std::string parameters = ProblemOf(good.substr(0, size));
+    EXPECT_NE(parameters.find("the file ends before the database"), std::string::npos)
+        << "size " << size << ": " << parameters;
+  }
+  EXPECT_NE(ProblemOf(good, good.size() + 5).find("ends before"), std::string::npos);
+}
+
+TEST(DbReader, DamagedFilesAreRefused) {
+  using grvtest::DbImage;
+  struct Case {
+    const char* name;
+    std::function<void(DbImage&)> damage;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"no signature", [](DbImage& d) { d.bytes()[1] = 'r'; }, "signature"},
+      {"header bit flip", [](DbImage& d) { d.bytes()[30] ^= 4; }, "header checksum"},
+      {"directory bit flip", [](DbImage& d) { d.bytes()[d.bytes().size() - 3] ^= 1; },
+       "directory checksum"},
+      {"parent after child",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(2);
+         e.parent = 5;
+         d.SetEntry(2, e);
+         d.Reseal();
+       },
+       "no valid parent"},
+      {"own parent",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.parent = 3;
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "no valid parent"},
+      {"parent is a file",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(5);
+         e.parent = 4;
+         d.SetEntry(5, e);
+         d.Reseal();
+       },
+       "no valid parent"},
+      {"unknown kind",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.kind = 7;
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "neither folder nor file"},
+      {"root is a file",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(0);
+         e.kind = kKindFile;
+         e.dataOffset = kHeaderSize;
+         d.SetEntry(0, e);
+         d.Reseal();
+       },
+       "root folder"},
+      {"name beyond the pool",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.nameOffset = 0xFFFFFFF0u;
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "bad name text"},
+      {"name length beyond the pool",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.nameLength = 0xFFFFFFFFu;
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "bad name text"},
+      {"hint without its zero byte",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.hintLength -= 1;
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "bad hint text"},
+      {"name over a zero byte",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.nameLength += 1 + e.hintLength;  // "Home\0Home page", then a zero
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "bad name text"},
+      {"name with a separator",
+       [](DbImage& d) {
+         d.PoolByte(d.FindText("Zeta") + 1) = '\\';
+         d.Reseal();
+       },
+       "bad name"},
+      {"empty name",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.nameLength = 0;
+         e.nameOffset = e.hintOffset + e.hintLength;  // a zero byte
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "bad name"},
+      {"names repeated without regard to case",
+       [](DbImage& d) {
+         uint32_t at = d.FindText("alpha");
+         const char zeta[] = "zeta";  // beside "Zeta"
+         for (uint32_t i = 0; i < sizeof zeta; ++i) d.PoolByte(at + i) = zeta[i];
+         EntryRecord e = d.Entry(9);
+         e.nameLength = 4;
+         d.SetEntry(9, e);
+         d.Reseal();
+       },
+       "repeats a name"},
+      {"data beyond the data area",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(4);
+         e.dataOffset = d.header().directoryOffset;
+         d.SetEntry(4, e);
+         d.Reseal();
+       },
+       "outside the data area"},
+      {"data length wraps",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(4);
+         e.dataLength = ~uint64_t(0) - 10;
+         d.SetEntry(4, e);
+         d.Reseal();
+       },
+       "outside the data area"},
+      {"data in the header",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(4);
+         e.dataOffset = 8;
+         d.SetEntry(4, e);
+         d.Reseal();
+       },
+       "outside the data area"},
+      {"folder with data",
+       [](DbImage& d) {
+         EntryRecord e = d.Entry(3);
+         e.dataLength = 1;
+         d.SetEntry(3, e);
+         d.Reseal();
+       },
+       "outside the data area"},
+      {"length beyond the file",
+       [](DbImage& d) {
+         d.header().totalLength += 100;
+         d.header().poolSize += 100;
+         d.Reseal();
+       },
+       "ends before the database"},
+  };
+  for (const Case& c : cases) {
+    DbImage image(SampleDatabase());
+    c.damage(image);
+    std::string parameters = ProblemOf(image.bytes());
+    EXPECT_NE(parameters.find(c.problem), std::string::npos) << c.name << ": " << parameters;
+  }
+}
+
+TEST(DbReader, DamagedDataFailsItsExportOnly) {
+  grvtest::DbImage image(SampleDatabase());
+  Database::Index logo;
+  {
+    auto db = OpenBytes(image.bytes());
+    logo = db->Find(Database::kRoot, "\\Organizer\\data\\Home\\logo.gif");
+  }
+  image.DataByte(image.Entry(logo).dataOffset + 2) ^= 0x20;
+  auto db = OpenBytes(image.bytes());
+  StringSink sink;
+  try {
+    db->Export(logo, sink);
+    FAIL() << "damaged data was exported";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.texts().id, "GrvDatabase.CorruptErr");
+    EXPECT_NE(e.texts().parameters.find("data checksum mismatch of \\Organizer\\data\\Home\\logo.gif"),
+              std::string::npos)
+        << e.texts().parameters;
+  }
+  StringSink note;
+  db->Export(db->Find(Database::kRoot, "\\Organizer\\data\\Home\\_~_~_notes.rtf"), note);
+  EXPECT_EQ(note.bytes, "{\\rtf1 Hello}");
+}
+
+TEST(DbReader, ReadFailureOfTheSourceIsReported) {
+  // A source that is shorter than it claims: the read fails cleanly.
+  class ShrunkSource : public MemorySource {
+   public:
+    using MemorySource::MemorySource;
+    uint64_t Size() const override { return MemorySource::Size() + 1000; }
+  };
+  std::string bytes = SampleDatabase();
+  bytes.resize(bytes.size() - 100);
+  try {
+    Database::Open(std::make_unique<ShrunkSource>(bytes), 0);
+    FAIL() << "opened";
+  } catch (const Error& e) {
+    EXPECT_EQ(e.texts().id, "GrvDatabase.ReadErr");
+  }
+}
+
+}  // namespace
+}  // namespace grv

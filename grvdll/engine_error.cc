@@ -1,0 +1,92 @@
+#include "grvdll/engine_error.h"
+
+namespace grv {
+
+const char kAdviceCheckFile[] =
+    "Please check the file name / file path / access rights, and whether another program "
+    "holds the file.";
+const char kAdviceDamaged[] =
+    "The database file is damaged or was not written completely. Restore it from a backup, "
+    "or build it again.";
+const char kAdviceTarget[] =
+    "Please check the target path, the free disk space and the access rights of the target "
+    "folder.";
+
+namespace {
+
+std::string Param(const char* name, const std::string& value) {
+  return std::string(name) + " = " + value + "\n";
+}
+
+std::string Code(int code) { return "ErrCode=" + std::to_string(code); }
+
+}  // namespace
+
+Error OpenError(const std::string& file, long long offset, int code) {
+  return Error({"GrvDatabase.OpenFileErr", "Failed to open the database file!", "",
+                Param("FileName", file) + Param("Offset", std::to_string(offset)) + Code(code),
+                kAdviceCheckFile});
+}
+
+Error ReadError(const std::string& file, unsigned long long offset, unsigned long long count,
+                int code) {
+  return Error({"GrvDatabase.ReadErr", "Failed to read from the database file!", "",
+                Param("FileName", file) + Param("Position", std::to_string(offset)) +
+                    Param("RequiredSize", std::to_string(count)) + Code(code),
+                kAdviceCheckFile});
+}
+
+Error CorruptError(const std::string& file, long long offset, const std::string& detail) {
+  return Error({"GrvDatabase.CorruptErr", "The database file is damaged or is no database!", "",
+                Param("FileName", file) + Param("Offset", std::to_string(offset)) +
+                    Param("Problem", detail) + Code(0),
+                kAdviceDamaged});
+}
+
+Error InvalidHandleError(unsigned handle) {
+  return Error({"GrvDatabase.InvalidHandle", "Invalid database handle!", "",
+                Param("Handle", std::to_string(handle)) + Code(0),
+                "The database is not open (it may have been closed)."});
+}
+
+Error InvalidEntryError(unsigned entry) {
+  return Error({"GrvEntry.InvalidEntry", "Invalid entry!", "",
+                Param("Entry", std::to_string(entry)) + Code(0),
+                "The entry belongs to no open database (it may have been closed)."});
+}
+
+Error NotFoundError(bool folder, const std::string& path, const std::string& detail) {
+  return Error({folder ? "GrvDatabase.FolderNotFound" : "GrvDatabase.FileNotFound",
+                folder ? "Folder not found!" : "File not found!", "",
+                Param("Path", path) + Param("Problem", detail) + Code(2), ""});
+}
+
+Error TargetWriteError(const std::string& target, const std::string& step, int code) {
+  return Error({"GrvExport.WriteErr", "Failed to write the export target file!", "",
+                Param("Target", target) + Param("Step", step) + Code(code), kAdviceTarget});
+}
+
+Error DatabaseWriteError(const std::string& file, const std::string& step, int code) {
+  return Error({"GrvBuild.WriteErr", "Failed to write the database file!", "",
+                Param("FileName", file) + Param("Step", step) + Code(code), kAdviceTarget});
+}
+
+Error SourceReadError(const std::string& source, int code) {
+  return Error({"GrvBuild.SourceReadErr", "Failed to read a source file!", "",
+                Param("FileName", source) + Code(code), kAdviceCheckFile});
+}
+
+Error InvalidArgumentError(const std::string& what) {
+  return Error({"GrvEngine.InvalidArgument", "Invalid argument!", "",
+                Param("Argument", what) + Code(0), ""});
+}
+
+Error BadNameError(const std::string& name, const std::string& detail) {
+  return Error({"GrvBuild.BadName", "Invalid entry name!", "",
+                Param("Name", name) + Param("Problem", detail) + Code(0),
+                "Names must not be empty, \".\" or \"..\", and must not contain backslashes, "
+                "slashes or zero bytes; names in one folder must differ in more than letter "
+                "case."});
+}
+
+}  // namespace grv

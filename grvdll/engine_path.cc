@@ -1,0 +1,46 @@
+#include "grvdll/engine_path.h"
+
+namespace grv {
+
+namespace {
+char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+}  // namespace
+
+std::vector<std::string_view> SplitEnginePath(std::string_view path) {
+  std::vector<std::string_view> names;
+  size_t i = 0;
+  while (i < path.size()) {
+    while (i < path.size() && IsSeparator(path[i])) ++i;
+    size_t start = i;
+    while (i < path.size() && !IsSeparator(path[i])) ++i;
+    if (i > start) names.push_back(path.substr(start, i - start));
+  }
+  return names;
+}
+
+std::string FoldCase(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = Lower(c);
+  return out;
+}
+
+bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i) {
+    if (Lower(a[i]) != Lower(b[i])) return false;
+  }
+  return true;
+}
+
+std::string CheckEntryName(std::string_view name) {
+  if (name.empty()) return "the name is empty";
+  if (name == "." || name == "..") return "the name is a relative folder step";
+  for (char c : name) {
+    if (IsSeparator(c)) return "the name contains a path separator";
+    if (c == '\0') return "the name contains a zero byte";
+  }
+  return "";
+}
+
+}  // namespace grv

@@ -1,0 +1,67 @@
+#include "grvdll/engine_path.h"
+
+#include <gtest/gtest.h>
+
+namespace grv {
+namespace {
+
+std::string Joined(const std::vector<std::string_view>& names) {
+  std::string out;
+  for (std::string_view n : names) out += "[" + std::string(n) + "]";
+  return out;
+}
+
+TEST(EnginePath, Split) {
+  struct Case {
+    const char* path;
+    const char* names;
+  };
+  const Case cases[] = {
+      {"\\Organizer\\data\\Home\\News", "[Organizer][data][Home][News]"},
+      {"\\Organizer\\data\\", "[Organizer][data]"},
+      {"Organizer\\data", "[Organizer][data]"},
+      {"\\\\Organizer\\\\\\data\\\\", "[Organizer][data]"},
+      {"\\Organizer\\data\\Home\\img/logo.gif", "[Organizer][data][Home][img][logo.gif]"},
+      {"", ""},
+      {"\\", ""},
+      {"/\\/", ""},
+      {"a", "[a]"},
+      {"..\\x", "[..][x]"},
+  };
+  for (const Case& c : cases) EXPECT_EQ(Joined(SplitEnginePath(c.path)), c.names) << c.path;
+}
+
+TEST(EnginePath, CaseFolding) {
+  EXPECT_EQ(FoldCase("Home NEWS 12 \xC4"), "home news 12 \xC4");
+  EXPECT_TRUE(EqualsIgnoreCase("Organizer", "oRGANIZER"));
+  EXPECT_FALSE(EqualsIgnoreCase("Organizer", "Organize"));
+  EXPECT_FALSE(EqualsIgnoreCase("\xC4", "\xE4")) << "only ASCII letters fold";
+  EXPECT_FALSE(EqualsIgnoreCase("[", "{")) << "no folding of punctuation";
+}
+
+TEST(EnginePath, GoodNames) {
+  for (const char* name : {"Home", "_~_~_notes.rtf", "a b", "...", ".hidden", "\xC3\xA9t\xC3\xA9"}) {
+    EXPECT_EQ(CheckEntryName(name), "") << name;
+  }
+}
+
+TEST(EnginePath, BadNames) {
+  struct Case {
+    std::string name;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"", "empty"},
+      {".", "relative"},
+      {"..", "relative"},
+      {"a\\b", "separator"},
+      {"a/b", "separator"},
+      {std::string("a\0b", 3), "zero byte"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_NE(CheckEntryName(c.name).find(c.problem), std::string::npos) << "'" << c.name << "'";
+  }
+}
+
+}  // namespace
+}  // namespace grv

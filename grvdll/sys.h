@@ -1,0 +1,102 @@
+// The few operating-system services of the engine and its tools: reading a
+// file at positions, writing a file atomically (a temporary file beside the
+// target, renamed over it only when complete), folders, file times and
+// folder listings. sys_posix.cc and sys_win32.cc implement it; nothing else
+// of the engine calls the system.
+//
+// Paths given to ToNativePath are 8-bit texts with backslashes, as the host
+// passes them. Windows takes them as they are. On POSIX backslashes become
+// slashes and every component that exists is matched without regard to
+// letter case, as Windows would; folders that are listed for that are kept
+// in a small per-process index, updated by this process's own writes and
+// rebuilt when a folder changed behind its back, so that writing many files
+// into one large folder does not list it again for every file.
+//
+// Every other function takes a native path. Failures return false and leave
+// the system's error code for LastErrorCode() (errno / GetLastError()).
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "grvdll/db_format.h"
+
+namespace grv {
+namespace sys {
+
+int LastErrorCode();
+
+std::string ToNativePath(const std::string& path);
+
+class ReadOnlyFile {
+ public:
+  ReadOnlyFile() = default;
+  ~ReadOnlyFile();
+  ReadOnlyFile(const ReadOnlyFile&) = delete;
+  ReadOnlyFile& operator=(const ReadOnlyFile&) = delete;
+
+  bool Open(const std::string& nativePath);
+  bool Size(uint64_t* size) const;
+  // True only when all size bytes were read.
+  bool ReadAt(uint64_t offset, void* buffer, size_t size) const;
+  // Sequential read; *got 0 at the end of the file.
+  bool Read(void* buffer, size_t size, size_t* got);
+
+ private:
+  intptr_t handle_ = -1;
+};
+
+class AtomicFile {
+ public:
+  AtomicFile() = default;
+  // Removes the temporary file unless Commit succeeded.
+  ~AtomicFile();
+  AtomicFile(const AtomicFile&) = delete;
+  AtomicFile& operator=(const AtomicFile&) = delete;
+
+  // Creates the temporary file in the target's folder (which must exist).
+  bool Create(const std::string& nativeTarget);
+  bool Write(const void* data, size_t size);
+  bool WriteAt(uint64_t offset, const void* data, size_t size);
+  // Flushes to disk, closes, and renames over the target.
+  bool Commit();
+
+ private:
+  intptr_t handle_ = -1;
+  std::string target_;
+  std::string temp_;
+  bool committed_ = false;
+};
+
+// Creates the missing folders above a file path, from the deepest existing
+// one down; removes nothing, also when it fails half-way.
+bool CreateParentFolders(const std::string& nativePath);
+bool MakeFolder(const std::string& nativePath);
+bool IsFolder(const std::string& nativePath);
+bool ModifiedTime(const std::string& nativePath, TimeRecord* time);
+TimeRecord LocalTimeNow();
+
+struct FolderItem {
+  enum Kind { kFile, kFolder, kOther };
+  std::string name;
+  Kind kind = kFile;
+};
+// The items of a folder (without "." and ".."), in no particular order.
+// Links to files count as files; links to folders (which could make a walk
+// loop), devices and the like are kOther.
+bool ListFolder(const std::string& nativePath, std::vector<FolderItem>* items);
+
+// Dynamic libraries (dlopen / LoadLibraryA). OpenLibrary gives nullptr and
+// an error text on failure.
+void* OpenLibrary(const std::string& nativePath, std::string* error);
+void* FindSymbol(void* library, const char* name);
+void CloseLibrary(void* library);
+// ".so" / ".dll", and the separator of native paths.
+extern const char kLibrarySuffix[];
+extern const char kSeparator[];
+// The folder of the running executable, with no trailing separator.
+std::string ExecutableFolder();
+
+}  // namespace sys
+}  // namespace grv

@@ -1,0 +1,369 @@
+// POSIX side of the engine's system layer (see sys.h).
+#include <dirent.h>
+#include <dlfcn.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <ctime>
+#include <mutex>
+#include <unordered_map>
+
+#include "grvdll/engine_path.h"
+#include "grvdll/sys.h"
+
+namespace grv {
+namespace sys {
+
+namespace {
+
+// Lower-cased names of the folders that case-insensitive lookups needed.
+// An index is trusted while the folder's identity and change time are what
+// they were when it was built or last updated by this process.
+class FolderIndexCache {
+ public:
+  // The real name in folder that equals name without regard to case, or "".
+  std::string Lookup(const std::string& folder, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    struct stat st;
+    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
+    Index& index = Fresh(folder, st);
+    auto it = index.names.find(FoldCase(name));
+    return it == index.names.end() ? "" : it->second;
+  }
+
+  // After this process made name in folder: keep the index (if any) current
+  // instead of listing the folder again.
+  void NoteCreated(const std::string& folder, const std::string& name) {
+    std::lock_guard<std::mutex> lock(mutex_);
+    auto it = indexes_.find(folder);
+    struct stat st;
+    if (it == indexes_.end()) return;
+    if (stat(folder.c_str(), &st) != 0) {
+      indexes_.erase(it);
+      return;
+    }
+    it->second.names.emplace(FoldCase(name), name);
+    Remember(it->second, st);
+  }
+
+ private:
+  struct Index {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed = {0, 0};
+    std::unordered_map<std::string, std::string> names;
+  };
+
+  static void Remember(Index& index, const struct stat& st) {
+    index.device = st.st_dev;
+    index.inode = st.st_ino;
+    index.changed = st.st_mtim;
+  }
+
+  Index& Fresh(const std::string& folder, const struct stat& st) {
+    auto it = indexes_.find(folder);
+    if (it != indexes_.end() && it->second.device == st.st_dev &&
+        it->second.inode == st.st_ino && it->second.changed.tv_sec == st.st_mtim.tv_sec &&
+        it->second.changed.tv_nsec == st.st_mtim.tv_nsec) {
+      return it->second;
+    }
+    if (it == indexes_.end()) {
+      if (indexes_.size() >= kMaxFolders) indexes_.clear();
+      it = indexes_.emplace(folder, Index()).first;
+    }
+    Index& index = it->second;
+    index.names.clear();
+    Remember(index, st);
+    if (DIR* dir = opendir(folder.c_str())) {
+      while (struct dirent* e = readdir(dir)) {
+        std::string real = e->d_name;
+        // Of names that differ only in case, the smallest wins, so that the
+        // choice does not depend on the listing order.
+        auto [slot, added] = index.names.emplace(FoldCase(real), real);
+        if (!added && real < slot->second) slot->second = real;
+      }
+      closedir(dir);
+    }
+    return index;
+  }
+
+  static constexpr size_t kMaxFolders = 64;
+  std::mutex mutex_;
+  std::unordered_map<std::string, Index> indexes_;
+};
+
+FolderIndexCache& Cache() {
+  static FolderIndexCache cache;
+  return cache;
+}
+
+void SplitFolderAndName(const std::string& path, std::string* folder, std::string* name) {
+  size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) {
+    *folder = ".";
+    *name = path;
+  } else {
+    *folder = slash == 0 ? "/" : path.substr(0, slash);
+    *name = path.substr(slash + 1);
+  }
+}
+
+bool Exists(const std::string& path) {
+  struct stat st;
+  return lstat(path.c_str(), &st) == 0;
+}
+
+void ToTime(const struct timespec& when, TimeRecord* out) {
+  struct tm local;
+  time_t seconds = when.tv_sec;
+  localtime_r(&seconds, &local);
+  out->year = static_cast<uint16_t>(local.tm_year + 1900);
+  out->month = static_cast<uint16_t>(local.tm_mon + 1);
+  out->day = static_cast<uint16_t>(local.tm_mday);
+  out->hour = static_cast<uint16_t>(local.tm_hour);
+  out->minute = static_cast<uint16_t>(local.tm_min);
+  out->second = static_cast<uint16_t>(std::min(local.tm_sec, 59));  // leap seconds
+  out->millisecond = static_cast<uint16_t>(when.tv_nsec / 1000000);
+  out->reserved = 0;
+}
+
+int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
+}  // namespace
+
+const char kLibrarySuffix[] = ".so";
+const char kSeparator[] = "/";
+
+int LastErrorCode() { return errno; }
+
+std::string ToNativePath(const std::string& path) {
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.empty()) return p;
+  std::string out = p[0] == '/' ? "/" : "";
+  bool resolving = true;
+  size_t i = 0;
+  while (i < p.size()) {
+    size_t start = p.find_first_not_of('/', i);
+    if (start == std::string::npos) break;
+    size_t end = p.find('/', start);
+    if (end == std::string::npos) end = p.size();
+    std::string name = p.substr(start, end - start);
+    i = end;
+    if (resolving && name != "." && name != ".." && !Exists(out + name)) {
+      std::string folder = out.empty() ? "." : out == "/" ? out : out.substr(0, out.size() - 1);
+      std::string real = Cache().Lookup(folder, name);
+      if (real.empty()) {
+        resolving = false;  // nothing below a missing folder can exist
+      } else {
+        name = real;
+      }
+    }
+    out += name;
+    if (end < p.size()) out += '/';
+  }
+  return out;
+}
+
+ReadOnlyFile::~ReadOnlyFile() {
+  if (handle_ >= 0) close(Fd(handle_));
+}
+
+bool ReadOnlyFile::Open(const std::string& nativePath) {
+  int fd = open(nativePath.c_str(), O_RDONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    int code = S_ISDIR(st.st_mode) ? EISDIR : errno;
+    close(fd);
+    errno = code;
+    return false;
+  }
+  handle_ = fd;
+  return true;
+}
+
+bool ReadOnlyFile::Size(uint64_t* size) const {
+  struct stat st;
+  if (fstat(Fd(handle_), &st) != 0) return false;
+  *size = static_cast<uint64_t>(st.st_size);
+  return true;
+}
+
+bool ReadOnlyFile::ReadAt(uint64_t offset, void* buffer, size_t size) const {
+  char* p = static_cast<char*>(buffer);
+  while (size > 0) {
+    ssize_t n = pread(Fd(handle_), p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    if (n == 0) {
+      errno = 0;  // the file ends early: no system error
+      return false;
+    }
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool ReadOnlyFile::Read(void* buffer, size_t size, size_t* got) {
+  for (;;) {
+    ssize_t n = read(Fd(handle_), buffer, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return false;
+    *got = static_cast<size_t>(n);
+    return true;
+  }
+}
+
+AtomicFile::~AtomicFile() {
+  if (handle_ >= 0) close(Fd(handle_));
+  if (!temp_.empty() && !committed_) unlink(temp_.c_str());
+}
+
+bool AtomicFile::Create(const std::string& nativeTarget) {
+  static std::atomic<unsigned> counter{0};
+  target_ = nativeTarget;
+  for (int attempt = 0; attempt < 100; ++attempt) {
+    std::string temp = nativeTarget + ".~" + std::to_string(getpid()) + "-" +
+                       std::to_string(counter++) + ".tmp";
+    int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+      handle_ = fd;
+      temp_ = temp;
+      return true;
+    }
+    if (errno != EEXIST) return false;
+  }
+  return false;
+}
+
+bool AtomicFile::Write(const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = write(Fd(handle_), p, size);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+  }
+  return true;
+}
+
+bool AtomicFile::WriteAt(uint64_t offset, const void* data, size_t size) {
+  const char* p = static_cast<const char*>(data);
+  while (size > 0) {
+    ssize_t n = pwrite(Fd(handle_), p, size, static_cast<off_t>(offset));
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return false;
+    p += n;
+    size -= static_cast<size_t>(n);
+    offset += static_cast<uint64_t>(n);
+  }
+  return true;
+}
+
+bool AtomicFile::Commit() {
+  if (handle_ < 0) return false;
+  bool ok = fsync(Fd(handle_)) == 0;
+  int code = errno;
+  ok = close(Fd(handle_)) == 0 && ok;
+  handle_ = -1;
+  if (!ok) {
+    errno = code;
+    return false;
+  }
+  if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
+  committed_ = true;
+  std::string folder, name;
+  SplitFolderAndName(target_, &folder, &name);
+  // The rename is durable only once the folder is on disk too.
+  int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (dirFd >= 0) {
+    fsync(dirFd);
+    close(dirFd);
+  }
+  Cache().NoteCreated(folder, name);
+  return true;
+}
+
+bool MakeFolder(const std::string& nativePath) {
+  if (mkdir(nativePath.c_str(), 0777) != 0) return false;
+  std::string folder, name;
+  SplitFolderAndName(nativePath, &folder, &name);
+  Cache().NoteCreated(folder, name);
+  return true;
+}
+
+bool IsFolder(const std::string& nativePath) {
+  struct stat st;
+  return stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+bool ModifiedTime(const std::string& nativePath, TimeRecord* time) {
+  struct stat st;
+  if (stat(nativePath.c_str(), &st) != 0) return false;
+  ToTime(st.st_mtim, time);
+  return true;
+}
+
+TimeRecord LocalTimeNow() {
+  struct timespec now;
+  clock_gettime(CLOCK_REALTIME, &now);
+  TimeRecord t;
+  ToTime(now, &t);
+  return t;
+}
+
+bool ListFolder(const std::string& nativePath, std::vector<FolderItem>* items) {
+  DIR* dir = opendir(nativePath.c_str());
+  if (!dir) return false;
+  items->clear();
+  while (struct dirent* e = readdir(dir)) {
+    std::string name = e->d_name;
+    if (name == "." || name == "..") continue;
+    std::string full = nativePath + "/" + name;
+    struct stat link, target;
+    FolderItem item;
+    item.name = name;
+    if (lstat(full.c_str(), &link) != 0 || stat(full.c_str(), &target) != 0) {
+      item.kind = FolderItem::kOther;  // a dangling link
+    } else if (S_ISDIR(target.st_mode)) {
+      item.kind = S_ISLNK(link.st_mode) ? FolderItem::kOther : FolderItem::kFolder;
+    } else {
+      item.kind = S_ISREG(target.st_mode) ? FolderItem::kFile : FolderItem::kOther;
+    }
+    items->push_back(item);
+  }
+  closedir(dir);
+  return true;
+}
+
+void* OpenLibrary(const std::string& nativePath, std::string* error) {
+  void* library = dlopen(nativePath.c_str(), RTLD_NOW | RTLD_LOCAL);
+  if (!library && error) *error = dlerror();
+  return library;
+}
+
+void* FindSymbol(void* library, const char* name) { return dlsym(library, name); }
+
+void CloseLibrary(void* library) {
+  if (library) dlclose(library);
+}
+
+std::string ExecutableFolder() {
+  char path[4096];
+  ssize_t n = readlink("/proc/self/exe", path, sizeof path - 1);
+  if (n <= 0) return ".";
+  std::string exe(path, static_cast<size_t>(n));
+  size_t slash = exe.find_last_of('/');
+  return slash == std::string::npos ? "." : slash == 0 ? "/" : exe.substr(0, slash);
+}
+
+}  // namespace sys
+}  // namespace grv

@@ -1,0 +1,146 @@
+#include "grvdll/sys.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <filesystem>
+
+#include "grvdll/testing/temp_dir.h"
+
+namespace grv {
+namespace sys {
+namespace {
+
+namespace fs = std::filesystem;
+
+bool IsPosix() { return std::string(kSeparator) == "/"; }
+
+TEST(Sys, NativePathsMatchExistingNamesWithoutRegardToCase) {
+  if (!IsPosix()) GTEST_SKIP() << "Windows itself matches names without regard to case";
+  grvtest::TempDir dir;
+  dir.Write("Alpha/Beta.txt", "b");
+  fs::create_directories(dir / "Alpha/Gamma");
+  std::string root = dir.path();
+  struct Case {
+    std::string in;
+    std::string out;
+  };
+  const Case cases[] = {
+      {root + "\\alpha\\BETA.TXT", root + "/Alpha/Beta.txt"},
+      {root + "/Alpha/Beta.txt", root + "/Alpha/Beta.txt"},
+      {root + "\\ALPHA\\gamma\\", root + "/Alpha/Gamma/"},
+      {root + "\\alpha\\missing\\beta.txt", root + "/Alpha/missing/beta.txt"},
+      {root + "\\\\alpha\\\\\\beta.txt", root + "/Alpha/Beta.txt"},
+      {"", ""},
+  };
+  for (const Case& c : cases) EXPECT_EQ(ToNativePath(c.in), c.out) << c.in;
+}
+
+TEST(Sys, NativePathsSeeChangesMadeBehindTheirBack) {
+  if (!IsPosix()) GTEST_SKIP() << "no index of names on Windows";
+  grvtest::TempDir dir;
+  dir.Write("a.txt", "a");
+  std::string root = dir.path();
+  EXPECT_EQ(ToNativePath(root + "/NEW.txt"), root + "/NEW.txt");  // indexes the folder
+  dir.Write("New.TXT", "n");
+  EXPECT_EQ(ToNativePath(root + "/NEW.txt"), root + "/New.TXT");
+  fs::remove(dir / "New.TXT");
+  EXPECT_EQ(ToNativePath(root + "/NEW.txt"), root + "/NEW.txt");
+}
+
+TEST(Sys, AtomicFileReplacesOnlyOnCommit) {
+  grvtest::TempDir dir;
+  std::string target = dir.Write("t.bin", "old");
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.Create(target));
+    ASSERT_TRUE(f.Write("new data", 8));
+    EXPECT_EQ(grvtest::ReadFileBytes(target), "old");
+  }  // abandoned
+  EXPECT_EQ(grvtest::ReadFileBytes(target), "old");
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.Create(target));
+    ASSERT_TRUE(f.Write("XXXX data", 9));
+    ASSERT_TRUE(f.WriteAt(0, "new ", 4));
+    ASSERT_TRUE(f.Write("!", 1));
+    ASSERT_TRUE(f.Commit());
+  }
+  EXPECT_EQ(grvtest::ReadFileBytes(target), "new  data!");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
+}
+
+TEST(Sys, CreateParentFolders) {
+  grvtest::TempDir dir;
+  std::string file = dir.Write("plain", "x");
+  EXPECT_TRUE(CreateParentFolders(dir / "a/b/c/file.txt"));
+  EXPECT_TRUE(IsFolder(dir / "a/b/c"));
+  EXPECT_FALSE(IsFolder(dir / "a/b/c/file.txt"));
+  EXPECT_TRUE(CreateParentFolders(dir / "a/b/c/file.txt")) << "all there already";
+  EXPECT_TRUE(CreateParentFolders(dir / "top.txt"));
+  EXPECT_FALSE(CreateParentFolders(dir / "plain/sub/x.txt"));
+  EXPECT_EQ(grvtest::ReadFileBytes(file), "x");
+}
+
+TEST(Sys, ReadOnlyFile) {
+  grvtest::TempDir dir;
+  std::string path = dir.Write("r.bin", "0123456789");
+  ReadOnlyFile f;
+  ASSERT_TRUE(f.Open(path));
+  uint64_t size = 0;
+  ASSERT_TRUE(f.Size(&size));
+  EXPECT_EQ(size, 10u);
+  char buffer[4] = {};
+  ASSERT_TRUE(f.ReadAt(6, buffer, 4));
+  EXPECT_EQ(std::string(buffer, 4), "6789");
+  EXPECT_FALSE(f.ReadAt(8, buffer, 4)) << "past the end";
+  ReadOnlyFile missing;
+  EXPECT_FALSE(missing.Open(dir / "none"));
+  EXPECT_EQ(LastErrorCode(), 2);
+  ReadOnlyFile folder;
+  EXPECT_FALSE(folder.Open(dir.path()));
+}
+
+TEST(Sys, ListFolder) {
+  grvtest::TempDir dir;
+  dir.Write("f.txt", "f");
+  fs::create_directories(dir / "sub");
+  std::vector<FolderItem> items;
+  ASSERT_TRUE(ListFolder(dir.path(), &items));
+  std::sort(items.begin(), items.end(),
+            [](const FolderItem& a, const FolderItem& b) { return a.name < b.name; });
+  ASSERT_EQ(items.size(), 2u);
+  EXPECT_EQ(items[0].name, "f.txt");
+  EXPECT_EQ(items[0].kind, FolderItem::kFile);
+  EXPECT_EQ(items[1].name, "sub");
+  EXPECT_EQ(items[1].kind, FolderItem::kFolder);
+  EXPECT_FALSE(ListFolder(dir / "none", &items));
+}
+
+TEST(Sys, LinksToFoldersAreNotWalked) {
+  if (!IsPosix()) GTEST_SKIP() << "symbolic links need rights on Windows";
+  grvtest::TempDir dir;
+  fs::create_directories(dir / "real");
+  fs::create_directory_symlink(dir / "real", dir / "loop");
+  std::vector<FolderItem> items;
+  ASSERT_TRUE(ListFolder(dir.path(), &items));
+  for (const FolderItem& item : items) {
+    EXPECT_EQ(item.kind, item.name == "loop" ? FolderItem::kOther : FolderItem::kFolder)
+        << item.name;
+  }
+}
+
+TEST(Sys, ModifiedTime) {
+  grvtest::TempDir dir;
+  std::string path = dir.Write("m.txt", "m");
+  TimeRecord t;
+  ASSERT_TRUE(ModifiedTime(path, &t));
+  TimeRecord now = LocalTimeNow();
+  EXPECT_TRUE(IsValidTime(t));
+  EXPECT_EQ(t.year, now.year);
+  EXPECT_FALSE(ModifiedTime(dir / "none", &t));
+}
+
+}  // namespace
+}  // namespace sys
+}  // namespace grv
