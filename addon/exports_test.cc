@@ -149,7 +149,9 @@ TEST_F(AddonExports, ExportCommandWritesTheResultAndStops) {
     std::memset(result, 'Z', sizeof result);
     EXPECT_EQ(command_(c.params, c.withResult ? result : nullptr), -1)
         << (c.params ? c.params : "null block");
-    if (c.withResult) EXPECT_STREQ(result, "refresh.how=0");
+    if (c.withResult) {
+      EXPECT_STREQ(result, "refresh.how=0");
+    }
   }
 }
 

@@ -11,7 +11,7 @@
 #include "platform/window.h"
 
 #if !defined(_WIN32)
-#include "platform/posix_host_api.h"
+#include "base/test_window_system_posix.h"
 #endif
 
 namespace {
@@ -212,41 +212,23 @@ TEST(EngineErrorText, AsksForTheMessageFirstAndTheRestOnlyWhenThereIsOne) {
 }
 
 #if !defined(_WIN32)
-// On Linux message boxes go to the host's window system; this one records
-// them. (On Windows the box is a real window that nobody would close.)
-struct ShownBox {
-  int count = 0;
-  std::string caption, text;
-  unsigned flags = 0;
-};
-ShownBox gShown;
-
-int RecordBox(uintptr_t, const char* caption, const char* text, unsigned flags) {
-  ++gShown.count;
-  gShown.caption = caption;
-  gShown.text = text;
-  gShown.flags = flags;
-  return platform::kIdOk;
-}
-
+// On Linux message boxes go to the host's window system, here one that
+// records them. (On Windows the box is a real window; the text it gets is
+// the one checked above.)
 TEST(ShowEngineError, ShowsTheTextWithTheErrorIconOrNothing) {
-  KyxWindowSystem system = {};
-  system.message_box = RecordBox;
-  platform::SetPosixWindowSystem(&system);
-  gShown = ShownBox();
+  TRecordingWindowSystem windows;
+  TWindowSystemRecord& shown = TRecordingWindowSystem::Record();
 
   ErrorEngine silent({"i", "\n", "", "", ""});
   ShowEngineError(silent);
-  EXPECT_EQ(gShown.count, 0);
+  EXPECT_EQ(shown.messageBoxes, 0);
 
   ErrorEngine failing({"G.Lock", "Locked", "", "", ""});
   ShowEngineError(failing);
-  EXPECT_EQ(gShown.count, 1);
-  EXPECT_EQ(gShown.text, "Locked\n\nMsgID=G.Lock");
-  EXPECT_EQ(gShown.flags, 0x10u);
-  EXPECT_EQ(gShown.caption, ApplicationTitle());
-
-  platform::SetPosixWindowSystem(nullptr);
+  EXPECT_EQ(shown.messageBoxes, 1);
+  EXPECT_EQ(shown.text, "Locked\n\nMsgID=G.Lock");
+  EXPECT_EQ(shown.flags, 0x10u);
+  EXPECT_EQ(shown.caption, ApplicationTitle());
 }
 #endif
 
