@@ -23,7 +23,8 @@ typedef int32_t(TSQ_ADDON_CALL* TsqAddonCheckDllFn)(int32_t a, int32_t b);
 // Writes nothing when buffer is null or length is below 1.
 typedef int32_t(TSQ_ADDON_CALL* TsqAddonDescriptionFn)(char* buffer, int32_t length);
 // Writes the menu registration text (cut, terminated) and returns the menu
-// entry counter afterwards; -1 and nothing done for a null buffer.
+// entry counter afterwards; -1 and nothing done for a null buffer. A length
+// below 1 writes nothing, but the entries are still counted.
 typedef int32_t(TSQ_ADDON_CALL* TsqAddonQueryInterfaceFn)(char* buffer, int32_t length);
 // The registered command: parameter block (may be null) and result buffer
 // (may be null, otherwise at least 14 bytes); 0 after a completed export,
