@@ -1,0 +1,164 @@
+#include "webgen/items.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "webgen/testing/webgen_fixture.h"
+
+namespace {
+
+using webgen_testing::ScratchDir;
+using webgen_testing::WriteWholeFile;
+
+// Names a page as the tree scan does and writes it, so that the next name
+// sees it.
+std::string WritePageFor(const std::string& folder, const std::string& title) {
+  std::string page = FinalPageFileName(PageFileCandidate(folder, title));
+  EXPECT_TRUE(WriteWholeFile(page, title)) << page;
+  return page;
+}
+
+struct PageNameCase {
+  const char* title;
+  const char* candidate;  // file name part of PageFileCandidate
+  const char* first;      // final name in an empty folder, titles in table order
+  const char* second;     // final name when the same titles are exported again
+};
+
+const PageNameCase kPageNames[] = {
+    {"Q&A: [plan]", "Q&A_ [plan].html", "qa__plan.html", "qa__plan_1.html"},
+    {"Q&A: <plan>", "Q&A_ _plan_.html", "qa___plan_.html", "qa___plan__1.html"},
+    {"Note", "Note.html", "note.html", "note_3.html"},
+    {"note", "note.html", "note_1.html", "note_4.html"},
+    {"Note", "Note.html", "note_2.html", "note_5.html"},
+    {"\xC4\xD6\xDC", "\xC4\xD6\xDC.html", "zorbelsoft.html", "zorbelsoft_2.html"},
+    {"\xE9\xE8\xFF", "\xE9\xE8\xFF.html", "zorbelsoft_1.html", "zorbelsoft_3.html"},
+    {"two  spaces", "two  spaces.html", "two_spaces.html", "two_spaces_1.html"},
+    {"Untitled", "Untitled.html", "untitled.html", "untitled_1.html"},
+    {"it's \"done\"?", "its _done__.html", "its__done__.html", "its__done___1.html"},
+    {"tab\there|pipe", "tabhere_pipe.html", "tabhere_pipe.html", "tabhere_pipe_1.html"},
+};
+
+TEST(PageNaming, NamesPagesInOrderAndNumbersOnInASecondExport) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  for (int round = 0; round < 2; ++round) {
+    for (const PageNameCase& c : kPageNames) {
+      EXPECT_EQ(ExtractFileName(PageFileCandidate(dir.path(), c.title)), c.candidate) << c.title;
+      std::string page = WritePageFor(dir.path(), c.title);
+      EXPECT_EQ(ExtractFileName(page), round == 0 ? c.first : c.second)
+          << "title '" << c.title << "', export " << round + 1;
+      EXPECT_PRED2(SameText, ExtractFilePath(page), JoinPath(dir.path(), ""));
+    }
+  }
+}
+
+struct NumberingCase {
+  std::vector<const char*> existing;  // files in the folder
+  const char* name;
+  const char* firstFree;   // FirstFreeFileName
+  const char* uniquePage;  // UniquePageFileName
+};
+
+const NumberingCase kNumbering[] = {
+    {{}, "Page.HTML", "Page.HTML", "page.html"},
+    {{"page.html"}, "Page.html", "Page_1.html", "page_1.html"},
+    {{"PAGE.HTML", "page_1.html"}, "page.html", "page_2.html", "page_2.html"},
+    {{"readme"}, "readme", "readme_1", "readme_1"},
+    {{}, "four    spaces.txt", "four    spaces.txt", "four__spaces.txt"},
+    {{}, "five     .gif", "five     .gif", "five___.gif"},
+    {{}, "a.b.c.html", "a.b.c.html", "abc.html"},
+    {{}, "!!!.html", "!!!.html", "zorbelsoft.html"},
+    {{"zorbelsoft.html"}, ".html", ".html", "zorbelsoft_1.html"},
+};
+
+TEST(PageNaming, FirstFreeAndUniqueNamesCountFilesInAnyLetterCaseAsTaken) {
+  for (const NumberingCase& c : kNumbering) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    for (const char* file : c.existing) ASSERT_TRUE(WriteWholeFile(dir.Join(file), "x"));
+    std::string path = JoinPath(dir.path(), c.name);
+    EXPECT_EQ(ExtractFileName(FirstFreeFileName(path)), c.firstFree) << c.name;
+    EXPECT_EQ(ExtractFileName(UniquePageFileName(path)), c.uniquePage) << c.name;
+  }
+}
+
+TEST(PageNaming, UniqueNameLowerCasesTheWholePath) {
+  EXPECT_EQ(UniquePageFileName("Z:\\No Such\\Folder\\My Page.HTML"),
+            "z:\\no such\\folder\\my_page.html");
+}
+
+TEST(ItemRecord, StartsEmptyWithLevelMinusOne) {
+  __TTreeWebItem item;
+  EXPECT_EQ(item.Path, "");
+  EXPECT_EQ(item.Title, "");
+  EXPECT_EQ(item.PageFile, "");
+  EXPECT_EQ(item.Level, -1);
+  EXPECT_EQ(item.ItemLinks.Count(), 0);
+  EXPECT_EQ(item.Attachments.Count(), 0);
+}
+
+__TTreeWebItem* NewItem(const std::string& path, const std::string& title) {
+  __TTreeWebItem* item = new __TTreeWebItem;
+  item->Path = path;
+  item->Title = title;
+  return item;
+}
+
+struct LookupCase {
+  const char* path;
+  const char* title;  // of the record found; nullptr: none
+};
+
+const LookupCase kLookups[] = {
+    {"\\Organizer\\data\\Home", "home"},
+    {"\\Organizer\\data\\Home\\", "home"},
+    {"\\organizer\\DATA\\home\\", "home"},
+    {"\\Organizer\\data\\Home\\\\\\", "home"},
+    {"\\Organizer\\data\\Home\\News", "news"},
+    {"\\Organizer\\data\\twin", "first twin"},
+    {"\\Organizer\\data\\\xC4", "upper umlaut"},
+    {"\\Organizer\\data\\\xE4", nullptr},  // only ASCII letters ignore case
+    {"\\Organizer\\data\\Hom", nullptr},
+    {"", nullptr},
+};
+
+void ExpectLookups(const TTreeWebItemList& list, const char* when) {
+  for (const LookupCase& c : kLookups) {
+    __TTreeWebItem* found = FindItemByPath(list, c.path);
+    if (c.title == nullptr)
+      EXPECT_EQ(found, nullptr) << c.path << " " << when;
+    else
+      EXPECT_TRUE(found && found->Title == c.title) << c.path << " " << when;
+  }
+}
+
+TEST(ItemList, FindsTheFirstRecordOfAPathInAnyFormAndAfterChanges) {
+  TTreeWebItemList list;
+  EXPECT_EQ(list.Step(), 32);
+  EXPECT_TRUE(list.Owns);
+  list.Add(NewItem("\\Organizer\\data\\Home\\", "home"));
+  list.Add(NewItem("\\Organizer\\data\\Home\\News", "news"));
+  list.Add(NewItem("\\Organizer\\data\\twin", "first twin"));
+  list.Add(NewItem("\\Organizer\\data\\TWIN\\", "second twin"));
+  list.Add(NewItem("\\Organizer\\data\\\xC4", "upper umlaut"));
+  list.Add(nullptr);  // an empty slot is skipped
+  ExpectLookups(list, "after appending");
+
+  // Changes other than appending make the index rebuild itself.
+  list.Insert(0, NewItem("\\Organizer\\data\\new first", "new first"));
+  list.Swap(3, 4);  // the twins change places
+  list.Swap(3, 4);
+  list.Delete(0);
+  ExpectLookups(list, "after insert, swap and delete");
+
+  list.Swap(2, 3);  // the twins again, now at 2 and 3
+  EXPECT_EQ(FindItemByPath(list, "\\Organizer\\data\\twin")->Title, "second twin");
+  list.Clear();
+  EXPECT_EQ(FindItemByPath(list, "\\Organizer\\data\\Home"), nullptr);
+}
+
+}  // namespace

@@ -1,0 +1,412 @@
+#include "webgen/webcontent.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "platform/text.h"
+#include "webgen/notetext.h"
+#include "webgen/templates.h"
+#include "webgen/testing/webgen_fixture.h"
+
+namespace {
+
+using webgen_testing::MsgBoxRecorder;
+using webgen_testing::ReadWholeFile;
+using webgen_testing::ScratchDir;
+using webgen_testing::SettingsScope;
+using webgen_testing::SiteFixture;
+using webgen_testing::WriteWholeFile;
+
+const char kRoot[] = "\\Organizer\\data\\";
+const std::string kGif = "GIF89a-one";
+const std::string kOtherGif = "GIF89a-two";
+
+std::string Join(const TAutoStrings& list) {
+  std::string all;
+  for (int i = 0; i < list.Count(); ++i) all += (i ? "|" : "") + list.Get(i);
+  return all;
+}
+
+std::string Join(const std::vector<std::string>& list) {
+  std::string all;
+  for (size_t i = 0; i < list.size(); ++i) all += (i ? "|" : "") + list[i];
+  return all;
+}
+
+grv::EntryInfo Info(const std::string& hint, uint32_t appAttributes = 0, int32_t attributes = 0) {
+  grv::EntryInfo info;
+  info.hint = hint;
+  info.appAttributes = appAttributes;
+  info.attributes = attributes;
+  grv::TimeRecord t;
+  t.year = 2024;
+  t.month = 3;
+  t.day = 9;
+  info.time = t;
+  return info;
+}
+
+std::string ShortDate() {
+  std::string date;
+  EXPECT_TRUE(platform::FormatShortDate(2024, 3, 9, &date));
+  return date;
+}
+
+class WebContentTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.ok()) << site_.problem();
+    SetTemplateFolderForTesting(webgen_testing::RepoTemplateFolder());
+  }
+  void TearDown() override { SetTemplateFolderForTesting(""); }
+
+  // Runs ExportItemFiles for the item at path (below the data root).
+  __TTreeWebItem& Export(GrvHandle db, const std::string& path, const std::string& page = "") {
+    items_.Add(new __TTreeWebItem);
+    __TTreeWebItem& item = *items_[items_.Count() - 1];
+    item.Path = kRoot + path;
+    item.PageFile = page;
+    ExportItemFiles(site_.engine(), db, site_.out(), item);
+    return item;
+  }
+  std::string OutText(const std::string& name) { return ReadWholeFile(site_.Out(name)); }
+
+  SiteFixture site_;
+  SettingsScope settings_;
+  TTreeWebItemList items_;
+};
+
+TEST_F(WebContentTest, AnItemWithANotePageGetsAllItsFilesAsAttachments) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home")
+      .Note("{\\rtf1 x}")
+      .File("page.html", "<img src=\"pic.gif\">")
+      .File("pic.gif", kGif)
+      .File("skipped.txt", "x", Info("", 0, 4));
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  MsgBoxRecorder boxes;
+  __TTreeWebItem& item = Export(db, "Home", site_.Out("home.html"));
+  EXPECT_PRED2(SameText, item.PageFile, site_.Out("home.html"));
+  EXPECT_EQ(Join(item.Attachments), "page.html|pic.gif");
+  EXPECT_EQ(OutText("page.html"), "<img src=\"pic.gif\">");
+  EXPECT_EQ(OutText("pic.gif"), kGif);
+  EXPECT_FALSE(PathExists(site_.Out("skipped.txt")));
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(WebContentTest, ListsTheItemFilesWithoutTheNoteAndValueFour) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home")
+      .File("b.txt", "b")
+      .Note("{\\rtf1 x}")
+      .File("_~_~_NOTES.rtf.bak", "old note")
+      .File("hidden.txt", "h", Info("", 0, 4))
+      .File("a.txt", "a", Info("", 0, 5));
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  EXPECT_EQ(Join(ListItemFiles(site_.engine(), db, std::string(kRoot) + "Home")), "b.txt|a.txt");
+  EXPECT_TRUE(ListItemFiles(site_.engine(), 0, std::string(kRoot) + "Home").empty());
+  EXPECT_TRUE(ListItemFiles(site_.engine(), db, "").empty());
+
+  MsgBoxRecorder boxes;
+  EXPECT_TRUE(ListItemFiles(site_.engine(), db, std::string(kRoot) + "Nowhere").empty());
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+}
+
+// The web content is chosen by the order of the extension list, not by the
+// order of the files.
+TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
+  struct ChoiceCase {
+    const char* exts;  // nullptr: the default list
+    const char* page;
+    const char* attachments;
+  };
+  const ChoiceCase cases[] = {
+      {nullptr, "photo.html", "readme.txt|noext"},
+      {".txt", "readme.txt", "photo.gif|noext"},
+      {".PNG;.GIF", "photo.html", "readme.txt|noext"},
+      {";.txt", "noext", "readme.txt|photo.gif"},
+      {".doc", "", "readme.txt|photo.gif|noext"},
+  };
+  for (const ChoiceCase& c : cases) {
+    SiteFixture site;
+    SettingsScope settings;
+    if (c.exts) settings.SetString("BrowseWebFileExts", c.exts);
+    grvtest::DbBuilder b;
+    b.Item("Home", "Home")
+        .File("readme.txt", "read me")
+        .File("photo.gif", kGif, Info("Our photo"))
+        .File("noext", "no extension");
+    GrvHandle db = site.Open(b);
+    ASSERT_TRUE(db);
+    __TTreeWebItem item;
+    item.Path = std::string(kRoot) + "Home";
+    bool result = ExportItemFiles(site.engine(), db, site.out(), item);
+    EXPECT_EQ(result, *c.page != 0) << (c.exts ? c.exts : "default");
+    EXPECT_EQ(ExtractFileName(item.PageFile), c.page) << (c.exts ? c.exts : "default");
+    EXPECT_EQ(Join(item.Attachments), c.attachments) << (c.exts ? c.exts : "default");
+    for (int i = 0; i < item.Attachments.Count(); ++i)
+      EXPECT_TRUE(PathExists(site.Out(item.Attachments.Get(i)))) << item.Attachments.Get(i);
+  }
+}
+
+TEST_F(WebContentTest, FramesAPictureWithTitleHintAndDate) {
+  struct FrameCase {
+    const char* itemHint;
+    const char* fileHint;
+    std::string title, hint;
+  };
+  const FrameCase cases[] = {
+      {"Holiday", "Beach  & sun", "Holiday", "Beach  &amp; sun  [" + ShortDate() + "]"},
+      {"Holiday", "", "Holiday", "[" + ShortDate() + "]"},
+      {"", "<b>", "photo.gif", "&lt;b&gt;  [" + ShortDate() + "]"},
+  };
+  for (const FrameCase& c : cases) {
+    SiteFixture site;
+    grvtest::DbBuilder b;
+    b.Item("Home", c.itemHint).File("Photo.gif", kGif, Info(c.fileHint));
+    GrvHandle db = site.Open(b);
+    ASSERT_TRUE(db);
+    __TTreeWebItem item;
+    item.Path = std::string(kRoot) + "Home";
+    EXPECT_TRUE(ExportItemFiles(site.engine(), db, site.out(), item));
+    EXPECT_PRED2(SameText, item.PageFile, site.Out("photo.html")) << c.fileHint;
+    EXPECT_EQ(item.Attachments.Count(), 0);
+    EXPECT_EQ(ReadWholeFile(site.Out("photo.gif")), kGif);
+    std::string html = ReadWholeFile(item.PageFile);
+    EXPECT_NE(html.find("<title>" + c.title + "</title>"), std::string::npos) << html;
+    EXPECT_NE(html.find(">" + c.hint + "<"), std::string::npos) << c.hint << "\n" << html;
+    EXPECT_NE(html.find("src=\"photo.gif\""), std::string::npos) << html;
+  }
+}
+
+TEST_F(WebContentTest, UsesThePictureItselfWhenFramesAreOff) {
+  settings_.SetFlag("PhotoFrameEnabled", false);
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").File("photo.gif", kGif);
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  __TTreeWebItem& item = Export(db, "Home");
+  EXPECT_PRED2(SameText, item.PageFile, site_.Out("photo.gif"));
+  EXPECT_FALSE(PathExists(site_.Out("photo.html")));
+}
+
+TEST_F(WebContentTest, LeavesWebContentMarkedByAppAttributeBitZeroUnexported) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").File("doc.txt", "d").File("page.html", "<p>", Info("", 1));
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  __TTreeWebItem& item = Export(db, "Home");
+  EXPECT_EQ(item.PageFile, "");
+  EXPECT_EQ(Join(item.Attachments), "doc.txt|page.html");
+  EXPECT_FALSE(PathExists(site_.Out("page.html")));
+  EXPECT_FALSE(PathExists(site_.Out("doc.txt")));
+}
+
+TEST_F(WebContentTest, ExportsWhatAPageUsesBesideItAndNotAsAttachment) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home")
+      .File("Index.HTML",
+            "<body background='bg.gif'><img src=\"logo.gif\"><a href=doc.pdf>doc</a>"
+            "<a href=\"javascript:go('x.gif')\">js</a></body>")
+      .File("logo.gif", kGif)
+      .File("bg.gif", kOtherGif)
+      .File("doc.pdf", "pdf")
+      .File("extra.zip", "zip");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  MsgBoxRecorder boxes;
+  __TTreeWebItem& item = Export(db, "Home");
+  EXPECT_PRED2(SameText, item.PageFile, site_.Out("index.html"));
+  EXPECT_EQ(Join(item.Attachments), "extra.zip");
+  EXPECT_EQ(OutText("logo.gif"), kGif);
+  EXPECT_EQ(OutText("bg.gif"), kOtherGif);
+  EXPECT_EQ(OutText("doc.pdf"), "pdf");
+  EXPECT_EQ(OutText("extra.zip"), "zip");
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(WebContentTest, SharesEqualAttachmentsAndRenamesDifferentOnes) {
+  grvtest::DbBuilder b;
+  b.Item("A", "A").Note("{\\rtf1 a}").File("Data.bin", "same");
+  b.Item("B", "B").Note("{\\rtf1 b}").File("Data.bin", "same");
+  b.Item("C", "C").Note("{\\rtf1 c}").File("Data.bin", "different");
+  b.Item("D", "D").Note("{\\rtf1 d}").File("Data.bin", "different again");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  const char* const expected[] = {"Data.bin", "Data.bin", "data_1.bin", "data_2.bin"};
+  const char* const contents[] = {"same", "same", "different", "different again"};
+  int i = 0;
+  for (const char* path : {"A", "B", "C", "D"}) {
+    __TTreeWebItem& item = Export(db, path, site_.Out(std::string(path) + ".html"));
+    EXPECT_EQ(Join(item.Attachments), expected[i]) << path;
+    EXPECT_EQ(OutText(item.Attachments.Get(0)), contents[i]) << path;
+    ++i;
+  }
+}
+
+TEST_F(WebContentTest, RenamesEveryReferenceToAPictureThatHadToChangeName) {
+  grvtest::DbBuilder b;
+  b.Item("A", "A").File("a.html", "<img src=\"pic.gif\">").File("pic.gif", kGif);
+  b.Item("B", "B")
+      .File("b.html", "<img src=\"PIC.gif\"><p>see pic.gif</p><img src=\"same.gif\">")
+      .File("PIC.gif", kOtherGif)
+      .File("same.gif", kGif);
+  b.Item("C", "C").File("c.html", "<img src=\"same.gif\">").File("same.gif", kGif);
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  Export(db, "A");
+  __TTreeWebItem& second = Export(db, "B");
+  Export(db, "C");
+  EXPECT_EQ(OutText("a.html"), "<img src=\"pic.gif\">");
+  EXPECT_EQ(OutText("pic.gif"), kGif);
+  EXPECT_EQ(OutText("pic_1.gif"), kOtherGif);
+  EXPECT_EQ(ReadWholeFile(second.PageFile),
+            "<img src=\"pic_1.gif\"><p>see pic_1.gif</p><img src=\"same.gif\">");
+  EXPECT_EQ(OutText("c.html"), "<img src=\"same.gif\">");
+  EXPECT_FALSE(PathExists(site_.Out("same_1.gif")));
+}
+
+TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home")
+      .File("page.html",
+            "<img src=\"../../x.gif\"><img src=\"..\\y.gif\"><img src=\"C:\\z.gif\">"
+            "<img src=\"\\w.gif\"><img src=\"/v.gif\"><img src=\"sub/pic.gif\">"
+            "<img src='sub/.. /u.gif'><a href=\"http://example.org/\">out</a>")
+      .File("x.gif", "x");
+  b.Item("Home\\sub", "Sub").File("pic.gif", kGif);
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  MsgBoxRecorder boxes;
+  __TTreeWebItem& item = Export(db, "Home");
+  EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
+  EXPECT_EQ(ReadWholeFile(JoinPath(site_.Out("sub"), "pic.gif")), kGif);
+  for (const char* name : {"x.gif", "y.gif", "z.gif", "w.gif", "v.gif", "u.gif"}) {
+    EXPECT_FALSE(PathExists(JoinPath(site_.root(), name))) << name;
+    EXPECT_FALSE(PathExists(JoinPath(JoinPath(site_.root(), ".."), name))) << name;
+  }
+  EXPECT_EQ(Join(item.Attachments), "x.gif");
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(WebContentTest, ReportsALinkThatIsNoFileOfTheItemAndGoesOn) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home")
+      .File("page.html", "<img src=\"missing.gif\"><img src=\"there.gif\">")
+      .File("there.gif", kGif);
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  MsgBoxRecorder boxes;
+  __TTreeWebItem& item = Export(db, "Home");
+  EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
+  EXPECT_EQ(OutText("there.gif"), kGif);
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos);
+}
+
+TEST(LinkScanner, CollectsAttributeValues) {
+  struct ScanCase {
+    const char* text;
+    const char* attribute;
+    const char* values;  // joined with "|"
+  };
+  const ScanCase cases[] = {
+      {"<img src=\"a.gif\" SRC='b.gif'>........", "src", "a.gif|b.gif"},
+      {"<img src = \n a.gif>.......", "src", "a.gif"},
+      {"<img src=a\tb.gif alt=x>.......", "src", "a\tb.gif"},
+      {"<img src=\"a b.gif\">.......", "src", "a b.gif"},
+      {"<img src=\"a.gif'>.......", "src", "a.gif"},
+      {"document.write(\"<img src=\\\"s.gif\\\">\");.......", "src", "s.gif"},
+      {"x = '<img src=\\\"t.gif\\\">';.......", "src", "t.gif"},
+      {"<a href=\"javascript:open('p.gif')\">.......", "href", ""},
+      {"<a href=\"JavaScript:x\">.......", "href", ""},
+      {"<a href=\"\">.......", "href", ""},
+      {"<img srcset=\"a.gif\">.......", "src", ""},
+      {"<x datasrc=\"d.gif\">.......", "src", "d.gif"},
+      {"<img src=\"a.gif\"><img src=\"A.GIF\">.......", "src", "a.gif"},
+      {"<img src=\"a.gif\">", "src", "a.gif"},
+      {"<img src=\"a\">", "src", ""},
+      {"src=\"start.gif\">.......", "src", ""},
+  };
+  for (const ScanCase& c : cases) {
+    TPageLinks links;
+    CollectAttributeValues(c.text, c.attribute, links);
+    EXPECT_EQ(Join(links.Values()), c.values) << c.text;
+  }
+}
+
+TEST(LinkScanner, SkipsValuesOf260CharactersOrMore) {
+  for (size_t length : {259u, 260u}) {
+    TPageLinks links;
+    CollectAttributeValues("<img src=\"" + std::string(length, 'a') + "\">.......", "src", links);
+    EXPECT_EQ(links.Values().size(), length < 260 ? 1u : 0u) << length;
+  }
+}
+
+TEST(LinkScanner, CollectsBackgroundThenSrcThenHrefOnceEachFromThePage) {
+  ScratchDir dir;
+  std::string page = dir.Join("p.html");
+  std::string text =
+      "<a href=\"h.html\"><img src=\"s.gif\"><a href=\"S.GIF\"><body background=\"b.gif\">";
+  text += '\0';
+  text += "<img src=\"after.gif\">.......";
+  ASSERT_TRUE(WriteWholeFile(page, text));
+  EXPECT_EQ(Join(CollectPageLinks(page)), "b.gif|s.gif|h.html");
+}
+
+TEST(RenameReferences, ReplacesTheNameAnywhereInAnyCaseAndKeepsTheRest) {
+  ScratchDir dir;
+  std::string page = dir.Join("p.html");
+  const std::string tail = std::string(1, '\0') + "tail pic.gif";
+  ASSERT_TRUE(WriteWholeFile(page, "<img src=\"Pic.GIF\"> pic.gif" + tail));
+  RenameReferences(page, "C:\\out\\pic.gif", "pic_1.gif");
+  EXPECT_EQ(ReadWholeFile(page),
+            "<img src=\"pic_1.gif\"> pic_1.gif" + std::string(1, '\0') + "tail pic_1.gif");
+}
+
+TEST(SameFileContents, ComparesTheBytes) {
+  struct CompareCase {
+    std::string a, b;
+    bool same;
+  };
+  const CompareCase cases[] = {
+      {"", "", true},
+      {"abc", "abc", true},
+      {"abc", "abd", false},
+      {"abc", "abcd", false},
+      {std::string(300000, 'x'), std::string(300000, 'x'), true},
+      // Equal sums both ways, so equal checksums: the bytes decide.
+      {std::string("\x01\x00\x00\x01", 4), std::string("\x00\x01\x01\x00", 4), false},
+  };
+  ScratchDir dir;
+  for (const CompareCase& c : cases) {
+    ASSERT_TRUE(WriteWholeFile(dir.Join("a"), c.a));
+    ASSERT_TRUE(WriteWholeFile(dir.Join("b"), c.b));
+    EXPECT_EQ(SameFileContents(dir.Join("a"), dir.Join("b")), c.same)
+        << c.a.size() << " / " << c.b.size() << " bytes";
+  }
+}
+
+TEST(StaysInsideFolder, RefusesNamesThatLeaveTheFolder) {
+  struct NameCase {
+    const char* name;
+    bool inside;
+  };
+  const NameCase cases[] = {
+      {"pic.gif", true},      {"sub/pic.gif", true},   {"sub\\pic.gif", true},
+      {"./pic.gif", true},    {"a..b.gif", true},      {"..gif", true},
+      {"", false},            {"../x.gif", false},     {"..\\x.gif", false},
+      {"sub/../../x", false}, {"..", false},           {"C:\\x.gif", false},
+      {"c:x.gif", false},     {"\\x.gif", false},      {"/x.gif", false},
+      {"//host/x", false},    {"http://e.org/", false}, {"... /x", false},
+      {"sub/.. /x", false},   {"sub/...", false},
+  };
+  for (const NameCase& c : cases) EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
+}
+
+}  // namespace
