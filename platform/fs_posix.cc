@@ -45,16 +45,10 @@
 #include <utility>
 
 #include "platform/posix_path.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
-
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
 
 std::string JoinNative(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
@@ -127,7 +121,7 @@ class CaseIndex {
     for (int attempt = 0; attempt < 2; ++attempt) {
       Folder* f = Current(folder, attempt > 0);
       if (f == nullptr) return false;
-      auto range = f->names.equal_range(LowerAscii(leaf));
+      auto range = f->names.equal_range(AnsiLowerCase(leaf));
       if (range.first == range.second) return false;
       // Several spellings may exist side by side on POSIX; take the smallest
       // so the choice does not depend on hash order.
@@ -159,7 +153,7 @@ class CaseIndex {
       folders_.erase(it);
       return;
     }
-    std::string lower = LowerAscii(leaf);
+    std::string lower = AnsiLowerCase(leaf);
     auto range = f.names.equal_range(lower);
     auto found = std::find_if(range.first, range.second,
                               [&](const auto& e) { return e.second == leaf; });
@@ -220,7 +214,7 @@ class CaseIndex {
     while (dirent* e = readdir(dir)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      f.names.emplace(LowerAscii(name), name);
+      f.names.emplace(AnsiLowerCase(name), name);
     }
     closedir(dir);
     return &f;
@@ -285,6 +279,17 @@ Resolved Resolve(const std::string& corePath) {
 }
 
 bool IsReadOnlyMode(mode_t mode) { return (mode & S_IWUSR) == 0; }
+
+// Resolves path and reads its entry's status (through links or not); false
+// with errno set when there is none.
+bool StatPath(const std::string& path, bool followLinks, Resolved* r, struct stat* st) {
+  *r = Resolve(path);
+  if (!r->exists) {
+    if (errno == 0) errno = ENOENT;
+    return false;
+  }
+  return (followLinks ? stat(r->path.c_str(), st) : lstat(r->path.c_str(), st)) == 0;
+}
 
 // ---------------------------------------------------------------------------
 // Open handles and their share modes.
@@ -497,37 +502,33 @@ void CloseFile(FileHandle h) {
   close(Fd(h));
 }
 
-int ReadFile(FileHandle h, void* buffer, int count) {
+namespace {
+// Whole transfers, as Windows gives them for files: retried after signals
+// and short counts; a read stops early only at the end of the file.
+template <typename Buffer, typename Call>
+int Transfer(FileHandle h, Buffer* buffer, int count, Call call) {
   if (count < 0) {
     errno = EINVAL;
     return -1;
   }
-  char* p = static_cast<char*>(buffer);
   int done = 0;
   while (done < count) {
-    ssize_t n = read(Fd(h), p + done, static_cast<size_t>(count - done));
+    ssize_t n = call(Fd(h), buffer + done, static_cast<size_t>(count - done));
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) return done > 0 ? done : -1;
-    if (n == 0) break;  // end of file
+    if (n == 0) break;
     done += static_cast<int>(n);
   }
   return done;
 }
+}  // namespace
+
+int ReadFile(FileHandle h, void* buffer, int count) {
+  return Transfer(h, static_cast<char*>(buffer), count, ::read);
+}
 
 int WriteFile(FileHandle h, const void* buffer, int count) {
-  if (count < 0) {
-    errno = EINVAL;
-    return -1;
-  }
-  const char* p = static_cast<const char*>(buffer);
-  int done = 0;
-  while (done < count) {
-    ssize_t n = write(Fd(h), p + done, static_cast<size_t>(count - done));
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return done > 0 ? done : -1;
-    done += static_cast<int>(n);
-  }
-  return done;
+  return Transfer(h, static_cast<const char*>(buffer), count, ::write);
 }
 
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
@@ -580,24 +581,18 @@ int LastError() { return errno; }
 void SetLastError(int code) { errno = code; }
 
 uint32_t GetFileAttributes(const std::string& path) {
-  Resolved r = Resolve(path);
+  Resolved r;
   struct stat st;
-  if (!r.exists || stat(r.path.c_str(), &st) != 0) {
-    if (errno == 0) errno = ENOENT;
-    return kInvalidAttributes;
-  }
+  if (!StatPath(path, true, &r, &st)) return kInvalidAttributes;
   uint32_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : 0;
   if (IsReadOnlyMode(st.st_mode)) attributes |= kAttrReadOnly;
   return attributes == 0 ? kAttrNormal : attributes;
 }
 
 bool SetFileAttributes(const std::string& path, uint32_t attributes) {
-  Resolved r = Resolve(path);
+  Resolved r;
   struct stat st;
-  if (!r.exists || stat(r.path.c_str(), &st) != 0) {
-    if (errno == 0) errno = ENOENT;
-    return false;
-  }
+  if (!StatPath(path, true, &r, &st)) return false;
   // Windows' read-only flag does not stop anyone creating files in a folder,
   // a missing write permission would: folders keep their permissions.
   if (S_ISDIR(st.st_mode)) return true;
@@ -607,12 +602,9 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool DeleteFile(const std::string& path) {
-  Resolved r = Resolve(path);
+  Resolved r;
   struct stat st;
-  if (!r.exists || lstat(r.path.c_str(), &st) != 0) {
-    if (errno == 0) errno = ENOENT;
-    return false;
-  }
+  if (!StatPath(path, false, &r, &st)) return false;
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return false;
@@ -669,12 +661,9 @@ bool GetTempFolder(std::string* folder) {
 
 bool MakeTempFileName(const std::string& folder, const std::string& prefix,
                       std::string* name) {
-  Resolved dir = Resolve(folder);
+  Resolved dir;
   struct stat st;
-  if (!dir.exists || stat(dir.path.c_str(), &st) != 0) {
-    if (errno == 0) errno = ENOENT;
-    return false;
-  }
+  if (!StatPath(folder, true, &dir, &st)) return false;
   if (!S_ISDIR(st.st_mode)) {
     errno = ENOTDIR;
     return false;

@@ -37,23 +37,22 @@ void CloseFile(FileHandle h) {
   if (h != kInvalidFile) CloseHandle(H(h));
 }
 
-int ReadFile(FileHandle h, void* buffer, int count) {
+namespace {
+// ReadFile and WriteFile share their signature but for the buffer's const.
+template <typename Buffer, typename Call>
+int Transfer(FileHandle h, Buffer* buffer, int count, Call call) {
   DWORD done = 0;
   if (count < 0) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  return ::ReadFile(H(h), buffer, static_cast<DWORD>(count), &done, nullptr) ? static_cast<int>(done) : -1;
+  return call(H(h), buffer, static_cast<DWORD>(count), &done, nullptr) ? static_cast<int>(done) : -1;
 }
+}  // namespace
 
-int WriteFile(FileHandle h, const void* buffer, int count) {
-  DWORD done = 0;
-  if (count < 0) {
-    ::SetLastError(ERROR_INVALID_PARAMETER);
-    return -1;
-  }
-  return ::WriteFile(H(h), buffer, static_cast<DWORD>(count), &done, nullptr) ? static_cast<int>(done) : -1;
-}
+int ReadFile(FileHandle h, void* buffer, int count) { return Transfer(h, buffer, count, ::ReadFile); }
+
+int WriteFile(FileHandle h, const void* buffer, int count) { return Transfer(h, buffer, count, ::WriteFile); }
 
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
   if (origin < 0 || origin > 2) {  // FILE_BEGIN, FILE_CURRENT, FILE_END

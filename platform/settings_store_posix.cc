@@ -29,18 +29,12 @@
 #include <functional>
 
 #include "platform/settings_store.h"
+#include "platform/text.h"
 
 namespace platform {
 namespace {
 
-std::string LowerAscii(std::string s) {
-  for (char& c : s) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return s;
-}
-
-bool SameName(const std::string& a, const std::string& b) { return LowerAscii(a) == LowerAscii(b); }
+bool SameName(const std::string& a, const std::string& b) { return AnsiLowerCase(a) == AnsiLowerCase(b); }
 
 std::string ConfigHome() {
   const char* xdg = getenv("XDG_CONFIG_HOME");
@@ -55,7 +49,7 @@ std::string ConfigHome() {
 
 std::string FileComponent(const std::string& part) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string lower = LowerAscii(part), out;
+  std::string lower = AnsiLowerCase(part), out;
   bool dotsOnly = lower.find_first_not_of('.') == std::string::npos;
   for (unsigned char c : lower) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
