@@ -67,7 +67,9 @@ bool ExportUnderRule(const TGRV_DllWrapper& engine, const std::string& destinati
     ShowEngineError(engine);
     return false;
   }
-  if (taken && !SameFileContents(temp.Path(), destination)) onDiffers(temp.Path());
+  // A folder of that name cannot be shared (nor opened for the comparison).
+  bool isFolder = taken && (GetAttributes(destination) & platform::kAttrDirectory) != 0;
+  if (taken && (isFolder || !SameFileContents(temp.Path(), destination))) onDiffers(temp.Path());
   return true;
 }
 

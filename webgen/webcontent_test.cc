@@ -249,6 +249,17 @@ TEST_F(WebContentTest, SharesEqualAttachmentsAndRenamesDifferentOnes) {
   }
 }
 
+TEST_F(WebContentTest, GivesAFileNamedLikeAFolderInTheOutputANewName) {
+  grvtest::DbBuilder b;
+  b.Item("A", "A").Note("{\\rtf1 a}").File("sub", "a file called sub");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  ASSERT_TRUE(platform::CreateDirectory(site_.Out("sub")));
+  __TTreeWebItem& item = Export(db, "A", site_.Out("a.html"));
+  EXPECT_EQ(Join(item.Attachments), "sub_1");
+  EXPECT_EQ(OutText("sub_1"), "a file called sub");
+}
+
 TEST_F(WebContentTest, RenamesEveryReferenceToAPictureThatHadToChangeName) {
   grvtest::DbBuilder b;
   b.Item("A", "A").File("a.html", "<img src=\"pic.gif\">").File("pic.gif", kGif);
