@@ -1,0 +1,190 @@
+#include "webgen/driver.h"
+
+#include <algorithm>
+
+#include "base/autostrings.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/shell.h"
+#include "options/settings.h"
+#include "platform/richedit.h"
+#include "platform/window.h"
+#include "webgen/itemtree.h"
+#include "webgen/items.h"
+#include "webgen/navigation.h"
+#include "webgen/pages.h"
+
+const char kScanningPhase1[] = "Scanning 1 ...";
+const char kScanningPhase2[] = "Scanning 2 ...";
+
+namespace {
+
+const char kWordProgId[] = "Word.Application";
+const char kOleFailedMessage[] = "Failed to initialize OLE!";
+const char kNoWordMessage[] = "Could not create [Word.Application] object, RTF=>HTML disabled!";
+const char kDoneQuestion[] =
+    "Successfully generated the Webloom. Do you wish to test it within your default web browser?";
+const char kIndexPage[] = "index.html";
+
+const int32_t kSOk = 0, kSFalse = 1;
+// The results of OLE initialisation that end the export before anything is
+// written. RPC_E_CHANGED_MODE (OLE already set up otherwise on this thread)
+// is not among them: the export goes on.
+const uint32_t kOleStopResults[] = {
+    0x80070057u,  // E_INVALIDARG
+    0x8007000Eu,  // E_OUTOFMEMORY
+    0x8000FFFFu,  // E_UNEXPECTED
+    0x8004000Eu,  // OLE_E_WRONGCOMPOBJ
+};
+
+const TAutomationServices kPlatformAutomation = {
+    &platform::OleInit,          &platform::OleUninit,        &platform::ProgIdRegistered,
+    &platform::AttachRunningObject, &platform::CreateAutoObject,
+};
+const TAutomationServices* g_testAutomation = nullptr;
+
+const TAutomationServices& Automation() {
+  return g_testAutomation ? *g_testAutomation : kPlatformAutomation;
+}
+
+// The word processor of one export, held while the notes are converted. Once
+// the export is under way (QuitAtEnd), the object is told to "Quit" when it
+// goes, whatever ends the export, also when it was running before; before
+// that it is only released.
+class TWordProcessor {
+ public:
+  TWordProcessor() = default;
+  ~TWordProcessor() {
+    if (FQuitAtEnd && FObject) {
+      try {
+        platform::AutoValue ignored;
+        FObject->CallMethod("Quit", {}, &ignored);
+      } catch (...) {
+        // Ending the word processor must not hide the error that may be
+        // leaving the driver, nor turn a finished export into a failure.
+      }
+    }
+    FObject.reset();
+  }
+  TWordProcessor(const TWordProcessor&) = delete;
+  TWordProcessor& operator=(const TWordProcessor&) = delete;
+
+  // Attaches to a running instance, else starts one; hidden either way.
+  void Connect() {
+    const TAutomationServices& automation = Automation();
+    if (!automation.ProgIdRegistered(kWordProgId) || !GetLoomwebKeepRTFFormatting()) return;
+    try {
+      FObject = automation.AttachRunningObject(kWordProgId);
+    } catch (...) {
+      FObject.reset();
+    }
+    if (!FObject) {
+      std::string error;
+      try {
+        FObject = automation.CreateAutoObject(kWordProgId, &error);
+      } catch (...) {
+        FObject.reset();
+      }
+      if (!FObject) {
+        ShowMsgBox(kNoWordMessage, kMsgInformation);
+        return;
+      }
+    }
+    FObject->PutProperty("Visible", platform::AutoValue::FromBool(false));
+  }
+  void QuitAtEnd() { FQuitAtEnd = true; }
+  platform::AutoObject* Get() const { return FObject.get(); }
+
+ private:
+  std::shared_ptr<platform::AutoObject> FObject;
+  bool FQuitAtEnd = false;
+};
+
+void SendRange(platform::WindowRef window, unsigned rangeMsg, int steps, const char* status) {
+  platform::SendWindowMessage(window, rangeMsg, static_cast<uintptr_t>(std::max(steps, 0)),
+                              reinterpret_cast<intptr_t>(status));
+}
+
+}  // namespace
+
+void SetAutomationServicesForTesting(const TAutomationServices* services) {
+  g_testAutomation = services;
+}
+
+__TAutoOleInit::__TAutoOleInit() : FResult(Automation().OleInit()) {}
+
+__TAutoOleInit::~__TAutoOleInit() {
+  if (Succeeded(FResult)) Automation().OleUninit();
+}
+
+bool __TAutoOleInit::Succeeded(int32_t result) { return result == kSOk || result == kSFalse; }
+
+bool __TAutoOleInit::StopsExport(int32_t result) {
+  for (uint32_t stop : kOleStopResults)
+    if (static_cast<uint32_t>(result) == stop) return true;
+  return false;
+}
+
+std::string DocumentTitleOf(const std::string& dbFilePath) {
+  return ChangeFileExt(ExtractFileName(dbFilePath), "");
+}
+
+bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
+                     unsigned progressStepMsg, TGRV_DllWrapper& engine, GrvHandle db,
+                     const std::string& scope, const std::string& outputFolder,
+                     const std::string& dbFilePath, const std::string& itemLinksFilePath) {
+  TAutoStrings scopeList;
+  int roots = ResolveScopePaths(scope, engine, db, scopeList);
+  if (roots == 0) return false;
+  // Every root is checked before anything is written.
+  int phase1Range = 0;
+  for (int i = 0; i < roots; ++i) {
+    GrvEntry root = engine.grv_get_folder(db, scopeList.Get(i).c_str(), 0);
+    if (!root) {
+      ShowEngineError(engine);
+      return false;
+    }
+    phase1Range += std::max(engine.grv_folder_subfoldercount(root, 1), 0);
+  }
+
+  __TAutoOleInit ole;
+  if (__TAutoOleInit::StopsExport(ole.Result())) {
+    ShowMsgBox(kOleFailedMessage, kMsgQuestionYesNo);  // the answer changes nothing
+    return true;
+  }
+
+  {
+    // Declared in the order of creation, so that they go in reverse: the
+    // links, the items, the rich-edit control, then the word processor.
+    TWordProcessor word;
+    word.Connect();
+    std::unique_ptr<platform::RichEditControl> richEdit =
+        platform::CreateRichEditControl(mainWindow);
+    word.QuitAtEnd();
+
+    SendRange(mainWindow, progressRangeMsg, phase1Range, kScanningPhase1);
+    InstallSiteFiles(outputFolder);
+    TTreeWebItemList items;
+    for (int i = 0; i < roots; ++i)
+      if (!ScanItemTree(mainWindow, progressStepMsg, engine, db, scopeList.Get(i), outputFolder,
+                        richEdit.get(), 0, items, word.Get()))
+        return false;
+
+    SendRange(mainWindow, progressRangeMsg, 2 * items.Count(), kScanningPhase2);
+    __TFolderLinks links;
+    LoadItemLinks(engine, db, itemLinksFilePath, links);
+    BuildItemPages(mainWindow, progressStepMsg, engine, db, outputFolder, items, links);
+
+    std::string documentTitle = DocumentTitleOf(dbFilePath);
+    if (IsSimpleOutline())
+      BuildOutlinePage(mainWindow, progressRangeMsg, progressStepMsg, items, documentTitle,
+                       outputFolder);
+    else
+      BuildScriptTreePage(mainWindow, progressRangeMsg, progressStepMsg, engine, db, scopeList,
+                          documentTitle, items, outputFolder);
+  }
+
+  if (ShowMsgBox(kDoneQuestion, kMsgQuestionYesNo) == platform::kIdYes)
+    ShellOpen(JoinPath(outputFolder, kIndexPage), platform::kSwShow);
+  return true;
+}

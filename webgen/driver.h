@@ -1,0 +1,72 @@
+// The generation driver: one export of the chosen part of the open database
+// into a website, run synchronously on the host's user-interface thread.
+//
+// It checks the scope roots, initialises OLE, attaches to or starts the word
+// processor when the setting allows, makes a hidden rich-edit control, copies
+// the fixed site files, then runs three progress phases: the tree scan, the
+// item pages, the navigation pane and frameset. Afterwards it offers to open
+// the site in the default browser.
+//
+// For one export the driver owns the scope list, OLE, the word processor
+// object, the rich-edit control, the item list and the links; they are
+// released in reverse order of creation, also when an error passes (errors
+// are not caught here: the export command reports them). Files written stay
+// in the output folder in every case.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "engine/grv_wrapper.h"
+#include "platform/automation.h"
+#include "platform/types.h"
+
+// Progress status texts, passed by address as lParam of the range message.
+extern const char kScanningPhase1[];  // "Scanning 1 ..."
+extern const char kScanningPhase2[];  // "Scanning 2 ..."
+// Phase 3's text is sent by the navigation pane (navigation.cc).
+
+// False when there is nothing to export (no scope root), when a scope root
+// is not in the database (the engine's error shown; nothing written) and
+// when the tree scan stopped; true otherwise, also when OLE could not be
+// initialised (then nothing is written).
+bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
+                     unsigned progressStepMsg, TGRV_DllWrapper& engine, GrvHandle db,
+                     const std::string& scope, const std::string& outputFolder,
+                     const std::string& dbFilePath, const std::string& itemLinksFilePath);
+
+// "Work" for "C:\Notes\Work.kyx".
+std::string DocumentTitleOf(const std::string& dbFilePath);
+
+// The OLE initialisation of one export: OleUninit when the destructor runs,
+// if the initialisation gave a success code.
+class __TAutoOleInit {
+ public:
+  __TAutoOleInit();
+  virtual ~__TAutoOleInit();
+  __TAutoOleInit(const __TAutoOleInit&) = delete;
+  __TAutoOleInit& operator=(const __TAutoOleInit&) = delete;
+
+  int32_t Result() const { return FResult; }
+  // S_OK or S_FALSE.
+  static bool Succeeded(int32_t result);
+  // One of the four results that stop the export (E_INVALIDARG,
+  // E_OUTOFMEMORY, E_UNEXPECTED, OLE_E_WRONGCOMPOBJ); any other goes on.
+  static bool StopsExport(int32_t result);
+
+ private:
+  int32_t FResult;
+};
+
+// The automation services the driver uses, platform::* by default. Tests
+// replace them to stand in for OLE and a word processor; nullptr restores
+// the platform's.
+struct TAutomationServices {
+  int32_t (*OleInit)();
+  void (*OleUninit)();
+  bool (*ProgIdRegistered)(const std::string& progId);
+  std::shared_ptr<platform::AutoObject> (*AttachRunningObject)(const std::string& progId);
+  std::shared_ptr<platform::AutoObject> (*CreateAutoObject)(const std::string& progId,
+                                                            std::string* error);
+};
+void SetAutomationServicesForTesting(const TAutomationServices* services);

@@ -1,0 +1,250 @@
+#include "webgen/navigation.h"
+
+#include <algorithm>
+#include <utility>
+#include <vector>
+
+#include "base/files.h"
+#include "base/mystring.h"
+#include "base/streams.h"
+#include "options/settings.h"
+#include "platform/fs.h"
+#include "platform/window.h"
+#include "webgen/escape.h"
+#include "webgen/itemtree.h"
+#include "webgen/notetext.h"
+#include "webgen/pages.h"
+#include "webgen/templates.h"
+
+const char kAbsentPage[] = "kyx2web_absent.html";
+
+namespace {
+
+const char kIndexPage[] = "index.html";
+const char kTreePage[] = "kyx2web_jstree.html";
+const char kOutlinePage[] = "kyx2web_outline.html";
+const char kOutlineItemTemplate[] = "kyx2web_outlineitem.html";
+const char kPhase3Status[] = "Scanning 3 ...";
+
+enum TPane { kBothPanes, kTreeOnly, kOutlineOnly };
+struct TSiteFile {
+  const char* name;
+  TPane pane;
+};
+// The fixed site files in the order they are copied.
+const TSiteFile kSiteFiles[] = {
+    {"index.html", kBothPanes},          {"kyx2web_absent.html", kBothPanes},
+    {"kyxedit16.gif", kBothPanes},       {"itemlinks.gif", kBothPanes},
+    {"attachments.gif", kBothPanes},     {"kyx2web_outline.html", kOutlineOnly},
+    {"kyx2web_jstree.html", kTreeOnly},  {"plus.gif", kTreeOnly},
+    {"minus.gif", kTreeOnly},
+};
+// Pictures a user drops into the add-on folder go along, in this order.
+const char* const kAddOnPictureMasks[] = {"*.gif", "*.jpg", "*.png", "*.jpeg"};
+
+// The pages whose "%DocumentTitle%" is filled, per pane.
+const char* const kTreeTitledPages[] = {kIndexPage, kTreePage, kAbsentPage};
+const char* const kOutlineTitledPages[] = {kOutlinePage, kIndexPage, kAbsentPage};
+
+// Tree calls. Each but the division end is written after a line break; the
+// division end brings its own.
+const char kCallBreak[] = "\r\n";
+const char kDivisionStartCall[] = "zorbelsoft_divstart(%d,\"div%d\",\"sty%d\");";
+const char kFolderNodeCall[] = "zorbelsoft_adddir(%d,\"div%d\",\"img%d\",\"%s\",\"%s\");";
+const char kLeafNodeCall[] = "zorbelsoft_addleaf(%d,\"img%d\",\"%s\",\"%s\");";
+const char kDivisionEndCall[] = "\r\nzorbelsoft_divend();";
+
+const char kOutlineIndent[] = "&nbsp;&nbsp;&nbsp;";
+const char kCountsLinkTitle[] = "Attachments(%d), ItemLinks(%d)";
+
+bool IsFile(const std::string& path) {
+  return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
+}
+
+void SendPhase3Range(platform::WindowRef window, unsigned rangeMsg, int items) {
+  platform::SendWindowMessage(window, rangeMsg, static_cast<uintptr_t>(std::max(items, 0)),
+                              reinterpret_cast<intptr_t>(kPhase3Status));
+}
+
+// The outline item template, read once for the whole outline. Without it the
+// empty path is opened, which raises the stream error that ends the export.
+std::string ReadOutlineItemTemplate() {
+  std::string file = ResolveTemplateFile(TemplatePath(kOutlineItemTemplate));
+  std::string text;
+  try {
+    text = ReadWholeFile(file);
+  } catch (...) {
+    ClearExtractedTemplateFiles();
+    throw;
+  }
+  ClearExtractedTemplateFiles();
+  return text;
+}
+
+// The tree's link of an item: its page's file name, or the absent page.
+// Apostrophes are dropped, so the link can also stand in a single-quoted
+// context of a template's own.
+std::string TreePageLink(const __TTreeWebItem& item) {
+  std::string name = item.PageFile.empty() ? kAbsentPage : ExtractFileName(item.PageFile);
+  return ScriptStringText(ReplaceText(name, "'", ""));
+}
+
+// One item of the tree walk: the sub-items still to visit and whether a
+// division was opened for them.
+struct TTreeFrame {
+  std::vector<std::string> subPaths;
+  size_t next = 0;
+  int subStyle = 0;
+  bool opened = false;
+};
+
+// Writes the node of the item at path; false when the item is not exported
+// (then nothing is written and its sub-items are not visited).
+bool VisitTreeNode(TScriptTree& tree, const std::string& path, int styleNumber, TTreeFrame* frame) {
+  platform::SendWindowMessage(tree.mainWindow, tree.progressStepMsg, 0, 1);
+  TFindEntries entries;
+  int n = EnumSubItems(*tree.engine, tree.db, path, entries);
+  const __TTreeWebItem* item = FindItemByPath(*tree.items, path);
+  if (!item) return false;
+
+  std::string text = ScriptStringText(item->Title), link = TreePageLink(*item);
+  tree.script += kCallBreak;
+  if (n > 0) {
+    tree.script += FormatText(kFolderNodeCall, item->Level, tree.divisionNumber, tree.imageNumber,
+                              text.c_str(), link.c_str());
+    tree.script += kCallBreak;
+    tree.script += FormatText(kDivisionStartCall, item->Level + 1, tree.divisionNumber, styleNumber);
+    ++tree.divisionNumber;
+    ++tree.imageNumber;
+    for (int i = 0; i < entries.Folders.Count(); ++i)
+      frame->subPaths.push_back(JoinPath(path, entries.Folders.Get(i)));
+  } else {
+    tree.script += FormatText(kLeafNodeCall, item->Level, tree.imageNumber, text.c_str(),
+                              link.c_str());
+  }
+  frame->subStyle = styleNumber + 1;
+  frame->opened = n > 0;
+  return true;
+}
+
+}  // namespace
+
+void InstallSiteFiles(const std::string& outputFolder) {
+  TPane skipped = IsSimpleOutline() ? kTreeOnly : kOutlineOnly;
+  TAutoStrings files;
+  for (const TSiteFile& file : kSiteFiles)
+    if (file.pane != skipped) files.Add(TemplatePath(file.name));
+  std::string addOnFolder = TemplatePath("");
+  for (const char* mask : kAddOnPictureMasks) ListFiles(files, addOnFolder, mask, false);
+
+  for (int i = 0; i < files.Count(); ++i) {
+    std::string file = files.Get(i);
+    if (!file.empty()) InstallTemplateFile(file, JoinPath(outputFolder, ExtractFileName(file)));
+  }
+}
+
+bool IsSimpleOutline() { return GetLoomwebSimple(); }
+
+void FillDocumentTitle(const std::string& documentTitle, const std::string& outputFolder) {
+  std::vector<const char*> pages;
+  if (IsSimpleOutline())
+    pages.assign(std::begin(kOutlineTitledPages), std::end(kOutlineTitledPages));
+  else
+    pages.assign(std::begin(kTreeTitledPages), std::end(kTreeTitledPages));
+  for (const char* page : pages)
+    FillTemplatePage(JoinPath(outputFolder, page), {"%DocumentTitle%"}, {HtmlEscape(documentTitle)});
+}
+
+std::string DefaultPageName(const __TTreeWebItem* firstItem) {
+  if (firstItem && !firstItem->PageFile.empty() && IsFile(firstItem->PageFile))
+    return firstItem->PageFile;
+  return kAbsentPage;
+}
+
+void FillIndexFrame(const std::string& navigationPage, const std::string& defaultPage,
+                    const std::string& outputFolder) {
+  FillTemplateFile(JoinPath(outputFolder, kIndexPage),
+                   {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
+                   {PageHref(ExtractFileName(navigationPage)), PageHref(ExtractFileName(defaultPage)),
+                    GetLoomwebAboveBelow() ? "rows" : "cols"});
+}
+
+void BuildOutlinePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
+                      unsigned progressStepMsg, const TTreeWebItemList& items,
+                      const std::string& documentTitle, const std::string& outputFolder) {
+  SendPhase3Range(mainWindow, progressRangeMsg, items.Count());
+  FillDocumentTitle(documentTitle, outputFolder);
+  std::string outline, itemTemplate;
+  for (int i = 0; i < items.Count(); ++i) {
+    platform::SendWindowMessage(mainWindow, progressStepMsg, 0, 1);
+    if (i == 0) itemTemplate = ReadOutlineItemTemplate();
+    if (items[i]) outline += OutlineItemText(*items[i], itemTemplate);
+  }
+  std::string page = JoinPath(outputFolder, kOutlinePage);
+  FillTemplateFile(page, {"%OutlineItems%"}, {outline});
+  FillIndexFrame(page, DefaultPageName(items.Count() ? items[0] : nullptr), outputFolder);
+}
+
+std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemTemplate) {
+  std::string indent;
+  for (int i = 0; i < item.Level; ++i) indent += kOutlineIndent;
+  std::string page = IsFile(item.PageFile) ? item.PageFile : kAbsentPage;
+  std::string linkTitle = item.Title;
+  if (item.Attachments.Count() > 0 || item.ItemLinks.Count() > 0)
+    linkTitle = FormatText(kCountsLinkTitle, item.Attachments.Count(), item.ItemLinks.Count());
+  return FillDataPlaceholders(
+      itemTemplate, {"%WebPageFile%", "%NodeText%", "%BlankSpace%", "%HrefTitle%"},
+      {PageHref(ExtractFileName(page)), HtmlEscape(item.Title), indent, HtmlEscape(linkTitle)});
+}
+
+void BuildScriptTreePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
+                         unsigned progressStepMsg, const TGRV_DllWrapper& engine, GrvHandle db,
+                         const TAutoStrings& scopeList, const std::string& documentTitle,
+                         const TTreeWebItemList& items, const std::string& outputFolder) {
+  SendPhase3Range(mainWindow, progressRangeMsg, items.Count());
+  std::string script = ScriptTreeText(mainWindow, progressStepMsg, engine, db, scopeList, items);
+  FillDocumentTitle(documentTitle, outputFolder);
+  std::string page = JoinPath(outputFolder, kTreePage);
+  FillTemplateFile(page, {"%OutlineItems%"}, {script});
+  InsertHeadAndHeadline(page, StyleSheetText(), "");
+  FillIndexFrame(page, DefaultPageName(items.Count() ? items[0] : nullptr), outputFolder);
+}
+
+std::string ScriptTreeText(platform::WindowRef mainWindow, unsigned progressStepMsg,
+                           const TGRV_DllWrapper& engine, GrvHandle db,
+                           const TAutoStrings& scopeList, const TTreeWebItemList& items) {
+  TScriptTree tree;
+  tree.mainWindow = mainWindow;
+  tree.progressStepMsg = progressStepMsg;
+  tree.engine = &engine;
+  tree.db = db;
+  tree.items = &items;
+  for (int i = 0; i < scopeList.Count(); ++i) {
+    tree.script += kCallBreak;
+    tree.script += FormatText(kDivisionStartCall, 0, tree.divisionNumber, i);
+    ++tree.divisionNumber;
+    ScriptTreeNode(tree, scopeList.Get(i), i + 1);
+    tree.script += kDivisionEndCall;
+  }
+  return tree.script;
+}
+
+// Depth-first with a stack of its own, as the tree scan walks, so that a
+// deeply nested database cannot exhaust the call stack.
+void ScriptTreeNode(TScriptTree& tree, const std::string& path, int styleNumber) {
+  std::vector<TTreeFrame> stack(1);
+  if (!VisitTreeNode(tree, path, styleNumber, &stack.back())) return;
+  while (!stack.empty()) {
+    TTreeFrame& top = stack.back();
+    if (top.next < top.subPaths.size()) {
+      std::string subPath = std::move(top.subPaths[top.next++]);
+      int subStyle = top.subStyle;
+      TTreeFrame frame;
+      // top may move when the stack grows; it is not used after this.
+      if (VisitTreeNode(tree, subPath, subStyle, &frame)) stack.push_back(std::move(frame));
+      continue;
+    }
+    if (top.opened) tree.script += kDivisionEndCall;
+    stack.pop_back();
+  }
+}

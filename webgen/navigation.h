@@ -1,0 +1,78 @@
+// The site's fixed files, the navigation pane and the frameset.
+//
+// "index.html" is a frameset of the navigation pane and the content frame
+// "__tsq_data_pane". The pane is either the script tree ("kyx2web_jstree.html",
+// the default: generated zorbelsoft_* calls that the page's script turns into
+// an expandable tree) or the static outline ("kyx2web_outline.html", setting
+// "LoomwebSimple": one filled outline item per item, indented by depth).
+// Items without a page link to "kyx2web_absent.html".
+//
+// The fixed files are copied before the tree scan, so they are there even
+// when the export stops; the pane and the frameset are filled once, at the
+// end. The driver owns the item list and the scope list; this module only
+// reads them. Titles and file names go into the pages as data (escape.h).
+#pragma once
+#include <string>
+
+#include "base/autostrings.h"
+#include "engine/grv_wrapper.h"
+#include "platform/types.h"
+#include "webgen/items.h"
+
+// The page shown for an item without a page of its own.
+extern const char kAbsentPage[];  // "kyx2web_absent.html"
+
+// Copies the fixed site files of the chosen pane, then every *.gif, *.jpg,
+// *.png and *.jpeg of the add-on folder, into the output folder.
+void InstallSiteFiles(const std::string& outputFolder);
+// The setting "LoomwebSimple".
+bool IsSimpleOutline();
+
+// Fills "%DocumentTitle%" (HTML-escaped) in the frameset, the pane and the
+// absent page, and makes their charset declaration right.
+void FillDocumentTitle(const std::string& documentTitle, const std::string& outputFolder);
+// The first item's page when it has one that exists, else the absent page.
+std::string DefaultPageName(const __TTreeWebItem* firstItem);
+// Fills the frameset: the pane, the page shown first and the split.
+void FillIndexFrame(const std::string& navigationPage, const std::string& defaultPage,
+                    const std::string& outputFolder);
+
+// The static outline: phase 3 progress, the filled pane and frameset. The
+// outline item template is read once; without it the export ends with the
+// stream error of opening it.
+void BuildOutlinePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
+                      unsigned progressStepMsg, const TTreeWebItemList& items,
+                      const std::string& documentTitle, const std::string& outputFolder);
+// One outline row for the item from the outline item template.
+std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemTemplate);
+
+// The script tree: phase 3 progress, the filled pane (with the style text
+// after its head tag) and frameset.
+void BuildScriptTreePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
+                         unsigned progressStepMsg, const TGRV_DllWrapper& engine, GrvHandle db,
+                         const TAutoStrings& scopeList, const std::string& documentTitle,
+                         const TTreeWebItemList& items, const std::string& outputFolder);
+
+// The numbering of one tree script; all start at 0 for each export.
+struct TScriptTree {
+  platform::WindowRef mainWindow = 0;
+  unsigned progressStepMsg = 0;
+  const TGRV_DllWrapper* engine = nullptr;
+  GrvHandle db = 0;
+  const TTreeWebItemList* items = nullptr;
+  int divisionNumber = 0;
+  int imageNumber = 0;
+  std::string script;
+};
+
+// The whole tree script: one top-level division per scope root, style
+// number = scope index.
+std::string ScriptTreeText(platform::WindowRef mainWindow, unsigned progressStepMsg,
+                           const TGRV_DllWrapper& engine, GrvHandle db,
+                           const TAutoStrings& scopeList, const TTreeWebItemList& items);
+// Appends the calls of the item at path and, depth-first, of its sub-items
+// (enumerated as the tree scan does) to tree.script; one progress step per
+// item visited. An item that is not in the list is left out with all its
+// sub-items. A folder node and the division of its sub-items share one
+// division number; the style number grows by one per nesting level.
+void ScriptTreeNode(TScriptTree& tree, const std::string& path, int styleNumber);

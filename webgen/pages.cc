@@ -1,0 +1,165 @@
+#include "webgen/pages.h"
+
+#include <vector>
+
+#include "base/files.h"
+#include "base/streams.h"
+#include "platform/fs.h"
+#include "platform/window.h"
+#include "webgen/escape.h"
+#include "webgen/notetext.h"
+#include "webgen/templates.h"
+#include "webgen/webcontent.h"
+
+namespace {
+
+// The main menu: the "Related Items" entry when the item has links, the
+// "Attachments" entry when it has attachments. An entry's last argument says
+// whether it is the last one (no separator after it).
+const char kItemLinksEntry[] =
+    "zorbelsoft_add_mainmenu(\"spn1\",\"div1\",\"itemlinks.gif\",\"Related Items\",\"\","
+    "\"Item Link List\",";
+const char kAttachmentsEntry[] =
+    "zorbelsoft_add_mainmenu(\"spn2\",\"div2\",\"attachments.gif\",\"Attachments\",\"\","
+    "\"Attachment List\",";
+const char kCallEnd[] = ");\r\n";
+// One line of a menu block: its text and its link (empty: plain text).
+const char kAddItemCall[] = "zorbelsoft_add_item(\"%s\",\"%s\");\r\n";
+
+const char kHeadTag[] = "<head>";
+const char kBodyTag[] = "<body";
+
+bool IsFile(const std::string& path) {
+  return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
+}
+
+std::string AddItemCall(const std::string& text, const std::string& link) {
+  return FormatText(kAddItemCall, ScriptStringText(text).c_str(), ScriptStringText(link).c_str());
+}
+
+void SendStep(platform::WindowRef window, unsigned stepMsg) {
+  platform::SendWindowMessage(window, stepMsg, 0, 1);
+}
+
+}  // namespace
+
+const std::string& TItemPageTexts::StyleSheet() {
+  if (!FHaveStyle) FStyle = StyleSheetText(), FHaveStyle = true;
+  return FStyle;
+}
+
+const std::string& TItemPageTexts::Headline() {
+  if (!FHaveHeadline) FHeadline = HeadlineTemplateText(), FHaveHeadline = true;
+  return FHeadline;
+}
+
+bool BuildItemPages(platform::WindowRef mainWindow, unsigned progressStepMsg,
+                    const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder,
+                    TTreeWebItemList& items, const __TFolderLinks& links) {
+  // Every PageFile is final before the first menu links to it.
+  for (int i = 0; i < items.Count(); ++i) {
+    SendStep(mainWindow, progressStepMsg);
+    __TTreeWebItem* item = items[i];
+    if (!item) continue;
+    ExportItemFiles(engine, db, outputFolder, *item);
+    if (item->PageFile.empty()) WriteNoContentPage(*item, outputFolder);
+  }
+  TItemPageTexts texts;
+  for (int i = 0; i < items.Count(); ++i) {
+    SendStep(mainWindow, progressStepMsg);
+    __TTreeWebItem* item = items[i];
+    if (item && !item->PageFile.empty()) AssembleItemPage(*item, items, links, texts);
+  }
+  return true;
+}
+
+void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
+                      const __TFolderLinks& links, TItemPageTexts& texts) {
+  if (!IsFile(item.PageFile)) return;
+  // ".htm", ".shtml", pictures and the rest are not ours to change.
+  if (LowerAscii(ExtractFileExt(item.PageFile)) != ".html") return;
+  const std::string& head = texts.StyleSheet();
+  std::string headline = HeadlineText(item, items, links, texts.Headline());
+  InsertHeadAndHeadline(item.PageFile, head, headline);
+}
+
+void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
+                      const __TFolderLinks& links) {
+  TItemPageTexts texts;
+  AssembleItemPage(item, items, links, texts);
+}
+
+std::string HeadlineText(__TTreeWebItem& item, const TTreeWebItemList& items,
+                         const __TFolderLinks& links, const std::string& headlineTemplate) {
+  // ItemLinksScript fills the ItemLinks that the main menu counts.
+  std::string itemLinks = ItemLinksScript(item, items, links);
+  std::string attachments = AttachmentsScript(item);
+  std::string mainMenu = MainMenuScript(item);
+  return FillDataPlaceholders(headlineTemplate,
+                       {"%ItemLinks%", "%AttachedItems%", "%MainMenu%", "%HeadLine%"},
+                       {itemLinks, attachments, mainMenu, HtmlEscape(item.Title)});
+}
+
+std::string MainMenuScript(const __TTreeWebItem& item) {
+  bool hasLinks = item.ItemLinks.Count() > 0, hasAttachments = item.Attachments.Count() > 0;
+  std::string script;
+  if (hasLinks) script += std::string(kItemLinksEntry) + (hasAttachments ? "false" : "true") + kCallEnd;
+  if (hasAttachments) script += std::string(kAttachmentsEntry) + "true" + kCallEnd;
+  return script;
+}
+
+std::string ItemLinksScript(__TTreeWebItem& item, const TTreeWebItemList& items,
+                            const __TFolderLinks& links) {
+  std::string key = JoinPath(item.Path, "");
+  std::string script;
+  // The index gives the links touching the item in stored order, as a scan
+  // of the whole list would.
+  for (int position : links.LinksOf(key)) {
+    const __TFolderLink* link = links[position];
+    if (!link) continue;
+    const std::string* other = SameText(link->First, key)    ? &link->Second
+                               : SameText(link->Second, key) ? &link->First
+                                                             : nullptr;
+    if (!other) continue;
+    const __TTreeWebItem* target = FindItemByPath(items, *other);
+    if (!target) continue;  // outside the exported scope
+    script += AddItemCall(target->Title, ExtractFileName(target->PageFile));
+    item.ItemLinks.Add(*other);
+  }
+  return script;
+}
+
+std::string AttachmentsScript(const __TTreeWebItem& item) {
+  std::string script;
+  for (int i = 0; i < item.Attachments.Count(); ++i) {
+    std::string name = ExtractFileName(item.Attachments.Get(i));
+    script += AddItemCall(name, name);
+  }
+  return script;
+}
+
+std::string MergeHeadAndHeadline(const std::string& page, const std::string& headText,
+                                 const std::string& bodyText) {
+  std::string text = page.substr(0, page.find('\0'));
+  size_t body = FindNoCase(text, kBodyTag);
+  if (body == std::string::npos)
+    return "<html>" + headText + "<body>" + bodyText + text + "</body></html>";
+
+  size_t close = text.find('>', body + sizeof kBodyTag - 1);
+  if (close != std::string::npos && close + 1 < text.size() && !bodyText.empty())
+    text.insert(close + 1, bodyText);
+
+  size_t head = FindNoCase(text, kHeadTag);
+  size_t afterHead = head + sizeof kHeadTag - 1;
+  if (head == std::string::npos)
+    text.insert(0, headText);
+  else if (text.size() >= afterHead + 2)
+    text.insert(afterHead, headText);
+  return text;
+}
+
+void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
+                           const std::string& bodyText) {
+  std::string merged = MergeHeadAndHeadline(ReadWholeFile(pageFile), headText, bodyText);
+  WriteWholeFile(pageFile, merged);
+}
