@@ -2,13 +2,14 @@
 // prints what it says about itself: the description, then the menu
 // registration text with the counter that _tsq_addon_queryinterface
 // returned. A library that cannot be loaded or lacks one of the two exports
-// is a CommandError.
+// is a CommandError. The host loads libraries with its own system layer,
+// as it does the engine.
 #include <string>
 #include <vector>
 
 #include "addon/addon_api.h"
+#include "grvdll/sys.h"
 #include "host/command.h"
-#include "platform/dynlib.h"
 
 namespace kyxhost {
 namespace {
@@ -21,22 +22,22 @@ class LoadedAddon {
  public:
   explicit LoadedAddon(const std::string& path) {
     std::string error;
-    module_ = platform::LoadLibrary(path, &error);
-    if (module_ == 0) throw CommandError("cannot load " + path + ": " + error);
+    library_ = grv::sys::OpenLibrary(path, &error);
+    if (library_ == nullptr) throw CommandError("cannot load " + path + ": " + error);
   }
-  ~LoadedAddon() { platform::FreeLibrary(module_); }
+  ~LoadedAddon() { grv::sys::CloseLibrary(library_); }
   LoadedAddon(const LoadedAddon&) = delete;
   LoadedAddon& operator=(const LoadedAddon&) = delete;
 
   template <class Fn>
   Fn Export(const char* name) const {
-    void* proc = platform::GetProcAddress(module_, name);
+    void* proc = grv::sys::FindSymbol(library_, name);
     if (proc == nullptr) throw CommandError(std::string("the library does not export ") + name);
     return reinterpret_cast<Fn>(proc);
   }
 
  private:
-  platform::ModuleRef module_ = 0;
+  void* library_ = nullptr;
 };
 
 }  // namespace
