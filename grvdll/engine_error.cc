@@ -12,6 +12,21 @@ const char kAdviceTarget[] =
     "Please check the target path, the free disk space and the access rights of the target "
     "folder.";
 
+std::string OneLine(const ErrorTexts& texts) {
+  std::string text = texts.message + " [" + texts.id + "]";
+  if (!texts.where.empty()) text += " " + texts.where;
+  if (!texts.parameters.empty()) {
+    text += ":";
+    size_t start = 0;
+    for (size_t end; (end = texts.parameters.find('\n', start)) != std::string::npos;
+         start = end + 1) {
+      text += " " + texts.parameters.substr(start, end - start) + ";";
+    }
+    text += " " + texts.parameters.substr(start);
+  }
+  return text;
+}
+
 namespace {
 
 std::string Param(const char* name, const std::string& value) {

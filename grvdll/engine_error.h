@@ -36,6 +36,10 @@ class Error : public std::runtime_error {
   ErrorTexts texts_;
 };
 
+// The texts on one line, for command-line tools:
+// "message [id] where: parameter; parameter".
+std::string OneLine(const ErrorTexts& texts);
+
 // Advice shown with the errors below.
 extern const char kAdviceCheckFile[];
 extern const char kAdviceDamaged[];

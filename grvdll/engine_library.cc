@@ -1,5 +1,6 @@
 #include "grvdll/engine_library.h"
 
+#include "grvdll/engine_error.h"
 #include "grvdll/sys.h"
 
 namespace grv {
@@ -38,22 +39,9 @@ bool EngineLibrary::Load(const std::string& path, std::string* error) {
 }
 
 std::string EngineLibrary::PendingError() const {
-  if (!library_) return "";
-  std::string message = fn_._error_getmsg();
-  if (message.empty()) return "";
-  std::string text = message + " [" + fn_._error_getid() + "]";
-  std::string where = fn_._error_getwhere();
-  if (!where.empty()) text += " " + where;
-  std::string parameters = fn_._error_getparameters();
-  if (!parameters.empty()) {
-    text += ":";
-    size_t start = 0;
-    for (size_t end; (end = parameters.find('\n', start)) != std::string::npos; start = end + 1) {
-      text += " " + parameters.substr(start, end - start) + ";";
-    }
-    text += " " + parameters.substr(start);
-  }
-  return text;
+  if (!library_ || fn_._error_getmsg()[0] == 0) return "";
+  return OneLine({fn_._error_getid(), fn_._error_getmsg(), fn_._error_getwhere(),
+                  fn_._error_getparameters(), fn_._error_getcomments()});
 }
 
 }  // namespace grv

@@ -26,6 +26,8 @@ namespace grv {
 namespace sys {
 
 int LastErrorCode();
+// The system's text for an error code.
+std::string DescribeError(int code);
 
 std::string ToNativePath(const std::string& path);
 
@@ -92,9 +94,14 @@ bool ListFolder(const std::string& nativePath, std::vector<FolderItem>* items);
 void* OpenLibrary(const std::string& nativePath, std::string* error);
 void* FindSymbol(void* library, const char* name);
 void CloseLibrary(void* library);
-// ".so" / ".dll", and the separator of native paths.
+// ".so" / ".dll", "" / ".exe", and the separator of native paths.
 extern const char kLibrarySuffix[];
+extern const char kExecutableSuffix[];
 extern const char kSeparator[];
+// The system's folder for temporary files, with no trailing separator.
+std::string TempFolder();
+unsigned ProcessId();
+bool RemoveFile(const std::string& nativePath);
 // The folder of the running executable, with no trailing separator.
 std::string ExecutableFolder();
 

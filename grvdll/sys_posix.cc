@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <atomic>
 #include <cerrno>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <mutex>
 #include <unordered_map>
@@ -136,9 +138,23 @@ int Fd(intptr_t handle) { return static_cast<int>(handle); }
 }  // namespace
 
 const char kLibrarySuffix[] = ".so";
+const char kExecutableSuffix[] = "";
 const char kSeparator[] = "/";
 
+std::string TempFolder() {
+  const char* tmp = getenv("TMPDIR");
+  std::string folder = tmp && *tmp ? tmp : "/tmp";
+  while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
+  return folder;
+}
+
+unsigned ProcessId() { return static_cast<unsigned>(getpid()); }
+
+bool RemoveFile(const std::string& nativePath) { return unlink(nativePath.c_str()) == 0; }
+
 int LastErrorCode() { return errno; }
+
+std::string DescribeError(int code) { return code == 0 ? "no system error" : strerror(code); }
 
 std::string ToNativePath(const std::string& path) {
   std::string p = path;

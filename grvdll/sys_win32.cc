@@ -40,9 +40,34 @@ OVERLAPPED At(uint64_t offset) {
 }  // namespace
 
 const char kLibrarySuffix[] = ".dll";
+const char kExecutableSuffix[] = ".exe";
 const char kSeparator[] = "\\";
 
+std::string TempFolder() {
+  char path[MAX_PATH + 1];
+  DWORD n = GetTempPathA(sizeof path, path);
+  std::string folder(path, n > MAX_PATH ? 0 : n);
+  while (folder.size() > 3 && (folder.back() == '\\' || folder.back() == '/')) folder.pop_back();
+  return folder;
+}
+
+unsigned ProcessId() { return static_cast<unsigned>(GetCurrentProcessId()); }
+
+bool RemoveFile(const std::string& nativePath) {
+  SetFileAttributesA(nativePath.c_str(), FILE_ATTRIBUTE_NORMAL);  // read-only ones too
+  return DeleteFileA(nativePath.c_str()) != 0;
+}
+
 int LastErrorCode() { return static_cast<int>(GetLastError()); }
+
+std::string DescribeError(int code) {
+  if (code == 0) return "no system error";
+  char text[512];
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == '.')) --n;
+  return n > 0 ? std::string(text, n) : "system error " + std::to_string(code);
+}
 
 std::string ToNativePath(const std::string& path) { return path; }
 

@@ -1,0 +1,82 @@
+// kyx, the host stand-in: database tools and (later) the command that
+// loads the add-on. Every command is one file cmd_NAME.cc and one line of
+// the table below: name, arguments, what it does.
+#include <exception>
+#include <iostream>
+
+#include "grvdll/engine_error.h"
+#include "host/command.h"
+
+#define KYX_COMMANDS(X)                                                                    \
+  X(build, "MANIFEST.json DB.kyx", "create a database from a manifest")                    \
+  X(import, "FOLDER DB.kyx", "create a database from a folder tree of notes")              \
+  X(tree, "DB.kyx [FOLDER] [--offset N]", "print the item tree with titles, files and attributes")
+
+namespace kyxhost {
+
+#define KYX_DECLARE(name, args, summary) int Cmd_##name(CommandContext& ctx);
+KYX_COMMANDS(KYX_DECLARE)
+#undef KYX_DECLARE
+
+namespace {
+
+struct Command {
+  const char* name;
+  const char* args;
+  const char* summary;
+  int (*run)(CommandContext&);
+};
+
+const Command kCommands[] = {
+#define KYX_ENTRY(name, args, summary) {#name, args, summary, Cmd_##name},
+    KYX_COMMANDS(KYX_ENTRY)
+#undef KYX_ENTRY
+};
+
+void PrintUsage(std::ostream& out) {
+  out << "usage: kyx COMMAND ARGUMENTS\n\ncommands:\n";
+  for (const Command& c : kCommands) {
+    out << "  kyx " << c.name << " " << c.args << "\n      " << c.summary << "\n";
+  }
+  out << "\nNumbers are decimal, or hexadecimal with 0x.\n";
+}
+
+int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& err) {
+  if (argv.empty()) {
+    PrintUsage(err);
+    return 2;
+  }
+  if (argv[0] == "help" || argv[0] == "--help" || argv[0] == "-h") {
+    PrintUsage(out);
+    return 0;
+  }
+  for (const Command& c : kCommands) {
+    if (argv[0] != c.name) continue;
+    CommandContext ctx{c.name, std::vector<std::string>(argv.begin() + 1, argv.end()), out, err};
+    std::string prefix = std::string("kyx ") + c.name + ": ";
+    try {
+      return c.run(ctx);
+    } catch (const UsageError& e) {
+      err << prefix << e.what() << "\nusage: kyx " << c.name << " " << c.args << "\n";
+      return 2;
+    } catch (const grv::Error& e) {
+      err << prefix << grv::OneLine(e.texts()) << "\n";
+    } catch (const std::exception& e) {
+      err << prefix << e.what() << "\n";
+    }
+    return 1;
+  }
+  err << "kyx: unknown command '" << argv[0] << "'\n";
+  PrintUsage(err);
+  return 2;
+}
+
+}  // namespace
+}  // namespace kyxhost
+
+int main(int argc, char** argv) {
+  std::vector<std::string> args(argv + 1, argv + argc);
+  int status = kyxhost::Run(args, std::cout, std::cerr);
+  std::cout.flush();
+  return status;
+}

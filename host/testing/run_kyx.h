@@ -1,0 +1,53 @@
+// Runs the kyx executable (beside the test executable) as a user would,
+// for end-to-end tests: arguments quoted for the system's shell, standard
+// output and error captured through files in a folder of the test.
+#pragma once
+#include <cstdlib>
+#include <string>
+#include <vector>
+
+#include "grvdll/sys.h"
+#include "grvdll/testing/temp_dir.h"
+
+#if !defined(_WIN32)
+#include <sys/wait.h>
+#endif
+
+namespace kyxtest {
+
+struct KyxResult {
+  int status = -1;
+  std::string out;
+  std::string err;
+};
+
+inline std::string Quoted(const std::string& arg) {
+#if defined(_WIN32)
+  return "\"" + arg + "\"";  // test arguments hold no double quotes
+#else
+  std::string q = "'";
+  for (char c : arg) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+#endif
+}
+
+inline KyxResult RunKyx(const std::vector<std::string>& args, const grvtest::TempDir& dir) {
+  std::string outFile = dir / "kyx-stdout.txt", errFile = dir / "kyx-stderr.txt";
+  std::string command = Quoted(grv::sys::ExecutableFolder() + grv::sys::kSeparator + "kyx" +
+                               grv::sys::kExecutableSuffix);
+  for (const std::string& a : args) command += " " + Quoted(a);
+  command += " >" + Quoted(outFile) + " 2>" + Quoted(errFile);
+  KyxResult r;
+#if defined(_WIN32)
+  // cmd /c drops the first and the last quote of its line; give it a pair.
+  r.status = std::system(("\"" + command + "\"").c_str());
+#else
+  int raw = std::system(command.c_str());
+  r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
+#endif
+  r.out = grvtest::ReadFileBytes(outFile);
+  r.err = grvtest::ReadFileBytes(errFile);
+  return r;
+}
+
+}  // namespace kyxtest
