@@ -10,6 +10,7 @@
 #include "base/mystring.h"
 #include "options/settings.h"
 #include "platform/window.h"
+#include "webgen/escape.h"
 #include "webgen/templates.h"
 
 namespace {
@@ -73,7 +74,7 @@ bool IsLinkEnd(char c) {
 
 void FillTextPage(const std::string& page, const std::string& noteText,
                   const std::string& title) {
-  FillTemplateFile(page, {"%NoteText%", "%DocumentTitle%"}, {noteText, HtmlEscape(title)});
+  FillTemplatePage(page, {"%NoteText%", "%DocumentTitle%"}, {noteText, HtmlEscape(title)});
 }
 
 }  // namespace

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "webgen/escape.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
@@ -137,6 +138,7 @@ TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
       << html;
   EXPECT_NE(html.find("<title>Q&amp;A &lt;1&gt;</title>"), std::string::npos) << html;
   EXPECT_EQ(html.find("%NoteText%"), std::string::npos) << html;
+  EXPECT_NE(html.find(PageCharsetText()), std::string::npos) << html;
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
 }
 

@@ -10,6 +10,7 @@
 #include "options/settings.h"
 #include "platform/text.h"
 #include "templpack/selfextract.h"
+#include "webgen/escape.h"
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/templates.h"
@@ -272,9 +273,9 @@ std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, G
 
     result = FinalPageFileName(ChangeFileExt(pictureFile, ".html"));
     InstallTemplateFile(frameTemplate, result);
-    FillTemplateFile(result,
+    FillTemplatePage(result,
                      {"%PictureFilePath%", "%PictureFileName%", "%PictureTitle%", "%PictureHint%"},
-                     {HtmlEscape(pictureName), HtmlEscape(pictureName), HtmlEscape(title),
+                     {PageHref(pictureName), HtmlEscape(pictureName), HtmlEscape(title),
                       HtmlEscape(hint)});
   }
   ClearExtractedTemplateFiles();

@@ -7,6 +7,7 @@
 
 #include "base/files.h"
 #include "platform/text.h"
+#include "webgen/escape.h"
 #include "webgen/notetext.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
@@ -181,6 +182,7 @@ TEST_F(WebContentTest, FramesAPictureWithTitleHintAndDate) {
     EXPECT_NE(html.find("<title>" + c.title + "</title>"), std::string::npos) << html;
     EXPECT_NE(html.find(">" + c.hint + "<"), std::string::npos) << c.hint << "\n" << html;
     EXPECT_NE(html.find("src=\"photo.gif\""), std::string::npos) << html;
+    EXPECT_NE(html.find(PageCharsetText()), std::string::npos) << html;
   }
 }
 
