@@ -96,6 +96,11 @@ TEST_F(WebContentTest, AnItemWithANotePageGetsAllItsFilesAsAttachments) {
   EXPECT_EQ(OutText("page.html"), "<img src=\"pic.gif\">");
   EXPECT_EQ(OutText("pic.gif"), kGif);
   EXPECT_FALSE(PathExists(site_.Out("skipped.txt")));
+
+  grvtest::DbBuilder noteOnly;
+  noteOnly.Item("Solo", "Solo").Note("{\\rtf1 x}");
+  __TTreeWebItem& solo = Export(site_.Open(noteOnly), "Solo", site_.Out("solo.html"));
+  EXPECT_EQ(solo.Attachments.Count(), 0);
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
 }
 
