@@ -3,31 +3,27 @@
 // writer the options dialog uses. The build runs it to make the add-on
 // library that a host loads.
 //
-// Exit code 0, 1 on a usage error, 2 when a file cannot be read or written
-// (OUT is then left as far as it was written: callers that must never see a
-// half library write a temporary name and rename it).
-#include <cstdio>
+// A file that cannot be read or written is a CommandError; OUT is then left
+// as far as it was written, so callers that must never see a half library
+// write a temporary name and rename it.
 #include <string>
 #include <vector>
 
 #include "base/errors.h"
+#include "host/command.h"
 #include "templpack/selfextract.h"
 
-int CmdPack(const std::vector<std::string>& args) {
-  if (args.size() < 3) {
-    std::fprintf(stderr, "usage: kyx pack RAW FILE... OUT\n");
-    return 1;
-  }
-  const std::string& raw = args.front();
-  const std::string& out = args.back();
+namespace kyxhost {
+
+int Cmd_pack(CommandContext& ctx) {
+  const std::vector<std::string>& args = ctx.Operands(3, SIZE_MAX);
   std::vector<std::string> files(args.begin() + 1, args.end() - 1);
   try {
-    AppendPackFiles(raw, files, out);
-    return 0;
+    AppendPackFiles(args.front(), files, args.back());
   } catch (const EMyLocaleException& e) {
-    std::fprintf(stderr, "kyx pack: %s (%s)\n%s\n", e.what(), e.MsgID.Text(), e.Parameters.Text());
-  } catch (...) {
-    std::fprintf(stderr, "kyx pack: failed\n");
+    throw CommandError(std::string(e.what()) + " (" + e.MsgID.Text() + ")\n" + e.Parameters.Text());
   }
-  return 2;
+  return 0;
 }
+
+}  // namespace kyxhost
