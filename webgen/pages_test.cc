@@ -1,0 +1,291 @@
+#include "webgen/pages.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "webgen/escape.h"
+#include "webgen/templates.h"
+#include "webgen/testing/webgen_fixture.h"
+
+namespace {
+
+using webgen_testing::MsgBoxRecorder;
+using webgen_testing::ReadWholeFile;
+using webgen_testing::ScratchDir;
+using webgen_testing::SettingsScope;
+using webgen_testing::SiteFixture;
+using webgen_testing::WriteWholeFile;
+
+const char kRoot[] = "\\Organizer\\data\\";
+const unsigned kStepMsg = 0x8124;
+
+const char kLinksEntry[] =
+    "zorbelsoft_add_mainmenu(\"spn1\",\"div1\",\"itemlinks.gif\",\"Related Items\",\"\","
+    "\"Item Link List\",";
+const char kAttachmentsEntry[] =
+    "zorbelsoft_add_mainmenu(\"spn2\",\"div2\",\"attachments.gif\",\"Attachments\",\"\","
+    "\"Attachment List\",true);\r\n";
+
+__TTreeWebItem* AddItem(TTreeWebItemList& items, const std::string& path, const std::string& title,
+                        const std::string& page, int level = 0) {
+  __TTreeWebItem* item = new __TTreeWebItem;
+  item->Path = path;
+  item->Title = title;
+  item->PageFile = page;
+  item->Level = level;
+  items.Add(item);
+  return item;
+}
+
+std::string Lines(const TAutoStrings& list) {
+  std::string all;
+  for (int i = 0; i < list.Count(); ++i) all += list.Get(i) + "\n";
+  return all;
+}
+
+TEST(MergeHeadAndHeadlineTest, PutsStyleAfterTheHeadTagAndHeadlineAfterTheBodyTag) {
+  struct MergeCase {
+    const char* what;
+    std::string page;
+    std::string body;
+    std::string expected;
+  };
+  const MergeCase cases[] = {
+      {"plain page", "<html><head><title>t</title></head><body>text</body></html>", "H",
+       "<html><head>S<title>t</title></head><body>Htext</body></html>"},
+      {"capital tags, body with attributes",
+       "<HTML><HEAD><TITLE>t</TITLE></HEAD><BODY BGCOLOR=\"#fff\" onload='x()'>text</BODY>", "H",
+       "<HTML><HEAD>S<TITLE>t</TITLE></HEAD><BODY BGCOLOR=\"#fff\" onload='x()'>Htext</BODY>"},
+      {"head tag with attributes: style in front",
+       "<html><head lang=\"en\"></head><body>text</body>", "H",
+       "S<html><head lang=\"en\"></head><body>Htext</body>"},
+      {"no body tag: wrapped", "a bare fragment", "H",
+       "<html>S<body>Ha bare fragment</body></html>"},
+      {"text ends at the body tag's bracket: no headline", "<head>..</head><body>", "H",
+       "<head>S..</head><body>"},
+      {"body tag never closed", "<head>..<body", "H", "<head>S..<body"},
+      {"tree page, empty body text", "<head>\n<title>t</title><body class=\"x\">tree</body>", "",
+       "<head>S\n<title>t</title><body class=\"x\">tree</body>"},
+      {"head tag followed by one character only", "<body>x</body><head>!", "H",
+       "<body>Hx</body><head>!"},
+      {"text ends at the first zero byte", std::string("<head>..<body>a\0<b>", 19), "H",
+       "<head>S..<body>Ha"},
+  };
+  for (const MergeCase& c : cases)
+    EXPECT_EQ(MergeHeadAndHeadline(c.page, "S", c.body), c.expected) << c.what << ": " << c.page;
+}
+
+TEST(MainMenuScriptTest, WritesOneEntryPerKindTheLastWithoutSeparator) {
+  struct MenuCase {
+    int links, attachments;
+    std::string expected;
+  };
+  const MenuCase cases[] = {
+      {0, 0, ""},
+      {2, 1, std::string(kLinksEntry) + "false);\r\n" + kAttachmentsEntry},
+      {1, 0, std::string(kLinksEntry) + "true);\r\n"},
+      {0, 3, kAttachmentsEntry},
+  };
+  for (const MenuCase& c : cases) {
+    __TTreeWebItem item;
+    for (int i = 0; i < c.links; ++i) item.ItemLinks.Add("\\L" + std::to_string(i) + "\\");
+    for (int i = 0; i < c.attachments; ++i) item.Attachments.Add("a" + std::to_string(i));
+    EXPECT_EQ(MainMenuScript(item), c.expected)
+        << c.links << " links, " << c.attachments << " attachments";
+  }
+}
+
+class ItemLinksTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    home_ = AddItem(items_, "\\D\\Home", "Home", "C:\\out\\home.html");
+    AddItem(items_, "\\D\\Home\\News", "News \"today\" \\ <b>", "C:\\out\\news.html", 1);
+    AddItem(items_, "\\D\\Home\\Empty", "Empty", "", 1);
+    AddItem(items_, "\\D\\Home\\Web", "Web", "C:\\out\\page.htm", 1);
+  }
+  TTreeWebItemList items_;
+  __TFolderLinks links_;
+  __TTreeWebItem* home_ = nullptr;
+};
+
+TEST_F(ItemLinksTest, ListsExportedOtherEndsInStoredOrder) {
+  links_.AddLink("\\D\\Home\\Web", "\\D\\HOME");       // Home second, other case
+  links_.AddLink("\\D\\Home", "\\D\\Elsewhere");       // outside the export
+  links_.AddLink("\\D\\Home\\News", "\\D\\Home\\Empty");  // not Home's
+  links_.AddLink("\\D\\Home", "\\D\\Home\\Empty");     // a target without a page
+  links_.AddLink("\\D\\home\\", "\\D\\Home\\News");
+  std::string script = ItemLinksScript(*home_, items_, links_);
+  EXPECT_EQ(script,
+            "zorbelsoft_add_item(\"Web\",\"page.htm\");\r\n"
+            "zorbelsoft_add_item(\"Empty\",\"\");\r\n"
+            "zorbelsoft_add_item(\"News \\\"today\\\" \\\\ \\x3Cb>\",\"news.html\");\r\n");
+  EXPECT_EQ(Lines(home_->ItemLinks), "\\D\\Home\\Web\\\n\\D\\Home\\Empty\\\n\\D\\Home\\News\\\n");
+  EXPECT_EQ(MainMenuScript(*home_), std::string(kLinksEntry) + "true);\r\n");
+}
+
+TEST_F(ItemLinksTest, AnItemWithoutExportedLinksGetsNothing) {
+  links_.AddLink("\\D\\Home", "\\D\\Elsewhere");
+  __TTreeWebItem* empty = FindItemByPath(items_, "\\D\\Home\\Empty");
+  EXPECT_EQ(ItemLinksScript(*home_, items_, links_), "");
+  EXPECT_EQ(ItemLinksScript(*empty, items_, links_), "");
+  EXPECT_EQ(home_->ItemLinks.Count(), 0);
+  EXPECT_EQ(MainMenuScript(*home_), "");
+}
+
+// The index must give what a walk over every stored link gives.
+TEST_F(ItemLinksTest, GivesWhatAScanOfAllLinksGives) {
+  std::mt19937 random(7);
+  const char* const ends[] = {"\\D\\Home", "\\D\\Home\\News", "\\D\\Home\\Empty",
+                              "\\D\\Home\\Web", "\\D\\Gone", "\\D\\home\\news"};
+  for (int i = 0; i < 200; ++i)
+    links_.AddLink(ends[random() % 6], ends[random() % 6]);
+  for (int i = 0; i < items_.Count(); ++i) {
+    __TTreeWebItem* item = items_[i];
+    std::string key = JoinPath(item->Path, ""), expected;
+    for (int k = 0; k < links_.Count(); ++k) {
+      const __TFolderLink* link = links_[k];
+      std::string other = SameText(link->First, key)    ? link->Second
+                          : SameText(link->Second, key) ? link->First
+                                                        : "";
+      const __TTreeWebItem* target = other.empty() ? nullptr : FindItemByPath(items_, other);
+      if (target)
+        expected += "zorbelsoft_add_item(\"" + ScriptStringText(target->Title) + "\",\"" +
+                    ExtractFileName(target->PageFile) + "\");\r\n";
+    }
+    EXPECT_EQ(ItemLinksScript(*item, items_, links_), expected) << item->Path;
+  }
+}
+
+TEST(AttachmentsScriptTest, ListsEachFileNameAsTextAndLink) {
+  __TTreeWebItem item;
+  EXPECT_EQ(AttachmentsScript(item), "");
+  item.Attachments.Add("report.pdf");
+  item.Attachments.Add("C:\\out\\data \"1\".csv");
+  EXPECT_EQ(AttachmentsScript(item),
+            "zorbelsoft_add_item(\"report.pdf\",\"report.pdf\");\r\n"
+            "zorbelsoft_add_item(\"data \\\"1\\\".csv\",\"data \\\"1\\\".csv\");\r\n");
+}
+
+TEST(HeadlineTextTest, FillsTheTemplateInOnePass) {
+  TTreeWebItemList items;
+  __TTreeWebItem* home = AddItem(items, "\\D\\Home", "Home & <away>", "C:\\out\\home.html");
+  AddItem(items, "\\D\\News", "%MainMenu% %HeadLine%", "C:\\out\\news.html");
+  home->Attachments.Add("a.txt");
+  __TFolderLinks links;
+  links.AddLink("\\D\\Home", "\\D\\News");
+  std::string headline =
+      HeadlineText(*home, items, links, "<h1>%HEADLINE%</h1>[%mainmenu%][%ItemLinks%][%AttachedItems%]");
+  EXPECT_EQ(headline,
+            "<h1>Home &amp; &lt;away&gt;</h1>[" + std::string(kLinksEntry) + "false);\r\n" +
+                kAttachmentsEntry +
+                "][zorbelsoft_add_item(\"%MainMenu% %HeadLine%\",\"news.html\");\r\n]"
+                "[zorbelsoft_add_item(\"a.txt\",\"a.txt\");\r\n]");
+}
+
+class ItemPageTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(dir_.ok());
+    ASSERT_TRUE(templates_.ok());
+    ASSERT_TRUE(WriteWholeFile(Template("kyx2web_htmlstyle.html"), "<style>s</style>"));
+    ASSERT_TRUE(WriteWholeFile(Template("kyx2web_headline.html"), "<h1>%HeadLine%</h1>"));
+    SetTemplateFolderForTesting(templates_.path());
+  }
+  void TearDown() override { SetTemplateFolderForTesting(""); }
+  std::string Template(const std::string& name) { return JoinPath(templates_.path(), name); }
+  std::string Page(const std::string& name, const std::string& text) {
+    std::string path = JoinPath(dir_.path(), name);
+    EXPECT_TRUE(WriteWholeFile(path, text)) << path;
+    return path;
+  }
+
+  SettingsScope settings_;
+  ScratchDir dir_, templates_;
+};
+
+TEST_F(ItemPageTest, CompletesExistingHtmlPagesOnly) {
+  struct PageCase {
+    const char* name;
+    bool written;
+    std::string expected;  // "" for a page left as it is
+  };
+  const std::string text = "<head>..</head><body>x</body>";
+  const PageCase cases[] = {
+      {"a.html", true, "<head><style>s</style>..</head><body><h1>T</h1>x</body>"},
+      {"B.HTML", true, "<head><style>s</style>..</head><body><h1>T</h1>x</body>"},
+      {"c.htm", true, ""},
+      {"d.shtml", true, ""},
+      {"e.gif", true, ""},
+      {"missing.html", false, ""},
+  };
+  TTreeWebItemList items;
+  __TFolderLinks links;
+  AddItem(items, "\\D\\Other", "Other", "other.html");
+  links.AddLink("\\D\\Item", "\\D\\Other");
+  for (const PageCase& c : cases) {
+    std::string path = c.written ? Page(c.name, text) : JoinPath(dir_.path(), c.name);
+    __TTreeWebItem* item = AddItem(items, "\\D\\Item", "T", path);
+    AssembleItemPage(*item, items, links);
+    if (c.written) EXPECT_EQ(ReadWholeFile(path), c.expected.empty() ? text : c.expected) << c.name;
+    if (!c.written) EXPECT_FALSE(PathExists(path)) << c.name;
+    // Only a completed page lists its links.
+    EXPECT_EQ(item->ItemLinks.Count(), c.expected.empty() ? 0 : 1) << c.name;
+    items.Delete(items.Count() - 1);
+  }
+}
+
+class BuildItemPagesTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.ok()) << site_.problem();
+    SetTemplateFolderForTesting(webgen_testing::RepoTemplateFolder());
+  }
+  void TearDown() override { SetTemplateFolderForTesting(""); }
+  SiteFixture site_;
+  SettingsScope settings_;
+};
+
+TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").File("report.pdf", "%PDF-1.4");
+  b.Item("Home\\Note", "Note");
+  b.Item("Home\\Bare", "Bare");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+
+  TTreeWebItemList items;
+  __TTreeWebItem* home = AddItem(items, std::string(kRoot) + "Home", "Home", "");
+  __TTreeWebItem* note = AddItem(items, std::string(kRoot) + "Home\\Note", "Note",
+                                 site_.Out("note.html"), 1);
+  __TTreeWebItem* bare = AddItem(items, std::string(kRoot) + "Home\\Bare", "Bare", "", 1);
+  ASSERT_TRUE(WriteWholeFile(note->PageFile, "<html><head>\n<title>n</title></head><body>N</body>"));
+  __TFolderLinks links;
+  links.AddLink(home->Path, note->Path);
+
+  MsgBoxRecorder boxes;
+  EXPECT_TRUE(BuildItemPages(0, kStepMsg, site_.engine(), db, site_.out(), items, links));
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 6);
+
+  EXPECT_EQ(ExtractFileName(home->PageFile), "home.html");
+  EXPECT_EQ(Lines(home->Attachments), "report.pdf\n");
+  EXPECT_EQ(bare->PageFile, "");
+  std::string homePage = ReadWholeFile(home->PageFile);
+  EXPECT_NE(homePage.find("Note/Web contents absent."), std::string::npos);
+  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"Note\",\"note.html\");"), std::string::npos);
+  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"report.pdf\",\"report.pdf\");"), std::string::npos);
+  std::string notePage = ReadWholeFile(note->PageFile);
+  std::string style = StyleSheetText();
+  ASSERT_FALSE(style.empty());
+  EXPECT_EQ(notePage.find("<head>" + style), 6u);
+  EXPECT_NE(notePage.find("<h1 class=\"zorbelsoft-headtitle\">Note</h1>"), std::string::npos);
+  EXPECT_NE(notePage.find("zorbelsoft_add_item(\"Home\",\"home.html\");"), std::string::npos);
+  EXPECT_EQ(notePage.find("spn2"), std::string::npos);
+}
+
+}  // namespace
