@@ -1,6 +1,7 @@
 // Runs the kyx executable (beside the test executable) as a user would,
 // for end-to-end tests: arguments quoted for the system's shell, standard
-// output and error captured through files in a folder of the test.
+// output and error captured through files in a folder of the test (with
+// the CR LF line ends of Windows read as LF).
 #pragma once
 #include <cstdlib>
 #include <string>
@@ -31,6 +32,15 @@ inline std::string Quoted(const std::string& arg) {
 #endif
 }
 
+// Windows consoles end lines with CR LF; the tests compare lines.
+inline std::string WithoutCarriageReturns(std::string text) {
+  std::string out;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (!(text[i] == '\r' && i + 1 < text.size() && text[i + 1] == '\n')) out += text[i];
+  }
+  return out;
+}
+
 inline KyxResult RunKyx(const std::vector<std::string>& args, const grvtest::TempDir& dir) {
   std::string outFile = dir / "kyx-stdout.txt", errFile = dir / "kyx-stderr.txt";
   std::string command = Quoted(grv::sys::ExecutableFolder() + grv::sys::kSeparator + "kyx" +
@@ -45,8 +55,8 @@ inline KyxResult RunKyx(const std::vector<std::string>& args, const grvtest::Tem
   int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  r.out = grvtest::ReadFileBytes(outFile);
-  r.err = grvtest::ReadFileBytes(errFile);
+  r.out = WithoutCarriageReturns(grvtest::ReadFileBytes(outFile));
+  r.err = WithoutCarriageReturns(grvtest::ReadFileBytes(errFile));
   return r;
 }
 
