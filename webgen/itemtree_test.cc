@@ -1,0 +1,328 @@
+#include "webgen/itemtree.h"
+
+#include <gtest/gtest.h>
+
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "webgen/templates.h"
+#include "webgen/testing/webgen_fixture.h"
+
+namespace {
+
+using webgen_testing::MsgBoxRecorder;
+using webgen_testing::ReadWholeFile;
+using webgen_testing::SettingsScope;
+using webgen_testing::SiteFixture;
+
+const char kRoot[] = "\\Organizer\\data\\";
+const unsigned kStepMsg = 0x8123;
+
+std::string Rtf(const std::string& text) { return "{\\rtf1\\ansi " + text + "}"; }
+
+std::string Join(const TAutoStrings& list) {
+  std::string all;
+  for (int i = 0; i < list.Count(); ++i) all += (i ? "|" : "") + list.Get(i);
+  return all;
+}
+
+class ItemTreeTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.ok()) << site_.problem();
+    SetTemplateFolderForTesting(webgen_testing::RepoTemplateFolder());
+    richEdit_ = platform::CreateRichEditControl(0);
+    ASSERT_TRUE(richEdit_ != nullptr);
+  }
+  void TearDown() override { SetTemplateFolderForTesting(""); }
+
+  // Scans from the root path at level 0 into items_.
+  bool Scan(GrvHandle db, const std::string& path, platform::RichEditControl* edit = nullptr,
+            platform::AutoObject* word = nullptr) {
+    return ScanItemTree(0, kStepMsg, site_.engine(), db, path, site_.out(),
+                        edit ? edit : richEdit_.get(), 0, items_, word);
+  }
+
+  SiteFixture site_;
+  SettingsScope settings_;
+  std::unique_ptr<platform::RichEditControl> richEdit_;
+  TTreeWebItemList items_;
+};
+
+TEST_F(ItemTreeTest, ResolvesTheScopeIntoRoots) {
+  grvtest::DbBuilder full;
+  full.Item("Home", "Home");
+  full.Item("Gone", "Gone", 4);
+  full.Item("Other;Part", "Other");
+  GrvHandle db = site_.Open(full);
+  GrvHandle empty = site_.Open(grvtest::DbBuilder());
+  ASSERT_TRUE(db && empty);
+
+  struct ScopeCase {
+    const char* scope;
+    GrvHandle db;
+    std::string expected;
+  };
+  const ScopeCase cases[] = {
+      {"", db, std::string(kRoot) + "Home|" + kRoot + "Other;Part"},
+      {"", empty, ""},
+      {"\\A;;\\B", db, "\\A|\\B"},
+      {";\\A;", db, "\\A"},
+      {"\\Organizer\\data\\Home", db, "\\Organizer\\data\\Home"},
+  };
+  for (const ScopeCase& c : cases) {
+    TAutoStrings roots;
+    int n = ResolveScopePaths(c.scope, site_.engine(), c.db, roots);
+    EXPECT_EQ(n, roots.Count()) << c.scope;
+    EXPECT_EQ(Join(roots), c.expected) << "scope '" << c.scope << "'";
+  }
+}
+
+TEST_F(ItemTreeTest, EnumeratesSubItemsWithTheirAttributesButNotValueFour) {
+  grvtest::DbBuilder b;
+  b.Item("Home\\zero", "", 0);
+  b.Item("Home\\one", "", 1);
+  b.Item("Home\\four", "", 4);
+  b.Item("Home\\five", "", 5);
+  b.Item("Home").File("file.txt", "x");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+
+  TFindEntries entries;
+  EXPECT_EQ(EnumSubItems(site_.engine(), db, std::string(kRoot) + "Home", entries), 3);
+  EXPECT_EQ(Join(entries.Folders), "zero|one|five");
+  const int expectedAttributes[] = {0, 1, 5};
+  for (int i = 0; i < 3; ++i)
+    EXPECT_EQ(TFindEntries::AttributeOf(entries.Folders, i), expectedAttributes[i]) << i;
+  EXPECT_EQ(entries.FolderHints.Count(), 3);
+  EXPECT_EQ(entries.Files.Count(), 0);
+
+  TFindEntries missing;
+  EXPECT_EQ(EnumSubItems(site_.engine(), db, std::string(kRoot) + "Nowhere", missing), -1);
+}
+
+TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").Note(Rtf("Welcome home"));
+  b.Item("Home\\News", "News");
+  b.Item("Home\\Archive", "").Note(Rtf("Old stuff"));
+  b.Item("Home\\Archive\\Old", "Old").Note(Rtf(" "));
+  b.Item("Home\\Hidden", "Hidden", 4);
+  b.Item("Other", "Other");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+
+  MsgBoxRecorder boxes;
+  ASSERT_TRUE(Scan(db, std::string(kRoot) + "Home"));
+  struct Expected {
+    const char* path;
+    const char* title;
+    int level;
+    const char* page;  // file name, "" for none
+  };
+  const Expected expected[] = {
+      {"Home", "Home", 0, "home.html"},
+      {"Home\\News", "News", 1, ""},
+      {"Home\\Archive", "Untitled", 1, "untitled.html"},
+      {"Home\\Archive\\Old", "Old", 2, ""},
+  };
+  ASSERT_EQ(items_.Count(), 4);
+  for (int i = 0; i < 4; ++i) {
+    const __TTreeWebItem* item = items_[i];
+    EXPECT_EQ(item->Path, std::string(kRoot) + expected[i].path) << i;
+    EXPECT_EQ(item->Title, expected[i].title) << item->Path;
+    EXPECT_EQ(item->Level, expected[i].level) << item->Path;
+    EXPECT_EQ(ExtractFileName(item->PageFile), expected[i].page) << item->Path;
+  }
+  EXPECT_NE(ReadWholeFile(items_[0]->PageFile).find("Welcome home"), std::string::npos);
+  EXPECT_EQ(FindItemByPath(items_, "\\ORGANIZER\\data\\home\\archive"), items_[2]);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
+}
+
+TEST_F(ItemTreeTest, StopsAtAFolderTheEngineCannotGive) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  MsgBoxRecorder boxes;
+  EXPECT_FALSE(Scan(db, std::string(kRoot) + "Missing"));
+  EXPECT_EQ(items_.Count(), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos) << boxes.Texts();
+}
+
+// A rich-edit control whose loading always fails.
+class FailingRichEdit : public platform::RichEditControl {
+ public:
+  void Clear() override {}
+  void LoadRtfFile(const std::string&) override { throw std::runtime_error("unreadable"); }
+  std::string AnsiGetText() override { return ""; }
+};
+
+TEST_F(ItemTreeTest, AsksOnUnloadableNotesAndStopsWhenToldTo) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").Note(Rtf("a"));
+  b.Item("Home\\Next", "Next").Note(Rtf("b"));
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  struct AnswerCase {
+    int answer;
+    bool result;
+    int items;
+  };
+  for (const AnswerCase& c : {AnswerCase{platform::kIdYes, true, 2},
+                              AnswerCase{platform::kIdNo, false, 0},
+                              AnswerCase{platform::kIdCancel, false, 0}}) {
+    items_.Clear();
+    FailingRichEdit failing;
+    MsgBoxRecorder boxes({c.answer, c.answer});
+    EXPECT_EQ(Scan(db, std::string(kRoot) + "Home", &failing), c.result) << c.answer;
+    EXPECT_EQ(items_.Count(), c.items) << c.answer;
+    for (int i = 0; i < items_.Count(); ++i) EXPECT_EQ(items_[i]->PageFile, "") << i;
+    ASSERT_FALSE(boxes.Boxes().empty());
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'Home'. Continue?");
+  }
+}
+
+TEST_F(ItemTreeTest, StopsWhenTheNotePageTemplateIsMissing) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").Note(Rtf("text"));
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  webgen_testing::ScratchDir noTemplates;
+  SetTemplateFolderForTesting(noTemplates.path());
+  MsgBoxRecorder boxes;
+  EXPECT_FALSE(Scan(db, std::string(kRoot) + "Home"));
+  EXPECT_EQ(items_.Count(), 0);
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
+}
+
+// A word processor that "saves" the page as a small file, or fails SaveAs.
+class FakeWord : public platform::AutoObject {
+ public:
+  explicit FakeWord(bool fails) : fails_(fails) {}
+  bool GetProperty(const std::string&, platform::AutoValue* result) override {
+    result->kind = platform::AutoValue::Object;
+    result->obj = std::make_shared<FakeWord>(fails_);
+    return true;
+  }
+  bool PutProperty(const std::string&, const platform::AutoValue&) override { return true; }
+  bool CallMethod(const std::string& name, const std::vector<platform::AutoValue>& args,
+                  platform::AutoValue*) override {
+    if (name != "SaveAs") return true;
+    if (fails_) return false;
+    return webgen_testing::WriteWholeFile(args[0].s, "<html>from the word processor</html>");
+  }
+
+ private:
+  bool fails_;
+};
+
+TEST_F(ItemTreeTest, ConvertsNotesThroughTheWordProcessorOrFallsBack) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "My Home").Note(Rtf("plain route"));
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  struct WordCase {
+    bool fails;
+    const char* page;
+    const char* content;
+  };
+  for (const WordCase& c : {WordCase{false, "my_home.html", "from the word processor"},
+                            WordCase{true, "my_home_1.html", "plain route"}}) {
+    items_.Clear();
+    FakeWord word(c.fails);
+    ASSERT_TRUE(Scan(db, std::string(kRoot) + "Home", nullptr, &word));
+    ASSERT_EQ(items_.Count(), 1);
+    EXPECT_EQ(ExtractFileName(items_[0]->PageFile), c.page);
+    EXPECT_NE(ReadWholeFile(items_[0]->PageFile).find(c.content), std::string::npos) << c.page;
+  }
+}
+
+TEST(FolderLinks, AddsEachUndirectedPairOnceAndNeverASelfLink) {
+  struct AddCase {
+    const char* first;
+    const char* second;
+    bool result;
+    int count;  // links stored afterwards
+  };
+  const AddCase cases[] = {
+      {"\\A", "\\B", true, 1},    {"\\B\\", "\\A", true, 1}, {"\\a\\", "\\b", true, 1},
+      {"\\A", "\\a\\\\", false, 1}, {"\\A", "\\C", true, 2},  {"\\C", "\\B", true, 3},
+  };
+  __TFolderLinks links;
+  for (const AddCase& c : cases) {
+    EXPECT_EQ(links.AddLink(c.first, c.second), c.result) << c.first << " " << c.second;
+    EXPECT_EQ(links.Count(), c.count) << c.first << " " << c.second;
+  }
+  EXPECT_EQ(links[0]->First, "\\A\\");
+  EXPECT_EQ(links[0]->Second, "\\B\\");
+
+  std::vector<int> expected = {0, 1};
+  EXPECT_EQ(links.LinksOf("\\a"), expected);
+  expected = {1, 2};
+  EXPECT_EQ(links.LinksOf("\\C\\"), expected);
+  EXPECT_TRUE(links.LinksOf("\\D").empty());
+}
+
+// HasLink through the index answers exactly as a walk over the links would.
+TEST(FolderLinks, HasLinkAgreesWithALinearScan) {
+  const char* const paths[] = {"\\A\\", "\\a\\", "\\B\\", "\\Bb\\", "\\b", "\\C\\", "\\\xC4\\"};
+  __TFolderLinks links;
+  links.AddLink("\\A", "\\B");
+  links.AddLink("\\Bb", "\\C");
+  links.AddLink("\\C", "\\\xC4");
+  links.Add(new __TFolderLink{"\\B\\", "\\C"});  // stored as given, without the join
+  for (const char* first : paths) {
+    for (const char* second : paths) {
+      bool linear = false;
+      for (int i = 0; i < links.Count(); ++i) {
+        const __TFolderLink* l = links[i];
+        linear = linear || (SameText(l->First, first) && SameText(l->Second, second)) ||
+                 (SameText(l->First, second) && SameText(l->Second, first));
+      }
+      EXPECT_EQ(links.HasLink(first, second), linear) << first << " " << second;
+    }
+  }
+  links.Delete(0);
+  EXPECT_FALSE(links.HasLink("\\A\\", "\\B\\"));
+  EXPECT_TRUE(links.HasLink("\\c\\", "\\bb\\"));
+}
+
+TEST_F(ItemTreeTest, ReadsTheItemLinksFileSkippingBadLines) {
+  grvtest::DbBuilder b;
+  b.Item("A");
+  b.LinksText(
+      "\\A<::>\\B\r\n"
+      "\\B\\ <::> \\A\r\n"
+      "\\A<::>\\a\r\n"
+      "\\A<::>\r\n"
+      "\\A\r\n"
+      "\r\n"
+      "  \\C <::> \\D <::> \\E  \n"
+      "<::>\\D");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  __TFolderLinks links;
+  LoadItemLinks(site_.engine(), db, grv::kItemLinksPath, links);
+  ASSERT_EQ(links.Count(), 2);
+  EXPECT_EQ(links[0]->First + "|" + links[0]->Second, "\\A\\|\\B\\");
+  EXPECT_EQ(links[1]->First + "|" + links[1]->Second, "\\C\\|\\D\\");
+}
+
+TEST_F(ItemTreeTest, HasNoLinksWithoutTheFile) {
+  grvtest::DbBuilder b;
+  b.Item("A");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  __TFolderLinks links;
+  LoadItemLinks(site_.engine(), db, grv::kItemLinksPath, links);
+  EXPECT_EQ(links.Count(), 0);
+}
+
+}  // namespace
