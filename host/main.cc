@@ -13,7 +13,8 @@
   X(tree, "DB.kyx [FOLDER] [--offset N]", "print the item tree with titles, files and attributes") \
   X(pack, "RAW FILE... OUT", "append files to a library as its template pack")                \
   X(settings, "list | get NAME | set NAME VALUE | set-string NAME VALUE | unset NAME",       \
-    "read and change the add-on's settings")
+    "read and change the add-on's settings")                                              \
+  X(about, "ADDON", "load an add-on and print its description and menu registration")
 
 namespace kyxhost {
 
