@@ -2,15 +2,18 @@
 # The whole check, as CI runs it: setup, build, then the Linux suite and the
 # Windows suite (under wine, in a fresh wine prefix inside build/, so its
 # registry starts clean). Ends with the totals; exits nonzero on any failure.
+# KYX_TEST_JOBS sets how many tests ctest runs at once (default 1).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
 
 scripts/setup.sh || { echo "setup failed"; exit 1; }
-scripts/build.sh || { echo "build failed"; exit 1; }
+status=0
+# A failed build still runs the suites, so the log shows what does work;
+# whatever could not be built fails there as "Not Run".
+scripts/build.sh || { echo "build failed"; status=1; }
 
 jobs="${KYX_TEST_JOBS:-1}"
-status=0
 summary=()
 total_passed=0
 total_failed=0
