@@ -1,7 +1,11 @@
-// The rich-text control that turns an RTF file into plain 8-bit text.
-// Windows: a hidden system RichEdit control parented to the host window, RTF
-// streamed in with EM_STREAMIN/SF_RTF. Linux: our own RTF reader (rtf_text.h).
-// Line breaks may come as CR LF, LF or CR.
+// The rich-text control that turns an RTF file into plain 8-bit text, as
+// the note conversion uses it: Clear, load a file, take the text. The driver
+// owns the control for one export; it holds nothing but the loaded text.
+// Windows: a hidden system RichEdit control parented to the host window (a
+// message-only window when there is none), RTF streamed in with
+// EM_STREAMIN/SF_RTF, text in the ANSI code page. Linux: our own RTF reader
+// (rtf_text.h), text in UTF-8. A file that is not RTF is shown as plain text
+// on both. Line breaks may come as CR LF, LF or CR.
 #pragma once
 #include <memory>
 #include <string>
@@ -14,11 +18,13 @@ class RichEditControl {
  public:
   virtual ~RichEditControl() = default;
   virtual void Clear() = 0;
-  // Throws std::runtime_error when the file cannot be read or loaded.
+  // Replaces the content. Throws std::runtime_error when the file cannot be
+  // read or loaded; malformed RTF is no failure, its readable text is kept.
   virtual void LoadRtfFile(const std::string& path) = 0;
   virtual std::string AnsiGetText() = 0;
 };
 
+// Throws std::runtime_error when no control can be made.
 std::unique_ptr<RichEditControl> CreateRichEditControl(WindowRef parent);
 
 }  // namespace platform

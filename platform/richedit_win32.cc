@@ -1,0 +1,176 @@
+// The rich-text control on Windows: a hidden system RichEdit control. The RTF
+// is streamed in with EM_STREAMIN and the text taken with EM_GETTEXTEX in the
+// ANSI code page, so the control does the code page work (\ansicpg, \uN,
+// fonts' charsets) exactly as the host's own note editor does.
+//
+// Two kinds of input do not go to the control as RTF:
+// - a file that is not RTF (no "{\rtf" or "{\urtf" at its start) is streamed
+//   in as text in the ANSI code page, which is how the control shows it;
+// - a document nested deeper than kMaxControlGroupDepth: wine's control
+//   crashes past 32 levels, and a crash inside the host is never acceptable.
+//   Our own reader gives its text, which the control then takes as Unicode
+//   text, so the conversion to the ANSI code page is still the control's.
+//
+// The control's complaints about malformed RTF (unbalanced braces, a bad
+// \'hh) are not failures: it keeps the text it read, as our reader does.
+// Failures are a missing control library or window, or an unreadable file.
+#include "platform/win32.h"
+
+#include <richedit.h>
+
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <utility>
+
+#include "platform/richedit.h"
+#include "platform/rtf_text.h"
+
+namespace platform {
+namespace {
+
+// Preferred first. Both libraries exist since Windows XP SP1; under wine the
+// first is a thin wrapper around the second.
+struct RichEditClass {
+  const char* library;
+  const char* windowClass;
+};
+static const RichEditClass kRichEditClasses[] = {
+    {"msftedit.dll", "RICHEDIT50W"},
+    {"riched20.dll", "RichEdit20A"},
+};
+
+constexpr int kMaxControlGroupDepth = 32;
+
+// Owns one system handle and releases it once.
+template <typename Handle, BOOL(WINAPI* Release)(Handle)>
+class Owned {
+ public:
+  explicit Owned(Handle handle) : handle_(handle) {}
+  ~Owned() {
+    if (handle_ != nullptr) Release(handle_);
+  }
+  Owned(Owned&& other) noexcept : handle_(other.handle_) { other.handle_ = nullptr; }
+  Owned& operator=(Owned&& other) noexcept {
+    std::swap(handle_, other.handle_);
+    return *this;
+  }
+  Handle get() const { return handle_; }
+
+ private:
+  Handle handle_;
+};
+using Library = Owned<HMODULE, FreeLibrary>;
+using Window = Owned<HWND, DestroyWindow>;
+
+struct StreamSource {
+  const char* data;
+  size_t size;
+  size_t position;
+};
+
+DWORD CALLBACK ReadStreamChunk(DWORD_PTR cookie, LPBYTE buffer, LONG capacity, LONG* done) {
+  StreamSource* source = reinterpret_cast<StreamSource*>(cookie);
+  size_t n = source->size - source->position;
+  if (n > static_cast<size_t>(capacity)) n = static_cast<size_t>(capacity);
+  memcpy(buffer, source->data + source->position, n);
+  source->position += n;
+  *done = static_cast<LONG>(n);
+  return 0;
+}
+
+bool IsRtf(const std::string& bytes) {
+  return bytes.compare(0, 5, "{\\rtf") == 0 || bytes.compare(0, 6, "{\\urtf") == 0;
+}
+
+std::wstring Utf8ToWide(const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
+                                    nullptr, 0);
+  std::wstring wide(static_cast<size_t>(n), L'\0');
+  MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
+  return wide;
+}
+
+// The library is loaded before, and released after, the window it makes.
+class Win32RichEditControl : public RichEditControl {
+ public:
+  Win32RichEditControl(Library library, Window window)
+      : library_(std::move(library)), window_(std::move(window)) {
+    // The default limit is 64K characters; a note may be longer.
+    SendMessageA(window_.get(), EM_EXLIMITTEXT, 0, 0x7FFFFFFE);
+  }
+
+  void Clear() override {
+    SendMessageA(window_.get(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+  }
+
+  void LoadRtfFile(const std::string& path) override {
+    const std::string bytes = ReadRtfFile(path);
+    if (!IsRtf(bytes)) {
+      StreamIn(bytes.data(), bytes.size(), SF_TEXT);
+    } else if (RtfMaxGroupDepth(bytes) > kMaxControlGroupDepth) {
+      const std::wstring text = Utf8ToWide(RtfToPlainText(bytes));
+      StreamIn(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
+               SF_TEXT | SF_UNICODE);
+    } else {
+      StreamIn(bytes.data(), bytes.size(), SF_RTF);
+    }
+  }
+
+  std::string AnsiGetText() override {
+    GETTEXTLENGTHEX length = {};
+    length.flags = GTL_USECRLF | GTL_PRECISE | GTL_NUMBYTES;
+    length.codepage = CP_ACP;
+    const LRESULT bytes =
+        SendMessageA(window_.get(), EM_GETTEXTLENGTHEX, reinterpret_cast<WPARAM>(&length), 0);
+    if (bytes <= 0) return std::string();
+    std::string text(static_cast<size_t>(bytes) + 1, '\0');
+    GETTEXTEX get = {};
+    get.cb = static_cast<DWORD>(text.size());
+    get.flags = GT_USECRLF;
+    get.codepage = CP_ACP;
+    const LRESULT copied = SendMessageA(window_.get(), EM_GETTEXTEX,
+                                        reinterpret_cast<WPARAM>(&get),
+                                        reinterpret_cast<LPARAM>(&text[0]));
+    text.resize(copied > 0 && static_cast<size_t>(copied) < text.size()
+                    ? static_cast<size_t>(copied)
+                    : 0);
+    return text;
+  }
+
+ private:
+  // Without SFF_SELECTION the stream replaces the whole content.
+  void StreamIn(const char* data, size_t size, UINT format) {
+    StreamSource source = {data, size, 0};
+    EDITSTREAM stream = {};
+    stream.dwCookie = reinterpret_cast<DWORD_PTR>(&source);
+    stream.pfnCallback = ReadStreamChunk;
+    SendMessageA(window_.get(), EM_STREAMIN, format, reinterpret_cast<LPARAM>(&stream));
+  }
+
+  Library library_;
+  Window window_;
+};
+
+}  // namespace
+
+std::unique_ptr<RichEditControl> CreateRichEditControl(WindowRef parent) {
+  HWND parentWindow = reinterpret_cast<HWND>(parent);
+  // Without a usable parent the control lives in a message-only window.
+  const bool child = parentWindow != nullptr && ::IsWindow(parentWindow);
+  const DWORD style = ES_MULTILINE | (child ? WS_CHILD : 0);
+  if (!child) parentWindow = HWND_MESSAGE;
+
+  for (const RichEditClass& c : kRichEditClasses) {
+    Library library(LoadLibraryA(c.library));
+    if (library.get() == nullptr) continue;
+    Window window(CreateWindowExA(0, c.windowClass, "", style, 0, 0, 200, 200, parentWindow,
+                                  nullptr, GetModuleHandleA(nullptr), nullptr));
+    if (window.get() == nullptr) continue;
+    return std::make_unique<Win32RichEditControl>(std::move(library), std::move(window));
+  }
+  throw std::runtime_error("Cannot create a RichEdit control (msftedit.dll, riched20.dll)");
+}
+
+}  // namespace platform
