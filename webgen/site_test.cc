@@ -1,0 +1,261 @@
+// A whole export of a sample database through the engine stand-in, checked
+// against the listing in testdata/webgen2/: every file of the site by name,
+// each with the checksum of its bytes. Both targets must produce that same
+// listing; what may differ between them is normalised first: the charset
+// that pages declare, the short date of picture frames, and the line ends of converted notes (the rich-edit
+// controls break lines differently).
+//
+// KYX_UPDATE_EXPECTED=1 in the environment writes the listing anew instead
+// of comparing (for a deliberate change of the site; review the diff).
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/test_support.h"
+#include "grvdll/db_format.h"
+#include "grvdll/host_layout.h"
+#include "platform/fs.h"
+#include "platform/text.h"
+#include "templpack/selfextract.h"
+#include "webgen/driver.h"
+#include "webgen/escape.h"
+#include "webgen/items.h"
+#include "webgen/templates.h"
+#include "webgen/testing/webgen_fixture.h"
+
+namespace {
+
+using webgen_testing::MsgBoxRecorder;
+using webgen_testing::ReadWholeFile;
+using webgen_testing::SettingsScope;
+using webgen_testing::SiteFixture;
+using webgen_testing::WriteWholeFile;
+
+const unsigned kRangeMsg = 0x8150, kStepMsg = 0x8151;
+
+// A 1x1 GIF; the second differs in its one colour.
+const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01"
+                       "\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+                       43);
+const std::string kOtherGif = std::string(kGif).replace(13, 3, "\x10\x20\x30");
+
+// The pictures' date; frames show it in the system's short date format.
+const grv::TimeRecord kPictureTime = {2024, 5, 17, 9, 30, 0, 0, 0};
+
+std::string Rtf(const std::string& body) { return "{\\rtf1\\ansi " + body + "}"; }
+
+// Pages made from notes: their text comes from the rich-edit control.
+const char* const kNotePages[] = {"home.html", "meeting_notes.html", "level_12.html",
+                                  "say__hi_____now_.html"};
+
+// The sample: notes, web pages with pictures, a framed picture, attachments
+// (one shared name with other contents), links (one to an item that is not
+// there), a text file as page, an ".htm" page, deep nesting, two top-level
+// items.
+grvtest::DbBuilder SampleDatabase() {
+  grv::EntryInfo dated;
+  dated.time = kPictureTime;
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home")
+      .Note(Rtf("Welcome to the notes.\\par See http://example.com/start or www.example.org.\\par"
+                "\\tab Indented  twice & <escaped>."));
+  b.Item("Home\\Web", "Web page")
+      .File("page.html",
+            "<html><head><title>Web</title></head><body bgcolor=\"#ffffff\">"
+            "<img src=\"logo.gif\"> <a href=\"guide.pdf\">Guide</a></body></html>")
+      .File("logo.gif", kGif, dated)
+      .File("guide.pdf", "%PDF-1.4 guide");
+  b.Item("Home\\Picture", "Picture").File("photo.gif", kOtherGif, {"Our photo", 0, 0, kPictureTime});
+  b.Item("Home\\Meeting", "Meeting notes")
+      .Note(Rtf("Agenda\\par 1. Budget\\par 2. Plans"))
+      .File("minutes.txt", "minutes")
+      .File("logo.gif", kOtherGif, dated);
+  std::string deep = "Home\\Deep";
+  b.Item(deep, "Deep");
+  for (int level = 2; level <= 12; ++level) {
+    deep += "\\L" + std::to_string(level);
+    b.Item(deep, "Level " + std::to_string(level));
+  }
+  b.Item(deep).Note(Rtf("The bottom."));
+  b.Item("Journal", "Journal").File("journal.txt", "Day one.\r\nDay two.");
+  b.Item("Journal\\Say", "Say \"hi\" \\ <now>").Note(Rtf("Quoted title."));
+  b.Item("Journal\\Old", "Old page").File("old.htm", "<html><body>old</body></html>");
+  b.Item("Journal\\Empty", "Empty");
+  b.Link("Home", "Home\\Meeting");
+  b.Link("Home\\Web", "Journal\\Say");
+  b.Link("Journal", "Gone");
+  return b;
+}
+
+bool IsNotePage(const std::string& name) {
+  return std::find(std::begin(kNotePages), std::end(kNotePages), name) != std::end(kNotePages);
+}
+
+// The bytes of a file as both targets write them.
+std::string Normalised(const std::string& name, std::string bytes) {
+  std::string ext = LowerAscii(ExtractFileExt(name));
+  if (ext == ".html" || ext == ".htm") {
+    bytes = ReplaceText(bytes, PageCharsetText(), kTemplateCharsetText);
+    std::string date;
+    if (platform::FormatShortDate(kPictureTime.year, kPictureTime.month, kPictureTime.day, &date))
+      bytes = ReplaceText(bytes, "[" + date + "]", "[short date]");
+  }
+  if (IsNotePage(name)) {
+    bytes = ReplaceText(bytes, "\r\n", "\n");
+    bytes = ReplaceText(bytes, "\r", "\n");
+  }
+  return bytes;
+}
+
+std::string ChecksumOf(const std::string& bytes) {
+  TTestMemoryStream stream(bytes);
+  uint32_t sum = 0;
+  StreamChecksum(stream, static_cast<int>(bytes.size()), sum);
+  char text[16];
+  snprintf(text, sizeof text, "%08x", static_cast<unsigned>(sum));
+  return text;
+}
+
+// "name checksum" a line, names in lower case and sorted.
+std::string SiteListing(const std::string& folder) {
+  std::vector<platform::DirEntry> entries;
+  platform::ListDirectory(folder, "*", &entries);
+  std::map<std::string, std::string> lines;
+  for (const platform::DirEntry& entry : entries) {
+    if (IsDotEntry(entry.name)) continue;
+    std::string name = LowerAscii(entry.name);
+    lines[name] = entry.isDirectory ? "folder"
+                                    : ChecksumOf(Normalised(name, ReadWholeFile(JoinPath(folder, entry.name))));
+  }
+  std::string listing;
+  for (const auto& line : lines) listing += line.first + " " + line.second + "\n";
+  return listing;
+}
+
+std::string ExpectedListingPath(const std::string& name) {
+  const char* source = std::getenv("KYX_SOURCE");
+  return std::string(source ? source : "..") + "/testdata/webgen2/" + name;
+}
+
+class SiteTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(site_.ok()) << site_.problem();
+    SetTemplateFolderForTesting(webgen_testing::RepoTemplateFolder());
+  }
+  void TearDown() override { SetTemplateFolderForTesting(""); }
+
+  void Export() {
+    GrvHandle db = site_.Open(SampleDatabase());
+    ASSERT_TRUE(db);
+    MsgBoxRecorder boxes({platform::kIdNo});
+    EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg, const_cast<TGRV_DllWrapper&>(site_.engine()),
+                                db, "", site_.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
+    // The stale link and the web page's guide are no trouble; the only
+    // question is the last one.
+    EXPECT_EQ(boxes.Texts(),
+              "Successfully generated the Webloom. Do you wish to test it within your default web "
+              "browser?\n");
+  }
+  std::string Page(const std::string& name) { return ReadWholeFile(site_.Out(name)); }
+
+  SiteFixture site_;
+  SettingsScope settings_;
+};
+
+TEST_F(SiteTest, ExportsTheSampleAsTheListingSays) {
+  Export();
+  std::string listing = SiteListing(site_.out());
+  std::string expectedFile = ExpectedListingPath("sample_site.txt");
+  if (std::getenv("KYX_UPDATE_EXPECTED")) {
+    ASSERT_TRUE(WriteWholeFile(expectedFile, listing)) << expectedFile;
+    GTEST_SKIP() << "wrote " << expectedFile;
+  }
+  EXPECT_EQ(listing, ReadWholeFile(expectedFile)) << "expected in " << expectedFile;
+}
+
+TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
+  Export();
+  // Nothing beside the output folder.
+  std::vector<platform::DirEntry> root;
+  platform::ListDirectory(site_.root(), "*", &root);
+  for (const platform::DirEntry& entry : root)
+    EXPECT_TRUE(IsDotEntry(entry.name) || entry.name == "site" || entry.name == "db1.kyx")
+        << entry.name;
+
+  std::string tree = Page("kyx2web_jstree.html");
+  struct TreeNode {
+    const char* call;
+  };
+  const TreeNode nodes[] = {
+      {"zorbelsoft_adddir(0,\"div1\",\"img0\",\"Home\",\"home.html\");"},
+      {"zorbelsoft_addleaf(1,\"img1\",\"Web page\",\"page.html\");"},
+      {"zorbelsoft_addleaf(1,\"img1\",\"Picture\",\"photo.html\");"},
+      {"zorbelsoft_addleaf(1,\"img1\",\"Meeting notes\",\"meeting_notes.html\");"},
+      {"zorbelsoft_addleaf(12,\"img12\",\"Level 12\",\"level_12.html\");"},
+      {"zorbelsoft_divstart(0,\"div13\",\"sty1\");"},
+      {"zorbelsoft_adddir(0,\"div14\",\"img12\",\"Journal\",\"journal.txt\");"},
+      {"zorbelsoft_addleaf(1,\"img13\",\"Say \\\"hi\\\" \\\\ \\x3Cnow>\",\"say__hi_____now_.html\");"},
+      {"zorbelsoft_addleaf(1,\"img13\",\"Old page\",\"old.htm\");"},
+      {"zorbelsoft_addleaf(1,\"img13\",\"Empty\",\"kyx2web_absent.html\");"},
+  };
+  for (const TreeNode& node : nodes) EXPECT_NE(tree.find(node.call), std::string::npos) << node.call;
+
+  // Item pages of ours get the headline once; pages of other kinds are left.
+  struct ItemPage {
+    const char* name;
+    int headlines;
+    const char* contains;
+  };
+  const ItemPage pages[] = {
+      {"home.html", 1, "zorbelsoft_add_item(\"Meeting notes\",\"meeting_notes.html\");"},
+      {"home.html", 1, "<a href='http://example.com/start' target='_blank'>"},
+      {"meeting_notes.html", 1, "zorbelsoft_add_item(\"minutes.txt\",\"minutes.txt\");"},
+      {"meeting_notes.html", 1, "zorbelsoft_add_item(\"logo_1.gif\",\"logo_1.gif\");"},
+      {"page.html", 1, "<img src=\"logo.gif\">"},
+      {"page.html", 1, "zorbelsoft_add_item(\"Say \\\"hi\\\" \\\\ \\x3Cnow>\",\"say__hi_____now_.html\");"},
+      {"say__hi_____now_.html", 1, "<h1 class=\"zorbelsoft-headtitle\">Say &quot;hi&quot; \\ &lt;now&gt;</h1>"},
+      {"photo.html", 1, "Our photo  ["},
+      {"level_12.html", 1, "The bottom."},
+      {"old.htm", 0, "<html><body>old</body></html>"},
+      {"journal.txt", 0, "Day one."},
+  };
+  for (const ItemPage& page : pages) {
+    std::string text = Page(page.name);
+    size_t count = 0;
+    for (size_t at = 0; (at = text.find("id=\"zorbelsoft_headline\"", at)) != std::string::npos; ++at)
+      ++count;
+    EXPECT_EQ(count, static_cast<size_t>(page.headlines)) << page.name;
+    EXPECT_NE(text.find(page.contains), std::string::npos) << page.name << ": " << page.contains;
+  }
+  for (const char* name : {"index.html", "kyx2web_jstree.html", "kyx2web_absent.html"})
+    for (const char* placeholder : {"%DocumentTitle%", "%OutlineItems%", "%TreeOutline%",
+                                    "%DefaultPage%", "%SplitHoriVert%"})
+      EXPECT_EQ(Page(name).find(placeholder), std::string::npos) << name << " " << placeholder;
+}
+
+TEST_F(SiteTest, TheStaticOutlineListsEveryItem) {
+  settings_.SetFlag("LoomwebSimple", true);
+  Export();
+  std::string outline = Page("kyx2web_outline.html");
+  const char* const rows[] = {
+      "<a href=\"home.html\" target=\"__tsq_data_pane\" title=\"Attachments(0), ItemLinks(1)\">Home</a>",
+      "&nbsp;&nbsp;&nbsp;<a href=\"meeting_notes.html\" target=\"__tsq_data_pane\" "
+      "title=\"Attachments(2), ItemLinks(1)\">Meeting notes</a>",
+      "<a href=\"level_12.html\" target=\"__tsq_data_pane\" title=\"Level 12\">Level 12</a>",
+      "<a href=\"kyx2web_absent.html\" target=\"__tsq_data_pane\" title=\"Empty\">Empty</a>",
+      "<a href=\"old.htm\" target=\"__tsq_data_pane\" title=\"Old page\">Old page</a>",
+  };
+  for (const char* row : rows) EXPECT_NE(outline.find(row), std::string::npos) << row;
+  // The add-on folder's pictures (here the repository's, plus.gif among
+  // them) are copied in either pane; the tree page is not.
+  EXPECT_FALSE(PathExists(site_.Out("kyx2web_jstree.html")));
+  EXPECT_NE(Page("index.html").find("src=\"kyx2web_outline.html\""), std::string::npos);
+}
+
+}  // namespace
