@@ -13,10 +13,10 @@ using testing::ReadWholeFile;
 using testing::ScratchDir;
 using testing::WriteWholeFile;
 
-OpenFlags Flags(const char* spec) {
+OpenFlags Flags(const char* letters) {
   // r read, w write, c create always, R share read, W share write
   OpenFlags f;
-  for (const char* p = spec; *p; ++p) {
+  for (const char* p = letters; *p; ++p) {
     switch (*p) {
       case 'r': f.read = true; break;
       case 'w': f.write = true; break;
