@@ -13,7 +13,11 @@ TEST(ExportCommand, RecordsTheBlockAndWritesTheResultFirst) {
     const char* params;
     bool withResult;
   };
-  static const char kBlock[] = "Database.HANDLE=0\n";
+  // Passes the first checks and stops at the missing main window, where the
+  // command shows no message.
+  static const char kBlock[] =
+      "Database.HANDLE=5\nApplication.VersionNum=0x04080000\n"
+      "TreeView.CurNode_GrvPath=\\Organizer\nMainWindow.HWND=0\n";
   static const Case kCases[] = {{kBlock, true}, {nullptr, true}, {kBlock, false}, {nullptr, false}};
   for (const Case& c : kCases) {
     char result[32];
