@@ -13,6 +13,7 @@
 
 namespace {
 
+using webgen_testing::Joined;
 using webgen_testing::MsgBoxRecorder;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
@@ -22,12 +23,6 @@ const char kRoot[] = "\\Organizer\\data\\";
 const unsigned kStepMsg = 0x8123;
 
 std::string Rtf(const std::string& text) { return "{\\rtf1\\ansi " + text + "}"; }
-
-std::string Join(const TAutoStrings& list) {
-  std::string all;
-  for (int i = 0; i < list.Count(); ++i) all += (i ? "|" : "") + list.Get(i);
-  return all;
-}
 
 class ItemTreeTest : public ::testing::Test {
  protected:
@@ -77,7 +72,7 @@ TEST_F(ItemTreeTest, ResolvesTheScopeIntoRoots) {
     TAutoStrings roots;
     int n = ResolveScopePaths(c.scope, site_.engine(), c.db, roots);
     EXPECT_EQ(n, roots.Count()) << c.scope;
-    EXPECT_EQ(Join(roots), c.expected) << "scope '" << c.scope << "'";
+    EXPECT_EQ(Joined(roots), c.expected) << "scope '" << c.scope << "'";
   }
 }
 
@@ -93,7 +88,7 @@ TEST_F(ItemTreeTest, EnumeratesSubItemsWithTheirAttributesButNotValueFour) {
 
   TFindEntries entries;
   EXPECT_EQ(EnumSubItems(site_.engine(), db, std::string(kRoot) + "Home", entries), 3);
-  EXPECT_EQ(Join(entries.Folders), "zero|one|five");
+  EXPECT_EQ(Joined(entries.Folders), "zero|one|five");
   const int expectedAttributes[] = {0, 1, 5};
   for (int i = 0; i < 3; ++i)
     EXPECT_EQ(TFindEntries::AttributeOf(entries.Folders, i), expectedAttributes[i]) << i;

@@ -14,6 +14,7 @@
 
 namespace {
 
+using webgen_testing::Joined;
 using webgen_testing::MsgBoxRecorder;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
@@ -24,18 +25,6 @@ using webgen_testing::WriteWholeFile;
 const char kRoot[] = "\\Organizer\\data\\";
 const std::string kGif = "GIF89a-one";
 const std::string kOtherGif = "GIF89a-two";
-
-std::string Join(const TAutoStrings& list) {
-  std::string all;
-  for (int i = 0; i < list.Count(); ++i) all += (i ? "|" : "") + list.Get(i);
-  return all;
-}
-
-std::string Join(const std::vector<std::string>& list) {
-  std::string all;
-  for (size_t i = 0; i < list.size(); ++i) all += (i ? "|" : "") + list[i];
-  return all;
-}
 
 grv::EntryInfo Info(const std::string& hint, uint32_t appAttributes = 0, int32_t attributes = 0) {
   grv::EntryInfo info;
@@ -92,7 +81,7 @@ TEST_F(WebContentTest, AnItemWithANotePageGetsAllItsFilesAsAttachments) {
   MsgBoxRecorder boxes;
   __TTreeWebItem& item = Export(db, "Home", site_.Out("home.html"));
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("home.html"));
-  EXPECT_EQ(Join(item.Attachments), "page.html|pic.gif");
+  EXPECT_EQ(Joined(item.Attachments), "page.html|pic.gif");
   EXPECT_EQ(OutText("page.html"), "<img src=\"pic.gif\">");
   EXPECT_EQ(OutText("pic.gif"), kGif);
   EXPECT_FALSE(PathExists(site_.Out("skipped.txt")));
@@ -114,7 +103,7 @@ TEST_F(WebContentTest, ListsTheItemFilesWithoutTheNoteAndValueFour) {
       .File("a.txt", "a", Info("", 0, 5));
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  EXPECT_EQ(Join(ListItemFiles(site_.engine(), db, std::string(kRoot) + "Home")), "b.txt|a.txt");
+  EXPECT_EQ(Joined(ListItemFiles(site_.engine(), db, std::string(kRoot) + "Home")), "b.txt|a.txt");
   EXPECT_TRUE(ListItemFiles(site_.engine(), 0, std::string(kRoot) + "Home").empty());
   EXPECT_TRUE(ListItemFiles(site_.engine(), db, "").empty());
 
@@ -154,7 +143,7 @@ TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
     bool result = ExportItemFiles(site.engine(), db, site.out(), item);
     EXPECT_EQ(result, *c.page != 0) << (c.exts ? c.exts : "default");
     EXPECT_EQ(ExtractFileName(item.PageFile), c.page) << (c.exts ? c.exts : "default");
-    EXPECT_EQ(Join(item.Attachments), c.attachments) << (c.exts ? c.exts : "default");
+    EXPECT_EQ(Joined(item.Attachments), c.attachments) << (c.exts ? c.exts : "default");
     for (int i = 0; i < item.Attachments.Count(); ++i)
       EXPECT_TRUE(PathExists(site.Out(item.Attachments.Get(i)))) << item.Attachments.Get(i);
   }
@@ -209,7 +198,7 @@ TEST_F(WebContentTest, LeavesWebContentMarkedByAppAttributeBitZeroUnexported) {
   ASSERT_TRUE(db);
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_EQ(item.PageFile, "");
-  EXPECT_EQ(Join(item.Attachments), "doc.txt|page.html");
+  EXPECT_EQ(Joined(item.Attachments), "doc.txt|page.html");
   EXPECT_FALSE(PathExists(site_.Out("page.html")));
   EXPECT_FALSE(PathExists(site_.Out("doc.txt")));
 }
@@ -229,7 +218,7 @@ TEST_F(WebContentTest, ExportsWhatAPageUsesBesideItAndNotAsAttachment) {
   MsgBoxRecorder boxes;
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("index.html"));
-  EXPECT_EQ(Join(item.Attachments), "extra.zip");
+  EXPECT_EQ(Joined(item.Attachments), "extra.zip");
   EXPECT_EQ(OutText("logo.gif"), kGif);
   EXPECT_EQ(OutText("bg.gif"), kOtherGif);
   EXPECT_EQ(OutText("doc.pdf"), "pdf");
@@ -250,7 +239,7 @@ TEST_F(WebContentTest, SharesEqualAttachmentsAndRenamesDifferentOnes) {
   int i = 0;
   for (const char* path : {"A", "B", "C", "D"}) {
     __TTreeWebItem& item = Export(db, path, site_.Out(std::string(path) + ".html"));
-    EXPECT_EQ(Join(item.Attachments), expected[i]) << path;
+    EXPECT_EQ(Joined(item.Attachments), expected[i]) << path;
     EXPECT_EQ(OutText(item.Attachments.Get(0)), contents[i]) << path;
     ++i;
   }
@@ -263,7 +252,7 @@ TEST_F(WebContentTest, GivesAFileNamedLikeAFolderInTheOutputANewName) {
   ASSERT_TRUE(db);
   ASSERT_TRUE(platform::CreateDirectory(site_.Out("sub")));
   __TTreeWebItem& item = Export(db, "A", site_.Out("a.html"));
-  EXPECT_EQ(Join(item.Attachments), "sub_1");
+  EXPECT_EQ(Joined(item.Attachments), "sub_1");
   EXPECT_EQ(OutText("sub_1"), "a file called sub");
 }
 
@@ -308,7 +297,7 @@ TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
     EXPECT_FALSE(PathExists(JoinPath(site_.root(), name))) << name;
     EXPECT_FALSE(PathExists(JoinPath(JoinPath(site_.root(), ".."), name))) << name;
   }
-  EXPECT_EQ(Join(item.Attachments), "x.gif");
+  EXPECT_EQ(Joined(item.Attachments), "x.gif");
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
 }
 
@@ -354,7 +343,7 @@ TEST(LinkScanner, CollectsAttributeValues) {
   for (const ScanCase& c : cases) {
     TPageLinks links;
     CollectAttributeValues(c.text, c.attribute, links);
-    EXPECT_EQ(Join(links.Values()), c.values) << c.text;
+    EXPECT_EQ(Joined(links.Values()), c.values) << c.text;
   }
 }
 
@@ -374,7 +363,7 @@ TEST(LinkScanner, CollectsBackgroundThenSrcThenHrefOnceEachFromThePage) {
   text += '\0';
   text += "<img src=\"after.gif\">.......";
   ASSERT_TRUE(WriteWholeFile(page, text));
-  EXPECT_EQ(Join(CollectPageLinks(page)), "b.gif|s.gif|h.html");
+  EXPECT_EQ(Joined(CollectPageLinks(page)), "b.gif|s.gif|h.html");
 }
 
 TEST(RenameReferences, ReplacesTheNameAnywhereInAnyCaseAndKeepsTheRest) {

@@ -21,6 +21,7 @@
 #include <thread>
 #include <vector>
 
+#include "base/autostrings.h"
 #include "engine/grv_wrapper.h"
 #include "grvdll/host_layout.h"
 #include "grvdll/testing/db_builder.h"
@@ -348,6 +349,18 @@ class SiteFixture {
   std::string out_;
   int written_ = 0;
 };
+
+// The lines of a list joined by "|", for comparisons with readable output.
+inline std::string Joined(const TAutoStrings& list) {
+  std::string all;
+  for (int i = 0; i < list.Count(); ++i) all += (i ? "|" : "") + list.Get(i);
+  return all;
+}
+inline std::string Joined(const std::vector<std::string>& list) {
+  std::string all;
+  for (size_t i = 0; i < list.size(); ++i) all += (i ? "|" : "") + list[i];
+  return all;
+}
 
 // The repository's template folder (KYX_SOURCE/templates).
 inline std::string RepoTemplateFolder() {
