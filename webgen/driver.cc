@@ -100,11 +100,6 @@ class TWordProcessor {
   bool FQuitAtEnd = false;
 };
 
-void SendRange(platform::WindowRef window, unsigned rangeMsg, int steps, const char* status) {
-  platform::SendWindowMessage(window, rangeMsg, static_cast<uintptr_t>(std::max(steps, 0)),
-                              reinterpret_cast<intptr_t>(status));
-}
-
 }  // namespace
 
 void SetAutomationServicesForTesting(const TAutomationServices* services) {
@@ -162,7 +157,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
         platform::CreateRichEditControl(mainWindow);
     word.QuitAtEnd();
 
-    SendRange(mainWindow, progressRangeMsg, phase1Range, kScanningPhase1);
+    SendProgressRange(mainWindow, progressRangeMsg, phase1Range, kScanningPhase1);
     InstallSiteFiles(outputFolder);
     TTreeWebItemList items;
     for (int i = 0; i < roots; ++i)
@@ -170,7 +165,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
                         richEdit.get(), 0, items, word.Get()))
         return false;
 
-    SendRange(mainWindow, progressRangeMsg, 2 * items.Count(), kScanningPhase2);
+    SendProgressRange(mainWindow, progressRangeMsg, 2 * items.Count(), kScanningPhase2);
     __TFolderLinks links;
     LoadItemLinks(engine, db, itemLinksFilePath, links);
     BuildItemPages(mainWindow, progressStepMsg, engine, db, outputFolder, items, links);

@@ -1,6 +1,5 @@
 #include "webgen/navigation.h"
 
-#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -9,7 +8,6 @@
 #include "base/streams.h"
 #include "options/settings.h"
 #include "platform/fs.h"
-#include "platform/window.h"
 #include "webgen/escape.h"
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
@@ -57,15 +55,6 @@ const char kDivisionEndCall[] = "\r\nzorbelsoft_divend();";
 const char kOutlineIndent[] = "&nbsp;&nbsp;&nbsp;";
 const char kCountsLinkTitle[] = "Attachments(%d), ItemLinks(%d)";
 
-bool IsFile(const std::string& path) {
-  return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
-}
-
-void SendPhase3Range(platform::WindowRef window, unsigned rangeMsg, int items) {
-  platform::SendWindowMessage(window, rangeMsg, static_cast<uintptr_t>(std::max(items, 0)),
-                              reinterpret_cast<intptr_t>(kPhase3Status));
-}
-
 // The outline item template, read once for the whole outline. Without it the
 // empty path is opened, which raises the stream error that ends the export.
 std::string ReadOutlineItemTemplate() {
@@ -101,7 +90,7 @@ struct TTreeFrame {
 // Writes the node of the item at path; false when the item is not exported
 // (then nothing is written and its sub-items are not visited).
 bool VisitTreeNode(TScriptTree& tree, const std::string& path, int styleNumber, TTreeFrame* frame) {
-  platform::SendWindowMessage(tree.mainWindow, tree.progressStepMsg, 0, 1);
+  SendProgressStep(tree.mainWindow, tree.progressStepMsg);
   TFindEntries entries;
   int n = EnumSubItems(*tree.engine, tree.db, path, entries);
   const __TTreeWebItem* item = FindItemByPath(*tree.items, path);
@@ -156,7 +145,7 @@ void FillDocumentTitle(const std::string& documentTitle, const std::string& outp
 }
 
 std::string DefaultPageName(const __TTreeWebItem* firstItem) {
-  if (firstItem && !firstItem->PageFile.empty() && IsFile(firstItem->PageFile))
+  if (firstItem && !firstItem->PageFile.empty() && PageFileExists(firstItem->PageFile))
     return firstItem->PageFile;
   return kAbsentPage;
 }
@@ -172,11 +161,11 @@ void FillIndexFrame(const std::string& navigationPage, const std::string& defaul
 void BuildOutlinePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
                       unsigned progressStepMsg, const TTreeWebItemList& items,
                       const std::string& documentTitle, const std::string& outputFolder) {
-  SendPhase3Range(mainWindow, progressRangeMsg, items.Count());
+  SendProgressRange(mainWindow, progressRangeMsg, items.Count(), kPhase3Status);
   FillDocumentTitle(documentTitle, outputFolder);
   std::string outline, itemTemplate;
   for (int i = 0; i < items.Count(); ++i) {
-    platform::SendWindowMessage(mainWindow, progressStepMsg, 0, 1);
+    SendProgressStep(mainWindow, progressStepMsg);
     if (i == 0) itemTemplate = ReadOutlineItemTemplate();
     if (items[i]) outline += OutlineItemText(*items[i], itemTemplate);
   }
@@ -188,7 +177,7 @@ void BuildOutlinePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
 std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemTemplate) {
   std::string indent;
   for (int i = 0; i < item.Level; ++i) indent += kOutlineIndent;
-  std::string page = IsFile(item.PageFile) ? item.PageFile : kAbsentPage;
+  std::string page = PageFileExists(item.PageFile) ? item.PageFile : kAbsentPage;
   std::string linkTitle = item.Title;
   if (item.Attachments.Count() > 0 || item.ItemLinks.Count() > 0)
     linkTitle = FormatText(kCountsLinkTitle, item.Attachments.Count(), item.ItemLinks.Count());
@@ -201,7 +190,7 @@ void BuildScriptTreePage(platform::WindowRef mainWindow, unsigned progressRangeM
                          unsigned progressStepMsg, const TGRV_DllWrapper& engine, GrvHandle db,
                          const TAutoStrings& scopeList, const std::string& documentTitle,
                          const TTreeWebItemList& items, const std::string& outputFolder) {
-  SendPhase3Range(mainWindow, progressRangeMsg, items.Count());
+  SendProgressRange(mainWindow, progressRangeMsg, items.Count(), kPhase3Status);
   std::string script = ScriptTreeText(mainWindow, progressStepMsg, engine, db, scopeList, items);
   FillDocumentTitle(documentTitle, outputFolder);
   std::string page = JoinPath(outputFolder, kTreePage);

@@ -1,5 +1,6 @@
 #include "webgen/pages.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "base/files.h"
@@ -29,19 +30,26 @@ const char kAddItemCall[] = "zorbelsoft_add_item(\"%s\",\"%s\");\r\n";
 const char kHeadTag[] = "<head>";
 const char kBodyTag[] = "<body";
 
-bool IsFile(const std::string& path) {
-  return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
-}
-
 std::string AddItemCall(const std::string& text, const std::string& link) {
   return FormatText(kAddItemCall, ScriptStringText(text).c_str(), ScriptStringText(link).c_str());
 }
 
-void SendStep(platform::WindowRef window, unsigned stepMsg) {
-  platform::SendWindowMessage(window, stepMsg, 0, 1);
+}  // namespace
+
+bool PageFileExists(const std::string& path) {
+  return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
 }
 
-}  // namespace
+void SendProgressRange(platform::WindowRef mainWindow, unsigned progressRangeMsg, int steps,
+                       const char* status) {
+  platform::SendWindowMessage(mainWindow, progressRangeMsg,
+                              static_cast<uintptr_t>(std::max(steps, 0)),
+                              reinterpret_cast<intptr_t>(status));
+}
+
+void SendProgressStep(platform::WindowRef mainWindow, unsigned progressStepMsg) {
+  platform::SendWindowMessage(mainWindow, progressStepMsg, 0, 1);
+}
 
 const std::string& TItemPageTexts::StyleSheet() {
   if (!FHaveStyle) FStyle = StyleSheetText(), FHaveStyle = true;
@@ -58,7 +66,7 @@ bool BuildItemPages(platform::WindowRef mainWindow, unsigned progressStepMsg,
                     TTreeWebItemList& items, const __TFolderLinks& links) {
   // Every PageFile is final before the first menu links to it.
   for (int i = 0; i < items.Count(); ++i) {
-    SendStep(mainWindow, progressStepMsg);
+    SendProgressStep(mainWindow, progressStepMsg);
     __TTreeWebItem* item = items[i];
     if (!item) continue;
     ExportItemFiles(engine, db, outputFolder, *item);
@@ -66,7 +74,7 @@ bool BuildItemPages(platform::WindowRef mainWindow, unsigned progressStepMsg,
   }
   TItemPageTexts texts;
   for (int i = 0; i < items.Count(); ++i) {
-    SendStep(mainWindow, progressStepMsg);
+    SendProgressStep(mainWindow, progressStepMsg);
     __TTreeWebItem* item = items[i];
     if (item && !item->PageFile.empty()) AssembleItemPage(*item, items, links, texts);
   }
@@ -75,7 +83,7 @@ bool BuildItemPages(platform::WindowRef mainWindow, unsigned progressStepMsg,
 
 void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
                       const __TFolderLinks& links, TItemPageTexts& texts) {
-  if (!IsFile(item.PageFile)) return;
+  if (!PageFileExists(item.PageFile)) return;
   // ".htm", ".shtml", pictures and the rest are not ours to change.
   if (LowerAscii(ExtractFileExt(item.PageFile)) != ".html") return;
   const std::string& head = texts.StyleSheet();

@@ -18,6 +18,16 @@
 #include "webgen/items.h"
 #include "webgen/itemtree.h"
 
+// Whether a file (not a folder) lies at path.
+bool PageFileExists(const std::string& path);
+
+// The host's progress display: a range message starts a phase of steps
+// (status is a text that lives at least as long as the call), a step
+// message advances it by one. Both are sent synchronously.
+void SendProgressRange(platform::WindowRef mainWindow, unsigned progressRangeMsg, int steps,
+                       const char* status);
+void SendProgressStep(platform::WindowRef mainWindow, unsigned progressStepMsg);
+
 // The style text and the headline template, read when a page first needs
 // them and kept for one export (reading them per page gives the same bytes;
 // it would also show a broken pack's message once per page).
