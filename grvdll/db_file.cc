@@ -31,8 +31,7 @@ class FileSource : public ByteSource {
 
 class AtomicFileSink : public ByteSink {
  public:
-  AtomicFileSink(sys::AtomicFile& file, const std::string& target)
-      : file_(file), target_(target) {}
+  AtomicFileSink(sys::AtomicFile& file, const std::string& target) : file_(file), target_(target) {}
   void Write(const void* data, size_t size) override {
     if (!file_.Write(data, size)) throw TargetWriteError(target_, "write", sys::LastErrorCode());
   }
@@ -45,8 +44,7 @@ class AtomicFileSink : public ByteSink {
 }  // namespace
 
 std::unique_ptr<Database> OpenDatabaseFile(const std::string& path, uint64_t offset) {
-  return Database::Open(std::make_unique<FileSource>(path, static_cast<long long>(offset)),
-                        offset);
+  return Database::Open(std::make_unique<FileSource>(path, static_cast<long long>(offset)), offset);
 }
 
 void ExportToFile(const Database& db, Database::Index file, const std::string& target) {
@@ -60,7 +58,9 @@ void ExportToFile(const Database& db, Database::Index file, const std::string& t
   if (!out.Create(native)) throw TargetWriteError(target, "create", sys::LastErrorCode());
   AtomicFileSink sink(out, target);
   db.Export(file, sink);
-  if (!out.Commit()) throw TargetWriteError(target, "replace the target", sys::LastErrorCode());
+  // An exported file is a copy, not the only one: no flush to disk needed.
+  if (!out.Commit(false))
+    throw TargetWriteError(target, "replace the target", sys::LastErrorCode());
 }
 
 }  // namespace grv

@@ -40,8 +40,8 @@ class DbFileTest : public ::testing::Test {
 };
 
 TEST_F(DbFileTest, OpensAFileAtAnOffset) {
-  std::string packed = dir_.Write("lib.dll", "MZ" + std::string(5000, '\0') + bytes_ +
-                                                 "index text" + std::string(12, '\x1a'));
+  std::string packed = dir_.Write(
+      "lib.dll", "MZ" + std::string(5000, '\0') + bytes_ + "index text" + std::string(12, '\x1a'));
   auto db = OpenDatabaseFile(packed, 5002);
   EXPECT_NE(db->Find(Database::kRoot, "\\Organizer\\data\\Home\\logo.gif"), Database::kNone);
   EXPECT_EQ(db->sourceName(), packed);
@@ -83,7 +83,8 @@ TEST_F(DbFileTest, ExportMatchesExistingNamesWithoutRegardToCase) {
                Backslashed(dir_ / "site/IMAGES/logo.gif"));
   EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "Site/Images/Logo.GIF"), "GIF89a");
   std::vector<std::string> top;
-  for (const auto& e : fs::directory_iterator(dir_.path())) top.push_back(e.path().filename().string());
+  for (const auto& e : fs::directory_iterator(dir_.path()))
+    top.push_back(e.path().filename().string());
   std::sort(top.begin(), top.end());
   EXPECT_EQ(top, (std::vector<std::string>{"Site", "db.kyx"}));
 }

@@ -116,9 +116,8 @@ void EncodeEntry(const EntryRecord& e, uint8_t out[kEntrySize]) {
   Put32(out + 20, e.hintLength);
   Put32(out + 24, static_cast<uint32_t>(e.attributes));
   Put32(out + 28, e.appAttributes);
-  const uint16_t fields[8] = {e.time.year,   e.time.month,       e.time.day,
-                              e.time.hour,   e.time.minute,      e.time.second,
-                              e.time.millisecond, e.time.reserved};
+  const uint16_t fields[8] = {e.time.year,   e.time.month,  e.time.day,         e.time.hour,
+                              e.time.minute, e.time.second, e.time.millisecond, e.time.reserved};
   for (int i = 0; i < 8; ++i) Put16(out + 32 + 2 * i, fields[i]);
   Put64(out + 48, e.dataOffset);
   Put64(out + 56, e.dataLength);
@@ -135,9 +134,8 @@ EntryRecord DecodeEntry(const uint8_t in[kEntrySize]) {
   e.hintLength = Get32(in + 20);
   e.attributes = static_cast<int32_t>(Get32(in + 24));
   e.appAttributes = Get32(in + 28);
-  uint16_t* fields[8] = {&e.time.year,   &e.time.month,       &e.time.day,
-                         &e.time.hour,   &e.time.minute,      &e.time.second,
-                         &e.time.millisecond, &e.time.reserved};
+  uint16_t* fields[8] = {&e.time.year,   &e.time.month,  &e.time.day,         &e.time.hour,
+                         &e.time.minute, &e.time.second, &e.time.millisecond, &e.time.reserved};
   for (int i = 0; i < 8; ++i) *fields[i] = Get16(in + 32 + 2 * i);
   e.dataOffset = Get64(in + 48);
   e.dataLength = Get64(in + 56);

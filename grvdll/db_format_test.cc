@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include <cstring>
-#include <functional>
 #include <string>
 
 namespace grv {
@@ -46,31 +45,40 @@ TEST(DbFormat, HeaderRoundTrip) {
   EXPECT_EQ(back.directoryChecksum, want.directoryChecksum);
 }
 
+// Each case writes one value into a good header, and (unless the checksum
+// is what is tested) makes the header checksum right again.
 TEST(DbFormat, BadHeadersAreRefused) {
   struct Case {
     const char* name;
-    std::function<void(uint8_t*)> damage;
+    size_t offset;
+    int width;  // bytes written: 1 or 4
+    uint32_t value;
+    bool reseal;
     const char* problem;
   };
   const Case cases[] = {
-      {"magic", [](uint8_t* b) { b[0] = 'X'; Reseal(b); }, "signature"},
-      {"text-mode line ending", [](uint8_t* b) { b[6] = '\n'; Reseal(b); }, "signature"},
-      {"header checksum", [](uint8_t* b) { b[20] ^= 1; }, "header checksum"},
-      {"version", [](uint8_t* b) { Put32(b + 8, 2); Reseal(b); }, "version 2"},
-      {"header size", [](uint8_t* b) { Put32(b + 12, 128); Reseal(b); }, "header size"},
-      {"reserved", [](uint8_t* b) { b[50] = 1; Reseal(b); }, "reserved"},
-      {"no entries", [](uint8_t* b) { Put32(b + 20, 0); Reseal(b); }, "entry count"},
-      {"too many entries", [](uint8_t* b) { Put32(b + 20, kMaxEntries + 1); Reseal(b); },
-       "entry count"},
-      {"directory inside header", [](uint8_t* b) { b[32] = 10; Reseal(b); }, "directory"},
-      {"length short", [](uint8_t* b) { b[24] -= 1; Reseal(b); }, "directory"},
-      {"length long", [](uint8_t* b) { b[24] += 1; Reseal(b); }, "directory"},
-      {"directory beyond length", [](uint8_t* b) { b[37] = 1; Reseal(b); }, "directory"},
+      {"magic", 0, 1, 'X', true, "signature"},
+      {"text-mode line ending", 6, 1, '\n', true, "signature"},
+      {"header checksum", 20, 4, 2, false, "header checksum"},
+      {"version", 8, 4, 2, true, "version 2"},
+      {"header size", 12, 4, 128, true, "header size"},
+      {"reserved", 50, 1, 1, true, "reserved"},
+      {"no entries", 20, 4, 0, true, "entry count"},
+      {"too many entries", 20, 4, kMaxEntries + 1, true, "entry count"},
+      {"directory inside the header", 32, 4, 10, true, "directory"},
+      {"length short", 24, 4, 100 + 3 * kEntrySize + 20 - 1, true, "directory"},
+      {"length long", 24, 4, 100 + 3 * kEntrySize + 20 + 1, true, "directory"},
+      {"directory beyond the length", 36, 4, 0x100, true, "directory"},
   };
   for (const Case& c : cases) {
     uint8_t bytes[kHeaderSize];
     EncodeHeader(SampleHeader(), bytes);
-    c.damage(bytes);
+    if (c.width == 1) {
+      bytes[c.offset] = static_cast<uint8_t>(c.value);
+    } else {
+      Put32(bytes + c.offset, c.value);
+    }
+    if (c.reseal) Reseal(bytes);
     Header h;
     std::string problem;
     EXPECT_FALSE(DecodeHeader(bytes, &h, &problem)) << c.name;
@@ -146,13 +154,13 @@ TEST(DbFormat, DatesAndTimes) {
     bool valid;
   };
   const Case cases[] = {
-      {{2024, 5, 1, 0, 0, 0, 0, 0}, true},     {{2024, 2, 29, 23, 59, 59, 999, 0}, true},
-      {{2000, 2, 29, 0, 0, 0, 0, 0}, true},    {{1900, 2, 29, 0, 0, 0, 0, 0}, false},
-      {{2023, 2, 29, 0, 0, 0, 0, 0}, false},   {{2024, 4, 31, 0, 0, 0, 0, 0}, false},
-      {{2024, 13, 1, 0, 0, 0, 0, 0}, false},   {{2024, 0, 1, 0, 0, 0, 0, 0}, false},
-      {{0, 1, 1, 0, 0, 0, 0, 0}, false},       {{2024, 1, 0, 0, 0, 0, 0, 0}, false},
-      {{2024, 1, 1, 24, 0, 0, 0, 0}, false},   {{2024, 1, 1, 0, 60, 0, 0, 0}, false},
-      {{2024, 1, 1, 0, 0, 60, 0, 0}, false},   {{2024, 1, 1, 0, 0, 0, 1000, 0}, false},
+      {{2024, 5, 1, 0, 0, 0, 0, 0}, true},   {{2024, 2, 29, 23, 59, 59, 999, 0}, true},
+      {{2000, 2, 29, 0, 0, 0, 0, 0}, true},  {{1900, 2, 29, 0, 0, 0, 0, 0}, false},
+      {{2023, 2, 29, 0, 0, 0, 0, 0}, false}, {{2024, 4, 31, 0, 0, 0, 0, 0}, false},
+      {{2024, 13, 1, 0, 0, 0, 0, 0}, false}, {{2024, 0, 1, 0, 0, 0, 0, 0}, false},
+      {{0, 1, 1, 0, 0, 0, 0, 0}, false},     {{2024, 1, 0, 0, 0, 0, 0, 0}, false},
+      {{2024, 1, 1, 24, 0, 0, 0, 0}, false}, {{2024, 1, 1, 0, 60, 0, 0, 0}, false},
+      {{2024, 1, 1, 0, 0, 60, 0, 0}, false}, {{2024, 1, 1, 0, 0, 0, 1000, 0}, false},
   };
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidTime(c.t), c.valid)

@@ -38,8 +38,7 @@ std::string Database::IndexKey(Index folder, std::string_view name) {
   return key;
 }
 
-const char* Database::PoolText(uint32_t offset, uint32_t length, const char* what,
-                               Index i) const {
+const char* Database::PoolText(uint32_t offset, uint32_t length, const char* what, Index i) const {
   // Every text is followed by a zero byte inside the pool and holds none.
   if (offset >= pool_.size() || pool_.size() - offset <= length || pool_[offset + length] != 0 ||
       std::memchr(pool_.data() + offset, 0, length) != nullptr) {
@@ -60,8 +59,8 @@ void Database::Load(uint64_t offset) {
   std::string problem;
   if (!DecodeHeader(headerBytes, &header, &problem)) Corrupt(problem);
   if (header.totalLength > fileSize - offset) {
-    Corrupt("the file ends before the database (" + std::to_string(fileSize - offset) +
-            " of " + std::to_string(header.totalLength) + " bytes)");
+    Corrupt("the file ends before the database (" + std::to_string(fileSize - offset) + " of " +
+            std::to_string(header.totalLength) + " bytes)");
   }
   uint64_t directorySize = header.totalLength - header.directoryOffset;
   if (directorySize > kMaxDirectorySize) Corrupt("the directory is too large");

@@ -151,8 +151,8 @@ std::string ProblemOf(const std::string& bytes, uint64_t offset = 0) {
 
 TEST(DbReader, TruncatedFilesAreRefused) {
   std::string good = SampleDatabase();
-  for (size_t size : {size_t(0), size_t(10), size_t(63), size_t(64), size_t(1000),
-                      good.size() - 1}) {
+  for (size_t size :
+       {size_t(0), size_t(10), size_t(63), size_t(64), size_t(1000), good.size() - 1}) {
     std::string parameters = ProblemOf(good.substr(0, size));
     EXPECT_NE(parameters.find("the file ends before the database"), std::string::npos)
         << "size " << size << ": " << parameters;
@@ -160,7 +160,83 @@ TEST(DbReader, TruncatedFilesAreRefused) {
   EXPECT_NE(ProblemOf(good, good.size() + 5).find("ends before"), std::string::npos);
 }
 
-TEST(DbReader, DamagedFilesAreRefused) {
+TEST(DbReader, DamagedBytesFailTheChecksums) {
+  struct Case {
+    const char* name;
+    long long offset;  // from the end when negative
+    char flip;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"signature", 1, 0x20, "signature"},
+      {"header", 30, 4, "header checksum"},
+      {"directory", -3, 1, "directory checksum"},
+  };
+  for (const Case& c : cases) {
+    std::string bytes = SampleDatabase();
+    bytes[c.offset >= 0 ? c.offset : bytes.size() + c.offset] ^= c.flip;
+    std::string parameters = ProblemOf(bytes);
+    EXPECT_NE(parameters.find(c.problem), std::string::npos) << c.name << ": " << parameters;
+  }
+}
+
+// Entry records that break the rules, with the checksums made right again,
+// so that the checks behind the checksums are reached. The entries of
+// SampleDatabase(): 0 root, 1 Organizer, 2 data, 3 Home, 4 its note,
+// 5 logo.gif, 6 empty.txt, 7 big.bin, 8 Zeta, 9 alpha, 10 Mid, 11 Deep,
+// 12 itemlinks.txt.
+TEST(DbReader, DamagedRecordsAreRefused) {
+  struct Case {
+    const char* name;
+    uint32_t entry;
+    std::function<void(EntryRecord&)> edit;
+    const char* problem;
+  };
+  const Case cases[] = {
+      {"parent after child", 2, [](EntryRecord& e) { e.parent = 5; }, "no valid parent"},
+      {"own parent", 3, [](EntryRecord& e) { e.parent = 3; }, "no valid parent"},
+      {"parent is a file", 5, [](EntryRecord& e) { e.parent = 4; }, "no valid parent"},
+      {"second root", 3, [](EntryRecord& e) { e.parent = kNoParent; }, "no valid parent"},
+      {"unknown kind", 3, [](EntryRecord& e) { e.kind = 7; }, "neither folder nor file"},
+      {"root is a file", 0,
+       [](EntryRecord& e) {
+         e.kind = kKindFile;
+         e.dataOffset = kHeaderSize;
+       },
+       "root folder"},
+      {"name beyond the pool", 3, [](EntryRecord& e) { e.nameOffset = 0xFFFFFFF0u; },
+       "bad name text"},
+      {"name length beyond the pool", 3, [](EntryRecord& e) { e.nameLength = 0xFFFFFFFFu; },
+       "bad name text"},
+      {"hint without its zero byte", 3, [](EntryRecord& e) { e.hintLength -= 1; }, "bad hint text"},
+      // "Home\0Home page", then a zero: the name holds a zero byte.
+      {"name over a zero byte", 3, [](EntryRecord& e) { e.nameLength += 1 + e.hintLength; },
+       "bad name text"},
+      {"empty name", 3,
+       [](EntryRecord& e) {
+         e.nameLength = 0;
+         e.nameOffset = e.hintOffset + e.hintLength;  // a zero byte
+       },
+       "bad name"},
+      {"data beyond the data area", 4, [](EntryRecord& e) { e.dataOffset += 1u << 20; },
+       "outside the data area"},
+      {"data length wraps", 4, [](EntryRecord& e) { e.dataLength = ~uint64_t(0) - 10; },
+       "outside the data area"},
+      {"data in the header", 4, [](EntryRecord& e) { e.dataOffset = 8; }, "outside the data area"},
+      {"folder with data", 3, [](EntryRecord& e) { e.dataLength = 1; }, "outside the data area"},
+  };
+  for (const Case& c : cases) {
+    grvtest::DbImage image(SampleDatabase());
+    EntryRecord e = image.Entry(c.entry);
+    c.edit(e);
+    image.SetEntry(c.entry, e);
+    image.Reseal();
+    std::string parameters = ProblemOf(image.bytes());
+    EXPECT_NE(parameters.find(c.problem), std::string::npos) << c.name << ": " << parameters;
+  }
+}
+
+TEST(DbReader, DamagedNamesAndLengthsAreRefused) {
   using grvtest::DbImage;
   struct Case {
     const char* name;
@@ -168,97 +244,7 @@ TEST(DbReader, DamagedFilesAreRefused) {
     const char* problem;
   };
   const Case cases[] = {
-      {"no signature", [](DbImage& d) { d.bytes()[1] = 'r'; }, "signature"},
-      {"header bit flip", [](DbImage& d) { d.bytes()[30] ^= 4; }, "header checksum"},
-      {"directory bit flip", [](DbImage& d) { d.bytes()[d.bytes().size() - 3] ^= 1; },
-       "directory checksum"},
-      {"parent after child",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(2);
-         e.parent = 5;
-         d.SetEntry(2, e);
-         d.Reseal();
-       },
-       "no valid parent"},
-      {"own parent",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.parent = 3;
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
-       "no valid parent"},
-      {"parent is a file",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(5);
-         e.parent = 4;
-         d.SetEntry(5, e);
-         d.Reseal();
-       },
-       "no valid parent"},
-      {"unknown kind",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.kind = 7;
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
-       "neither folder nor file"},
-      {"root is a file",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(0);
-         e.kind = kKindFile;
-         e.dataOffset = kHeaderSize;
-         d.SetEntry(0, e);
-         d.Reseal();
-       },
-       "root folder"},
-      {"name beyond the pool",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.nameOffset = 0xFFFFFFF0u;
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
-       "bad name text"},
-      {"name length beyond the pool",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.nameLength = 0xFFFFFFFFu;
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
-       "bad name text"},
-      {"hint without its zero byte",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.hintLength -= 1;
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
-       "bad hint text"},
-      {"name over a zero byte",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.nameLength += 1 + e.hintLength;  // "Home\0Home page", then a zero
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
-       "bad name text"},
-      {"name with a separator",
-       [](DbImage& d) {
-         d.PoolByte(d.FindText("Zeta") + 1) = '\\';
-         d.Reseal();
-       },
-       "bad name"},
-      {"empty name",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.nameLength = 0;
-         e.nameOffset = e.hintOffset + e.hintLength;  // a zero byte
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
+      {"name with a separator", [](DbImage& d) { d.PoolByte(d.FindText("Zeta") + 1) = '\\'; },
        "bad name"},
       {"names repeated without regard to case",
        [](DbImage& d) {
@@ -268,52 +254,19 @@ TEST(DbReader, DamagedFilesAreRefused) {
          EntryRecord e = d.Entry(9);
          e.nameLength = 4;
          d.SetEntry(9, e);
-         d.Reseal();
        },
        "repeats a name"},
-      {"data beyond the data area",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(4);
-         e.dataOffset = d.header().directoryOffset;
-         d.SetEntry(4, e);
-         d.Reseal();
-       },
-       "outside the data area"},
-      {"data length wraps",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(4);
-         e.dataLength = ~uint64_t(0) - 10;
-         d.SetEntry(4, e);
-         d.Reseal();
-       },
-       "outside the data area"},
-      {"data in the header",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(4);
-         e.dataOffset = 8;
-         d.SetEntry(4, e);
-         d.Reseal();
-       },
-       "outside the data area"},
-      {"folder with data",
-       [](DbImage& d) {
-         EntryRecord e = d.Entry(3);
-         e.dataLength = 1;
-         d.SetEntry(3, e);
-         d.Reseal();
-       },
-       "outside the data area"},
       {"length beyond the file",
        [](DbImage& d) {
          d.header().totalLength += 100;
          d.header().poolSize += 100;
-         d.Reseal();
        },
        "ends before the database"},
   };
   for (const Case& c : cases) {
     DbImage image(SampleDatabase());
     c.damage(image);
+    image.Reseal();
     std::string parameters = ProblemOf(image.bytes());
     EXPECT_NE(parameters.find(c.problem), std::string::npos) << c.name << ": " << parameters;
   }
@@ -334,8 +287,9 @@ TEST(DbReader, DamagedDataFailsItsExportOnly) {
     FAIL() << "damaged data was exported";
   } catch (const Error& e) {
     EXPECT_EQ(e.texts().id, "GrvDatabase.CorruptErr");
-    EXPECT_NE(e.texts().parameters.find("data checksum mismatch of \\Organizer\\data\\Home\\logo.gif"),
-              std::string::npos)
+    EXPECT_NE(
+        e.texts().parameters.find("data checksum mismatch of \\Organizer\\data\\Home\\logo.gif"),
+        std::string::npos)
         << e.texts().parameters;
   }
   StringSink note;

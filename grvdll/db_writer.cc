@@ -217,7 +217,8 @@ void DbWriter::Write(const std::string& path) const {
   if (!file.Create(native)) throw DatabaseWriteError(path, "create", sys::LastErrorCode());
   AtomicFileOutput out(file, path);
   WriteTo(out);
-  if (!file.Commit()) throw DatabaseWriteError(path, "replace the target", sys::LastErrorCode());
+  if (!file.Commit(true))
+    throw DatabaseWriteError(path, "replace the target", sys::LastErrorCode());
 }
 
 }  // namespace grv

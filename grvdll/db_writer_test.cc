@@ -33,8 +33,8 @@ TEST(DbWriter, RefusesWhatCouldNotBeLookedUp) {
        "empty"},
       {"dot dot", [](DbWriter& w) { w.AddFile(DbWriter::kRoot, "..", "x"); }, "GrvBuild.BadName",
        "relative"},
-      {"backslash", [](DbWriter& w) { w.AddFolder(DbWriter::kRoot, "a\\b"); },
-       "GrvBuild.BadName", "separator"},
+      {"backslash", [](DbWriter& w) { w.AddFolder(DbWriter::kRoot, "a\\b"); }, "GrvBuild.BadName",
+       "separator"},
       {"slash", [](DbWriter& w) { w.AddFile(DbWriter::kRoot, "img/a.gif", "x"); },
        "GrvBuild.BadName", "separator"},
       {"zero in hint",
@@ -53,8 +53,8 @@ TEST(DbWriter, RefusesWhatCouldNotBeLookedUp) {
       {"parent is a file",
        [](DbWriter& w) { w.AddFolder(w.AddFile(DbWriter::kRoot, "f", "x"), "sub"); },
        "GrvEngine.InvalidArgument", "no folder"},
-      {"unknown parent", [](DbWriter& w) { w.AddFolder(99, "sub"); },
-       "GrvEngine.InvalidArgument", "no folder"},
+      {"unknown parent", [](DbWriter& w) { w.AddFolder(99, "sub"); }, "GrvEngine.InvalidArgument",
+       "no folder"},
       {"invalid time",
        [](DbWriter& w) {
          EntryInfo info;
@@ -62,7 +62,8 @@ TEST(DbWriter, RefusesWhatCouldNotBeLookedUp) {
          w.AddFolder(DbWriter::kRoot, "a", info);
        },
        "GrvEngine.InvalidArgument", "invalid time"},
-      {"file in the way", [](DbWriter& w) {
+      {"file in the way",
+       [](DbWriter& w) {
          w.AddFile(w.MakeFolders("\\Organizer"), "data", "x");
          w.MakeFolders("\\Organizer\\data\\Home");
        },
@@ -99,8 +100,8 @@ TEST(DbWriter, MakeFoldersReusesWhatExists) {
 TEST(DbWriter, DefaultTimes) {
   grvtest::TempDir dir;
   std::string source = dir.Write("a.txt", "source bytes");
-  std::filesystem::last_write_time(source, std::filesystem::file_time_type::clock::now() -
-                                               std::chrono::hours(24 * 400));
+  std::filesystem::last_write_time(
+      source, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
   TimeRecord sourceTime;
   ASSERT_TRUE(sys::ModifiedTime(source, &sourceTime));
   DbWriter w;
@@ -114,7 +115,8 @@ TEST(DbWriter, DefaultTimes) {
     const char* name;
     TimeRecord want;
   };
-  const Case cases[] = {{"from-source", sourceTime}, {"inline", w.startTime()}, {"given", *given.time}};
+  const Case cases[] = {
+      {"from-source", sourceTime}, {"inline", w.startTime()}, {"given", *given.time}};
   for (const Case& c : cases) {
     const TimeRecord& t = db->Time(db->Find(Database::kRoot, c.name));
     EXPECT_EQ(std::memcmp(&t, &c.want, sizeof t), 0)
@@ -188,9 +190,7 @@ TEST(DbWriter, WriteIntoAMissingFolderFails) {
     EXPECT_EQ(e.texts().id, "GrvBuild.WriteErr");
     // No such file (POSIX), no such path (Windows).
     const char* code = std::string(sys::kSeparator) == "/" ? "ErrCode=2" : "ErrCode=3";
-    EXPECT_NE(e.texts().parameters.find(code),
-              std::string::npos)
-        << e.texts().parameters;
+    EXPECT_NE(e.texts().parameters.find(code), std::string::npos) << e.texts().parameters;
   }
 }
 

@@ -23,8 +23,7 @@ struct ErrorTexts {
 
 class Error : public std::runtime_error {
  public:
-  explicit Error(ErrorTexts texts)
-      : std::runtime_error(texts.message), texts_(std::move(texts)) {}
+  explicit Error(ErrorTexts texts) : std::runtime_error(texts.message), texts_(std::move(texts)) {}
   const ErrorTexts& texts() const { return texts_; }
   // The exported function that failed fills this in when the thrower could
   // not know it.
@@ -48,7 +47,8 @@ extern const char kAdviceTarget[];
 // The failures the engine reports, one maker each so that ids and messages
 // stay the same wherever the failure is found.
 Error OpenError(const std::string& file, long long offset, int code);
-Error ReadError(const std::string& file, unsigned long long offset, unsigned long long count, int code);
+Error ReadError(const std::string& file, unsigned long long offset, unsigned long long count,
+                int code);
 Error CorruptError(const std::string& file, long long offset, const std::string& detail);
 Error InvalidHandleError(unsigned handle);
 Error InvalidEntryError(unsigned entry);

@@ -22,8 +22,8 @@ bool EngineLibrary::Load(const std::string& path, std::string* error) {
   }
   EngineFunctions fn;
   std::string missing;
-#define GRV_ENGINE_BIND(name, type)                                      \
-  fn.name = reinterpret_cast<type>(sys::FindSymbol(library, #name));     \
+#define GRV_ENGINE_BIND(name, type)                                  \
+  fn.name = reinterpret_cast<type>(sys::FindSymbol(library, #name)); \
   if (!fn.name) missing += std::string(missing.empty() ? "" : ", ") + #name;
   GRV_ENGINE_FUNCTIONS(GRV_ENGINE_BIND)
 #undef GRV_ENGINE_BIND

@@ -12,24 +12,24 @@
 
 #include "grvdll/grv_api.h"
 
-#define GRV_ENGINE_FUNCTIONS(X)                               \
-  X(grv_open_ex, grv_open_ex_fn)                              \
-  X(grv_close, grv_close_fn)                                  \
-  X(grv_islocked, grv_islocked_fn)                            \
-  X(grv_get_folder, grv_get_folder_fn)                        \
-  X(grv_get_file, grv_get_file_fn)                            \
-  X(grv_folder_getfile, grv_folder_getfile_fn)                \
-  X(grv_folder_subfoldercount, grv_folder_subfoldercount_fn)  \
-  X(grv_enum_entries, grv_enum_entries_fn)                    \
-  X(grv_entry_gethint, grv_entry_gethint_fn)                  \
-  X(grv_entry_getappattr, grv_entry_getappattr_fn)            \
-  X(grv_entry_gettime, grv_entry_gettime_fn)                  \
-  X(grv_export_file, grv_export_file_fn)                      \
-  X(grv_file_exportto, grv_file_exportto_fn)                  \
-  X(_error_getid, grv_error_text_fn)                          \
-  X(_error_getmsg, grv_error_text_fn)                         \
-  X(_error_getwhere, grv_error_text_fn)                       \
-  X(_error_getparameters, grv_error_text_fn)                  \
+#define GRV_ENGINE_FUNCTIONS(X)                              \
+  X(grv_open_ex, grv_open_ex_fn)                             \
+  X(grv_close, grv_close_fn)                                 \
+  X(grv_islocked, grv_islocked_fn)                           \
+  X(grv_get_folder, grv_get_folder_fn)                       \
+  X(grv_get_file, grv_get_file_fn)                           \
+  X(grv_folder_getfile, grv_folder_getfile_fn)               \
+  X(grv_folder_subfoldercount, grv_folder_subfoldercount_fn) \
+  X(grv_enum_entries, grv_enum_entries_fn)                   \
+  X(grv_entry_gethint, grv_entry_gethint_fn)                 \
+  X(grv_entry_getappattr, grv_entry_getappattr_fn)           \
+  X(grv_entry_gettime, grv_entry_gettime_fn)                 \
+  X(grv_export_file, grv_export_file_fn)                     \
+  X(grv_file_exportto, grv_file_exportto_fn)                 \
+  X(_error_getid, grv_error_text_fn)                         \
+  X(_error_getmsg, grv_error_text_fn)                        \
+  X(_error_getwhere, grv_error_text_fn)                      \
+  X(_error_getparameters, grv_error_text_fn)                 \
   X(_error_getcomments, grv_error_text_fn)
 
 namespace grv {

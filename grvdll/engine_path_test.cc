@@ -40,7 +40,8 @@ TEST(EnginePath, CaseFolding) {
 }
 
 TEST(EnginePath, GoodNames) {
-  for (const char* name : {"Home", "_~_~_notes.rtf", "a b", "...", ".hidden", "\xC3\xA9t\xC3\xA9"}) {
+  for (const char* name :
+       {"Home", "_~_~_notes.rtf", "a b", "...", ".hidden", "\xC3\xA9t\xC3\xA9"}) {
     EXPECT_EQ(CheckEntryName(name), "") << name;
   }
 }
@@ -51,12 +52,8 @@ TEST(EnginePath, BadNames) {
     const char* problem;
   };
   const Case cases[] = {
-      {"", "empty"},
-      {".", "relative"},
-      {"..", "relative"},
-      {"a\\b", "separator"},
-      {"a/b", "separator"},
-      {std::string("a\0b", 3), "zero byte"},
+      {"", "empty"},         {".", "relative"},    {"..", "relative"},
+      {"a\\b", "separator"}, {"a/b", "separator"}, {std::string("a\0b", 3), "zero byte"},
   };
   for (const Case& c : cases) {
     EXPECT_NE(CheckEntryName(c.name).find(c.problem), std::string::npos) << "'" << c.name << "'";

@@ -64,7 +64,8 @@ Database::Index Lookup(const Database& db, Database::Index from, const char* pat
   std::string shown = from == Database::kRoot ? path : db.PathOf(from) + "\\" + path;
   if (found == Database::kNone) throw grv::NotFoundError(folder, shown, "no such entry");
   if (db.IsFolder(found) != folder) {
-    throw grv::NotFoundError(folder, shown, folder ? "the entry is a file" : "the entry is a folder");
+    throw grv::NotFoundError(folder, shown,
+                             folder ? "the entry is a file" : "the entry is a folder");
   }
   return found;
 }
@@ -188,12 +189,8 @@ int32_t GRV_CALL grv_file_exportto(GrvEntry file, const char* target) {
 }
 
 const char* GRV_CALL _error_getid(void) { return TheOpenDatabases().LastError().id.c_str(); }
-const char* GRV_CALL _error_getmsg(void) {
-  return TheOpenDatabases().LastError().message.c_str();
-}
-const char* GRV_CALL _error_getwhere(void) {
-  return TheOpenDatabases().LastError().where.c_str();
-}
+const char* GRV_CALL _error_getmsg(void) { return TheOpenDatabases().LastError().message.c_str(); }
+const char* GRV_CALL _error_getwhere(void) { return TheOpenDatabases().LastError().where.c_str(); }
 const char* GRV_CALL _error_getparameters(void) {
   return TheOpenDatabases().LastError().parameters.c_str();
 }

@@ -92,8 +92,8 @@ struct Seen {
   std::function<void()> during;
 };
 
-uint8_t GRV_CALL Collect(uint8_t isFolder, const char* name, const char* second,
-                         int32_t attributes, void* context) {
+uint8_t GRV_CALL Collect(uint8_t isFolder, const char* name, const char* second, int32_t attributes,
+                         void* context) {
   Seen* seen = static_cast<Seen*>(context);
   seen->text += std::string(isFolder ? "+" : "-") + name + "/" + second + "/" +
                 std::to_string(attributes) + " ";
@@ -161,9 +161,9 @@ TEST_F(EngineTest, ExportsIntoMissingFolders) {
 }
 
 TEST_F(EngineTest, OpensADatabaseAppendedToAnotherFile) {
-  std::string library = dir_.Write("kyx2web.dll", "MZ" + std::string(70000, 'x') +
-                                                      grvtest::ReadFileBytes(path_) +
-                                                      "name.pos\t\t=70002" + std::string(12, '\x1a'));
+  std::string library =
+      dir_.Write("kyx2web.dll", "MZ" + std::string(70000, 'x') + grvtest::ReadFileBytes(path_) +
+                                    "name.pos\t\t=70002" + std::string(12, '\x1a'));
   GrvHandle db = Open(library, 70002);
   ASSERT_NE(db, 0u) << Error();
   std::string target = Backslashed(dir_ / "t/logo.gif");
@@ -213,9 +213,8 @@ TEST_F(EngineTest, ErrorsOfEachKindOfFailure) {
       {"damaged database", [&] { return Open(damaged) == 0; }, "GrvDatabase.CorruptErr",
        "The database file is damaged or is no database!", "grv_open_ex()",
        "Problem = header checksum mismatch"},
-      {"offset past the end", [&] { return Open(path_, 1 << 30) == 0; },
-       "GrvDatabase.CorruptErr", "The database file is damaged or is no database!",
-       "grv_open_ex()", "Offset = 1073741824"},
+      {"offset past the end", [&] { return Open(path_, 1 << 30) == 0; }, "GrvDatabase.CorruptErr",
+       "The database file is damaged or is no database!", "grv_open_ex()", "Offset = 1073741824"},
       {"negative offset", [&] { return Open(path_, -1) == 0; }, "GrvEngine.InvalidArgument",
        "Invalid argument!", "grv_open_ex()", "Argument = negative offset -1"},
       {"no path", [&] { return fn().grv_open_ex(nullptr, 1, 0, 0) == 0; },
@@ -232,8 +231,7 @@ TEST_F(EngineTest, ErrorsOfEachKindOfFailure) {
       {"missing file", [&] { return fn().grv_get_file(db, "\\Organizer\\x.txt", 0) == 0; },
        "GrvDatabase.FileNotFound", "File not found!", "grv_get_file()",
        "Path = \\Organizer\\x.txt"},
-      {"file that is a folder",
-       [&] { return fn().grv_get_file(db, "\\Organizer\\data", 0) == 0; },
+      {"file that is a folder", [&] { return fn().grv_get_file(db, "\\Organizer\\data", 0) == 0; },
        "GrvDatabase.FileNotFound", "File not found!", "grv_get_file()",
        "Problem = the entry is a folder"},
       {"missing file of a folder", [&] { return fn().grv_folder_getfile(home, "x.gif", 0) == 0; },
@@ -259,12 +257,11 @@ TEST_F(EngineTest, ErrorsOfEachKindOfFailure) {
       {"export of a folder entry", [&] { return fn().grv_file_exportto(home, "x") < 0; },
        "GrvDatabase.FileNotFound", "File not found!", "grv_file_exportto()",
        "Problem = the entry is a folder"},
-      {"export without target",
-       [&] { return fn().grv_file_exportto(logo, nullptr) < 0; }, "GrvEngine.InvalidArgument",
-       "Invalid argument!", "grv_file_exportto()", "Argument = no target file name"},
-      {"closed handle", [&] { return fn().grv_islocked(closed) == 0; },
-       "GrvDatabase.InvalidHandle", "Invalid database handle!", "grv_islocked()",
-       "Handle = " + std::to_string(closed)},
+      {"export without target", [&] { return fn().grv_file_exportto(logo, nullptr) < 0; },
+       "GrvEngine.InvalidArgument", "Invalid argument!", "grv_file_exportto()",
+       "Argument = no target file name"},
+      {"closed handle", [&] { return fn().grv_islocked(closed) == 0; }, "GrvDatabase.InvalidHandle",
+       "Invalid database handle!", "grv_islocked()", "Handle = " + std::to_string(closed)},
       {"close twice",
        [&] {
          fn().grv_close(closed);

@@ -40,7 +40,8 @@ uint32_t OpenDatabases::Add(std::unique_ptr<const Database> db) {
   }
   uint32_t handle = nextHandle_;
   for (uint64_t tries = 0; handle == 0 || byHandle_.count(handle) != 0; ++tries) {
-    if (tries > byHandle_.size()) throw Error({"GrvEngine.TooManyOpen", "Too many databases are open!", "", "ErrCode=0", ""});
+    if (tries > byHandle_.size())
+      throw Error({"GrvEngine.TooManyOpen", "Too many databases are open!", "", "ErrCode=0", ""});
     ++handle;
   }
   nextHandle_ = handle + 1;

@@ -10,7 +10,7 @@ bool IsSeparator(char c) { return c == '/' || c == '\\'; }
 // The folder part of a path ("" when there is none).
 std::string ParentOf(const std::string& path) {
   size_t end = path.size();
-  while (end > 0 && IsSeparator(path[end - 1])) --end;  // trailing separators
+  while (end > 0 && IsSeparator(path[end - 1])) --end;   // trailing separators
   while (end > 0 && !IsSeparator(path[end - 1])) --end;  // last name
   while (end > 1 && IsSeparator(path[end - 1])) --end;   // keep a lone root
   return path.substr(0, end);

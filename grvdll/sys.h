@@ -7,10 +7,9 @@
 // Paths given to ToNativePath are 8-bit texts with backslashes, as the host
 // passes them. Windows takes them as they are. On POSIX backslashes become
 // slashes and every component that exists is matched without regard to
-// letter case, as Windows would; folders that are listed for that are kept
-// in a small per-process index, updated by this process's own writes and
-// rebuilt when a folder changed behind its back, so that writing many files
-// into one large folder does not list it again for every file.
+// letter case, as Windows would, through a per-process index of folder
+// names (folder_index_posix.h) that keeps up with changes, so that writing
+// many files into one large folder does not list it again for every file.
 //
 // Every other function takes a native path. Failures return false and leave
 // the system's error code for LastErrorCode() (errno / GetLastError()).
@@ -61,8 +60,9 @@ class AtomicFile {
   bool Create(const std::string& nativeTarget);
   bool Write(const void* data, size_t size);
   bool WriteAt(uint64_t offset, const void* data, size_t size);
-  // Flushes to disk, closes, and renames over the target.
-  bool Commit();
+  // Closes and renames over the target; durable also flushes the file (and
+  // on POSIX its folder) to disk first, which costs milliseconds.
+  bool Commit(bool durable);
 
  private:
   intptr_t handle_ = -1;

@@ -11,97 +11,14 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
-#include <mutex>
-#include <unordered_map>
 
-#include "grvdll/engine_path.h"
+#include "grvdll/folder_index_posix.h"
 #include "grvdll/sys.h"
 
 namespace grv {
 namespace sys {
 
 namespace {
-
-// Lower-cased names of the folders that case-insensitive lookups needed.
-// An index is trusted while the folder's identity and change time are what
-// they were when it was built or last updated by this process.
-class FolderIndexCache {
- public:
-  // The real name in folder that equals name without regard to case, or "".
-  std::string Lookup(const std::string& folder, const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
-    Index& index = Fresh(folder, st);
-    auto it = index.names.find(FoldCase(name));
-    return it == index.names.end() ? "" : it->second;
-  }
-
-  // After this process made name in folder: keep the index (if any) current
-  // instead of listing the folder again.
-  void NoteCreated(const std::string& folder, const std::string& name) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    auto it = indexes_.find(folder);
-    struct stat st;
-    if (it == indexes_.end()) return;
-    if (stat(folder.c_str(), &st) != 0) {
-      indexes_.erase(it);
-      return;
-    }
-    it->second.names.emplace(FoldCase(name), name);
-    Remember(it->second, st);
-  }
-
- private:
-  struct Index {
-    dev_t device = 0;
-    ino_t inode = 0;
-    struct timespec changed = {0, 0};
-    std::unordered_map<std::string, std::string> names;
-  };
-
-  static void Remember(Index& index, const struct stat& st) {
-    index.device = st.st_dev;
-    index.inode = st.st_ino;
-    index.changed = st.st_mtim;
-  }
-
-  Index& Fresh(const std::string& folder, const struct stat& st) {
-    auto it = indexes_.find(folder);
-    if (it != indexes_.end() && it->second.device == st.st_dev &&
-        it->second.inode == st.st_ino && it->second.changed.tv_sec == st.st_mtim.tv_sec &&
-        it->second.changed.tv_nsec == st.st_mtim.tv_nsec) {
-      return it->second;
-    }
-    if (it == indexes_.end()) {
-      if (indexes_.size() >= kMaxFolders) indexes_.clear();
-      it = indexes_.emplace(folder, Index()).first;
-    }
-    Index& index = it->second;
-    index.names.clear();
-    Remember(index, st);
-    if (DIR* dir = opendir(folder.c_str())) {
-      while (struct dirent* e = readdir(dir)) {
-        std::string real = e->d_name;
-        // Of names that differ only in case, the smallest wins, so that the
-        // choice does not depend on the listing order.
-        auto [slot, added] = index.names.emplace(FoldCase(real), real);
-        if (!added && real < slot->second) slot->second = real;
-      }
-      closedir(dir);
-    }
-    return index;
-  }
-
-  static constexpr size_t kMaxFolders = 64;
-  std::mutex mutex_;
-  std::unordered_map<std::string, Index> indexes_;
-};
-
-FolderIndexCache& Cache() {
-  static FolderIndexCache cache;
-  return cache;
-}
 
 void SplitFolderAndName(const std::string& path, std::string* folder, std::string* name) {
   size_t slash = path.find_last_of('/');
@@ -172,7 +89,7 @@ std::string ToNativePath(const std::string& path) {
     i = end;
     if (resolving && name != "." && name != ".." && !Exists(out + name)) {
       std::string folder = out.empty() ? "." : out == "/" ? out : out.substr(0, out.size() - 1);
-      std::string real = Cache().Lookup(folder, name);
+      std::string real = TheFolderIndex().Lookup(folder, name);
       if (real.empty()) {
         resolving = false;  // nothing below a missing folder can exist
       } else {
@@ -246,8 +163,8 @@ bool AtomicFile::Create(const std::string& nativeTarget) {
   static std::atomic<unsigned> counter{0};
   target_ = nativeTarget;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp = nativeTarget + ".~" + std::to_string(getpid()) + "-" +
-                       std::to_string(counter++) + ".tmp";
+    std::string temp =
+        nativeTarget + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       handle_ = fd;
@@ -284,9 +201,9 @@ bool AtomicFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   return true;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Commit(bool durable) {
   if (handle_ < 0) return false;
-  bool ok = fsync(Fd(handle_)) == 0;
+  bool ok = !durable || fsync(Fd(handle_)) == 0;
   int code = errno;
   ok = close(Fd(handle_)) == 0 && ok;
   handle_ = -1;
@@ -299,12 +216,12 @@ bool AtomicFile::Commit() {
   std::string folder, name;
   SplitFolderAndName(target_, &folder, &name);
   // The rename is durable only once the folder is on disk too.
-  int dirFd = open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  int dirFd = durable ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
-  Cache().NoteCreated(folder, name);
+  TheFolderIndex().NoteCreated(folder, name);
   return true;
 }
 
@@ -312,7 +229,7 @@ bool MakeFolder(const std::string& nativePath) {
   if (mkdir(nativePath.c_str(), 0777) != 0) return false;
   std::string folder, name;
   SplitFolderAndName(nativePath, &folder, &name);
-  Cache().NoteCreated(folder, name);
+  TheFolderIndex().NoteCreated(folder, name);
   return true;
 }
 

@@ -64,7 +64,7 @@ TEST(Sys, AtomicFileReplacesOnlyOnCommit) {
     ASSERT_TRUE(f.Write("XXXX data", 9));
     ASSERT_TRUE(f.WriteAt(0, "new ", 4));
     ASSERT_TRUE(f.Write("!", 1));
-    ASSERT_TRUE(f.Commit());
+    ASSERT_TRUE(f.Commit(true));
   }
   EXPECT_EQ(grvtest::ReadFileBytes(target), "new  data!");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);

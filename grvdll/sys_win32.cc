@@ -164,9 +164,9 @@ bool AtomicFile::WriteAt(uint64_t offset, const void* data, size_t size) {
   return SetFilePointerEx(H(handle_), zero, nullptr, FILE_END) != 0;
 }
 
-bool AtomicFile::Commit() {
+bool AtomicFile::Commit(bool durable) {
   if (handle_ == kNoHandle) return false;
-  bool ok = FlushFileBuffers(H(handle_)) != 0;
+  bool ok = !durable || FlushFileBuffers(H(handle_)) != 0;
   DWORD code = GetLastError();
   ok = CloseHandle(H(handle_)) != 0 && ok;
   handle_ = kNoHandle;
@@ -174,8 +174,8 @@ bool AtomicFile::Commit() {
     SetLastError(code);
     return false;
   }
-  if (!MoveFileExA(temp_.c_str(), target_.c_str(),
-                   MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) {
+  DWORD flags = MOVEFILE_REPLACE_EXISTING | (durable ? MOVEFILE_WRITE_THROUGH : 0);
+  if (!MoveFileExA(temp_.c_str(), target_.c_str(), flags)) {
     return false;
   }
   committed_ = true;

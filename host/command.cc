@@ -62,10 +62,10 @@ int64_t ParseNumber(const std::string& text, const std::string& what, int64_t mi
   errno = 0;
   unsigned long long magnitude = ok ? std::strtoull(digits.c_str(), nullptr, base) : 0;
   // Compare magnitudes so that no value outside int64_t is ever formed.
-  unsigned long long limit = negative ? 0ull - static_cast<unsigned long long>(min)
-                                      : static_cast<unsigned long long>(max);
-  bool inRange = negative ? magnitude == 0 || (min < 0 && magnitude <= limit)
-                          : max >= 0 && magnitude <= limit;
+  unsigned long long limit =
+      negative ? 0ull - static_cast<unsigned long long>(min) : static_cast<unsigned long long>(max);
+  bool inRange =
+      negative ? magnitude == 0 || (min < 0 && magnitude <= limit) : max >= 0 && magnitude <= limit;
   if (!ok || errno == ERANGE || !inRange) {
     throw UsageError(what + " must be a number from " + std::to_string(min) + " to " +
                      std::to_string(max) + " (decimal, or hexadecimal with 0x): " + text);

@@ -84,7 +84,8 @@ class Importer {
     const FolderItem* text = note ? nullptr : Find(entries, "notes.txt");
     if (note) {
       std::string path = Join(folder, note->name);
-      Adding(path, [&] { return db_.AddFileFromSource(item, grv::kNoteFileName, path, TimeOf(path)); });
+      Adding(path,
+             [&] { return db_.AddFileFromSource(item, grv::kNoteFileName, path, TimeOf(path)); });
     } else if (text) {
       std::string path = Join(folder, text->name);
       std::string rtf = WrapTextAsRtf(ReadWholeFile(path, "note"));

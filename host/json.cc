@@ -87,7 +87,8 @@ class Parser {
       const char* word;
       Value::Kind kind;
       bool boolean;
-    } kWords[] = {{"true", Value::kBool, true}, {"false", Value::kBool, false},
+    } kWords[] = {{"true", Value::kBool, true},
+                  {"false", Value::kBool, false},
                   {"null", Value::kNull, false}};
     for (const auto& w : kWords) {
       std::string_view word(w.word);
@@ -214,7 +215,8 @@ class Parser {
           known = true;
         }
       }
-      if (!known) Fail(std::string("unknown escape \\") + (AtEnd() ? std::string() : std::string(1, e)));
+      if (!known)
+        Fail(std::string("unknown escape \\") + (AtEnd() ? std::string() : std::string(1, e)));
       Advance();
     }
   }
@@ -351,8 +353,8 @@ std::string Dump(const Value& value) {
 }
 
 const char* KindName(Value::Kind kind) {
-  static const char* const kNames[] = {"null", "true or false", "a number",
-                                       "a string", "an array", "an object"};
+  static const char* const kNames[] = {"null",     "true or false", "a number",
+                                       "a string", "an array",      "an object"};
   return kNames[kind];
 }
 

@@ -14,8 +14,10 @@ TEST(Json, ParsesValues) {
   const Case cases[] = {
       {"{}", "{}"},
       {" [ ] ", "[]"},
-      {"{\"a\": [1, -2.5e3, true, false, null, \"x\"]}", "{\"a\":[1,-2.5e3,true,false,null,\"x\"]}"},
-      {"\"esc \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"", "\"esc \\\" \\\\ / \\u0008\\u000c\\u000a\\u000d\\u0009\""},
+      {"{\"a\": [1, -2.5e3, true, false, null, \"x\"]}",
+       "{\"a\":[1,-2.5e3,true,false,null,\"x\"]}"},
+      {"\"esc \\\" \\\\ \\/ \\b\\f\\n\\r\\t\"",
+       "\"esc \\\" \\\\ / \\u0008\\u000c\\u000a\\u000d\\u0009\""},
       {"\"\\u00e9\\u20AC\\ud83d\\ude00\"", "\"\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80\""},
       {"\"raw \xC3\xA9 and \xFF bytes\"", "\"raw \xC3\xA9 and \xFF bytes\""},
       {"\xEF\xBB\xBF{\"bom\":0}", "{\"bom\":0}"},

@@ -74,8 +74,8 @@ TEST_F(KyxCli, TreeOfABranch) {
 TEST_F(KyxCli, TreeOfADatabaseInsideAnotherFile) {
   grvtest::DbBuilder b;
   b.Item("Templates", "T").File("page.html", "<html></html>");
-  std::string packed = dir_.Write("kyx2web.dll", std::string(0x1000, 'M') + b.Bytes() +
-                                                     "index" + std::string(12, 'T'));
+  std::string packed = dir_.Write(
+      "kyx2web.dll", std::string(0x1000, 'M') + b.Bytes() + "index" + std::string(12, 'T'));
   for (const char* offset : {"0x1000", "4096"}) {
     auto tree = RunKyx({"tree", packed, "--offset", offset}, dir_);
     ASSERT_EQ(tree.status, 0) << offset << ": " << tree.err;
@@ -99,8 +99,10 @@ TEST_F(KyxCli, ImportAndTree) {
   ASSERT_EQ(tree.status, 0) << tree.err;
   const char* lines[] = {"\n  + Home \"Home\" attr=0 appattr=0 time=",
                          "\n    - _~_~_notes.rtf \"\" attr=0 appattr=0 time=",
-                         "\n    - pic.gif \"\" attr=0", "\n    + Sub \"Sub\" attr=0",
-                         "\n      - _~_~_notes.rtf \"\"", "\nitem links: none\n"};
+                         "\n    - pic.gif \"\" attr=0",
+                         "\n    + Sub \"Sub\" attr=0",
+                         "\n      - _~_~_notes.rtf \"\"",
+                         "\nitem links: none\n"};
   size_t at = 0;
   for (const char* line : lines) {
     size_t found = tree.out.find(line, at);
@@ -112,8 +114,8 @@ TEST_F(KyxCli, ImportAndTree) {
 TEST_F(KyxCli, HelpAndUsage) {
   auto help = RunKyx({"help"}, dir_);
   EXPECT_EQ(help.status, 0);
-  for (const char* command : {"kyx build MANIFEST.json DB.kyx", "kyx import FOLDER DB.kyx",
-                              "kyx tree DB.kyx"}) {
+  for (const char* command :
+       {"kyx build MANIFEST.json DB.kyx", "kyx import FOLDER DB.kyx", "kyx tree DB.kyx"}) {
     EXPECT_NE(help.out.find(command), std::string::npos) << help.out;
   }
 }
@@ -121,8 +123,9 @@ TEST_F(KyxCli, HelpAndUsage) {
 TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
   dir_.Write("bad.json", "{\n  \"items\": [\n    { \"name\": \"Home\", }\n  ]\n}");
   dir_.Write("wrong.json", "{\"items\": [{\"name\": \"Home\", \"atr\": 1}]}");
-  dir_.Write("nosource.json", "{\"items\": [{\"name\": \"H\", \"files\": [{\"name\": \"a\", "
-                              "\"source\": \"gone.gif\"}]}]}");
+  dir_.Write("nosource.json",
+             "{\"items\": [{\"name\": \"H\", \"files\": [{\"name\": \"a\", "
+             "\"source\": \"gone.gif\"}]}]}");
   dir_.Write("damaged.kyx", "GRVDB\x1a\r\n" + std::string(200, 'x'));
   dir_.Write("short.kyx", "GRV");
   ASSERT_EQ(RunKyx({"build", manifest_, db_}, dir_).status, 0);
@@ -134,31 +137,43 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
   const Case cases[] = {
       {{}, 2, "usage: kyx COMMAND"},
       {{"frobnicate"}, 2, "kyx: unknown command 'frobnicate'"},
-      {{"build", manifest_}, 2, "kyx build: missing arguments\nusage: kyx build MANIFEST.json DB.kyx"},
+      {{"build", manifest_},
+       2,
+       "kyx build: missing arguments\nusage: kyx build MANIFEST.json DB.kyx"},
       {{"build", manifest_, db_, "x"}, 2, "kyx build: too many arguments"},
-      {{"build", dir_ / "none.json", db_}, 1, "kyx build: cannot read the manifest " + (dir_ / "none.json")},
-      {{"build", dir_ / "bad.json", db_}, 1,
+      {{"build", dir_ / "none.json", db_},
+       1,
+       "kyx build: cannot read the manifest " + (dir_ / "none.json")},
+      {{"build", dir_ / "bad.json", db_},
+       1,
        "kyx build: " + (dir_ / "bad.json") + ":3:23: trailing comma in an object"},
-      {{"build", dir_ / "wrong.json", db_}, 1,
+      {{"build", dir_ / "wrong.json", db_},
+       1,
        "kyx build: " + (dir_ / "wrong.json") + ":1:29: unknown key \"atr\" in an item"},
       {{"build", dir_ / "nosource.json", db_}, 1, ":1:60: cannot read source file \"gone.gif\""},
-      {{"build", manifest_, dir_ / "missing/folder/x.kyx"}, 1,
+      {{"build", manifest_, dir_ / "missing/folder/x.kyx"},
+       1,
        "kyx build: Failed to write the database file! [GrvBuild.WriteErr]"},
       {{"tree"}, 2, "kyx tree: missing arguments\nusage: kyx tree DB.kyx"},
-      {{"tree", dir_ / "none.kyx"}, 1,
+      {{"tree", dir_ / "none.kyx"},
+       1,
        "kyx tree: cannot open the database " + (dir_ / "none.kyx") +
-           ": Failed to open the database file! [GrvDatabase.OpenFileErr] grv_open_ex(): FileName = " +
+           ": Failed to open the database file! [GrvDatabase.OpenFileErr] grv_open_ex(): FileName "
+           "= " +
            (dir_ / "none.kyx")},
-      {{"tree", dir_ / "damaged.kyx"}, 1,
+      {{"tree", dir_ / "damaged.kyx"},
+       1,
        "The database file is damaged or is no database! [GrvDatabase.CorruptErr]"},
       {{"tree", dir_ / "short.kyx"}, 1, "Problem = the file ends before the database header"},
-      {{"tree", db_, "--offset", "12x"}, 2,
+      {{"tree", db_, "--offset", "12x"},
+       2,
        "kyx tree: --offset must be a number from 0 to 2147483647 (decimal, or hexadecimal with "
        "0x): 12x"},
       {{"tree", db_, "--offset", "0x10"}, 1, "GrvDatabase.CorruptErr"},
       {{"tree", db_, "--offset"}, 2, "kyx tree: --offset needs a value"},
       {{"tree", db_, "--depth", "3"}, 2, "kyx tree: unknown option --depth"},
-      {{"tree", db_, "\\Organizer\\data\\Nope"}, 1,
+      {{"tree", db_, "\\Organizer\\data\\Nope"},
+       1,
        "kyx tree: cannot read the folder \\Organizer\\data\\Nope: Folder not found! "
        "[GrvDatabase.FolderNotFound]"},
       {{"import", dir_ / "no-such-folder", db_}, 1, "kyx import: no such folder: "},

@@ -7,13 +7,13 @@
 #include "grvdll/engine_error.h"
 #include "host/command.h"
 
-#define KYX_COMMANDS(X)                                                                    \
-  X(build, "MANIFEST.json DB.kyx", "create a database from a manifest")                    \
-  X(import, "FOLDER DB.kyx", "create a database from a folder tree of notes")              \
+#define KYX_COMMANDS(X)                                                                            \
+  X(build, "MANIFEST.json DB.kyx", "create a database from a manifest")                            \
+  X(import, "FOLDER DB.kyx", "create a database from a folder tree of notes")                      \
   X(tree, "DB.kyx [FOLDER] [--offset N]", "print the item tree with titles, files and attributes") \
-  X(pack, "RAW FILE... OUT", "append files to a library as its template pack")                \
-  X(settings, "list | get NAME | set NAME VALUE | set-string NAME VALUE | unset NAME",       \
-    "read and change the add-on's settings")                                              \
+  X(pack, "RAW FILE... OUT", "append files to a library as its template pack")                     \
+  X(settings, "list | get NAME | set NAME VALUE | set-string NAME VALUE | unset NAME",             \
+    "read and change the add-on's settings")                                                       \
   X(about, "ADDON", "load an add-on and print its description and menu registration")
 
 namespace kyxhost {

@@ -72,8 +72,9 @@ grv::EntryInfo Info(const Value& object) {
   if (const Value* time = Optional(object, "time", Value::kString)) {
     grv::TimeRecord t;
     if (!ParseManifestTime(time->text, &t)) {
-      time->Fail("\"time\" must be a valid date \"YYYY-MM-DD\", optionally with \" HH:MM\" or "
-                 "\" HH:MM:SS\" (or T instead of the blank)");
+      time->Fail(
+          "\"time\" must be a valid date \"YYYY-MM-DD\", optionally with \" HH:MM\" or "
+          "\" HH:MM:SS\" (or T instead of the blank)");
     }
     info.time = t;
   }
@@ -133,8 +134,9 @@ class Builder {
       Expect(item, Value::kObject, "an item");
       CheckKeys(item, kItemKeys, "an item");
       grv::EntryInfo info = Info(item);
-      grv::DbWriter::Id id =
-          Named(item, "an item", [&](const std::string& name) { return db_.AddFolder(parent, name, info); });
+      grv::DbWriter::Id id = Named(item, "an item", [&](const std::string& name) {
+        return db_.AddFolder(parent, name, info);
+      });
       if (const Value* files = Optional(item, "files", Value::kArray)) AddFiles(id, *files);
       if (const Value* subItems = Optional(item, "items", Value::kArray)) AddItems(id, *subItems);
     }
@@ -150,7 +152,8 @@ class Builder {
       if (source && text) file.Fail("a file has either \"source\" or \"text\", not both");
       if (!source && !text) file.Fail("a file needs \"source\" or \"text\"");
       if (text) {
-        Named(file, "a file", [&](const std::string& name) { return db_.AddFile(item, name, text->text, info); });
+        Named(file, "a file",
+              [&](const std::string& name) { return db_.AddFile(item, name, text->text, info); });
         continue;
       }
       std::string path = source->text;
@@ -171,8 +174,9 @@ class Builder {
     for (const Value& pair : links.items) {
       if (pair.kind != Value::kArray || pair.items.size() != 2 ||
           pair.items[0].kind != Value::kString || pair.items[1].kind != Value::kString) {
-        pair.Fail("a link must be a pair of item paths: [\"\\\\Organizer\\\\data\\\\A\", "
-                  "\"\\\\Organizer\\\\data\\\\B\"]");
+        pair.Fail(
+            "a link must be a pair of item paths: [\"\\\\Organizer\\\\data\\\\A\", "
+            "\"\\\\Organizer\\\\data\\\\B\"]");
       }
       out.emplace_back(pair.items[0].text, pair.items[1].text);
     }
@@ -199,8 +203,8 @@ bool ParseManifestTime(const std::string& text, grv::TimeRecord* time) {
   };
   grv::TimeRecord t;
   bool ok = (text.size() == 10 || text.size() == 16 || text.size() == 19) &&
-            digits(0, 4, &t.year) && text[4] == '-' && digits(5, 2, &t.month) &&
-            text[7] == '-' && digits(8, 2, &t.day);
+            digits(0, 4, &t.year) && text[4] == '-' && digits(5, 2, &t.month) && text[7] == '-' &&
+            digits(8, 2, &t.day);
   if (ok && text.size() > 10) {
     ok = (text[10] == ' ' || text[10] == 'T') && digits(11, 2, &t.hour) && text[13] == ':' &&
          digits(14, 2, &t.minute);

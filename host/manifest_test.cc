@@ -115,8 +115,12 @@ TEST(Manifest, Times) {
       {"2024-05-01", true, {2024, 5, 1, 0, 0, 0, 0, 0}},
       {"2024-05-01 23:59", true, {2024, 5, 1, 23, 59, 0, 0, 0}},
       {"2024-05-01T08:09:10", true, {2024, 5, 1, 8, 9, 10, 0, 0}},
-      {"2024-02-30", false, {}},     {"2024-5-1", false, {}},      {"2024-05-01 24:00", false, {}},
-      {"2024-05-01 10:00:", false, {}}, {"2024-05-01x10:00", false, {}}, {"", false, {}},
+      {"2024-02-30", false, {}},
+      {"2024-5-1", false, {}},
+      {"2024-05-01 24:00", false, {}},
+      {"2024-05-01 10:00:", false, {}},
+      {"2024-05-01x10:00", false, {}},
+      {"", false, {}},
       {"2024/05/01", false, {}},
   };
   for (const Case& c : cases) {
@@ -141,14 +145,16 @@ TEST(Manifest, ErrorsPointAtTheValueAtFault) {
       {"{\"items\": [3]}", 1, 12, "an item must be an object"},
       {"{\"items\": [{\"hint\": \"x\"}]}", 1, 12, "an item needs a \"name\""},
       {"{\"items\": [{\"name\": 5}]}", 1, 21, "\"name\" must be a string"},
-      {"{\"items\": [{\"name\": \"a\", \"hnit\": \"x\"}]}", 1, 26, "unknown key \"hnit\" in an item"},
+      {"{\"items\": [{\"name\": \"a\", \"hnit\": \"x\"}]}", 1, 26,
+       "unknown key \"hnit\" in an item"},
       {"{\"items\": [{\"name\": \"a\\\\b\"}]}", 1, 21, "separator"},
       {"{\"items\": [{\"name\": \"\"}]}", 1, 21, "empty"},
       {"{\"items\": [{\"name\": \"A\"},\n {\"name\": \"a\"}]}", 2, 11, "already holds"},
       {"{\"items\": [{\"name\": \"a\", \"attr\": 1.5}]}", 1, 34, "\"attr\" must be a whole number"},
       {"{\"items\": [{\"name\": \"a\", \"attr\": 2147483648}]}", 1, 34, "whole number"},
       {"{\"items\": [{\"name\": \"a\", \"appattr\": -1}]}", 1, 37, "\"appattr\" must be a whole"},
-      {"{\"items\": [{\"name\": \"a\", \"time\": \"May 1\"}]}", 1, 34, "\"time\" must be a valid date"},
+      {"{\"items\": [{\"name\": \"a\", \"time\": \"May 1\"}]}", 1, 34,
+       "\"time\" must be a valid date"},
       {"{\"items\": [{\"name\": \"a\", \"files\": [{\"name\": \"f\"}]}]}", 1, 36,
        "a file needs \"source\" or \"text\""},
       {"{\"items\": [{\"name\": \"a\", \"files\": [{\"name\": \"f\", \"text\": \"\", \"source\": "
@@ -158,7 +164,8 @@ TEST(Manifest, ErrorsPointAtTheValueAtFault) {
        "a file needs a \"name\""},
       {"{\"items\": [{\"name\": \"a\", \"files\": [{\"name\": \"f\", \"source\": \"none.gif\"}]}]}",
        1, 60, "cannot read source file \"none.gif\""},
-      {"{\"items\": [{\"name\": \"a\", \"files\": [{\"name\": \"f\", \"text\": \"x\", \"size\": 1}]}]}",
+      {"{\"items\": [{\"name\": \"a\", \"files\": [{\"name\": \"f\", \"text\": \"x\", \"size\": "
+       "1}]}]}",
        1, 63, "unknown key \"size\" in a file"},
       {"{\"links\": [[\"a\"]]}", 1, 12, "a link must be a pair"},
       {"{\"links\": [[\"a\", 1]]}", 1, 12, "a link must be a pair"},
@@ -173,8 +180,8 @@ TEST(Manifest, ErrorsPointAtTheValueAtFault) {
     } catch (const PositionedError& e) {
       EXPECT_EQ(e.line(), c.line) << c.manifest << "\n" << e.Where();
       EXPECT_EQ(e.column(), c.column) << c.manifest << "\n" << e.Where();
-      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
-          << c.manifest << "\n" << e.Where();
+      EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos) << c.manifest << "\n"
+                                                                          << e.Where();
     }
   }
 }
@@ -193,9 +200,8 @@ TEST(Manifest, FileErrorsNameTheFile) {
     BuildFromManifestFile(dir / "none.json", &w);
     FAIL() << "accepted";
   } catch (const CommandError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind("cannot read the manifest " + (dir / "none.json") +
-                                              ": error 2: ",
-                                          0),
+    EXPECT_EQ(std::string(e.what()).rfind(
+                  "cannot read the manifest " + (dir / "none.json") + ": error 2: ", 0),
               0u)
         << e.what();
   }

@@ -18,8 +18,8 @@ struct Listed {
   int32_t attributes = 0;
 };
 
-uint8_t GRV_CALL Collect(uint8_t isFolder, const char* name, const char* second,
-                         int32_t attributes, void* context) {
+uint8_t GRV_CALL Collect(uint8_t isFolder, const char* name, const char* second, int32_t attributes,
+                         void* context) {
   static_cast<std::vector<Listed>*>(context)->push_back(
       {isFolder != 0, name ? name : "", second ? second : "", attributes});
   return 1;

@@ -52,8 +52,8 @@ class DbBuilder {
   DbBuilder() { writer_.MakeFolders(grv::kDataRoot); }
 
   // Adds the item (or, when it exists, sets nothing and returns it).
-  ItemFiles Item(const std::string& path, const std::string& hint = "",
-                 int32_t attributes = 0, uint32_t appAttributes = 0) {
+  ItemFiles Item(const std::string& path, const std::string& hint = "", int32_t attributes = 0,
+                 uint32_t appAttributes = 0) {
     grv::DbWriter::Id at = writer_.Find(grv::DbWriter::kRoot, grv::kDataRoot);
     std::vector<std::string_view> names = grv::SplitEnginePath(path);
     for (size_t i = 0; i < names.size(); ++i) {

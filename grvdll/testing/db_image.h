@@ -46,7 +46,8 @@ class DbImage {
 
  private:
   size_t PoolStart() const {
-    return static_cast<size_t>(header_.directoryOffset) + size_t(header_.entryCount) * grv::kEntrySize;
+    return static_cast<size_t>(header_.directoryOffset) +
+           size_t(header_.entryCount) * grv::kEntrySize;
   }
   uint8_t* Raw(uint64_t at) { return reinterpret_cast<uint8_t*>(&bytes_[static_cast<size_t>(at)]); }
   const uint8_t* RawConst(uint64_t at) const {

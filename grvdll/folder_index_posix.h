@@ -1,0 +1,69 @@
+// Case-insensitive name lookups in folders, for sys::ToNativePath on POSIX.
+//
+// The names of each folder that a lookup needed are kept, lower-cased, for
+// the rest of the process, so that writing many files into one large folder
+// does not list it again for every file. An index learns of changes made
+// behind its back from inotify, without listing the folder again; where no
+// watch can be had, it is trusted only while the folder's change time is
+// the one it was built or last updated at by this process. A folder that
+// was replaced, or an event queue that overflowed, makes the index be
+// built again. At most kMaxFolders folders are kept.
+#pragma once
+#include <sys/stat.h>
+#include <sys/types.h>
+
+#include <cstddef>
+#include <ctime>
+#include <mutex>
+#include <set>
+#include <string>
+#include <unordered_map>
+
+namespace grv {
+namespace sys {
+
+class FolderIndex {
+ public:
+  static constexpr size_t kMaxFolders = 64;
+
+  FolderIndex();
+  ~FolderIndex();
+  FolderIndex(const FolderIndex&) = delete;
+  FolderIndex& operator=(const FolderIndex&) = delete;
+
+  // The real name in folder that equals name without regard to letter case
+  // (of several, the smallest), or "" when there is none.
+  std::string Lookup(const std::string& folder, const std::string& name);
+  // This process made name in folder.
+  void NoteCreated(const std::string& folder, const std::string& name);
+
+  // How often a folder was listed whole; for tests.
+  size_t listings() const { return listings_; }
+
+ private:
+  struct Index {
+    dev_t device = 0;
+    ino_t inode = 0;
+    struct timespec changed = {0, 0};
+    int watch = -1;
+    std::unordered_map<std::string, std::set<std::string>> names;  // folded -> real
+  };
+  using Map = std::unordered_map<std::string, Index>;
+
+  Index& Fresh(const std::string& folder, const struct stat& st);
+  void Drain();
+  void Forget(Map::iterator it);
+  void ForgetAll();
+
+  std::mutex mutex_;
+  int notify_ = -1;
+  Map indexes_;
+  std::unordered_map<int, std::string> folderOfWatch_;
+  size_t listings_ = 0;
+};
+
+// The index of this process.
+FolderIndex& TheFolderIndex();
+
+}  // namespace sys
+}  // namespace grv
