@@ -161,6 +161,8 @@ std::vector<std::string> SplitParameters(const std::string& text) {
 
 void SetPosixWindowSystem(const KyxWindowSystem* system) { g_installed.store(system); }
 
+const KyxWindowSystem* PosixWindowSystem() { return System(); }
+
 intptr_t SendWindowMessage(WindowRef window, unsigned message, uintptr_t wParam, intptr_t lParam) {
   const KyxWindowSystem* s = System();
   return s && s->send_message ? s->send_message(window, message, wParam, lParam) : 0;

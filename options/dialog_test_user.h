@@ -1,0 +1,96 @@
+// Test support for the options dialog's tests: the user at the window
+// system, and a settings store emptied of the dialog's values.
+//
+// TTestUser answers what the dialog asks of the window system while it
+// lives. On Linux it is the host's window system table (installed with
+// platform::SetPosixWindowSystem). On Windows boxes and the folder picker
+// are real windows: a thread of its own watches this process's dialog
+// windows (all but the options dialog itself), reads a box's text and
+// presses its first button, and presses OK or Cancel in the picker. The
+// picker's OK gives the folder it was opened at on both targets, so tests
+// see where it started by what it returned. Key states: on Linux the table
+// answers them; on Windows they are set in the calling thread's keyboard
+// state.
+#pragma once
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <cstdlib>
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "options/settings.h"
+#include "platform/settings_store.h"
+
+struct KyxForm;
+
+struct TShownBox {
+  std::string text;
+  unsigned flags = 0;  // the button and icon bits the test user could see
+};
+
+class TTestUser {
+ public:
+  TTestUser();
+  ~TTestUser();
+  TTestUser(const TTestUser&) = delete;
+  TTestUser& operator=(const TTestUser&) = delete;
+
+  // The keys (virtual key codes) that are down; all others are up.
+  void HoldKeys(const std::set<int>& keys);
+  // Whether the folder picker is closed with OK (the default) or Cancel.
+  void SetPickerAccepts(bool accepts);
+
+  std::vector<TShownBox> Boxes() const;
+  // The texts of the boxes, one a line, for failure output.
+  std::string BoxTexts() const {
+    std::string all;
+    for (const TShownBox& box : Boxes()) all += box.text + "\n";
+    return all;
+  }
+  int PickerShown() const;
+  // Linux only: the host's form runner; null (the default) for batch use.
+  void SetFormRunner(int (*runner)(uintptr_t owner, const KyxForm* form));
+
+  struct State;
+
+ private:
+  std::unique_ptr<State> FState;
+};
+
+// The five values the dialog reads and writes are missing when the scope
+// starts and when it ends. Make one only in a store of the test run's own
+// (HaveTestStore).
+class TDialogSettings {
+ public:
+  static constexpr const char* kDialogValues[] = {"PathHistory_Webloom", "LoomwebExprotRange",
+                                                  "LoomwebAboveBelow", "LoomwebKeepRTFFormatting",
+                                                  "LoomwebStyleSheet"};
+
+  TDialogSettings() { Clear(); }
+  ~TDialogSettings() { Clear(); }
+  TDialogSettings(const TDialogSettings&) = delete;
+  TDialogSettings& operator=(const TDialogSettings&) = delete;
+
+  static bool ValueStored(const char* name) {
+    std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, false);
+    return key && key->TypeOf(name) != platform::ValueType::None;
+  }
+
+ private:
+  static void Clear() {
+    std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, true);
+    ASSERT_NE(nullptr, key);
+    for (const char* name : kDialogValues) key->DeleteValue(name);
+  }
+};
+
+// ctest gives the tests a store of their own (it sets KYX_SETTINGS_TEST_STORE
+// and points XDG_CONFIG_HOME and WINEPREFIX into the build folder); without
+// it the tests would change the user's settings, so they must not run.
+inline ::testing::AssertionResult HaveTestStore() {
+  if (std::getenv("KYX_SETTINGS_TEST_STORE")) return ::testing::AssertionSuccess();
+  return ::testing::AssertionFailure() << "run through ctest, which gives the test a store of its own";
+}
