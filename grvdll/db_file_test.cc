@@ -15,14 +15,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// Paths as the host passes them: backslashes between the levels.
-std::string Backslashed(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 class DbFileTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -59,7 +51,7 @@ TEST_F(DbFileTest, MissingFileIsAnOpenError) {
 }
 
 TEST_F(DbFileTest, ExportCreatesMissingFolders) {
-  std::string target = Backslashed(dir_ / "out/sub/deeper/logo.gif");
+  std::string target = grvtest::Backslashed(dir_ / "out/sub/deeper/logo.gif");
   ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"), target);
   EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "out/sub/deeper/logo.gif"), "GIF89a");
 }
@@ -76,11 +68,11 @@ TEST_F(DbFileTest, ExportReplacesAnExistingTarget) {
 // Windows finds them; missing ones are made as written.
 TEST_F(DbFileTest, ExportMatchesExistingNamesWithoutRegardToCase) {
   dir_.Write("Site/Images/Logo.GIF", "old");
-  std::string target = Backslashed(dir_ / "SITE/images/new/logo.gif");
+  std::string target = grvtest::Backslashed(dir_ / "SITE/images/new/logo.gif");
   ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"), target);
   EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "Site/Images/new/logo.gif"), "GIF89a");
   ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"),
-               Backslashed(dir_ / "site/IMAGES/logo.gif"));
+               grvtest::Backslashed(dir_ / "site/IMAGES/logo.gif"));
   EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "Site/Images/Logo.GIF"), "GIF89a");
   std::vector<std::string> top;
   for (const auto& e : fs::directory_iterator(dir_.path()))
@@ -98,8 +90,8 @@ TEST_F(DbFileTest, ExportFailures) {
   };
   const Case cases[] = {
       {dir_ / "folder", "the target is a folder"},
-      {Backslashed(dir_ / "file/below/x.gif"), "create folders"},
-      {Backslashed(dir_ / "file/x.gif"), "create folders"},
+      {grvtest::Backslashed(dir_ / "file/below/x.gif"), "create folders"},
+      {grvtest::Backslashed(dir_ / "file/x.gif"), "create folders"},
   };
   for (const Case& c : cases) {
     try {

@@ -16,13 +16,6 @@ namespace {
 
 namespace fs = std::filesystem;
 
-std::string Backslashed(std::string path) {
-  for (char& c : path) {
-    if (c == '/') c = '\\';
-  }
-  return path;
-}
-
 class EngineTest : public ::testing::Test {
  protected:
   static void SetUpTestSuite() {
@@ -146,16 +139,16 @@ TEST_F(EngineTest, EntriesAndTheirTexts) {
 TEST_F(EngineTest, ExportsIntoMissingFolders) {
   GrvHandle db = Open(path_);
   ASSERT_NE(db, 0u) << Error();
-  std::string target = Backslashed(dir_ / "site/images/logo.gif");
+  std::string target = grvtest::Backslashed(dir_ / "site/images/logo.gif");
   EXPECT_EQ(fn().grv_export_file(db, "\\Organizer\\data\\Home\\logo.gif", target.c_str()), 1)
       << Error();
   EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "site/images/logo.gif"), "GIF89a");
   GrvEntry note = fn().grv_get_file(db, "\\Organizer\\data\\Home\\_~_~_notes.rtf", 0);
-  std::string noteTarget = Backslashed(dir_ / "site/notes/home.rtf");
+  std::string noteTarget = grvtest::Backslashed(dir_ / "site/notes/home.rtf");
   EXPECT_EQ(fn().grv_file_exportto(note, noteTarget.c_str()), 1) << Error();
   EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "site/notes/home.rtf"), "{\\rtf1 Home}");
   // A link of a web page into a sub-folder of its item.
-  std::string old = Backslashed(dir_ / "site/old.txt");
+  std::string old = grvtest::Backslashed(dir_ / "site/old.txt");
   EXPECT_EQ(fn().grv_export_file(db, "\\Organizer\\data\\Home\\Archive/old.txt", old.c_str()), 1)
       << Error();
 }
@@ -166,7 +159,7 @@ TEST_F(EngineTest, OpensADatabaseAppendedToAnotherFile) {
                                     "name.pos\t\t=70002" + std::string(12, '\x1a'));
   GrvHandle db = Open(library, 70002);
   ASSERT_NE(db, 0u) << Error();
-  std::string target = Backslashed(dir_ / "t/logo.gif");
+  std::string target = grvtest::Backslashed(dir_ / "t/logo.gif");
   EXPECT_EQ(fn().grv_export_file(db, "\\Organizer\\data\\Home\\logo.gif", target.c_str()), 1);
   EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "t/logo.gif"), "GIF89a");
   EXPECT_EQ(Open(library, 70001), 0u);
@@ -189,7 +182,7 @@ TEST_F(EngineTest, ErrorsOfEachKindOfFailure) {
   std::string damaged = dir_.Write("damaged.kyx", "GRVDB\x1a\r\n" + std::string(100, '\0'));
   std::string missing = dir_ / "missing.kyx";
   dir_.Write("blocker", "a file where a folder should be");
-  std::string blocked = Backslashed(dir_ / "blocker/x.gif");
+  std::string blocked = grvtest::Backslashed(dir_ / "blocker/x.gif");
   GrvHandle db = Open(path_);
   ASSERT_NE(db, 0u) << Error();
   GrvEntry home = fn().grv_get_folder(db, "\\Organizer\\data\\Home", 0);

@@ -43,6 +43,14 @@ class TempDir {
   std::filesystem::path path_;
 };
 
+// A path as the host passes it: backslashes between the levels.
+inline std::string Backslashed(std::string path) {
+  for (char& c : path) {
+    if (c == '/') c = '\\';
+  }
+  return path;
+}
+
 inline std::string ReadFileBytes(const std::string& path) {
   std::ifstream in(path, std::ios::binary);
   return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
