@@ -27,6 +27,25 @@ std::string OneLine(const ErrorTexts& texts) {
   return text;
 }
 
+std::string ParameterValue(const ErrorTexts& texts, const std::string& name) {
+  const std::string& p = texts.parameters;
+  for (size_t start = 0; start < p.size();) {
+    size_t end = p.find('\n', start);
+    if (end == std::string::npos) end = p.size();
+    std::string line = p.substr(start, end - start);
+    start = end + 1;
+    size_t eq = line.find('=');
+    if (eq == std::string::npos) continue;
+    size_t keyEnd = eq;
+    while (keyEnd > 0 && line[keyEnd - 1] == ' ') --keyEnd;
+    if (line.compare(0, keyEnd, name) != 0 || keyEnd != name.size()) continue;
+    size_t value = eq + 1;
+    while (value < line.size() && line[value] == ' ') ++value;
+    return line.substr(value);
+  }
+  return "";
+}
+
 namespace {
 
 std::string Param(const char* name, const std::string& value) {

@@ -39,6 +39,10 @@ class Error : public std::runtime_error {
 // "message [id] where: parameter; parameter".
 std::string OneLine(const ErrorTexts& texts);
 
+// The value of the parameter line "name = value" (or "name=value"); "" when
+// there is none.
+std::string ParameterValue(const ErrorTexts& texts, const std::string& name);
+
 // Advice shown with the errors below.
 extern const char kAdviceCheckFile[];
 extern const char kAdviceDamaged[];

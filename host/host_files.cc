@@ -32,9 +32,7 @@ std::string FolderOf(const std::string& path) {
 }
 
 std::string SystemErrorText(const grv::Error& error) {
-  const std::string& p = error.texts().parameters;
-  size_t at = p.rfind("ErrCode=");
-  int code = at == std::string::npos ? 0 : std::atoi(p.c_str() + at + 8);
+  int code = std::atoi(grv::ParameterValue(error.texts(), "ErrCode").c_str());
   return "error " + std::to_string(code) + ": " + grv::sys::DescribeError(code);
 }
 

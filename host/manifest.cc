@@ -106,7 +106,8 @@ class Builder {
   }
 
  private:
-  // The name member, checked by the writer's call; its errors point at it.
+  // Runs add with the object's name; the writer's refusal of the name is
+  // reported at the name.
   template <typename Add>
   grv::DbWriter::Id Named(const Value& object, const char* what, Add add) {
     const Member* name = object.Find("name");
@@ -115,18 +116,9 @@ class Builder {
     try {
       return add(name->value.text);
     } catch (const grv::Error& e) {
-      if (e.texts().id == "GrvBuild.SourceReadErr") throw;
-      name->value.Fail(Problem(e));
+      if (e.texts().id != "GrvBuild.BadName") throw;
+      name->value.Fail(e.texts().message + " " + grv::ParameterValue(e.texts(), "Problem"));
     }
-  }
-
-  static std::string Problem(const grv::Error& e) {
-    const std::string& p = e.texts().parameters;
-    size_t at = p.find("Problem = ");
-    if (at == std::string::npos) at = p.find("Argument = ");
-    if (at == std::string::npos) return e.texts().message;
-    size_t start = p.find(" = ", at) + 3;
-    return e.texts().message + " " + p.substr(start, p.find('\n', start) - start);
   }
 
   void AddItems(grv::DbWriter::Id parent, const Value& items) {
@@ -163,6 +155,7 @@ class Builder {
           return db_.AddFileFromSource(item, name, path, info);
         });
       } catch (const grv::Error& e) {
+        if (e.texts().id != "GrvBuild.SourceReadErr") throw;
         source->Fail("cannot read source file \"" + source->text + "\" (" + path + ", " +
                      SystemErrorText(e) + ")");
       }
