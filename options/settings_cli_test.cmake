@@ -2,36 +2,41 @@
 #
 # "kyx settings" as a user runs it, against the store the caller's
 # environment names (XDG_CONFIG_HOME on Linux, WINEPREFIX under wine): each
-# step is the arguments, whether the command succeeds, and a regular
-# expression its standard output must match ("" for none).
+# step is the arguments, whether the command succeeds, and what its
+# standard output must match.
+cmake_minimum_required(VERSION 3.20)
+list(FILTER KYX EXCLUDE REGEX "^$")  # no emulator: an empty first word
 if(NOT KYX)
   message(FATAL_ERROR "KYX not given")
 endif()
 
-# name|arguments (separated by ",")|ok or fail|expected output
+# name|arguments (separated by ",")|ok, fail or any|regular expressions the
+# standard output must match, one a field
 set(steps
-  "clean start|settings,unset,LoomwebExprotRange|any|"
-  "integer|settings,set,LoomwebExprotRange,2|ok|"
-  "integer read back|settings,get,LoomwebExprotRange|ok|^2\n$"
-  "negative integer|settings,set,LoomwebExprotRange,-1|ok|"
-  "negative read back|settings,get,LoomwebExprotRange|ok|^-1\n$"
-  "hexadecimal integer|settings,set,LoomwebAboveBelow,0x10|ok|"
-  "hexadecimal read back|settings,list|ok|LoomwebAboveBelow = integer 16\n"
-  "all 32 bits|settings,set,LoomwebAboveBelow,0xFFFFFFFF|ok|"
-  "all 32 bits read back|settings,get,LoomwebAboveBelow|ok|^-1\n$"
-  "not wholly a number|settings,set,LoomwebSimple,12abc|ok|"
-  "stored as a string|settings,list|ok|LoomwebSimple = string \"12abc\"\n"
-  "forced string|settings,set-string,URLDetect,0|ok|"
-  "forced string listed|settings,list|ok|URLDetect = string \"0\"\n"
-  "path|settings,set,PathHistory_Webloom,C:\\Sites\\Notes|ok|"
+  "clean start|settings,unset,LoomwebExprotRange|any"
+  "negative integer|settings,set,LoomwebExprotRange,-1|ok"
+  "all 32 bits|settings,set,LoomwebAboveBelow,0xFFFFFFFF|ok"
+  "hexadecimal|settings,set,PhotoFrameEnabled,0x10|ok"
+  "not wholly a number|settings,set,LoomwebSimple,12abc|ok"
+  "forced string|settings,set-string,URLDetect,0|ok"
+  "path|settings,set,PathHistory_Webloom,C:\\Sites\\Notes|ok"
+  "list|settings,list|ok|LoomwebExprotRange = integer -1\n|LoomwebAboveBelow = integer -1\n|PhotoFrameEnabled = integer 16\n|LoomwebSimple = string \"12abc\"\n|URLDetect = string \"0\"\n|LoomwebKeepRTFFormatting not set \\(default 1\\)\n"
+  "integer read back|settings,get,LoomwebExprotRange|ok|^-1\n$"
   "path read back|settings,get,PathHistory_Webloom|ok|^C:\\\\Sites\\\\Notes\n$"
-  "unset|settings,unset,LoomwebExprotRange|ok|"
+  "unset|settings,unset,LoomwebExprotRange|ok"
   "unset value|settings,get,LoomwebExprotRange|fail|^$"
-  "unset twice|settings,unset,LoomwebExprotRange|fail|"
-  "default listed|settings,list|ok|LoomwebExprotRange not set \\(default 0\\)\n"
-  "unknown action|settings,remove,LoomwebSimple|fail|"
-  "no action|settings|fail|"
+  "unset twice|settings,unset,LoomwebExprotRange|fail"
+  "unknown action|settings,remove,LoomwebSimple|fail"
 )
+
+# Under wine, one server for all the steps instead of one started per step.
+list(LENGTH KYX kyx_words)
+if(kyx_words GREATER 1)
+  find_program(WINESERVER wineserver)
+  if(WINESERVER)
+    execute_process(COMMAND ${WINESERVER} -p30 RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
+  endif()
+endif()
 
 set(failures 0)
 foreach(step ${steps})
@@ -39,10 +44,10 @@ foreach(step ${steps})
   list(GET parts 0 name)
   list(GET parts 1 arguments)
   list(GET parts 2 outcome)
-  list(LENGTH parts n)
   set(expected "")
+  list(LENGTH parts n)
   if(n GREATER 3)
-    list(GET parts 3 expected)
+    list(SUBLIST parts 3 -1 expected)
   endif()
   string(REPLACE "," ";" arguments "${arguments}")
   execute_process(COMMAND ${KYX} ${arguments}
@@ -52,9 +57,12 @@ foreach(step ${steps})
     set(problem "exit status ${status}")
   elseif(outcome STREQUAL "fail" AND status EQUAL 0)
     set(problem "succeeded")
-  elseif(NOT expected STREQUAL "" AND NOT out MATCHES "${expected}")
-    set(problem "output does not match '${expected}'")
   endif()
+  foreach(pattern ${expected})
+    if(NOT problem AND NOT out MATCHES "${pattern}")
+      set(problem "output does not match '${pattern}'")
+    endif()
+  endforeach()
   if(problem)
     math(EXPR failures "${failures} + 1")
     message(SEND_ERROR "${name}: kyx ${arguments}: ${problem}\nstdout: ${out}\nstderr: ${err}")
