@@ -1,12 +1,234 @@
 #include "addon/export_command.h"
 
+#include <exception>
+#include <memory>
+
 #include "addon/host_texts.h"
 #include "addon/param_block.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "base/shell.h"
+#include "engine/grv_wrapper.h"
+#include "options/options_dialog.h"
+#include "options/settings.h"
+#include "platform/window.h"
+#include "templpack/selfextract.h"
+#include "webgen/driver.h"
+
+const char* const kHigherVersionPrompt =
+    "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
+    "Ver%d.%d%d or higher.";
+const char* const kNoDatabaseMessage =
+    "No database is currently open, please first open a database and then try again.";
+const char* const kNoItemSelectedMessage =
+    "No info item currently selected. Please select one and then try again.";
+const char* const kEngineBindingFailedMessage = "Problems loading grv module!";
+const char* const kLockedDatabaseMessage = "Cannot export locked database!";
+const char* const kPackNotOpenedMessage = "Could not open inner packed file '";
+const char* const kNoTargetFolderMessage =
+    "The target folder must be specified to save the resulting webpages. Please try again.";
+const char* const kGenerationFailedMessage = "Problems creating Webloom!";
+const char* const kPackReadFailedMessage = "Could not read the template pack of '";
+
+namespace {
+
+// A message box with a single OK button and no icon.
+constexpr unsigned kMsgPlain = 0x0;
+constexpr int kDialogOk = 1;
+// "LoomwebExprotRange" of an export of the entire database.
+constexpr int kRangeEntireDatabase = 1;
+
+// The values of the parameter block that the command reads.
+struct THostValues {
+  platform::WindowRef MainWindow = 0;
+  GrvHandle Database = 0;
+  uint32_t Version = 0;
+  platform::ModuleRef EngineModule = 0;
+  unsigned ProgressRangeMsg = 0;
+  unsigned ProgressStepMsg = 0;
+  std::string SelectedItem;
+  std::string DatabaseFile;
+  std::string ItemLinksFile;
+  std::string AddonFile;
+};
+
+// The version byte of kLowestHostVersion at shift.
+int VersionByte(int shift) { return static_cast<int>((kLowestHostVersion >> shift) & 0xFF); }
+
+// format with "%d" replaced by args in order and "%%" by "%"; false for
+// anything else after a "%" and for more "%d" than args.
+bool FormatDecimals(const std::string& format, const int* args, int count, std::string* out) {
+  std::string text;
+  int used = 0;
+  for (size_t i = 0; i < format.size(); ++i) {
+    if (format[i] != '%') {
+      text += format[i];
+      continue;
+    }
+    if (i + 1 >= format.size()) return false;
+    const char conversion = format[++i];
+    if (conversion == '%') {
+      text += '%';
+    } else if (conversion == 'd' && used < count) {
+      text += std::to_string(args[used++]);
+    } else {
+      return false;
+    }
+  }
+  *out = text;
+  return true;
+}
+
+// Step 5: true when the host is recent enough, or when the user holds
+// Control and Alt down as the upgrade prompt closes.
+bool PassesVersionGate(uint32_t hostVersion) {
+  if (hostVersion >= kLowestHostVersion) return true;
+  ShowMsgBox(FormatHigherVersionPrompt(GetLocaleText(kHigherVersionPromptId, kHigherVersionPrompt)),
+             kMsgInformation);
+  return IsCtrlDown() && IsAltDown();
+}
+
+// Step 12: locates the pack in the add-on's file and opens it through the
+// engine. The closer takes whatever was opened. Errors of reading the file
+// are the caller's.
+void OpenTemplatePack(TGRV_DllWrapper& engine, const std::string& addonFile,
+                      __TPackFileEntry& entry, __TAutoCloseTemplPack& closer) {
+  if (!FindPackEntry(addonFile, kTemplPackName, entry)) return;
+  const GrvHandle pack = engine.grv_open_ex(addonFile.c_str(), 1, 0, entry.Position);
+  SetCurrentTemplPackHandle(pack);
+  closer.Take(pack);
+  if (pack == 0) ShowMsgBox(std::string(kPackNotOpenedMessage) + kTemplPackName + "'", kMsgPlain);
+}
+
+// Step 13: true when the options dialog was closed with OK. The dialog goes
+// as soon as it closes.
+bool ShowOptionsDialog() {
+  TDlgBox_CustomTreeWeb dialog(JoinPath(ModuleFolder(), kStyleTemplateName));
+  return dialog.ShowModal() == kDialogOk;
+}
+
+// Steps 6 to 19, after the database, owner, title and version checks.
+int ExportOpenDatabase(const THostValues& host) {
+  if (host.SelectedItem.empty()) {
+    ShowMsgBox(kNoItemSelectedMessage, kMsgInformation);
+    return -1;
+  }
+  if (host.Database == 0 || host.MainWindow == 0 || host.EngineModule == 0) return -1;
+
+  // Step 9. The holder owns the binding of the previous command from here
+  // on, so the slot must not name it any more: if the new binding cannot be
+  // made, nothing current may point at a destroyed object.
+  TAutoObjPtr<TGRV_DllWrapper*> previousBinding(CurrentGrvBinding());
+  SetCurrentGrvBinding(nullptr);
+  TGRV_DllWrapper* engine = nullptr;
+  try {
+    engine = new TGRV_DllWrapper(host.EngineModule);
+  } catch (...) {
+    ShowMsgBox(kEngineBindingFailedMessage, kMsgError);
+    return -1;
+  }
+  SetCurrentGrvBinding(engine);
+
+  if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) return -1;
+  if (engine->grv_islocked(host.Database) != 0) {
+    ShowMsgBox(kLockedDatabaseMessage, kMsgError);
+    return -1;
+  }
+
+  __TPackFileEntry packEntry;
+  __TAutoCloseTemplPack packCloser;
+  try {
+    OpenTemplatePack(*engine, host.AddonFile, packEntry, packCloser);
+  } catch (const std::exception& e) {
+    // An add-on file that cannot be read would also fail every template
+    // lookup: the export stops with the reason instead of going on.
+    ShowMsgBox(kPackReadFailedMessage + host.AddonFile + "': " + e.what(), kMsgError);
+    return -1;
+  }
+
+  if (!ShowOptionsDialog()) return -1;
+
+  TWaitCursor waitCursor;
+  const std::string targetFolder = GetPathHistory_Webloom();
+  if (targetFolder.empty()) {
+    ShowMsgBox(kNoTargetFolderMessage, kMsgInformation);
+    return -1;
+  }
+  const std::string root =
+      GetLoomwebExprotRange() == kRangeEntireDatabase ? std::string() : host.SelectedItem;
+
+  try {
+    GenerateTreeWeb(host.MainWindow, host.ProgressRangeMsg, host.ProgressStepMsg, *engine,
+                    host.Database, root, targetFolder, host.DatabaseFile, host.ItemLinksFile);
+  } catch (...) {
+    ShowMsgBox(kGenerationFailedMessage, kMsgError);
+    return -1;
+  }
+  platform::SendWindowMessage(host.MainWindow, host.ProgressRangeMsg, 0, 0);
+  // Leaving the scope releases the target folder text, the wait cursor, the
+  // pack closer, the pack entry, the binding holder and the texts, in that
+  // order.
+  return 0;
+}
+
+int RunExportSteps(const char* params) {
+  THostValues host;
+  host.MainWindow = GetParamPtr(params, "MainWindow.HWND", 0);
+  host.Database = static_cast<GrvHandle>(GetParamInt(params, "Database.HANDLE", 0));
+  if (host.Database == 0) {
+    ShowMsgBox(kNoDatabaseMessage, kMsgInformation);
+    return -1;
+  }
+  SetApplicationWindow(host.MainWindow);
+  SetApplicationTitle(GetParamText(params, "Application.CurTitle", "Tessaly"));
+
+  host.Version = static_cast<uint32_t>(GetParamInt(params, "Application.VersionNum", 0));
+  if (!PassesVersionGate(host.Version)) return -1;
+
+  host.EngineModule = GetParamPtr(params, "grvdll.HINSTANCE", 0);
+  host.ProgressRangeMsg =
+      static_cast<unsigned>(GetParamInt(params, "MainWindow.WM_PROGRESS_RANGE", 0));
+  host.ProgressStepMsg =
+      static_cast<unsigned>(GetParamInt(params, "MainWindow.WM_PROGRESS_CONTROL", 0));
+  host.SelectedItem = GetParamText(params, "TreeView.CurNode_GrvPath", "");
+  host.DatabaseFile = GetParamText(params, "Database.FullPath", "");
+  host.ItemLinksFile = GetParamText(params, "Database.ItemLinksFile", "");
+  host.AddonFile = GetParamText(params, "AddonDLL.FullPath", "");
+  return ExportOpenDatabase(host);
+}
+
+// Shows a failure that no step handles itself; a failing box is ignored,
+// as nothing may leave the command.
+void ShowUnexpectedFailure(const char* text) {
+  try {
+    ShowMsgBox(text && *text ? text : kGenerationFailedMessage, kMsgError);
+  } catch (...) {
+  }
+}
+
+}  // namespace
+
+std::string FormatHigherVersionPrompt(const std::string& format) {
+  const int version[] = {VersionByte(24), VersionByte(16), VersionByte(8)};
+  std::string text;
+  if (FormatDecimals(format, version, 3, &text)) return text;
+  FormatDecimals(kHigherVersionPrompt, version, 3, &text);
+  return text;
+}
+
+TWaitCursor::TWaitCursor() : FPrevious(platform::ShowWaitCursor()) {}
+TWaitCursor::~TWaitCursor() { platform::RestoreCursor(FPrevious); }
 
 int RunExportCommand(const char* params, char* result) {
   RecordParamBlock(params);
   WriteExportResult(result);
   if (params == nullptr) return -1;
-  // The rest of the command is not here yet: stop as after an early check.
+  try {
+    return RunExportSteps(params);
+  } catch (const std::exception& e) {
+    ShowUnexpectedFailure(e.what());
+  } catch (...) {
+    ShowUnexpectedFailure(nullptr);
+  }
   return -1;
 }

@@ -1,24 +1,43 @@
+// The export command in the test process: its early stops, the engine
+// binding it leaves behind and the template pack it opens and closes. The
+// whole road of an export, with the host stand-in, is tested end to end in
+// tests/.
 #include "addon/export_command.h"
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <string>
 
 #include "addon/param_block.h"
+#include "base/errors.h"
+#include "base/files.h"
+#include "engine/grv_wrapper.h"
+#include "options/dialog_controls.h"
+#include "templpack/selfextract.h"
+#include "webgen/testing/webgen_fixture.h"
+
+#if defined(_WIN32)
+#include "platform/win32.h"
+#else
+#include "platform/posix_host_api.h"
+#endif
 
 namespace {
+
+using webgen_testing::MsgBoxRecorder;
+using webgen_testing::SettingsScope;
+using webgen_testing::SiteFixture;
 
 TEST(ExportCommand, RecordsTheBlockAndWritesTheResultFirst) {
   struct Case {
     const char* params;
     bool withResult;
   };
-  // Passes the first checks and stops at the missing main window, where the
-  // command shows no message.
-  static const char kBlock[] =
-      "Database.HANDLE=5\nApplication.VersionNum=0x04080000\n"
-      "TreeView.CurNode_GrvPath=\\Organizer\nMainWindow.HWND=0\n";
+  static const char kBlock[] = "Database.HANDLE=0\n";
   static const Case kCases[] = {{kBlock, true}, {nullptr, true}, {kBlock, false}, {nullptr, false}};
+  MsgBoxRecorder boxes;
   for (const Case& c : kCases) {
     char result[32];
     std::memset(result, 'Z', sizeof result);
@@ -32,6 +51,260 @@ TEST(ExportCommand, RecordsTheBlockAndWritesTheResultFirst) {
     }
   }
   RecordParamBlock(nullptr);
+}
+
+TEST(FormatHigherVersionPrompt, FillsTheVersionBytesIntoAFormatOfDecimals) {
+  struct Case {
+    const char* format;
+    const char* expected;
+  };
+  static const Case kCases[] = {
+      {kHigherVersionPrompt,
+       "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
+       "Ver4.80 or higher."},
+      {"Bitte auf Version %d.%d%d aktualisieren.", "Bitte auf Version 4.80 aktualisieren."},
+      {"Version %d only", "Version 4 only"},
+      {"100%% sure: %d.%d", "100% sure: 4.8"},
+      {"no numbers", "no numbers"},
+      {"", ""},
+  };
+  for (const Case& c : kCases)
+    EXPECT_EQ(FormatHigherVersionPrompt(c.format), c.expected) << "format \"" << c.format << '"';
+}
+
+TEST(FormatHigherVersionPrompt, GivesTheDefaultPromptForAnyOtherFormat) {
+  static const char* const kUnsafe[] = {
+      "Ver%s", "Ver%d.%d%d%d", "%n", "%x", "%5d", "%-d", "%ld", "trailing %", "%d%",
+  };
+  const std::string fallback = FormatHigherVersionPrompt(kHigherVersionPrompt);
+  for (const char* format : kUnsafe)
+    EXPECT_EQ(FormatHigherVersionPrompt(format), fallback) << "format \"" << format << '"';
+}
+
+// Stops before the engine is bound: what the user sees, by block.
+TEST(ExportCommand, StopsEarlyWithTheMessageOfTheFailedCheck) {
+  struct Case {
+    const char* what;
+    std::string block;
+    const char* message;  // null: no message box
+    unsigned flags;
+  };
+  const std::string ok = "Application.VersionNum=0x04080000\nTreeView.CurNode_GrvPath=\\A\n";
+  const Case kCases[] = {
+      {"no database", "MainWindow.HWND=1\nDatabase.HANDLE=0\n" + ok, kNoDatabaseMessage,
+       kMsgInformation},
+      {"database key absent", "MainWindow.HWND=1\n" + ok, kNoDatabaseMessage, kMsgInformation},
+      {"version absent", "Database.HANDLE=3\nTreeView.CurNode_GrvPath=\\A\n",
+       "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
+       "Ver4.80 or higher.",
+       kMsgInformation},
+      {"version one below", "Database.HANDLE=3\nApplication.VersionNum=0x0407FFFF\n",
+       "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
+       "Ver4.80 or higher.",
+       kMsgInformation},
+      {"no item", "Database.HANDLE=3\nApplication.VersionNum=0x04080000\n",
+       kNoItemSelectedMessage, kMsgInformation},
+      // Compared unsigned: a version with the top bit set is a high one.
+      {"no item, top bit version", "Database.HANDLE=3\nApplication.VersionNum=0xF0000000\n",
+       kNoItemSelectedMessage, kMsgInformation},
+      {"no main window", "Database.HANDLE=3\ngrvdll.HINSTANCE=9\n" + ok, nullptr, 0},
+      {"no engine module", "Database.HANDLE=3\nMainWindow.HWND=7\n" + ok, nullptr, 0},
+  };
+  for (const Case& c : kCases) {
+    MsgBoxRecorder boxes;
+    char result[16];
+    EXPECT_EQ(RunExportCommand(c.block.c_str(), result), -1) << c.what;
+    const std::vector<webgen_testing::ShownBox> shown = boxes.Boxes();
+    if (!c.message) {
+      EXPECT_TRUE(shown.empty()) << c.what << ": " << boxes.Texts();
+      continue;
+    }
+    ASSERT_EQ(shown.size(), 1u) << c.what << ": " << boxes.Texts();
+    EXPECT_EQ(shown[0].text, c.message) << c.what;
+    EXPECT_EQ(shown[0].flags, c.flags & MsgBoxRecorder::FlagMask()) << c.what;
+  }
+  SetApplicationWindow(0);
+}
+
+// The host's main window: on Windows a real hidden window (message boxes and
+// dialogs need a real owner), on Linux any number.
+class THostOwner {
+ public:
+#if defined(_WIN32)
+  THostOwner()
+      : FWindow(CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
+                                nullptr, nullptr)) {}
+  ~THostOwner() { DestroyWindow(FWindow); }
+  platform::WindowRef Get() const { return reinterpret_cast<platform::WindowRef>(FWindow); }
+
+ private:
+  HWND FWindow;
+#else
+  platform::WindowRef Get() const { return 1; }
+#endif
+};
+
+// A binding of the test's own that counts its destruction.
+int gDestroyedBindings = 0;
+class TCountedBinding : public TGRV_DllWrapper {
+ public:
+  TCountedBinding() : TGRV_DllWrapper(0) {}
+  ~TCountedBinding() override { ++gDestroyedBindings; }
+};
+
+// The block of an export of item from the database db of the fixture's
+// engine, owned by window.
+std::string ExportBlock(const SiteFixture& site, GrvHandle db, const std::string& item,
+                        platform::WindowRef window) {
+  char numbers[160];
+  std::snprintf(numbers, sizeof numbers,
+                "MainWindow.HWND=%llu\nDatabase.HANDLE=%u\ngrvdll.HINSTANCE=0x%llx\n",
+                static_cast<unsigned long long>(window), db,
+                static_cast<unsigned long long>(site.engine().Module()));
+  const char* bin = std::getenv("KYX_BIN");
+  const std::string addon = std::string(bin ? bin : ".") + "\\kyx2web" +
+#if defined(_WIN32)
+                            ".dll";
+#else
+                            ".so";
+#endif
+  return std::string(numbers) +
+         "Application.VersionNum=0x04080000\nTreeView.CurNode_GrvPath=" + item +
+         "\nAddonDLL.FullPath=" + addon + "\n";
+}
+
+TEST(ExportCommand, LeavesItsNewBindingCurrentAndDestroysThePreviousOne) {
+  SiteFixture site;
+  ASSERT_TRUE(site.ok()) << site.problem();
+  grvtest::DbBuilder open, locked;
+  open.Item("Home");
+  locked.Item("Home");
+  locked.Locked();
+  const GrvHandle openDb = site.Open(open), lockedDb = site.Open(locked);
+  ASSERT_NE(openDb, 0u);
+  ASSERT_NE(lockedDb, 0u);
+
+  struct Case {
+    const char* what;
+    GrvHandle db;
+    const char* item;
+    const char* message;  // null: no message box
+  };
+  const Case kCases[] = {
+      {"item not found", openDb, "\\Organizer\\data\\Nowhere", nullptr},
+      {"locked database", lockedDb, "\\Organizer\\data\\Home", kLockedDatabaseMessage},
+  };
+  THostOwner owner;
+  for (const Case& c : kCases) {
+    MsgBoxRecorder boxes;
+    gDestroyedBindings = 0;
+    SetCurrentGrvBinding(new TCountedBinding);
+    const std::string block = ExportBlock(site, c.db, c.item, owner.Get());
+    EXPECT_EQ(RunExportCommand(block.c_str(), nullptr), -1) << c.what;
+    EXPECT_EQ(gDestroyedBindings, 1) << c.what;
+    TGRV_DllWrapper* current = CurrentGrvBinding();
+    ASSERT_NE(current, nullptr) << c.what;
+    EXPECT_EQ(current->Module(), site.engine().Module()) << c.what;
+    EXPECT_EQ(current->BoundCount(), site.engine().BoundCount()) << c.what;
+    EXPECT_EQ(CurrentTemplPackHandle(), 0u) << c.what;
+    const std::string shown = boxes.Texts();
+    EXPECT_EQ(shown, c.message ? std::string(c.message) + "\n" : "") << c.what;
+  }
+  // The next command destroys the binding the last one left.
+  delete CurrentGrvBinding();
+  SetCurrentGrvBinding(nullptr);
+  SetApplicationWindow(0);
+}
+
+// The options dialog, cancelled as soon as it shows. While it shows, the
+// user sees the pack that the command opened; what the test saw of it is
+// kept here.
+struct TPackSeen {
+  int dialogs = 0;
+  GrvHandle pack = 0;
+  bool packReadable = false;
+};
+TPackSeen gPackSeen;
+
+void SeePack() {
+  ++gPackSeen.dialogs;
+  gPackSeen.pack = CurrentTemplPackHandle();
+  TGRV_DllWrapper* engine = CurrentGrvBinding();
+  gPackSeen.packReadable =
+      engine && gPackSeen.pack && engine->grv_get_folder(gPackSeen.pack, "\\Organizer\\data\\", 0);
+}
+
+#if defined(_WIN32)
+// A thread hook that cancels the options dialog as it activates.
+class TDialogCanceller {
+ public:
+  TDialogCanceller() : FHook(SetWindowsHookExA(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) {}
+  ~TDialogCanceller() { UnhookWindowsHookEx(FHook); }
+
+ private:
+  static LRESULT CALLBACK Hook(int code, WPARAM wParam, LPARAM lParam) {
+    if (code == HCBT_ACTIVATE) {
+      HWND window = reinterpret_cast<HWND>(wParam);
+      char caption[64] = {};
+      GetWindowTextA(window, caption, sizeof caption);
+      if (std::strcmp(caption, kDialogCaption) == 0) {
+        SeePack();
+        PostMessageA(window, WM_COMMAND, MAKEWPARAM(IDCANCEL, BN_CLICKED), 0);
+      }
+    }
+    return CallNextHookEx(nullptr, code, wParam, lParam);
+  }
+  HHOOK FHook;
+};
+#else
+// The host's form runner, which cancels.
+class TDialogCanceller {
+ public:
+  TDialogCanceller() {
+    FSystem.is_window = [](uintptr_t) { return 1; };
+    FSystem.message_box = [](uintptr_t, const char*, const char*, unsigned) { return 1; };
+    FSystem.run_form = [](uintptr_t, const KyxForm*) {
+      SeePack();
+      return 2;
+    };
+    platform::SetPosixWindowSystem(&FSystem);
+  }
+  ~TDialogCanceller() { platform::SetPosixWindowSystem(nullptr); }
+
+ private:
+  KyxWindowSystem FSystem = {};
+};
+#endif
+
+TEST(ExportCommand, CancellingTheDialogLeavesNoPackOpen) {
+  SettingsScope settings;
+  SiteFixture site;
+  ASSERT_TRUE(site.ok()) << site.problem();
+  grvtest::DbBuilder db;
+  db.Item("Home");
+  const GrvHandle handle = site.Open(db);
+  ASSERT_NE(handle, 0u);
+  settings.SetString("PathHistory_Webloom", site.out());
+
+  gPackSeen = TPackSeen();
+  {
+    THostOwner owner;
+    TDialogCanceller user;
+    const std::string block = ExportBlock(site, handle, "\\Organizer\\data\\Home", owner.Get());
+    EXPECT_EQ(RunExportCommand(block.c_str(), nullptr), -1);
+  }
+  EXPECT_EQ(gPackSeen.dialogs, 1);
+  EXPECT_NE(gPackSeen.pack, 0u) << "the packed add-on's templates were not opened";
+  EXPECT_TRUE(gPackSeen.packReadable);
+  EXPECT_EQ(CurrentTemplPackHandle(), 0u);
+  ASSERT_NE(CurrentGrvBinding(), nullptr);
+  EXPECT_EQ(CurrentGrvBinding()->grv_get_folder(gPackSeen.pack, "\\Organizer\\data\\", 0), 0u)
+      << "the pack is still open";
+  // Nothing was written.
+  EXPECT_FALSE(PathExists(site.Out("index.html")));
+  delete CurrentGrvBinding();
+  SetCurrentGrvBinding(nullptr);
+  SetApplicationWindow(0);
 }
 
 }  // namespace

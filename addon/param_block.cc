@@ -2,6 +2,8 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
+#include <type_traits>
 #include <vector>
 
 #include "base/errors.h"
@@ -61,32 +63,41 @@ int HexDigitValue(char c) {
   return (c | 0x20) - 'a' + 10;
 }
 
-int32_t ParseNumber(const ValueRef& value, int32_t defaultValue) {
+// The number grammar at the width of Signed: hexadecimal saturates at the
+// largest unsigned value of that width, decimal at the limits of Signed. The
+// result is the number's bits as the unsigned type of the width.
+template <class Signed>
+typename std::make_unsigned<Signed>::type ParseNumber(const ValueRef& value,
+                                                      Signed defaultValue) {
+  using Unsigned = typename std::make_unsigned<Signed>::type;
   const char* p = value.text;
   const char* end = value.text + value.length;
   while (p < end && IsBlankOrControl(*p)) ++p;
-  if (p == end) return defaultValue;
+  if (p == end) return static_cast<Unsigned>(defaultValue);
 
   if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     p += 2;
-    if (p == end || !IsHexDigit(*p)) return defaultValue;
-    uint64_t number = 0;
+    if (p == end || !IsHexDigit(*p)) return static_cast<Unsigned>(defaultValue);
+    const Unsigned limit = std::numeric_limits<Unsigned>::max();
+    Unsigned number = 0;
     for (; p < end && IsHexDigit(*p); ++p) {
-      number = number * 16 + HexDigitValue(*p);
-      if (number > 0xFFFFFFFFu) number = 0xFFFFFFFFu;
+      const Unsigned digit = static_cast<Unsigned>(HexDigitValue(*p));
+      number = number > (limit - digit) / 16 ? limit : number * 16 + digit;
     }
-    return static_cast<int32_t>(static_cast<uint32_t>(number));
+    return number;
   }
 
   bool negative = false;
   if (*p == '+' || *p == '-') negative = *p++ == '-';
-  const int64_t limit = negative ? 2147483648LL : 2147483647LL;
-  int64_t number = 0;
+  // The magnitude of the limit in the direction of the sign.
+  const Unsigned limit = negative ? static_cast<Unsigned>(std::numeric_limits<Signed>::max()) + 1u
+                                  : static_cast<Unsigned>(std::numeric_limits<Signed>::max());
+  Unsigned number = 0;
   for (; p < end && *p >= '0' && *p <= '9'; ++p) {
-    number = number * 10 + (*p - '0');
-    if (number > limit) number = limit;
+    const Unsigned digit = static_cast<Unsigned>(*p - '0');
+    number = number > (limit - digit) / 10 ? limit : number * 10 + digit;
   }
-  return static_cast<int32_t>(negative ? -number : number);
+  return negative ? static_cast<Unsigned>(0u - number) : number;
 }
 
 }  // namespace
@@ -103,7 +114,13 @@ bool FindParamValue(const char* block, const char* key, char* buffer, int size) 
 int32_t GetParamInt(const char* block, const char* key, int32_t defaultValue) {
   ValueRef value;
   if (block == nullptr || key == nullptr || !LookupValue(block, key, &value)) return defaultValue;
-  return ParseNumber(value, defaultValue);
+  return static_cast<int32_t>(ParseNumber<int32_t>(value, defaultValue));
+}
+
+uintptr_t GetParamPtr(const char* block, const char* key, uintptr_t defaultValue) {
+  ValueRef value;
+  if (block == nullptr || key == nullptr || !LookupValue(block, key, &value)) return defaultValue;
+  return static_cast<uintptr_t>(ParseNumber<intptr_t>(value, static_cast<intptr_t>(defaultValue)));
 }
 
 std::string GetParamText(const char* block, const char* key, const std::string& defaultValue) {

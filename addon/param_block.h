@@ -38,6 +38,13 @@ bool FindParamValue(const char* block, const char* key, char* buffer, int size);
 // limits of int32.
 int32_t GetParamInt(const char* block, const char* key, int32_t defaultValue);
 
+// The same grammar at the width of a pointer, for the window and module
+// handles of the block: hexadecimal saturates at UINTPTR_MAX, decimal at the
+// limits of intptr_t, and the number's bits are the result. On 32-bit
+// Windows this is GetParamInt's number reinterpreted as unsigned; on 64-bit
+// Linux a library handle does not fit in 32 bits.
+uintptr_t GetParamPtr(const char* block, const char* key, uintptr_t defaultValue);
+
 // The raw value of key, untrimmed, or defaultValue when the key is absent.
 std::string GetParamText(const char* block, const char* key, const std::string& defaultValue);
 

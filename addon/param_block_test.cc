@@ -185,6 +185,45 @@ TEST(GetParamInt, ParsesDecimalAndHexadecimalValues) {
   EXPECT_EQ(GetParamInt("Other=1", "N", -3), -3);
 }
 
+// Handles are read at the width of a pointer. On 32-bit Windows every value
+// reads as GetParamInt's bits; wider values only differ where a 32-bit
+// number would saturate.
+TEST(GetParamPtr, ReadsHandlesWithTheSameGrammarAtPointerWidth) {
+  for (const NumberCase& c : kNumbers) {
+    const std::string block = std::string("N=") + c.value;
+    const uintptr_t asInt = static_cast<uintptr_t>(static_cast<intptr_t>(c.expected));
+    const uintptr_t read = GetParamPtr(block.c_str(), "n", 77);
+    if (sizeof(uintptr_t) == 4) {
+      EXPECT_EQ(read, static_cast<uint32_t>(c.expected)) << "value \"" << Show(c.value) << '"';
+    } else if (c.expected != INT32_MAX && c.expected != INT32_MIN && c.expected != -1) {
+      EXPECT_EQ(read, asInt) << "value \"" << Show(c.value) << '"';
+    }
+  }
+  struct Wide {
+    const char* value;
+    uint64_t expected;  // on 64-bit targets
+  };
+  static const Wide kWide[] = {
+      {"0x7F1234ABCD00", 0x7F1234ABCD00ull},
+      {"0xFFFFFFFF", 0xFFFFFFFFull},
+      {"0x123456789", 0x123456789ull},
+      {"0x1FFFFFFFFFFFFFFFF", UINT64_MAX},
+      {"139720000000000", 139720000000000ull},
+      {"99999999999999999999", static_cast<uint64_t>(INT64_MAX)},
+      {"-1", UINT64_MAX},
+  };
+  if (sizeof(uintptr_t) == 8) {
+    for (const Wide& c : kWide) {
+      const std::string block = std::string("grvdll.HINSTANCE=") + c.value;
+      EXPECT_EQ(static_cast<uint64_t>(GetParamPtr(block.c_str(), "GRVDLL.hinstance", 0)),
+                c.expected)
+          << "value " << c.value;
+    }
+  }
+  EXPECT_EQ(GetParamPtr("Other=1", "N", 5), 5u);
+  EXPECT_EQ(GetParamPtr(nullptr, "N", 6), 6u);
+}
+
 // A host main window that answers the translated-text request: on Windows a
 // real (message-only) window, on Linux the host's window system.
 struct HostAnswer {
