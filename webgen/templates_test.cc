@@ -5,7 +5,6 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
-#include <set>
 #include <string>
 #include <vector>
 
@@ -36,25 +35,36 @@ const char* const kTemplateNames[] = {
 
 const char kCorrupted[] = "The plugin file was corrupted, please re-install the plugin.";
 
-// The "~zq" temporary files that exist now.
-std::set<std::string> ExtractedNamesInTemp() {
-  std::string temp;
-  std::vector<platform::DirEntry> entries;
-  std::set<std::string> names;
-  if (platform::GetTempFolder(&temp) && platform::ListDirectory(temp, "~zq*.tmp", &entries))
-    for (const platform::DirEntry& entry : entries)
-      if (!entry.isDirectory) names.insert(entry.name);
-  return names;
+// Every file the engine was asked to export a template into. The temporary
+// folder is shared with other processes, so the tests check these names
+// rather than look for whatever "~zq" files exist there.
+std::vector<std::string>& ExportTargets() {
+  static std::vector<std::string> targets;
+  return targets;
 }
 
 // Engine exports that stand in for the pack: one that writes the pack path
 // it was asked for into the target, and two that fail as the engine can.
 int32_t GRV_CALL ExportWritingPackPath(GrvHandle, const char* path, const char* target) {
+  ExportTargets().push_back(target);
   WriteWholeFile(target, std::string("packed ") + path);
   return 1;
 }
-int32_t GRV_CALL ExportReturningZero(GrvHandle, const char*, const char*) { return 0; }
-int32_t GRV_CALL ExportFailing(GrvHandle, const char*, const char*) { return -1; }
+int32_t GRV_CALL ExportReturningZero(GrvHandle, const char*, const char* target) {
+  ExportTargets().push_back(target);
+  return 0;
+}
+int32_t GRV_CALL ExportFailing(GrvHandle, const char*, const char* target) {
+  ExportTargets().push_back(target);
+  return -1;
+}
+
+// The real engine's export, recorded on the way.
+grv_export_file_fn gEngineExport = nullptr;
+int32_t GRV_CALL RecordedEngineExport(GrvHandle pack, const char* path, const char* target) {
+  ExportTargets().push_back(target);
+  return gEngineExport(pack, path, target);
+}
 
 // A template folder of the test's own, no engine binding and no pack;
 // afterwards nothing extracted may be left, listed or on disk.
@@ -66,13 +76,14 @@ class TemplatesTest : public ::testing::Test {
     SetCurrentGrvBinding(nullptr);
     SetCurrentTemplPackHandle(0);
     SetTemplateFolderForTesting(FFolder.Path());
-    FTempBefore = ExtractedNamesInTemp();
+    ExportTargets().clear();
   }
   void TearDown() override {
     EXPECT_EQ(0, ExtractedTemplateFiles().Count()) << "extracted files still listed";
-    std::set<std::string> after = ExtractedNamesInTemp();
-    for (const std::string& name : after)
-      EXPECT_TRUE(FTempBefore.count(name)) << "left behind in the temporary folder: " << name;
+    for (const std::string& target : ExportTargets()) {
+      EXPECT_EQ("~zq", ExtractFileName(target).substr(0, 3)) << target;
+      EXPECT_FALSE(PathExists(target)) << "left behind: " << target;
+    }
     ClearExtractedTemplateFiles();
     SetTemplateFolderForTesting("");
     SetCurrentGrvBinding(FPreviousBinding);
@@ -93,7 +104,6 @@ class TemplatesTest : public ::testing::Test {
  private:
   TGRV_DllWrapper* FPreviousBinding = nullptr;
   GrvHandle FPreviousPack = 0;
-  std::set<std::string> FTempBefore;
 };
 
 TEST(FillTemplateTextTest, ReplacesEveryOccurrenceIgnoringCase) {
@@ -181,11 +191,16 @@ TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
   ClearExtractedTemplateFiles();
   EXPECT_FALSE(PathExists(extracted)) << "clearing the list deletes the file";
 
+  // Reading and installing remove their extracted copy before they return.
   EXPECT_EQ("packed \\Organizer\\data\\loomweb0\\kyx2web_headline.html", HeadlineTemplateText());
+  EXPECT_EQ(0, ExtractedTemplateFiles().Count());
+  EXPECT_FALSE(PathExists(ExportTargets().back())) << ExportTargets().back();
   const std::string outline = "packed \\Organizer\\data\\loomweb0\\kyx2web_outline.html";
   EXPECT_EQ(static_cast<int>(outline.size()),
             InstallTemplateFile(TemplatePath("kyx2web_outline.html"), FOut.File("outline.html")));
   EXPECT_EQ(outline, ReadWholeFile(FOut.File("outline.html")));
+  EXPECT_EQ(0, ExtractedTemplateFiles().Count());
+  EXPECT_FALSE(PathExists(ExportTargets().back())) << ExportTargets().back();
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
 }
 
@@ -319,6 +334,8 @@ class PackedLibraryTest : public TemplatesTest {
     FModule = platform::LoadLibrary(FEngineFile, &error);
     ASSERT_NE(0u, FModule) << FEngineFile << ": " << error;
     FEngine.reset(new TGRV_DllWrapper(FModule));
+    gEngineExport = FEngine->grv_export_file;
+    FEngine->grv_export_file = &RecordedEngineExport;
   }
   void TearDown() override {
     FPack.reset();  // closes through the binding, so before it goes
