@@ -54,6 +54,13 @@ std::string RaisedMsgId(const std::function<void()>& action) {
   return "(nothing)";
 }
 
+// Where FindPackEntry locates name in file: "position/length", or "none".
+std::string Located(const std::string& file, const std::string& name) {
+  __TPackFileEntry entry;
+  if (!FindPackEntry(file, name, entry)) return "none";
+  return std::to_string(entry.Position) + "/" + std::to_string(entry.Length);
+}
+
 uint32_t ChecksumOfFile(const std::string& path, int count) {
   TMyOpenReadFile stream(path);
   uint32_t checksum = 0;
@@ -164,10 +171,7 @@ TEST(AppendPackFilesTest, SameFileNameSharesItsThreeLines) {
   std::string expected = "same.kyx.pos\t\t=207\r\nsame.kyx.len\t\t=13\r\nsame.kyx.adler\t\t=" +
                          std::to_string(static_cast<int32_t>(ChecksumOfFile(later, 13)));
   EXPECT_EQ(expected, IndexTextOf(ReadWholeFile(target)));
-  __TPackFileEntry entry;
-  ASSERT_TRUE(FindPackEntry(target, "same.kyx", entry));
-  EXPECT_EQ(207, entry.Position);
-  EXPECT_EQ(13, entry.Length);
+  EXPECT_EQ("207/13", Located(target, "same.kyx"));
 }
 
 // Inputs that cannot be read, or a target that would overwrite an input:
@@ -204,10 +208,7 @@ TEST(FindPackEntryTest, IndexKeysIgnoreCaseAndBlanks) {
   std::string library(917504 + 17895, '\0');
   std::string path = scratch.Write(
       "lib", WithIndex(library, "LOOMWEBTEMPL.KYX.POS = 917504\r\nloomwebtempl.kyx.len\t\t=  17895"));
-  __TPackFileEntry entry;
-  ASSERT_TRUE(FindPackEntry(path, "loomwebtempl.kyx", entry));
-  EXPECT_EQ(917504, entry.Position);
-  EXPECT_EQ(17895, entry.Length);
+  EXPECT_EQ("917504/17895", Located(path, "loomwebtempl.kyx"));
 }
 
 TEST(FindPackEntryTest, CommentLinesAreIgnored) {
@@ -217,10 +218,7 @@ TEST(FindPackEntryTest, CommentLinesAreIgnored) {
                                                     "#p.kyx.pos\t\t=10\r\n;p.kyx.len\t\t=20\r\n"
                                                     "p.kyx.pos\t\t=100\r\np.kyx.len\t\t=50\r\n"
                                                     "#p.kyx.len\t\t=60"));
-  __TPackFileEntry entry;
-  ASSERT_TRUE(FindPackEntry(path, "p.kyx", entry));
-  EXPECT_EQ(100, entry.Position);
-  EXPECT_EQ(50, entry.Length);
+  EXPECT_EQ("100/50", Located(path, "p.kyx"));
 }
 
 // Files that hold no usable pack: false, no message, entry untouched.
