@@ -8,6 +8,9 @@ const char* const kOpenInBrowserQuestion =
     "Successfully generated the Webloom. Do you wish to test it within your default web "
     "browser?";
 
+const char* const kShownDialogFields[4] = {"TargetFolder", "Range", "SplitFrame",
+                                          "ConvertRTF2HTML"};
+
 namespace {
 
 struct ButtonSet {
@@ -119,7 +122,7 @@ bool LoadTranslations(const std::string& path, std::map<std::string, std::string
 HostSession::HostSession(HostSessionOptions options) : FOptions(std::move(options)) {}
 
 HostSession::~HostSession() {
-  if (FBarShown) fputc('\n', stderr);
+  EndProgressLine();
   if (FLog) fclose(FLog);
 }
 
@@ -155,16 +158,38 @@ std::string HostSession::ChooseAnswer(const std::string& text, unsigned flags) {
 
 int HostSession::MessageBox(const std::string& caption, const std::string& text,
                             unsigned flags) {
-  if (FBarShown) {
-    fputc('\n', stderr);
-    FBarShown = false;
-  }
+  EndProgressLine();
   std::string answer = ChooseAnswer(text, flags);
   ++FBoxes;
   fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
   LogLine("{\"caption\":" + JsonQuote(caption) + ",\"text\":" + JsonQuote(text) +
           ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + JsonQuote(answer) + "}");
   return IdOf(answer);
+}
+
+bool HostSession::AnswerDialog(const std::string& caption, const std::vector<ShownField>& fields) {
+  EndProgressLine();
+  const char* answer = FOptions.dialogOk ? "ok" : "cancel";
+  std::string shown, logged;
+  for (const ShownField& f : fields) {
+    shown += "\n  " + f.name + ": " + f.value;
+    logged += std::string(logged.empty() ? "" : ",") + JsonQuote(f.name) + ":" + JsonQuote(f.value);
+  }
+  fprintf(stderr, "[%s]%s\n  -> %s\n", caption.c_str(), shown.c_str(), answer);
+  LogLine("{\"dialog\":{\"caption\":" + JsonQuote(caption) + ",\"fields\":{" + logged +
+          "},\"answer\":" + JsonQuote(answer) + "}}");
+  return FOptions.dialogOk;
+}
+
+void HostSession::LogResult(int32_t returned, const std::string& resultText) {
+  LogLine("{\"result\":{\"returned\":" + std::to_string(returned) +
+          ",\"text\":" + JsonQuote(resultText) + "}}");
+}
+
+void HostSession::EndProgressLine() {
+  if (!FBarShown) return;
+  fputc('\n', stderr);
+  FBarShown = false;
 }
 
 void HostSession::DrawProgress() {
@@ -182,10 +207,7 @@ intptr_t HostSession::WindowMessage(unsigned message, uintptr_t wParam, intptr_t
   if (message == kKyxWmProgressRange) {
     if (wParam == 0 && lParam == 0) {
       LogLine("{\"range\":{\"steps\":0,\"text\":\"\"}}");
-      if (FBarShown) {
-        fputc('\n', stderr);
-        FBarShown = false;
-      }
+      EndProgressLine();
       return 1;
     }
     FRangeSteps = wParam;

@@ -4,9 +4,11 @@
 // sees them and clicks. kyx plays that user from a script: message boxes are
 // answered in order from a list of answers (the box's first button once the
 // list is used up; the final "open it in the browser?" question is answered
-// No unless opening was asked for), the translated-text message is answered
-// from an optional translation file, and everything that happened is
-// written, one JSON object per line, to an optional log.
+// No unless opening was asked for), the options dialog is closed with OK or
+// Cancel once its fields show the stored settings (unless the user fills it
+// in himself), the translated-text message is answered from an optional
+// translation file, and everything that happened is written, one JSON
+// object per line, to an optional log.
 //
 // The session is the platform-neutral part; host_window_*.cc connect it to
 // the window system of each target (a registered window procedure on Linux,
@@ -33,6 +35,18 @@ struct HostSessionOptions {
   bool shiftDown = false;
   std::string browseAnswer;  // what the folder picker returns; empty: cancelled
   bool progressBar = false;  // draw a bar (standard error is a terminal)
+  bool dialogOk = true;      // how the options dialog is closed
+  bool interactive = false;  // the user fills in the options dialog himself
+};
+
+// The fields of the options dialog that the host reads before it answers
+// the dialog, by the names the dialog's form gives them, in the dialog's
+// order: the folder's text, the selected item of the two radio groups
+// ("0", "1") and the check box ("1" ticked, "0").
+extern const char* const kShownDialogFields[4];
+struct ShownField {
+  std::string name;
+  std::string value;
 };
 
 // Parses "ok,cancel,yes,no"; false (with the bad word) on anything else.
@@ -55,6 +69,12 @@ class HostSession {
   // A message box the add-on shows: printed on standard error, logged, and
   // answered. Returns the Windows button id (1 OK, 2 Cancel, 6 Yes, 7 No).
   int MessageBox(const std::string& caption, const std::string& text, unsigned flags);
+  // The options dialog as it shows before the host answers it: printed on
+  // standard error, logged with the answer, which is returned (true: OK).
+  bool AnswerDialog(const std::string& caption, const std::vector<ShownField>& fields);
+  bool Interactive() const { return FOptions.interactive; }
+  // What the add-on's command returned, and its result text; logged last.
+  void LogResult(int32_t returned, const std::string& resultText);
   // A message sent to the host's main window. Returns the host's result.
   intptr_t WindowMessage(unsigned message, uintptr_t wParam, intptr_t lParam);
   bool KeyDown(int virtualKey) const;
@@ -73,6 +93,8 @@ class HostSession {
  private:
   void LogLine(const std::string& json);
   void DrawProgress();
+  // Ends a progress bar's line before other text goes to standard error.
+  void EndProgressLine();
 
   HostSessionOptions FOptions;
   size_t FNextAnswer = 0;

@@ -1,8 +1,14 @@
 // The host's main window for one export, connected to the target's window
 // system: on Linux a window procedure registered in the process (the add-on
-// finds it through kyxhost_window_system), on Windows a real hidden window
-// whose procedure answers the add-on's messages and whose hooks answer its
-// message boxes and dialog. Messages and boxes are handed to the session.
+// finds it through kyxhost_window_system, whose form runner shows the
+// options dialog), on Windows a real hidden window whose procedure answers
+// the add-on's messages and whose window hook finds the add-on's message
+// boxes and options dialog as they activate and presses their buttons, as a
+// user would. Messages, boxes and the dialog are handed to the session.
+//
+// One host window at a time; it must outlive the add-on's command. On
+// Windows it also holds the keys of the session down (the thread's keyboard
+// state) while it lives.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -18,3 +24,6 @@ class HostWindow {
 
 // nullptr (and an error text) when the window cannot be made.
 std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string* error);
+
+// Whether standard error is a terminal (a progress bar is drawn there).
+bool StandardErrorIsTerminal();

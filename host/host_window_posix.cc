@@ -3,9 +3,11 @@
 
 #include <cstring>
 #include <string>
+#include <vector>
 
 #include "host/host_window.h"
 #include "platform/posix_host_api.h"
+#include "platform/window.h"
 
 namespace {
 
@@ -58,9 +60,32 @@ int ShellOpenOfHost(const char* file) {
   return 1;
 }
 
+// A field's value as the form gives it; empty for a name it does not know.
+std::string FormValue(const KyxForm& form, const char* name) {
+  int length = form.get_text(form.context, name, nullptr, 0);
+  if (length <= 0) return "";
+  std::vector<char> text(static_cast<size_t>(length) + 1, '\0');
+  form.get_text(form.context, name, text.data(), length + 1);
+  return std::string(text.data(), static_cast<size_t>(length));
+}
+
+// The options dialog. In batch use the host looks at the fields the dialog
+// loaded, then does what a user who agrees does: leaves the folder field
+// (its check may warn) and presses OK; or presses Cancel.
+int RunFormOfHost(uintptr_t, const KyxForm* form) {
+  if (!g_session || !form || !form->get_text || !form->fire) return platform::kIdCancel;
+  std::vector<ShownField> fields;
+  for (const char* name : kShownDialogFields) fields.push_back({name, FormValue(*form, name)});
+  if (!g_session->AnswerDialog(form->caption ? form->caption : "", fields))
+    return platform::kIdCancel;
+  form->fire(form->context, "TargetFolderExit");
+  form->fire(form->context, "OK");
+  return platform::kIdOk;
+}
+
 const KyxWindowSystem kHostWindowSystem = {
-    SendMessageToHost, IsHostWindow, MessageBoxOfHost, KeyDownOfHost, BrowseOfHost,
-    ShellOpenOfHost,
+    SendMessageToHost, IsHostWindow,    MessageBoxOfHost, KeyDownOfHost,
+    BrowseOfHost,      ShellOpenOfHost, RunFormOfHost,
 };
 
 class PosixHostWindow : public HostWindow {
@@ -80,3 +105,5 @@ extern "C" __attribute__((visibility("default"))) const KyxWindowSystem* kyxhost
 std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string*) {
   return std::make_unique<PosixHostWindow>(session);
 }
+
+bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }

@@ -14,7 +14,9 @@
   X(pack, "RAW FILE... OUT", "append files to a library as its template pack")                     \
   X(settings, "list | get NAME | set NAME VALUE | set-string NAME VALUE | unset NAME",             \
     "read and change the add-on's settings")                                                       \
-  X(about, "ADDON", "load an add-on and print its description and menu registration")
+  X(about, "ADDON", "load an add-on and print its description and menu registration")              \
+  X(export, "DB.kyx [--out DIR] [--all] [--item PATH] ... (kyx export --help)",                    \
+    "export the database as a website through the add-on, as a host runs it")
 
 namespace kyxhost {
 

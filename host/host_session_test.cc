@@ -1,0 +1,100 @@
+#include "host/host_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "grvdll/testing/temp_dir.h"
+
+namespace {
+
+TEST(HostSession, ChoosesScriptedAnswersThatFitTheBox) {
+  struct Case {
+    std::vector<std::string> answers;
+    bool open;
+    std::string text;
+    unsigned flags;
+    std::vector<std::string> chosen;  // for three boxes like this one in a row
+  };
+  const Case kCases[] = {
+      {{}, false, "plain", 0x40, {"ok", "ok", "ok"}},
+      {{"cancel", "ok"}, false, "ok or cancel", 0x11, {"cancel", "ok", "ok"}},
+      {{"no"}, false, "yes or no", 0x24, {"no", "yes", "yes"}},
+      {{"cancel"}, false, "yes, no or cancel", 0x13, {"cancel", "yes", "yes"}},
+      // An answer the box does not have presses its first button.
+      {{"yes"}, false, "ok only", 0x10, {"ok", "ok", "ok"}},
+      // The browser question takes no scripted answer.
+      {{"yes"}, false, kOpenInBrowserQuestion, 0x24, {"no", "no", "no"}},
+      {{}, true, kOpenInBrowserQuestion, 0x24, {"yes", "yes", "yes"}},
+  };
+  for (const Case& c : kCases) {
+    HostSessionOptions options;
+    options.answers = c.answers;
+    options.openInBrowser = c.open;
+    HostSession session(options);
+    std::vector<std::string> chosen;
+    for (int i = 0; i < 3; ++i) chosen.push_back(session.ChooseAnswer(c.text, c.flags));
+    EXPECT_EQ(chosen, c.chosen) << c.text << " flags " << c.flags;
+  }
+}
+
+TEST(HostSession, LogsEveryEventAsOneJsonLine) {
+  grvtest::TempDir dir;
+  HostSessionOptions options;
+  options.logPath = dir / "log.json";
+  options.answers = {"cancel"};
+  options.dialogOk = false;
+  options.translations["Prompt.X"] = "Übersetzt";
+  {
+    HostSession session(options);
+    std::string error;
+    ASSERT_TRUE(session.Open(&error)) << error;
+    EXPECT_EQ(session.MessageBox("Tessaly", "Line \"one\"\nline two", 0x11), 2);
+    EXPECT_FALSE(session.AnswerDialog("Tessaly/Webloom", {{"TargetFolder", "C:\\out"},
+                                                          {"Range", "1"}}));
+    const char kPhase[] = "Scanning 1 ...";
+    EXPECT_EQ(session.WindowMessage(kKyxWmProgressRange, 2, reinterpret_cast<intptr_t>(kPhase)), 1);
+    EXPECT_EQ(session.WindowMessage(kKyxWmProgressControl, 0, 1), 1);
+    EXPECT_EQ(session.WindowMessage(kKyxWmProgressRange, 0, 0), 1);
+    char buffer[2049] = {};
+    EXPECT_EQ(session.WindowMessage(kKyxWmLocaleMsg, reinterpret_cast<uintptr_t>("Prompt.X"),
+                                    reinterpret_cast<intptr_t>(buffer)),
+              1);
+    EXPECT_STREQ(buffer, "Übersetzt");
+    EXPECT_EQ(session.WindowMessage(kKyxWmLocaleMsg, reinterpret_cast<uintptr_t>("Prompt.Y"),
+                                    reinterpret_cast<intptr_t>(buffer)),
+              0);
+    session.LogResult(-1, "refresh.how=0");
+  }
+  EXPECT_EQ(grvtest::ReadFileBytes(dir / "log.json"),
+            "{\"caption\":\"Tessaly\",\"text\":\"Line \\\"one\\\"\\nline two\",\"flags\":17,"
+            "\"answer\":\"cancel\"}\n"
+            "{\"dialog\":{\"caption\":\"Tessaly/Webloom\",\"fields\":{\"TargetFolder\":"
+            "\"C:\\\\out\",\"Range\":\"1\"},\"answer\":\"cancel\"}}\n"
+            "{\"range\":{\"steps\":2,\"text\":\"Scanning 1 ...\"}}\n"
+            "{\"step\":1}\n"
+            "{\"range\":{\"steps\":0,\"text\":\"\"}}\n"
+            "{\"result\":{\"returned\":-1,\"text\":\"refresh.how=0\"}}\n");
+}
+
+TEST(HostSession, RefusesALogItCannotCreate) {
+  grvtest::TempDir dir;
+  HostSessionOptions options;
+  options.logPath = dir / "missing/log.json";
+  HostSession session(options);
+  std::string error;
+  EXPECT_FALSE(session.Open(&error));
+  EXPECT_NE(error.find("cannot create the log file"), std::string::npos) << error;
+}
+
+TEST(ParseAnswerList, TakesTheFourAnswersOnly) {
+  std::vector<std::string> answers;
+  std::string bad;
+  EXPECT_TRUE(ParseAnswerList("OK,,No,yes,cancel", &answers, &bad));
+  EXPECT_EQ(answers, (std::vector<std::string>{"ok", "no", "yes", "cancel"}));
+  EXPECT_FALSE(ParseAnswerList("ok,retry", &answers, &bad));
+  EXPECT_EQ(bad, "retry");
+}
+
+}  // namespace
