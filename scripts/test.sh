@@ -2,7 +2,8 @@
 # The whole check, as CI runs it: setup, build, then the Linux suite and the
 # Windows suite (under wine, in a fresh wine prefix inside build/, so its
 # registry starts clean). Ends with the totals; exits nonzero on any failure.
-# KYX_TEST_JOBS sets how many tests ctest runs at once (default 1).
+# KYX_TEST_JOBS sets how many tests ctest runs at once (default 1),
+# KYX_TEST_TIMEOUT the seconds one test may take (default 900).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
@@ -40,17 +41,28 @@ run_suite() {
   total_failed=$((total_failed + failed))
 }
 
-run_suite linux ctest --test-dir "$root/build/linux" --output-on-failure --parallel "$jobs"
+# A test that hangs fails after this many seconds instead of holding the run.
+timeout="${KYX_TEST_TIMEOUT:-900}"
+run_suite linux ctest --test-dir "$root/build/linux" --output-on-failure \
+  --parallel "$jobs" --timeout "$timeout"
 
-export WINEPREFIX="$root/build/wine-prefix"
+# The Windows suite gets a wine prefix of its own (a clean registry, and no
+# clash with another run), removed at the end.
+export WINEPREFIX="$root/build/wine-prefix.$$"
 export WINEDEBUG=-all
 # No prompts to fetch the .NET and HTML engines of wine.
 export WINEDLLOVERRIDES="mscoree=;mshtml="
-rm -rf "$WINEPREFIX"
-wineboot -i >/dev/null 2>&1
-wineserver -w
-run_suite win32 xvfb-run -a ctest --test-dir "$root/build/win32" --output-on-failure --parallel "$jobs"
-wineserver -k >/dev/null 2>&1 || true
+trap 'rm -rf "$WINEPREFIX"' EXIT
+# Inside one X server: a wine server that stays up for the whole suite and
+# the prefix made first, both detached from any output pipe, so that no test
+# inherits a wine service that keeps its output open.
+run_suite win32 xvfb-run -a bash -c '
+  wineserver -p </dev/null >/dev/null 2>&1
+  wineboot -i </dev/null >/dev/null 2>&1
+  ctest --test-dir "$1" --output-on-failure --parallel "$2" --timeout "$3"
+  rc=$?
+  wineserver -k >/dev/null 2>&1
+  exit $rc' suite "$root/build/win32" "$jobs" "$timeout"
 
 printf '%s\n' "${summary[@]}"
 echo "total: $total_passed passed, $total_failed failed"
