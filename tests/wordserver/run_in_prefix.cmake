@@ -1,0 +1,30 @@
+# Runs the route tests under wine in a wine prefix of their own, made anew,
+# with the stand-in word processor registered in it; the prefix's wine
+# server is ended afterwards, and with it any server process a failed test
+# left behind.
+#   cmake -DWINE=wine -DWINESERVER=wineserver -DPREFIX=<folder>
+#         -DSERVER=<wordserver.exe> -DTEST=<kyx_word_route_test.exe> -P run_in_prefix.cmake
+cmake_minimum_required(VERSION 3.20)
+foreach(var WINE WINESERVER PREFIX SERVER TEST)
+  if(NOT ${var})
+    message(FATAL_ERROR "run_in_prefix.cmake: -D${var}= is missing")
+  endif()
+endforeach()
+
+set(ENV{WINEPREFIX} "${PREFIX}")
+set(ENV{WINEDEBUG} "-all")
+set(ENV{WINEDLLOVERRIDES} "mscoree=;mshtml=")  # no offers to fetch wine's engines
+execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
+file(REMOVE_RECURSE "${PREFIX}")
+
+execute_process(COMMAND "${WINE}" "${SERVER}" /regserver RESULT_VARIABLE registered)
+if(registered EQUAL 0)
+  execute_process(COMMAND "${WINE}" "${TEST}" RESULT_VARIABLE result)
+endif()
+execute_process(COMMAND "${WINESERVER}" -k OUTPUT_QUIET ERROR_QUIET)
+if(NOT registered EQUAL 0)
+  message(FATAL_ERROR "wordserver /regserver failed (${registered})")
+endif()
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "${TEST} failed (${result})")
+endif()
