@@ -29,15 +29,6 @@ set(steps
   "unknown action|settings,remove,LoomwebSimple|fail"
 )
 
-# Under wine, one server for all the steps instead of one started per step.
-list(LENGTH KYX kyx_words)
-if(kyx_words GREATER 1)
-  find_program(WINESERVER wineserver)
-  if(WINESERVER)
-    execute_process(COMMAND ${WINESERVER} -p30 RESULT_VARIABLE ignored OUTPUT_QUIET ERROR_QUIET)
-  endif()
-endif()
-
 set(failures 0)
 foreach(step ${steps})
   string(REPLACE "|" ";" parts "${step}")
