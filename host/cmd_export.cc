@@ -102,7 +102,9 @@ const OptionRow kOptions[] = {
     {"--branch", nullptr, "export the selected item's branch (LoomwebExprotRange 0)",
      [](ExportRequest& r, const std::string&) { SetOnce(r.range, 0, "--all and --branch"); }},
     {"--rows", nullptr, "frames one above the other (LoomwebAboveBelow 1)",
-     [](ExportRequest& r, const std::string&) { SetOnce(r.aboveBelow, true, "--rows and --cols"); }},
+     [](ExportRequest& r, const std::string&) {
+       SetOnce(r.aboveBelow, true, "--rows and --cols");
+     }},
     {"--cols", nullptr, "frames side by side (LoomwebAboveBelow 0)",
      [](ExportRequest& r, const std::string&) {
        SetOnce(r.aboveBelow, false, "--rows and --cols");
@@ -232,7 +234,8 @@ class HostLibrary {
   HostLibrary(const std::string& path, const char* what) : path_(path) {
     std::string error;
     library_ = grv::sys::OpenLibrary(path, &error);
-    if (!library_) throw CommandError(std::string("cannot load the ") + what + " " + path + ": " + error);
+    if (!library_)
+      throw CommandError(std::string("cannot load the ") + what + " " + path + ": " + error);
   }
   ~HostLibrary() { grv::sys::CloseLibrary(library_); }
   HostLibrary(const HostLibrary&) = delete;
@@ -483,9 +486,15 @@ int Cmd_export(CommandContext& ctx) {
             << " returned " << returned << ")\n";
     return 1;
   }
-  // The folder the export wrote into is the one the dialog stored.
-  ctx.out << "The website is at "
-          << NativePath(JoinedIndexPath(GetPathHistory_Webloom())) << "\n";
+  // The folder the export wrote into is the one the dialog stored. The
+  // add-on also returns 0 when the generator stopped early (no templates,
+  // nothing to export), so kyx looks before it points there.
+  const std::string index = NativePath(JoinedIndexPath(GetPathHistory_Webloom()));
+  std::error_code missing;
+  if (std::filesystem::is_regular_file(index, missing))
+    ctx.out << "The website is at " << index << "\n";
+  else
+    ctx.err << "kyx export: the export completed, but wrote no " << index << "\n";
   return 0;
 }
 

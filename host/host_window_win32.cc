@@ -194,7 +194,8 @@ class Win32HostWindow : public HostWindow {
 
   static LRESULT CALLBACK CbtHook(int code, WPARAM wParam, LPARAM lParam) {
     if (g_window && code == HCBT_ACTIVATE) g_window->Activated(reinterpret_cast<HWND>(wParam));
-    if (g_window && code == HCBT_DESTROYWND) g_window->FAnswered.erase(reinterpret_cast<HWND>(wParam));
+    if (g_window && code == HCBT_DESTROYWND)
+      g_window->FAnswered.erase(reinterpret_cast<HWND>(wParam));
     return CallNextHookEx(nullptr, code, wParam, lParam);
   }
 
@@ -239,9 +240,8 @@ class Win32HostWindow : public HostWindow {
       Press(dialog, IDCANCEL);
       return;
     }
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, kIdTargetFolder)),
-                 TRUE);
-    SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, IDOK)), TRUE);
+    for (int id : {static_cast<int>(kIdTargetFolder), IDOK})
+      SendMessageA(dialog, WM_NEXTDLGCTL, reinterpret_cast<WPARAM>(GetDlgItem(dialog, id)), TRUE);
     Press(dialog, IDOK);
   }
 

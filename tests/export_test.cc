@@ -1,0 +1,377 @@
+// kyx export end to end: kyx (kyx.exe under wine) opens a database made
+// with kyx build, loads the packed add-on and runs its export command as a
+// host does. Every way the command stops, and its completed runs, are
+// checked by the exit status, the --log lines (message boxes, the options
+// dialog, progress, the result) and the files written.
+//
+// The add-on's settings are the test run's own: ctest gives the tests a
+// fresh store (XDG_CONFIG_HOME, and WINEPREFIX for the Windows build) and
+// sets KYX_E2E_STORE; each test clears the add-on's values first, and on
+// Linux also points XDG_CONFIG_HOME at a folder of its own.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "grvdll/testing/temp_dir.h"
+#include "host/json.h"
+#include "host/testing/run_kyx.h"
+#include "options/settings.h"
+#include "platform/settings_store.h"
+
+namespace {
+
+using kyxhost::json::Value;
+using kyxtest::KyxResult;
+
+const char kUpgradePrompt[] =
+    "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
+    "Ver4.80 or higher.";
+const char kDoneQuestion[] =
+    "Successfully generated the Webloom. Do you wish to test it within your default web browser?";
+constexpr unsigned kInfo = 0x40, kError = 0x10, kQuestionYesNo = 0x24;
+
+// A small notebook: notes, a sub-item with an attachment, a link.
+std::string Manifest(bool locked) {
+  return std::string(R"({
+  "items": [
+    { "name": "Home", "hint": "Home",
+      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi Welcome home.\\par}" } ],
+      "items": [
+        { "name": "News", "hint": "News",
+          "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi Fresh news.\\par}" },
+                     { "name": "list.txt", "text": "one, two" } ] } ] },
+    { "name": "Contact", "hint": "Contact",
+      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi Write to us.\\par}" } ] }
+  ],
+  "links": [ ["\\Organizer\\data\\Home", "\\Organizer\\data\\Home\\News"] ])") +
+         (locked ? ",\n  \"locked\": true" : "") + "\n}\n";
+}
+
+struct Box {
+  std::string text;
+  unsigned flags = 0;
+  std::string answer;
+};
+
+// The --log of one run.
+struct ExportLog {
+  std::vector<Box> boxes;
+  std::vector<std::string> dialogAnswers;
+  std::vector<std::pair<std::string, std::string>> dialogFields;  // of the first dialog
+  std::vector<std::string> ranges;  // the text of every range message; "" closes
+  int steps = 0;
+  bool hasResult = false;
+  int returned = 0;
+  std::string resultText;
+  std::string problem;  // a line that is not what kyx writes
+};
+
+std::string Text(const Value& object, const char* key) {
+  const kyxhost::json::Member* m = object.Find(key);
+  return m ? m->value.text : "";
+}
+
+ExportLog ReadLog(const std::string& path) {
+  ExportLog log;
+  const std::string bytes = grvtest::ReadFileBytes(path);
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    const std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    try {
+      const Value v = kyxhost::json::Parse(line);
+      if (const auto* d = v.Find("dialog")) {
+        log.dialogAnswers.push_back(Text(d->value, "answer"));
+        if (const auto* fields = d->value.Find("fields"); fields && log.dialogAnswers.size() == 1)
+          for (const auto& f : fields->value.members)
+            log.dialogFields.push_back({f.key, f.value.text});
+      } else if (const auto* r = v.Find("range")) {
+        log.ranges.push_back(Text(r->value, "text"));
+      } else if (v.Find("step")) {
+        ++log.steps;
+      } else if (const auto* result = v.Find("result")) {
+        log.hasResult = true;
+        log.returned = std::atoi(Text(result->value, "returned").c_str());
+        log.resultText = Text(result->value, "text");
+      } else if (v.Find("caption")) {
+        log.boxes.push_back({Text(v, "text"),
+                             static_cast<unsigned>(std::atoi(Text(v, "flags").c_str())),
+                             Text(v, "answer")});
+        if (Text(v, "caption") != "Tessaly") log.problem = "caption of: " + line;
+      } else {
+        log.problem = "unknown line: " + line;
+      }
+    } catch (const std::exception& e) {
+      log.problem = std::string(e.what()) + " in: " + line;
+    }
+  }
+  return log;
+}
+
+std::string Shown(const std::vector<std::string>& args) {
+  std::string all = "kyx";
+  for (const std::string& a : args) all += " " + a;
+  return all;
+}
+
+std::string BoxList(const std::vector<Box>& boxes) {
+  std::string all;
+  for (const Box& b : boxes) all += "  [" + std::to_string(b.flags) + "] " + b.text + "\n";
+  return all;
+}
+
+// A core path, as the add-on stores and shows folders.
+std::string CorePath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+class KyxExport : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    ASSERT_TRUE(std::getenv("KYX_E2E_STORE"))
+        << "run through ctest, which gives the test a settings store of its own";
+#if !defined(_WIN32)
+    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+#endif
+    ClearSettings();
+    out_ = dir_ / "site";
+    db_ = Build("notes.kyx", false);
+  }
+
+  // The add-on's key without any value, as on a machine that never ran it.
+  static void ClearSettings() {
+    std::unique_ptr<platform::SettingsKey> key =
+        platform::OpenCurrentUserKey(kSettingsKeyPath, true);
+    ASSERT_TRUE(key);
+    for (const std::string& name : key->ValueNames()) EXPECT_TRUE(key->DeleteValue(name)) << name;
+  }
+
+  std::string Build(const std::string& name, bool locked) {
+    const std::string manifest = dir_.Write(name + ".json", Manifest(locked));
+    const KyxResult built = kyxtest::RunKyx({"build", manifest, dir_ / name}, dir_);
+    EXPECT_EQ(built.status, 0) << built.err;
+    return dir_ / name;
+  }
+
+  // kyx export of database with args ("{out}" in an argument stands for
+  // the output folder), and the --log it wrote. Every run writes its
+  // output and log into a folder of its own: under wine a process that a
+  // run started may still hold the files of that run for a moment.
+  KyxResult Export(const std::string& database, std::vector<std::string> args, ExportLog* log) {
+    for (std::string& a : args)
+      if (a == "{out}") a = out_;
+    grvtest::TempDir run;
+    const std::string logFile = run / "log.json";
+    args.insert(args.begin(), {"export", database, "--log", logFile});
+    shown_ = Shown(args);
+    KyxResult result = kyxtest::RunKyx(args, run);
+    *log = ReadLog(logFile);
+    return result;
+  }
+
+  static std::string AddonBeside(const char* folder) {
+    const std::string bin = grv::sys::ExecutableFolder();
+    return bin.substr(0, bin.find_last_of("/\\")) + grv::sys::kSeparator + folder +
+           grv::sys::kSeparator + "kyx2web" + grv::sys::kLibrarySuffix;
+  }
+
+  bool Written(const std::string& name) const {
+    return !grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + name).empty();
+  }
+
+  grvtest::TempDir dir_;
+  std::string out_, db_, shown_;
+};
+
+// Every stop of the command before or instead of a generation run that
+// completes: exit status 1, the boxes of the failure table in order, the
+// options dialog only where the command gets that far, nothing written.
+TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
+  const std::string lockedDb = Build("locked.kyx", true);
+  // A folder where the site's first file goes: the generation fails.
+  const std::string blocked = dir_ / "blocked";
+  dir_.Write("blocked/index.html/placeholder.txt", "in the way");
+  const std::string translations = dir_.Write(
+      "de.txt", "Prompt.HigherVerRequired=Bitte auf Ver%d.%d%d aktualisieren.\n");
+  const std::string unsafe = dir_.Write("unsafe.txt", "Prompt.HigherVerRequired=Ver%s%n%d\n");
+  struct Case {
+    const char* what;
+    std::string database;
+    std::vector<std::string> args;
+    std::vector<std::pair<std::string, unsigned>> boxes;
+    bool dialog;
+  };
+  const Case kCases[] = {
+      {"no database", db_, {"--out", "{out}", "--param", "Database.HANDLE=0"},
+       {{"No database is currently open, please first open a database and then try again.", kInfo}},
+       false},
+      {"host version too low", db_, {"--out", "{out}", "--host-version", "0x0407FFFF"},
+       {{kUpgradePrompt, kInfo}}, false},
+      {"version too low, Control alone held", db_,
+       {"--out", "{out}", "--host-version", "0", "--keys", "ctrl"}, {{kUpgradePrompt, kInfo}},
+       false},
+      {"version too low, translated prompt", db_,
+       {"--out", "{out}", "--host-version", "0x04070000", "--translations", translations},
+       {{"Bitte auf Ver4.80 aktualisieren.", kInfo}}, false},
+      {"version too low, translation not a safe format", db_,
+       {"--out", "{out}", "--host-version", "0x04070000", "--translations", unsafe},
+       {{kUpgradePrompt, kInfo}}, false},
+      {"no selected item", db_, {"--out", "{out}", "--item", ""},
+       {{"No info item currently selected. Please select one and then try again.", kInfo}},
+       false},
+      {"engine module 0", db_, {"--out", "{out}", "--param", "grvdll.HINSTANCE=0"}, {}, false},
+      {"main window 0", db_, {"--out", "{out}", "--param", "MainWindow.HWND=0"}, {}, false},
+      {"item not found", db_, {"--out", "{out}", "--item", "Nowhere"}, {}, false},
+      {"locked database", lockedDb, {"--out", "{out}"},
+       {{"Cannot export locked database!", kError}}, false},
+      {"dialog cancelled", db_, {"--out", "{out}", "--dialog", "cancel"}, {}, true},
+      {"no target folder", db_, {},
+       {{"The target folder must be specified to save the resulting webpages. Please try again.",
+         kInfo}},
+       true},
+      {"generation error", db_, {"--out", blocked},
+       {{"Problems creating Webloom!", kError}}, true},
+  };
+  for (const Case& c : kCases) {
+    ClearSettings();
+    ExportLog log;
+    const KyxResult r = Export(c.database, c.args, &log);
+    SCOPED_TRACE(std::string(c.what) + ": " + shown_ + "\n" + r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(log.problem, "");
+    ASSERT_EQ(log.boxes.size(), c.boxes.size()) << BoxList(log.boxes);
+    for (size_t i = 0; i < c.boxes.size(); ++i) {
+      EXPECT_EQ(log.boxes[i].text, c.boxes[i].first);
+      EXPECT_EQ(log.boxes[i].flags, c.boxes[i].second) << log.boxes[i].text;
+      EXPECT_EQ(log.boxes[i].answer, "ok");
+    }
+    EXPECT_EQ(log.dialogAnswers.size(), c.dialog ? 1u : 0u);
+    // The progress display is only closed after a generation run that
+    // returned.
+    EXPECT_EQ(std::count(log.ranges.begin(), log.ranges.end(), ""), 0);
+    EXPECT_TRUE(log.hasResult);
+    EXPECT_EQ(log.returned, -1);
+    EXPECT_EQ(log.resultText, "refresh.how=0");
+    EXPECT_FALSE(Written("index.html"));
+    EXPECT_EQ(r.out, "");
+  }
+}
+
+TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
+  ExportLog log;
+  const KyxResult r = Export(db_, {"--out", "{out}", "--all", "--item", "Home/News"}, &log);
+  SCOPED_TRACE(shown_ + "\n" + r.err);
+  ASSERT_EQ(r.status, 0);
+  EXPECT_EQ(log.problem, "");
+  // The dialog showed the stored settings that kyx wrote from its options.
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"TargetFolder", CorePath(out_)}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"ConvertRTF2HTML", "1"}};
+  EXPECT_EQ(log.dialogFields, fields);
+  EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
+  EXPECT_EQ(log.ranges, (std::vector<std::string>{"Scanning 1 ...", "Scanning 2 ...",
+                                                  "Scanning 3 ...", ""}));
+  EXPECT_GT(log.steps, 0);
+  ASSERT_EQ(log.boxes.size(), 1u) << BoxList(log.boxes);
+  EXPECT_EQ(log.boxes[0].text, kDoneQuestion);
+  EXPECT_EQ(log.boxes[0].flags, kQuestionYesNo);
+  EXPECT_EQ(log.boxes[0].answer, "no");
+  EXPECT_TRUE(log.hasResult);
+  EXPECT_EQ(log.returned, 0);
+  // The entire database, although News was selected.
+  for (const char* page : {"index.html", "home.html", "news.html", "contact.html", "list.txt"})
+    EXPECT_TRUE(Written(page)) << page;
+  EXPECT_NE(grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + "home.html").find("Welcome home."),
+            std::string::npos);
+  EXPECT_EQ(r.out, "The website is at " + out_ + grv::sys::kSeparator + "index.html\n");
+}
+
+// Options that name a setting reach the site through the settings store
+// and the dialog; the branch of the selected item is the default scope.
+TEST_F(KyxExport, OptionsReachTheSiteThroughTheStoredSettings) {
+  const std::string style = dir_.Write("own.css", "p.e2e-mark { color: #123456 }");
+  ExportLog log;
+  const KyxResult r = Export(
+      db_, {"--out", "{out}", "--item", "Home", "--rows", "--outline", "--no-word", "--style", style},
+      &log);
+  SCOPED_TRACE(shown_ + "\n" + r.err);
+  ASSERT_EQ(r.status, 0);
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"TargetFolder", CorePath(out_)}, {"Range", "0"}, {"SplitFrame", "1"},
+      {"ConvertRTF2HTML", "0"}};
+  EXPECT_EQ(log.dialogFields, fields);
+  const std::string index = grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + "index.html");
+  EXPECT_NE(index.find("<frameset rows="), std::string::npos) << index;
+  EXPECT_TRUE(Written("kyx2web_outline.html"));
+  EXPECT_FALSE(Written("kyx2web_jstree.html"));
+  EXPECT_TRUE(Written("news.html"));
+  EXPECT_FALSE(Written("contact.html")) << "outside the branch of Home";
+  EXPECT_NE(grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + "home.html").find("e2e-mark"),
+            std::string::npos);
+}
+
+// Control and Alt held as the upgrade prompt closes let an old host pass.
+TEST_F(KyxExport, ControlAndAltPassTheVersionGate) {
+  ExportLog log;
+  const KyxResult r =
+      Export(db_, {"--out", "{out}", "--host-version", "0x0407FFFF", "--keys", "ctrl,alt"}, &log);
+  SCOPED_TRACE(shown_ + "\n" + r.err);
+  EXPECT_EQ(r.status, 0);
+  ASSERT_EQ(log.boxes.size(), 2u) << BoxList(log.boxes);
+  EXPECT_EQ(log.boxes[0].text, kUpgradePrompt);
+  EXPECT_EQ(log.boxes[1].text, kDoneQuestion);
+  EXPECT_TRUE(Written("index.html"));
+}
+
+// An add-on without its pack: no message about the pack, the dialog still
+// shows and the generation still runs, without the packed templates.
+TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
+  ExportLog log;
+  const KyxResult r = Export(db_, {"--out", "{out}", "--addon", AddonBeside("unpacked")}, &log);
+  SCOPED_TRACE(shown_ + "\n" + r.err);
+  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
+  ASSERT_FALSE(log.ranges.empty());
+  EXPECT_EQ(log.ranges.front(), "Scanning 1 ...");
+  EXPECT_EQ(log.ranges.back(), "");
+  ASSERT_FALSE(log.boxes.empty());
+  for (const Box& box : log.boxes) {
+    EXPECT_EQ(box.text.rfind("Could not find template file '", 0), 0u) << box.text;
+    EXPECT_EQ(box.flags, kError) << box.text;
+  }
+  EXPECT_EQ(log.returned, 0);
+}
+
+TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
+  struct Case {
+    std::vector<std::string> args;
+    int status;
+    std::string message;
+  };
+  const Case kCases[] = {
+      {{"export"}, 2, "kyx export: missing the database"},
+      {{"export", db_, "--dialog", "maybe"}, 2, "kyx export: --dialog takes ok or cancel"},
+      {{"export", dir_ / "none.kyx"}, 1, "kyx export: cannot open the database "},
+      {{"export", db_, "--addon", dir_ / "none.so"}, 1, "kyx export: cannot load the add-on "},
+      {{"export", db_, "--log", dir_ / "no/such/folder/log.json"},
+       1, "kyx export: cannot create the log file"},
+  };
+  for (const Case& c : kCases) {
+    const KyxResult r = kyxtest::RunKyx(c.args, dir_);
+    EXPECT_EQ(r.status, c.status) << Shown(c.args) << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << Shown(c.args) << "\n" << r.err;
+  }
+  const KyxResult help = kyxtest::RunKyx({"export", "--help"}, dir_);
+  EXPECT_EQ(help.status, 0);
+  EXPECT_NE(help.out.find("--out DIR"), std::string::npos) << help.out;
+}
+
+}  // namespace
