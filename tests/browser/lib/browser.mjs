@@ -1,0 +1,96 @@
+// Headless Chromium for the tests: the system's browser driven by
+// playwright-core (it never downloads one), and a context that records what
+// the tests must never see: script errors, console errors, failed loads,
+// dialogs, windows opened, and requests that would leave the disk (those are
+// stopped before they go out).
+import { execFileSync } from 'node:child_process';
+import fs from 'node:fs';
+import { pathToFileURL } from 'node:url';
+import { chromium } from 'playwright-core';
+
+export function findChromium() {
+  const candidates = [process.env.CHROMIUM, '/usr/bin/chromium', '/usr/bin/chromium-browser'];
+  for (const c of candidates) if (c && fs.existsSync(c)) return c;
+  for (const name of ['chromium', 'chromium-browser']) {
+    try {
+      return execFileSync('sh', ['-c', `command -v ${name}`], { encoding: 'utf8' }).trim();
+    } catch {
+      // not on PATH
+    }
+  }
+  throw new Error('no chromium found (set CHROMIUM to its path)');
+}
+
+export async function launch() {
+  const args = ['--disable-gpu', '--disable-quic', '--no-first-run',
+    '--disable-background-networking', '--disable-component-update', '--disable-sync',
+    '--disable-features=Translate,MediaRouter', '--font-render-hinting=none'];
+  // Chromium will not start as root with its sandbox on; users are not root.
+  if (process.getuid?.() === 0) args.push('--no-sandbox');
+  return chromium.launch({ executablePath: findChromium(), headless: true, args });
+}
+
+export const fileUrl = (p) => pathToFileURL(p).href;
+
+// A context with its recorder. trouble lists everything that went wrong, as
+// text; popups lists the windows opened besides the first page.
+export async function newRecordedContext(browser, options = {}) {
+  const context = await browser.newContext({
+    viewport: { width: 1200, height: 760 },
+    locale: 'en-US',
+    ...options,
+  });
+  const record = { trouble: [], requests: [], popups: [] };
+  await context.route((url) => url.protocol !== 'file:', (route) => {
+    record.trouble.push(`request off the disk: ${route.request().url()}`);
+    return route.abort('blockedbyclient');
+  });
+  context.on('request', (r) => record.requests.push(r.url()));
+  const watch = (page) => {
+    page.on('pageerror', (e) => record.trouble.push(`script error on ${page.url()}: ${e.message}`));
+    page.on('console', (m) => {
+      if (m.type() === 'error') record.trouble.push(`console error on ${page.url()}: ${m.text()}`);
+    });
+    page.on('requestfailed', (r) => {
+      record.trouble.push(`failed load: ${r.url()} (${r.failure()?.errorText})`);
+    });
+    page.on('dialog', (d) => {
+      record.trouble.push(`dialog on ${page.url()}: ${d.type()} ${d.message()}`);
+      d.dismiss().catch(() => {});
+    });
+  };
+  context.on('page', (page) => {
+    watch(page);
+    if (context.pages().length > 1) record.popups.push(page);
+  });
+  return { context, record };
+}
+
+// Opens index.html of a site and waits until both frames have loaded.
+// Returns { page, nav, content }.
+export async function openSite(context, indexFile) {
+  const page = await context.newPage();
+  await page.goto(fileUrl(indexFile), { waitUntil: 'load' });
+  const frames = page.mainFrame().childFrames();
+  const content = frames.find((f) => f.name() === '__tsq_data_pane');
+  const nav = frames.find((f) => f !== content);
+  if (!content || !nav) throw new Error(`frames of ${indexFile}: ${frames.map((f) => f.name())}`);
+  await Promise.all([nav.waitForLoadState('load'), content.waitForLoadState('load')]);
+  return { page, nav, content };
+}
+
+// Runs action (a click) and waits for the content frame to load the page it
+// opens; returns the frame's new URL.
+export async function navigates(page, frame, action) {
+  const done = page.waitForEvent('framenavigated', { predicate: (f) => f === frame, timeout: 5000 });
+  await action();
+  await done;
+  await frame.waitForLoadState('load');
+  return frame.url();
+}
+
+// Clicks a link near its start, where a reader would: a long title is cut
+// off at the pane's edge, and the middle of its box may lie outside it.
+export function clickLink(locator) {
+  return locator.click({ position: { x: 4, y: 4 } });
+}
