@@ -45,6 +45,7 @@ run_suite() {
 timeout="${KYX_TEST_TIMEOUT:-900}"
 run_suite linux ctest --test-dir "$root/build/linux" --output-on-failure \
   --parallel "$jobs" --timeout "$timeout"
+run_suite browser "$root/tests/browser/run.sh"
 
 # The Windows suite gets a wine prefix of its own (a clean registry, and no
 # clash with another run), removed at the end.
