@@ -172,6 +172,7 @@ std::vector<std::string> ExpectedLog(const std::vector<std::string>& start,
 }
 
 const std::vector<std::string> kCreatedStart = {Fields({"Server", "start", "-Embedding"}),
+                                                Fields({"Server", "registered"}),
                                                 Fields({"ClassFactory", "CreateInstance", "ok"})};
 const std::vector<std::string> kRunningStart = {Fields({"Server", "start", "/running"}),
                                                 Fields({"Server", "registered"})};
@@ -403,8 +404,8 @@ TEST_F(WordRouteTest, ACreationThatFailsIsReportedAndNotesArePlainText) {
   EXPECT_EQ(Lines(result.boxes), Lines({kNoWordMessage, kDoneQuestion}));
   for (const Note& note : notes) ExpectPlainTextPage(note);
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
-  ExpectLog({Fields({"Server", "start", "-Embedding"}), Fields({"ClassFactory", "CreateInstance", "error"}),
-             Fields({"Server", "exit"})});
+  ExpectLog({Fields({"Server", "start", "-Embedding"}), Fields({"Server", "registered"}),
+             Fields({"ClassFactory", "CreateInstance", "error"}), Fields({"Server", "exit"})});
 }
 
 TEST_F(WordRouteTest, ANoteWhoseCallFailsTakesThePlainTextRouteAlone) {

@@ -28,8 +28,8 @@
 // of "Open"), "ClassFactory"; kind the invoke flags as "method", "get",
 // "put" joined by "+"; each argument as type:value ("bstr:C:\a.rtf",
 // "i4:8", "bool:false"); result "ok" or "error". The process itself logs
-// "Server  start  <switch>", "Server  registered" (running object) and
-// "Server  exit".
+// "Server  start  <switch>", "Server  registered" (the class factory, or the
+// running object) and "Server  exit".
 #pragma once
 #include "platform/win32.h"  // <windows.h> without the macros that rename platform calls
 

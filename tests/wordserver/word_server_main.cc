@@ -56,13 +56,13 @@ int Serve(const std::string& how, bool running) {
   if (running) {
     application = wordserver::NewApplication(true);
     hr = RegisterActiveObject(application, wordserver::kClassId, ACTIVEOBJECT_STRONG, &g_activeCookie);
-    if (SUCCEEDED(hr)) wordserver::Log("Server\tregistered");
   } else {
     IClassFactory* factory = wordserver::NewClassFactory();
     hr = CoRegisterClassObject(wordserver::kClassId, factory, CLSCTX_LOCAL_SERVER,
                                REGCLS_MULTIPLEUSE, &g_classCookie);
     factory->Release();  // COM holds it while it is registered
   }
+  wordserver::Log(std::string("Server\t") + (SUCCEEDED(hr) ? "registered" : "not registered"));
   if (SUCCEEDED(hr)) {
     SetTimer(nullptr, 0, kIdleLimitMs, &IdleLimit);
     MSG msg;
