@@ -29,6 +29,12 @@ set(steps
   "unknown action|settings,remove,LoomwebSimple|fail"
 )
 
+# The output goes through files: under wine, helper processes that the
+# first step starts inherit its handles, and a pipe would stay open until
+# they quit.
+set(out_file ${CMAKE_CURRENT_BINARY_DIR}/settings_cli_stdout.txt)
+set(err_file ${CMAKE_CURRENT_BINARY_DIR}/settings_cli_stderr.txt)
+
 set(failures 0)
 foreach(step ${steps})
   string(REPLACE "|" ";" parts "${step}")
@@ -42,7 +48,9 @@ foreach(step ${steps})
   endif()
   string(REPLACE "," ";" arguments "${arguments}")
   execute_process(COMMAND ${KYX} ${arguments}
-    RESULT_VARIABLE status OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    RESULT_VARIABLE status OUTPUT_FILE ${out_file} ERROR_FILE ${err_file})
+  file(READ ${out_file} out)
+  file(READ ${err_file} err)
   set(problem "")
   if(outcome STREQUAL "ok" AND NOT status EQUAL 0)
     set(problem "exit status ${status}")
