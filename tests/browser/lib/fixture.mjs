@@ -210,7 +210,7 @@ export function buildFixture(workDir) {
             { name: 'photo.png', bytes: pictures.photo.bytes, usedByPage: true },
           ],
         },
-        { key: 'Empty', title: 'Nothing here yet' },
+        { key: 'Empty', title: 'Nothing <em>here</em> yet & "soon"' },
         {
           key: 'Downloads',
           title: 'Downloads only',
