@@ -51,6 +51,12 @@ class TTestUser {
     return all;
   }
   int PickerShown() const;
+  // The window that owned the picker last shown.
+  uintptr_t PickerOwner() const;
+  // A new empty folder for the picker to start at, removed with the test
+  // user. (Under wine the picker does not reliably select a folder deep in
+  // the user's profile, so on Windows it is made at the root of drive C:.)
+  std::string MakePickerFolder();
   // Linux only: the host's form runner; null (the default) for batch use.
   void SetFormRunner(int (*runner)(uintptr_t owner, const KyxForm* form));
 

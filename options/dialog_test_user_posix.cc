@@ -3,6 +3,7 @@
 #include <cstring>
 #include <mutex>
 
+#include "base/test_support.h"
 #include "options/dialog_test_user.h"
 #include "platform/posix_host_api.h"
 
@@ -12,7 +13,9 @@ struct TTestUser::State {
   std::set<int> keys;
   bool pickerAccepts = true;
   int pickerShown = 0;
+  uintptr_t pickerOwner = 0;
   KyxWindowSystem table = {};
+  std::vector<std::unique_ptr<TScratchFolder>> folders;
 };
 
 namespace {
@@ -37,11 +40,12 @@ int KeyDownOf(int key) {
   return s->keys.count(key) ? 1 : 0;
 }
 
-int BrowseOf(uintptr_t, const char*, const char* initial, char* out, int size) {
+int BrowseOf(uintptr_t owner, const char*, const char* initial, char* out, int size) {
   TTestUser::State* s = Current();
   if (!s || !out || size < 1) return 0;
   std::lock_guard<std::mutex> lock(s->mutex);
   ++s->pickerShown;
+  s->pickerOwner = owner;
   if (!s->pickerAccepts) return 0;
   std::string folder = initial ? initial : "";
   if (folder.empty() || folder.size() >= static_cast<size_t>(size)) return 0;
@@ -84,6 +88,16 @@ int TTestUser::PickerShown() const {
   return FState->pickerShown;
 }
 
+uintptr_t TTestUser::PickerOwner() const {
+  std::lock_guard<std::mutex> lock(FState->mutex);
+  return FState->pickerOwner;
+}
+
 void TTestUser::SetFormRunner(int (*runner)(uintptr_t owner, const KyxForm* form)) {
   FState->table.run_form = runner;
+}
+
+std::string TTestUser::MakePickerFolder() {
+  FState->folders.emplace_back(new TScratchFolder);
+  return FState->folders.back()->Path();
 }

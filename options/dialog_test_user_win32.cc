@@ -15,6 +15,8 @@ struct TTestUser::State {
   std::vector<TShownBox> boxes;
   bool pickerAccepts = true;
   int pickerShown = 0;
+  uintptr_t pickerOwner = 0;
+  std::vector<std::string> folders;
   std::atomic<bool> stop{false};
   std::thread watcher;
 };
@@ -37,8 +39,11 @@ std::string TextOf(HWND window) {
 BOOL CALLBACK FindOtherDialog(HWND window, LPARAM found) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
+  // A box or picker has a caption and controls; the options dialog on its
+  // way out may have neither.
+  std::string caption = TextOf(window);
   if (process == GetCurrentProcessId() && ClassOf(window) == "#32770" && IsWindowVisible(window) &&
-      TextOf(window) != kDialogCaption) {
+      GetWindow(window, GW_CHILD) && !caption.empty() && caption != kDialogCaption) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
@@ -66,6 +71,22 @@ BOOL CALLBACK ReadPart(HWND child, LPARAM data) {
   return TRUE;
 }
 
+// Only the statics are asked for their text: every question is a message
+// to the picker's thread, which is busy filling its tree.
+BOOL CALLBACK ReadStatus(HWND child, LPARAM data) {
+  if (ClassOf(child) != "Static") return TRUE;
+  std::string text = TextOf(child);
+  if (text.find(":\\") != std::string::npos) *reinterpret_cast<std::string*>(data) = text;
+  return TRUE;
+}
+
+// The picker's status line: the path of the selected folder.
+std::string StatusOf(HWND picker) {
+  std::string status;
+  EnumChildWindows(picker, &ReadStatus, reinterpret_cast<LPARAM>(&status));
+  return status;
+}
+
 void Press(HWND dialog, int id) {
   PostMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
                reinterpret_cast<LPARAM>(GetDlgItem(dialog, id)));
@@ -79,15 +100,25 @@ void Watch(TTestUser::State* s) {
       TBoxParts parts;
       EnumChildWindows(found, &ReadPart, reinterpret_cast<LPARAM>(&parts));
       if (parts.tree) {
-        Sleep(300);  // the picker selects its start folder as it opens
+        // The picker selects its start folder as it fills its tree and shows
+        // the selected path in its status line: it is ready once that line
+        // names a folder and stays put.
+        std::string status, last;
+        for (int still = 0, i = 0; still < 3 && i < 100; ++i) {
+          Sleep(100);
+          status = StatusOf(found);
+          still = !status.empty() && status == last ? still + 1 : 0;
+          last = status;
+        }
         bool accepts;
         {
           std::lock_guard<std::mutex> lock(s->mutex);
           ++s->pickerShown;
+          s->pickerOwner = reinterpret_cast<uintptr_t>(GetWindow(found, GW_OWNER));
           accepts = s->pickerAccepts;
         }
         Press(found, accepts ? IDOK : IDCANCEL);
-      } else {
+      } else if (!parts.text.empty()) {
         unsigned flags = GetDlgItem(found, IDCANCEL) ? platform::kMbOkCancel : platform::kMbOk;
         if (parts.errorIcon) flags |= platform::kMbIconError;
         {
@@ -113,6 +144,7 @@ TTestUser::~TTestUser() {
   FState->stop = true;
   FState->watcher.join();
   HoldKeys({});
+  for (const std::string& folder : FState->folders) RemoveDirectoryA(folder.c_str());
 }
 
 void TTestUser::HoldKeys(const std::set<int>& keys) {
@@ -138,4 +170,21 @@ std::vector<TShownBox> TTestUser::Boxes() const {
 int TTestUser::PickerShown() const {
   std::lock_guard<std::mutex> lock(FState->mutex);
   return FState->pickerShown;
+}
+
+uintptr_t TTestUser::PickerOwner() const {
+  std::lock_guard<std::mutex> lock(FState->mutex);
+  return FState->pickerOwner;
+}
+
+std::string TTestUser::MakePickerFolder() {
+  for (int n = 0; n < 1000; ++n) {
+    std::string folder = "C:\\kyx-picker-" + std::to_string(GetCurrentProcessId()) + "-" +
+                         std::to_string(FState->folders.size() + n);
+    if (CreateDirectoryA(folder.c_str(), nullptr)) {
+      FState->folders.push_back(folder);
+      return folder;
+    }
+  }
+  return std::string();
 }

@@ -240,21 +240,22 @@ TEST_F(OptionsDialogTest, OkStoresTheStyleOnlyWhenStoredOrEdited) {
 }
 
 TEST_F(OptionsDialogTest, BrowseStartsAtTheStoredFolder) {
-  TScratchFolder stored, typed;
-  SetPathHistory_Webloom(stored.Path());
+  const std::string stored = user_.MakePickerFolder(), typed = user_.MakePickerFolder();
+  ASSERT_FALSE(stored.empty());
+  SetPathHistory_Webloom(stored);
   auto dialog = Open();
-  dialog->Memory().SetTargetFolder(typed.Path());
+  dialog->Memory().SetTargetFolder(typed);
   EXPECT_TRUE(dialog->FireEvent("Browse"));
   EXPECT_EQ(1, user_.PickerShown());
+  EXPECT_EQ(ApplicationWindow(), user_.PickerOwner()) << "no window shows the fields";
   // The picker's OK gives the folder it started at.
-  EXPECT_EQ(SameFolder(stored.Path()), SameFolder(dialog->Memory().TargetFolder()));
+  EXPECT_EQ(SameFolder(stored), SameFolder(dialog->Memory().TargetFolder()));
   EXPECT_EQ(1, dialog->Memory().FocusRequests());
   EXPECT_TRUE(user_.Boxes().empty()) << user_.BoxTexts();
 }
 
 TEST_F(OptionsDialogTest, CancelledBrowseChangesNothing) {
-  TScratchFolder stored;
-  SetPathHistory_Webloom(stored.Path());
+  SetPathHistory_Webloom(user_.MakePickerFolder());
   user_.SetPickerAccepts(false);
   auto dialog = Open();
   dialog->Memory().SetTargetFolder("typed");

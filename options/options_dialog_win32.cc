@@ -14,7 +14,8 @@
 // EN_KILLFOCUS only marks it and posts a message, so its warning box does
 // not appear in the middle of the focus change; a button pressed meanwhile
 // runs the pending check first, and OK also runs it when the focus is still
-// in the field (Enter pressed there).
+// in the field (Enter pressed there). Button clicks, too, are acted on from
+// a posted message, once the button has released the mouse.
 #include "platform/win32.h"
 
 #include <commctrl.h>
@@ -34,6 +35,7 @@
 namespace {
 
 constexpr UINT kMsgTargetFolderExit = WM_APP + 1;
+constexpr UINT kMsgButtonClicked = WM_APP + 2;
 constexpr DWORD kDialogStyle = WS_POPUP | WS_CAPTION | WS_SYSMENU | DS_MODALFRAME | WS_CLIPCHILDREN;
 constexpr DWORD kDialogExStyle = WS_EX_DLGMODALFRAME;
 // The memo's font: Courier New, 15 pixels high at 120 pixels per inch.
@@ -165,7 +167,8 @@ class TWin32Dialog : public TDialogFields {
 
  private:
   static INT_PTR CALLBACK DialogProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
-  static LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam);
+  static LRESULT CALLBACK MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                   UINT_PTR id, DWORD_PTR self);
 
   HWND Item(int id) const { return GetDlgItem(FWindow, id); }
   static std::string TextOf(HWND window);
@@ -186,13 +189,14 @@ class TWin32Dialog : public TDialogFields {
   bool LabelAccelerator(char key);
   bool PreTranslate(const MSG& msg);
   void Command(int id, int code);
+  void ButtonClicked(int id);
   void RunPendingExit(bool alsoWhenFocused);
   void Close(int result) { FResult = result; }
 
   TDlgBox_CustomTreeWeb& FLogic;
   HWND FWindow = nullptr;
   HWND FTooltip = nullptr;
-  WNDPROC FMemoDefault = nullptr;
+  HWND FSavedFocus = nullptr;
   int FDpi = kDialogDesignDpi;
   int FPage = kPageNone;
   int FResult = 0;
@@ -276,9 +280,7 @@ void TWin32Dialog::CreateControl(const TDialogControl& c, POINT origin) {
       SendMessageA(memo, WM_SETFONT, reinterpret_cast<WPARAM>(FMemoFont.get()), FALSE);
       // No limit of 30000 characters: a style sheet may be long.
       SendMessageA(memo, EM_SETLIMITTEXT, 0, 0);
-      SetWindowLongPtrA(memo, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
-      FMemoDefault = reinterpret_cast<WNDPROC>(
-          SetWindowLongPtrA(memo, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&MemoProc)));
+      SetWindowSubclass(memo, &MemoProc, 0, reinterpret_cast<DWORD_PTR>(this));
       break;
     }
     case TControlKind::Button:
@@ -516,7 +518,12 @@ void TWin32Dialog::Command(int id, int code) {
     }
     return;
   }
-  if (code != BN_CLICKED) return;
+  // A button reports its click while it still holds the mouse; what the
+  // click starts (a box, the folder picker) waits until it has let go.
+  if (code == BN_CLICKED) PostMessageA(FWindow, kMsgButtonClicked, id, 0);
+}
+
+void TWin32Dialog::ButtonClicked(int id) {
   switch (id) {
     case kIdOKBtn:
       RunPendingExit(true);
@@ -567,6 +574,23 @@ INT_PTR CALLBACK TWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
     case kMsgTargetFolderExit:
       self->RunPendingExit(false);
       return TRUE;
+    case kMsgButtonClicked:
+      self->ButtonClicked(static_cast<int>(wParam));
+      return TRUE;
+    case WM_ACTIVATE:
+      // The focus comes back where it was when the dialog was left, at first
+      // on the tab control. The dialog manager would choose the first tab
+      // stop by z-order, in which the tab control is last.
+      if (LOWORD(wParam) == WA_INACTIVE) {
+        HWND focus = GetFocus();
+        if (focus && IsChild(window, focus)) self->FSavedFocus = focus;
+      } else if (IsWindowEnabled(window)) {
+        // (While a box or the folder picker is up the dialog is disabled
+        // and must not take the focus from it.)
+        self->Focus(self->FSavedFocus && IsWindow(self->FSavedFocus) ? self->FSavedFocus
+                                                                    : self->Item(kIdPageControl));
+      }
+      return TRUE;
     case WM_CLOSE:
       self->Close(platform::kIdCancel);
       return TRUE;
@@ -575,15 +599,26 @@ INT_PTR CALLBACK TWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
   }
 }
 
-LRESULT CALLBACK TWin32Dialog::MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  TWin32Dialog* self = reinterpret_cast<TWin32Dialog*>(GetWindowLongPtrA(window, GWLP_USERDATA));
-  if (message == WM_GETDLGCODE)
-    return CallWindowProcA(self->FMemoDefault, window, message, wParam, lParam) | DLGC_WANTTAB;
-  if (message == WM_KEYDOWN) {
-    int key = static_cast<int>(wParam);
-    self->FLogic.RunEvent([self, key] { self->FLogic.Memo_TreeWebStyleKeyDown(key); });
+// The memo's own keys: Tab is typed into it, and every key goes to the
+// key-down handler first.
+LRESULT CALLBACK TWin32Dialog::MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
+                                        UINT_PTR, DWORD_PTR data) {
+  TWin32Dialog* self = reinterpret_cast<TWin32Dialog*>(data);
+  switch (message) {
+    case WM_GETDLGCODE:
+      return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTTAB;
+    case WM_KEYDOWN: {
+      int key = static_cast<int>(wParam);
+      self->FLogic.RunEvent([self, key] { self->FLogic.Memo_TreeWebStyleKeyDown(key); });
+      break;
+    }
+    case WM_NCDESTROY:
+      RemoveWindowSubclass(window, &MemoProc, 0);
+      break;
+    default:
+      break;
   }
-  return CallWindowProcA(self->FMemoDefault, window, message, wParam, lParam);
+  return DefSubclassProc(window, message, wParam, lParam);
 }
 
 int TWin32Dialog::Run() {
