@@ -1,10 +1,12 @@
-// The generator's word processor route, end to end through the driver
-// (GenerateTreeWeb) with databases built in code.
+// The generator's word processor route, end to end, with databases built in
+// code.
 //
 // Windows (under wine, in a prefix of its own where wordserver.exe is
-// registered as "Word.Application"): the driver reaches the stand-in server
-// out of process through COM, and the server's log shows every call it
-// received. Linux: nothing is registered, and every note takes the
+// registered as "Word.Application"): every test runs twice, once calling the
+// driver (GenerateTreeWeb) directly and once through kyx.exe export, the
+// host stand-in loading the packed add-on; the add-on reaches the stand-in
+// server out of process through COM, and the server's log shows every call
+// it received. Linux: nothing is registered, and every note takes the
 // plain-text route without a message.
 #include "webgen/driver.h"
 
@@ -25,6 +27,8 @@
 
 #if defined(_WIN32)
 #include "platform/win32.h"
+#include "host/json.h"
+#include "options/settings.h"
 #include "tests/wordserver/word_server.h"
 #endif
 
@@ -69,9 +73,13 @@ grvtest::DbBuilder NotesDatabase(const std::vector<Note>& notes) {
   return db;
 }
 
+// How one export ended, and the message boxes it showed.
 struct ExportResult {
-  bool returned = false;
-  bool threw = false;
+  bool raised = false;  // an error left the driver
+  // The driver's value, when the route tells it (kyx's export command
+  // does not: it returns 0 whatever the driver returned).
+  bool valueKnown = false;
+  bool value = false;
   std::vector<std::string> boxes;
 };
 
@@ -88,19 +96,20 @@ class RouteTestBase : public ::testing::Test {
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
-  // One export of the whole database; boxes are answered from answers, then
-  // with their first button.
-  ExportResult Export(const grvtest::DbBuilder& db, std::vector<int> answers) {
+  // One export of the whole database through the driver; boxes are
+  // answered from answers, then with their first button.
+  ExportResult ExportByDriver(const grvtest::DbBuilder& db, std::vector<int> answers) {
     ExportResult result;
     GrvHandle handle = site_->Open(db);
     EXPECT_TRUE(handle);
     MsgBoxRecorder recorder(std::move(answers));
     try {
-      result.returned = GenerateTreeWeb(0, kRangeMsg, kStepMsg,
-                                        const_cast<TGRV_DllWrapper&>(site_->engine()), handle, "",
-                                        site_->out(), "C:\\Notes\\Work.kyx", grv::kItemLinksPath);
+      result.value = GenerateTreeWeb(0, kRangeMsg, kStepMsg,
+                                     const_cast<TGRV_DllWrapper&>(site_->engine()), handle, "",
+                                     site_->out(), "C:\\Notes\\Work.kyx", grv::kItemLinksPath);
+      result.valueKnown = true;
     } catch (...) {
-      result.threw = true;
+      result.raised = true;
     }
     for (const ShownBox& box : recorder.Boxes()) result.boxes.push_back(box.text);
     return result;
@@ -221,8 +230,41 @@ class RunningServer {
   PROCESS_INFORMATION process_ = {};
 };
 
-class WordRouteTest : public RouteTestBase {
+// The two ways into the driver: called directly, and through the host
+// stand-in's export command (kyx.exe export), which loads the packed add-on
+// as a host does and answers its message boxes itself.
+enum class Route { kDriver, kKyx };
+std::string RouteName(const ::testing::TestParamInfo<Route>& info) {
+  return info.param == Route::kDriver ? "Driver" : "Kyx";
+}
+
+// The export command's own message for an error that left the driver.
+const char kProblemsMessage[] = "Problems creating Webloom!";
+
+// The boxes' texts from kyx's --log (one JSON object a line; a box has a
+// "caption").
+std::vector<std::string> BoxesOfKyxLog(const std::string& bytes) {
+  std::vector<std::string> boxes;
+  size_t start = 0;
+  while (start < bytes.size()) {
+    size_t end = bytes.find('\n', start);
+    if (end == std::string::npos) end = bytes.size();
+    std::string line = bytes.substr(start, end - start);
+    start = end + 1;
+    try {
+      kyxhost::json::Value v = kyxhost::json::Parse(line);
+      if (v.Find("caption")) boxes.push_back(v.Find("text") ? v.Find("text")->value.text : "?");
+    } catch (const std::exception& e) {
+      boxes.push_back(std::string("unreadable log line: ") + line);
+    }
+  }
+  return boxes;
+}
+
+class WordRoute : public RouteTestBase {
  protected:
+  virtual Route route() const { return Route::kDriver; }
+
   void SetUp() override {
     RouteTestBase::SetUp();
     SetSwitch("KYX_WORDSERVER_FAIL", "");
@@ -247,6 +289,76 @@ class WordRouteTest : public RouteTestBase {
     log_ = JoinPath(site_->root(), "server.log");
     SetSwitch("KYX_WORDSERVER_LOG", log_);
   }
+
+  ExportResult Export(const grvtest::DbBuilder& db, std::vector<int> answers) {
+    return route() == Route::kDriver ? ExportByDriver(db, std::move(answers))
+                                        : ExportByKyx(db, answers);
+  }
+
+  // kyx.exe export DB --out DIR --all --word|--no-word (as the setting is
+  // now) --log FILE --answers LIST. kyx writes its options into the
+  // settings; the settings scope puts them back afterwards.
+  ExportResult ExportByKyx(const grvtest::DbBuilder& db, const std::vector<int>& answers) {
+    static const struct {
+      int id;
+      const char* word;
+    } kAnswers[] = {{platform::kIdOk, "ok"},
+                    {platform::kIdCancel, "cancel"},
+                    {platform::kIdYes, "yes"},
+                    {platform::kIdNo, "no"}};
+    ExportResult result;
+    std::string n = std::to_string(++kyxRuns_);
+    std::string dbFile = JoinPath(site_->root(), "kyx" + n + ".kyx");
+    std::string kyxLog = JoinPath(site_->root(), "kyx" + n + ".log");
+    db.Write(dbFile);
+    bool word = GetLoomwebKeepRTFFormatting();
+    settings_.SetString("PathHistory_Webloom", site_->out());
+    settings_.SetFlag("LoomwebExprotRange", true);
+    std::string command = "\"" + JoinPath(BinFolder(), "kyx.exe") + "\" export \"" + dbFile +
+                          "\" --out \"" + site_->out() + "\" --all " +
+                          (word ? "--word" : "--no-word") + " --log \"" + kyxLog + "\"";
+    std::string list;
+    for (int answer : answers)
+      for (const auto& a : kAnswers)
+        if (a.id == answer) list += (list.empty() ? "" : ",") + std::string(a.word);
+    if (!list.empty()) command += " --answers " + list;
+
+    STARTUPINFOA startup = {};
+    startup.cb = sizeof startup;
+    PROCESS_INFORMATION process = {};
+    if (!CreateProcessA(nullptr, &command[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                        &startup, &process)) {
+      ADD_FAILURE() << "cannot start " << command;
+      return result;
+    }
+    CloseHandle(process.hThread);
+    DWORD status = 1;
+    if (WaitForSingleObject(process.hProcess, 180000) != WAIT_OBJECT_0) {
+      ADD_FAILURE() << command << " did not end";
+      TerminateProcess(process.hProcess, 1);
+    }
+    GetExitCodeProcess(process.hProcess, &status);
+    CloseHandle(process.hProcess);
+    result.boxes = BoxesOfKyxLog(ReadWholeFile(kyxLog));
+    // Exit status 1 after a generation run: the command reported an error
+    // that left the driver.
+    result.raised = status != 0 && !result.boxes.empty() && result.boxes.back() == kProblemsMessage;
+    EXPECT_TRUE(status == 0 || result.raised) << command << ": exit status " << status << "\n"
+                                              << Lines(result.boxes);
+    return result;
+  }
+
+  // A run that completed: no error left the driver, which returned true.
+  static void ExpectCompleted(const ExportResult& result) {
+    EXPECT_FALSE(result.raised);
+    if (result.valueKnown) EXPECT_TRUE(result.value);
+  }
+  // The boxes of an export whose driver raised an error, by this route.
+  std::vector<std::string> WithErrorReport(std::vector<std::string> boxes) const {
+    if (route() == Route::kKyx) boxes.push_back(kProblemsMessage);
+    return boxes;
+  }
+
   std::vector<std::string> LogLines() const {
     std::vector<std::string> lines;
     std::string all = ReadWholeFile(log_), line;
@@ -292,9 +404,18 @@ class WordRouteTest : public RouteTestBase {
   }
 
   std::string log_;
+  int kyxRuns_ = 0;
 };
 
-TEST_F(WordRouteTest, TheServerIsRegisteredAsALocalServer) {
+// The tests that run by both routes.
+class WordRouteTest : public WordRoute, public ::testing::WithParamInterface<Route> {
+ protected:
+  Route route() const override { return GetParam(); }
+};
+INSTANTIATE_TEST_SUITE_P(Routes, WordRouteTest, ::testing::Values(Route::kDriver, Route::kKyx),
+                         RouteName);
+
+TEST(WordServerRegistrationTest, TheServerIsRegisteredAsALocalServer) {
   struct Key {
     std::string path;
     std::string value;  // what the default value holds ("*" as in Matches)
@@ -320,18 +441,17 @@ TEST_F(WordRouteTest, TheServerIsRegisteredAsALocalServer) {
   platform::OleUninit();
 }
 
-TEST_F(WordRouteTest, ACreatedServerWritesEveryNotePageAndQuitsAtTheEnd) {
+TEST_P(WordRouteTest, ACreatedServerWritesEveryNotePageAndQuitsAtTheEnd) {
   std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
   ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
-  EXPECT_TRUE(result.returned);
-  EXPECT_FALSE(result.threw);
+  ExpectCompleted(result);
   EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion}));
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
   ExpectLog(ExpectedLog(kCreatedStart, Converted(notes)));
   for (const Note& note : notes) ExpectServerPage(note);
 }
 
-TEST_F(WordRouteTest, PageNamesAreMadeFreeBeforeTheServerWrites) {
+TEST_P(WordRouteTest, PageNamesAreMadeFreeBeforeTheServerWrites) {
   struct Case {
     std::vector<std::string> existing;  // files in the output folder before the export
     std::vector<Note> notes;
@@ -345,7 +465,7 @@ TEST_F(WordRouteTest, PageNamesAreMadeFreeBeforeTheServerWrites) {
     NewSite();
     for (const std::string& name : c.existing) webgen_testing::WriteWholeFile(site_->Out(name), "keep");
     ExportResult result = Export(NotesDatabase(c.notes), {platform::kIdNo});
-    EXPECT_TRUE(result.returned);
+    ExpectCompleted(result);
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
     ExpectLog(ExpectedLog(kCreatedStart, Converted(c.notes)));
     for (const Note& note : c.notes) ExpectServerPage(note);
@@ -353,20 +473,20 @@ TEST_F(WordRouteTest, PageNamesAreMadeFreeBeforeTheServerWrites) {
   }
 }
 
-TEST_F(WordRouteTest, ARunningInstanceIsAttachedHiddenAndQuit) {
+TEST_P(WordRouteTest, ARunningInstanceIsAttachedHiddenAndQuit) {
   RunningServer running;
   ASSERT_TRUE(running.started());
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "registered"}))) << Lines(LogLines());
   std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
   ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
-  EXPECT_TRUE(result.returned);
+  ExpectCompleted(result);
   EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion}));
   EXPECT_TRUE(running.Ended(20000)) << "Quit ends the instance that ran before the export";
   ExpectLog(ExpectedLog(kRunningStart, Converted(notes)));
   for (const Note& note : notes) ExpectServerPage(note);
 }
 
-TEST_F(WordRouteTest, WithTheSettingOffNothingIsCalledEvenWithARunningInstance) {
+TEST_P(WordRouteTest, WithTheSettingOffNothingIsCalledEvenWithARunningInstance) {
   settings_.SetFlag(kKeepRtf, false);
   for (bool withRunning : {false, true}) {
     NewSite();
@@ -378,7 +498,7 @@ TEST_F(WordRouteTest, WithTheSettingOffNothingIsCalledEvenWithARunningInstance) 
     }
     std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
     ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
-    EXPECT_TRUE(result.returned);
+    ExpectCompleted(result);
     EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion})) << "running: " << withRunning;
     for (const Note& note : notes) ExpectPlainTextPage(note);
     ExpectLog(withRunning ? kRunningStart : std::vector<std::string>());
@@ -396,11 +516,11 @@ TEST_F(WordRouteTest, WithTheSettingOffNothingIsCalledEvenWithARunningInstance) 
   }
 }
 
-TEST_F(WordRouteTest, ACreationThatFailsIsReportedAndNotesArePlainText) {
+TEST_P(WordRouteTest, ACreationThatFailsIsReportedAndNotesArePlainText) {
   SetSwitch("KYX_WORDSERVER_FAIL", "create");
   std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
   ExportResult result = Export(NotesDatabase(notes), {platform::kIdOk, platform::kIdNo});
-  EXPECT_TRUE(result.returned);
+  ExpectCompleted(result);
   EXPECT_EQ(Lines(result.boxes), Lines({kNoWordMessage, kDoneQuestion}));
   for (const Note& note : notes) ExpectPlainTextPage(note);
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
@@ -408,7 +528,7 @@ TEST_F(WordRouteTest, ACreationThatFailsIsReportedAndNotesArePlainText) {
              Fields({"ClassFactory", "CreateInstance", "error"}), Fields({"Server", "exit"})});
 }
 
-TEST_F(WordRouteTest, ANoteWhoseCallFailsTakesThePlainTextRouteAlone) {
+TEST_P(WordRouteTest, ANoteWhoseCallFailsTakesThePlainTextRouteAlone) {
   struct Case {
     const char* member;
     const char* failIf;  // picks the second note: its text, or its page name
@@ -424,7 +544,7 @@ TEST_F(WordRouteTest, ANoteWhoseCallFailsTakesThePlainTextRouteAlone) {
     SetSwitch("KYX_WORDSERVER_FAIL", c.member);
     SetSwitch("KYX_WORDSERVER_FAIL_IF", c.failIf);
     ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
-    EXPECT_TRUE(result.returned) << c.member;
+    ExpectCompleted(result);
     EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion})) << "a failed call shows nothing";
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"}))) << c.member;
     std::vector<NoteCalls> calls = Converted(notes);
@@ -455,7 +575,23 @@ class TemplatesWithoutTextPage {
   webgen_testing::ScratchDir folder_;
 };
 
-TEST_F(WordRouteTest, AnExportThatEndsInAnErrorStillSendsQuit) {
+TEST_P(WordRouteTest, AnErrorBeforeTheScanStillSendsQuit) {
+  // A folder where the site's first file goes: copying the site files
+  // raises an error before any note is read.
+  ASSERT_TRUE(platform::CreateDirectory(site_->Out("index.html")));
+  std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
+  ExportResult result = Export(NotesDatabase(notes), {});
+  EXPECT_TRUE(result.raised);
+  EXPECT_EQ(Lines(result.boxes), Lines(WithErrorReport({})));
+  ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
+  ExpectLog(ExpectedLog(kCreatedStart, {}));
+}
+
+// The templates of kyx's add-on are packed into it, so only the driver can
+// be given a template folder without the plain-text page's.
+using DriverRouteTest = WordRoute;
+
+TEST_F(DriverRouteTest, AScanThatStopsOrAnErrorAfterItStillSendsQuit) {
   TemplatesWithoutTextPage templates;
   std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
   {
@@ -464,8 +600,8 @@ TEST_F(WordRouteTest, AnExportThatEndsInAnErrorStillSendsQuit) {
     SetSwitch("KYX_WORDSERVER_FAIL", "SaveAs");
     SetSwitch("KYX_WORDSERVER_FAIL_IF", "note_1.html");
     ExportResult result = Export(NotesDatabase(notes), {platform::kIdOk});
-    EXPECT_FALSE(result.returned);
-    EXPECT_FALSE(result.threw);
+    EXPECT_FALSE(result.raised);
+    EXPECT_TRUE(result.valueKnown && !result.value);
     EXPECT_EQ(Lines(result.boxes), Lines({kNoTemplateMessage}));
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
     std::vector<NoteCalls> calls = Converted({notes[0], notes[1]});
@@ -481,7 +617,7 @@ TEST_F(WordRouteTest, AnExportThatEndsInAnErrorStillSendsQuit) {
     grvtest::DbBuilder db = NotesDatabase(notes);
     db.Item("Files", "Files").File("report.pdf", "%PDF-1.4");
     ExportResult result = Export(db, {platform::kIdOk});
-    EXPECT_TRUE(result.threw);
+    EXPECT_TRUE(result.raised);
     EXPECT_EQ(Lines(result.boxes), Lines({kNoTemplateMessage}));
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
     ExpectLog(ExpectedLog(kCreatedStart, Converted(notes)));
@@ -499,8 +635,9 @@ TEST_F(RouteTestBase, NothingIsRegisteredAndEveryNoteIsPlainTextWithoutAMessage)
     NewSite();
     settings_.SetFlag(kKeepRtf, keepRtf);
     std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
-    ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
-    EXPECT_TRUE(result.returned);
+    ExportResult result = ExportByDriver(NotesDatabase(notes), {platform::kIdNo});
+    EXPECT_FALSE(result.raised);
+    EXPECT_TRUE(result.value);
     EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion})) << "setting " << keepRtf;
     for (const Note& note : notes) ExpectPlainTextPage(note);
   }
