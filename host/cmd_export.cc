@@ -19,19 +19,24 @@ namespace {
 
 // ---- Options ----
 
+// An option of kyx export: either apply takes its value, or it is one of a
+// pair of flags that set a setting (the member) on or off.
 struct OptionRow {
   const char* name;
   const char* value;  // the value's placeholder; null for a flag
   const char* help;
   void (*apply)(ExportRequest& request, const std::string& value);
+  std::optional<bool> ExportRequest::*setting = nullptr;
+  bool on = false;
+  const char* pair = nullptr;  // "--all and --branch"
 };
 
-// Sets one setting of a pair of options; the other option of the pair may
-// not ask for the opposite.
-template <class T>
-void SetOnce(std::optional<T>& slot, T value, const char* pair) {
-  if (slot && *slot != value) throw UsageError(std::string(pair) + " contradict each other");
-  slot = value;
+// One option of a pair sets the setting; the other may not ask for the
+// opposite.
+void SetOnce(const OptionRow& row, ExportRequest& r) {
+  std::optional<bool>& slot = r.*row.setting;
+  if (slot && *slot != row.on) throw UsageError(std::string(row.pair) + " contradict each other");
+  slot = row.on;
 }
 
 std::vector<std::string> SplitList(const std::string& text) {
@@ -97,35 +102,23 @@ const OptionRow kOptions[] = {
      "the target folder (setting PathHistory_Webloom); kyx creates it when it does not exist, "
      "as you would in the folder picker",
      &TakeOutFolder},
-    {"--all", nullptr, "export the entire database (LoomwebExprotRange 1)",
-     [](ExportRequest& r, const std::string&) { SetOnce(r.range, 1, "--all and --branch"); }},
-    {"--branch", nullptr, "export the selected item's branch (LoomwebExprotRange 0)",
-     [](ExportRequest& r, const std::string&) { SetOnce(r.range, 0, "--all and --branch"); }},
-    {"--rows", nullptr, "frames one above the other (LoomwebAboveBelow 1)",
-     [](ExportRequest& r, const std::string&) {
-       SetOnce(r.aboveBelow, true, "--rows and --cols");
-     }},
-    {"--cols", nullptr, "frames side by side (LoomwebAboveBelow 0)",
-     [](ExportRequest& r, const std::string&) {
-       SetOnce(r.aboveBelow, false, "--rows and --cols");
-     }},
+    {"--all", nullptr, "export the entire database (LoomwebExprotRange 1)", nullptr,
+     &ExportRequest::entireDatabase, true, "--all and --branch"},
+    {"--branch", nullptr, "export the selected item's branch (LoomwebExprotRange 0)", nullptr,
+     &ExportRequest::entireDatabase, false, "--all and --branch"},
+    {"--rows", nullptr, "frames one above the other (LoomwebAboveBelow 1)", nullptr,
+     &ExportRequest::aboveBelow, true, "--rows and --cols"},
+    {"--cols", nullptr, "frames side by side (LoomwebAboveBelow 0)", nullptr,
+     &ExportRequest::aboveBelow, false, "--rows and --cols"},
     {"--outline", nullptr, "a static indented outline as navigation pane (LoomwebSimple 1)",
-     [](ExportRequest& r, const std::string&) {
-       SetOnce(r.simpleOutline, true, "--outline and --tree");
-     }},
-    {"--tree", nullptr, "an expandable tree as navigation pane (LoomwebSimple 0)",
-     [](ExportRequest& r, const std::string&) {
-       SetOnce(r.simpleOutline, false, "--outline and --tree");
-     }},
+     nullptr, &ExportRequest::simpleOutline, true, "--outline and --tree"},
+    {"--tree", nullptr, "an expandable tree as navigation pane (LoomwebSimple 0)", nullptr,
+     &ExportRequest::simpleOutline, false, "--outline and --tree"},
     {"--word", nullptr,
-     "rich-text notes through an installed word processor (LoomwebKeepRTFFormatting 1)",
-     [](ExportRequest& r, const std::string&) {
-       SetOnce(r.keepRtfFormatting, true, "--word and --no-word");
-     }},
+     "rich-text notes through an installed word processor (LoomwebKeepRTFFormatting 1)", nullptr,
+     &ExportRequest::keepRtfFormatting, true, "--word and --no-word"},
     {"--no-word", nullptr, "the plain text of rich-text notes (LoomwebKeepRTFFormatting 0)",
-     [](ExportRequest& r, const std::string&) {
-       SetOnce(r.keepRtfFormatting, false, "--word and --no-word");
-     }},
+     nullptr, &ExportRequest::keepRtfFormatting, false, "--word and --no-word"},
     {"--style", "FILE", "the custom style sheet: the file's contents (LoomwebStyleSheet)",
      [](ExportRequest& r, const std::string& v) { r.styleFile = v; }},
     {"--open", nullptr, "answer Yes when the add-on offers to open the site in the browser",
@@ -213,7 +206,8 @@ void Check(bool written, const char* name) {
 void WriteSettings(const ExportRequest& r, const std::string& targetFolder) {
   if (!targetFolder.empty())
     Check(SetPathHistory_Webloom(CorePath(targetFolder)), "PathHistory_Webloom");
-  if (r.range) Check(SetLoomwebExprotRange(*r.range), "LoomwebExprotRange");
+  if (r.entireDatabase)
+    Check(SetLoomwebExprotRange(*r.entireDatabase ? 1 : 0), "LoomwebExprotRange");
   if (r.aboveBelow) Check(SetLoomwebAboveBelow(*r.aboveBelow), "LoomwebAboveBelow");
   if (r.keepRtfFormatting)
     Check(SetLoomwebKeepRTFFormatting(*r.keepRtfFormatting), "LoomwebKeepRTFFormatting");
@@ -356,7 +350,10 @@ ExportRequest ParseExportArgs(const std::vector<std::string>& args) {
     } else {
       throw UsageError(name + " needs a value");
     }
-    row->apply(r, value);
+    if (row->setting)
+      SetOnce(*row, r);
+    else
+      row->apply(r, value);
   }
   if (r.help) return r;
   if (operands.empty()) throw UsageError("missing the database");

@@ -30,7 +30,7 @@ struct ExportRequest {
   std::string item;  // as given; see ItemEnginePath
   // The settings to write before the export; unset ones stay as stored.
   std::string outFolder;
-  std::optional<int> range;               // LoomwebExprotRange
+  std::optional<bool> entireDatabase;     // LoomwebExprotRange 1 / 0
   std::optional<bool> aboveBelow;         // LoomwebAboveBelow
   std::optional<bool> simpleOutline;      // LoomwebSimple
   std::optional<bool> keepRtfFormatting;  // LoomwebKeepRTFFormatting

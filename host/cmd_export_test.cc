@@ -25,8 +25,8 @@ std::string Describe(const ExportRequest& r) {
   std::string d = "db=" + r.database;
   if (r.itemGiven) d += " item=[" + r.item + "]";
   if (!r.outFolder.empty()) d += " out=" + r.outFolder;
-  if (r.range || r.aboveBelow || r.simpleOutline || r.keepRtfFormatting)
-    d += " range=" + Optional(r.range) + " rows=" + Optional(r.aboveBelow) +
+  if (r.entireDatabase || r.aboveBelow || r.simpleOutline || r.keepRtfFormatting)
+    d += " range=" + Optional(r.entireDatabase) + " rows=" + Optional(r.aboveBelow) +
          " outline=" + Optional(r.simpleOutline) + " word=" + Optional(r.keepRtfFormatting);
   if (!r.styleFile.empty()) d += " style=" + r.styleFile;
   if (r.open) d += " open";

@@ -196,6 +196,7 @@ class KyxExport : public ::testing::Test {
 // options dialog only where the command gets that far, nothing written.
 TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
   const std::string lockedDb = Build("locked.kyx", true);
+  const std::string missingAddon = dir_ / "no-such-addon.so";
   // A folder where the site's first file goes: the generation fails.
   const std::string blocked = dir_ / "blocked";
   dir_.Write("blocked/index.html/placeholder.txt", "in the way");
@@ -232,6 +233,11 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
       {"item not found", db_, {"--out", "{out}", "--item", "Nowhere"}, {}, false},
       {"locked database", lockedDb, {"--out", "{out}"},
        {{"Cannot export locked database!", kError}}, false},
+      {"add-on file unreadable", db_,
+       {"--out", "{out}", "--param", "AddonDLL.FullPath=" + missingAddon},
+       {{"Could not read the template pack of '" + missingAddon + "': Failed to open file!",
+         kError}},
+       false},
       {"dialog cancelled", db_, {"--out", "{out}", "--dialog", "cancel"}, {}, true},
       {"no target folder", db_, {},
        {{"The target folder must be specified to save the resulting webpages. Please try again.",
