@@ -14,6 +14,7 @@
 #include "platform/window.h"
 #include "templpack/selfextract.h"
 #include "webgen/driver.h"
+#include "webgen/templates.h"
 
 const char* const kHigherVersionPrompt =
     "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
@@ -225,6 +226,9 @@ int RunExportCommand(const char* params, char* result) {
   if (params == nullptr) return -1;
   try {
     return RunExportSteps(params);
+  } catch (const ECancelled&) {
+    // The user chose to stop when a packed template could not be read (the
+    // options dialog reads the default style sheet): nothing more to say.
   } catch (const std::exception& e) {
     ShowUnexpectedFailure(e.what());
   } catch (...) {

@@ -15,8 +15,9 @@
 // stop; the result text is written before anything else is examined.
 // Nothing raised inside leaves the command: failures before the generation
 // run show the error's own text (error icon), a pack that cannot be read
-// shows kPackReadFailedMessage with the reason, and any failure of the
-// generation run shows "Problems creating Webloom!".
+// shows kPackReadFailedMessage with the reason, a template read that the
+// user cancelled shows nothing more, and any failure of the generation run
+// shows "Problems creating Webloom!".
 #pragma once
 #include <cstdint>
 #include <string>

@@ -183,6 +183,19 @@ class KyxExport : public ::testing::Test {
            grv::sys::kSeparator + "kyx2web" + grv::sys::kLibrarySuffix;
   }
 
+  // A copy of the packed add-on with one byte of its packed default style
+  // sheet changed: the pack opens, the style sheet cannot be exported.
+  std::string DamagedAddon() const {
+    const char* source = std::getenv("KYX_SOURCE");
+    const std::string style = grvtest::ReadFileBytes(
+        std::string(source ? source : "..") + "/templates/kyx2web_htmlstyle.html");
+    std::string addon = grvtest::ReadFileBytes(AddonBeside("bin"));
+    const size_t at = style.size() < 64 ? std::string::npos : addon.find(style.substr(0, 64));
+    EXPECT_NE(at, std::string::npos) << "the style sheet is not in the packed add-on";
+    if (at != std::string::npos) addon[at + 32] = static_cast<char>(~addon[at + 32]);
+    return dir_.Write(std::string("damaged/kyx2web") + grv::sys::kLibrarySuffix, addon);
+  }
+
   bool Written(const std::string& name) const {
     return !grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + name).empty();
   }
@@ -197,6 +210,7 @@ class KyxExport : public ::testing::Test {
 TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
   const std::string lockedDb = Build("locked.kyx", true);
   const std::string missingAddon = dir_ / "no-such-addon.so";
+  const std::string damagedAddon = DamagedAddon();
   // A folder where the site's first file goes: the generation fails.
   const std::string blocked = dir_ / "blocked";
   dir_.Write("blocked/index.html/placeholder.txt", "in the way");
@@ -207,7 +221,7 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
     const char* what;
     std::string database;
     std::vector<std::string> args;
-    std::vector<std::pair<std::string, unsigned>> boxes;
+    std::vector<Box> boxes;  // answered "ok" unless the box says otherwise
     bool dialog;
   };
   const Case kCases[] = {
@@ -238,6 +252,11 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
        {{"Could not read the template pack of '" + missingAddon + "': Failed to open file!",
          kError}},
        false},
+      // The dialog reads the default style sheet from the pack as it opens.
+      {"damaged pack, cancelled", db_,
+       {"--out", "{out}", "--addon", damagedAddon, "--answers", "cancel"},
+       {{"The plugin file was corrupted, please re-install the plugin.", kError | 0x1, "cancel"}},
+       false},
       {"dialog cancelled", db_, {"--out", "{out}", "--dialog", "cancel"}, {}, true},
       {"no target folder", db_, {},
        {{"The target folder must be specified to save the resulting webpages. Please try again.",
@@ -255,9 +274,9 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
     EXPECT_EQ(log.problem, "");
     ASSERT_EQ(log.boxes.size(), c.boxes.size()) << BoxList(log.boxes);
     for (size_t i = 0; i < c.boxes.size(); ++i) {
-      EXPECT_EQ(log.boxes[i].text, c.boxes[i].first);
-      EXPECT_EQ(log.boxes[i].flags, c.boxes[i].second) << log.boxes[i].text;
-      EXPECT_EQ(log.boxes[i].answer, "ok");
+      EXPECT_EQ(log.boxes[i].text, c.boxes[i].text);
+      EXPECT_EQ(log.boxes[i].flags, c.boxes[i].flags) << log.boxes[i].text;
+      EXPECT_EQ(log.boxes[i].answer, c.boxes[i].answer.empty() ? "ok" : c.boxes[i].answer);
     }
     EXPECT_EQ(log.dialogAnswers.size(), c.dialog ? 1u : 0u);
     // The progress display is only closed after a generation run that
