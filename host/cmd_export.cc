@@ -442,11 +442,6 @@ int Cmd_export(CommandContext& ctx) {
   const std::string database = AbsolutePath(request.database);
   const std::string addonFile = AbsolutePath(request.addonPath.empty() ? BesideKyx("kyx2web")
                                                                        : request.addonPath);
-  const std::string targetFolder =
-      request.outFolder.empty() ? std::string() : AbsolutePath(request.outFolder);
-  if (!targetFolder.empty()) MakeTargetFolder(targetFolder);
-  WriteSettings(request, targetFolder);
-
   HostSession session(SessionOptions(request));
   std::string error;
   if (!session.Open(&error)) throw CommandError(error);
@@ -457,6 +452,12 @@ int Cmd_export(CommandContext& ctx) {
   OpenDatabase db(engine, database);
   std::unique_ptr<HostWindow> window = CreateHostWindow(&session, &error);
   if (!window) throw CommandError(error);
+
+  // The user's choices, once there is a database to export.
+  const std::string targetFolder =
+      request.outFolder.empty() ? std::string() : AbsolutePath(request.outFolder);
+  if (!targetFolder.empty()) MakeTargetFolder(targetFolder);
+  WriteSettings(request, targetFolder);
 
   HostParameters host;
   host.mainWindow = window->Handle();

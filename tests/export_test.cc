@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -384,7 +385,8 @@ TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
   const Case kCases[] = {
       {{"export"}, 2, "kyx export: missing the database"},
       {{"export", db_, "--dialog", "maybe"}, 2, "kyx export: --dialog takes ok or cancel"},
-      {{"export", dir_ / "none.kyx"}, 1, "kyx export: cannot open the database "},
+      {{"export", dir_ / "none.kyx", "--out", dir_ / "never"},
+       1, "kyx export: cannot open the database "},
       {{"export", db_, "--addon", dir_ / "none.so"}, 1, "kyx export: cannot load the add-on "},
       {{"export", db_, "--log", dir_ / "no/such/folder/log.json"},
        1, "kyx export: cannot create the log file"},
@@ -394,6 +396,8 @@ TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
     EXPECT_EQ(r.status, c.status) << Shown(c.args) << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << Shown(c.args) << "\n" << r.err;
   }
+  // Without a database to export, no target folder was made.
+  EXPECT_FALSE(std::filesystem::exists(dir_ / "never"));
   const KyxResult help = kyxtest::RunKyx({"export", "--help"}, dir_);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--out DIR"), std::string::npos) << help.out;
