@@ -21,7 +21,7 @@ const TDialogControl kControls[] = {
 
   {K::Label,       "Label1",                   kIdLabel1,          kPageGeneral,
      "&Sepecify a folder to store the Webloom and webpages",
-     10, 10, 318, 16, 0, "", kIdTargetFolder, nullptr, nullptr, 0},
+     10, 10, 318, 16, kCtlAutoSize, "", kIdTargetFolder, nullptr, nullptr, 0},
   {K::Edit,        "Edit_TargetFolder",        kIdTargetFolder,    kPageGeneral, "",
      10, 39, 503, 24, kTab, "", 0, "TargetFolder", nullptr, 0},
   {K::GlyphButton, "Btn_Browse",               kIdBrowse,          kPageGeneral, "",
@@ -35,7 +35,7 @@ const TDialogControl kControls[] = {
      20, 276, 523, 21, kTab, "", 0, "ConvertRTF2HTML", nullptr, 0},
 
   {K::Label,       "Label2",                   kIdLabel2,          kPageStyle,   "&Custom Style Sheet (CSS):",
-     10, 10, 157, 16, 0, "", kIdStyle, nullptr, nullptr, 0},
+     10, 10, 157, 16, kCtlAutoSize, "", kIdStyle, nullptr, nullptr, 0},
   {K::Memo,        "Memo_TreeWebStyle",        kIdStyle,           kPageStyle,   "",
      10, 39, 543, 290, kTab, "", 0, "TreeWebStyle", nullptr, 0},
   {K::Button,      "Btn_LoadDef",              kIdLoadDef,         kPageStyle,   "Reset to &Defaults",

@@ -87,7 +87,8 @@ constexpr unsigned kCtlHidden = 0x02;    // never shown
 constexpr unsigned kCtlDefault = 0x04;   // the Enter key presses it
 constexpr unsigned kCtlCancel = 0x08;    // the Escape key presses it
 constexpr unsigned kCtlWordWrap = 0x10;  // a label whose text wraps in its box
-constexpr unsigned kCtlAutoSize = 0x20;  // a label sized to its text (no size given)
+// A label sized to its text; a size given is the one it had at design time.
+constexpr unsigned kCtlAutoSize = 0x20;
 constexpr unsigned kCtlShowHint = 0x40;  // the hint shows as a tooltip
 
 struct TDialogControl {

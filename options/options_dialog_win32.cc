@@ -100,6 +100,21 @@ class TDisableOwner {
   HWND FOwner;
 };
 
+// A library loaded for the scope; null when it is not there.
+class TAutoLibrary {
+ public:
+  explicit TAutoLibrary(const char* name) : FModule(LoadLibraryA(name)) {}
+  ~TAutoLibrary() {
+    if (FModule) FreeLibrary(FModule);
+  }
+  TAutoLibrary(const TAutoLibrary&) = delete;
+  TAutoLibrary& operator=(const TAutoLibrary&) = delete;
+  FARPROC Find(const char* name) const { return FModule ? GetProcAddress(FModule, name) : nullptr; }
+
+ private:
+  HMODULE FModule;
+};
+
 HINSTANCE ThisModule() {
   HMODULE module = nullptr;
   GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
@@ -181,6 +196,7 @@ class TWin32Dialog : public TDialogFields {
   void MakeGlyph();
   void AddTooltip(const TDialogControl& c);
   void PlaceOnScreen();
+  void UseClassicLook(HWND window);
 
   void ShowPage(int page);
   bool IsShown(const TDialogControl& c) const;
@@ -204,6 +220,9 @@ class TWin32Dialog : public TDialogFields {
   TGdiHandle<HFONT> FFont;
   TGdiHandle<HFONT> FMemoFont;
   TGdiHandle<HBITMAP> FGlyph;
+  // Visual styles (Windows XP on), loaded at run time as older systems lack
+  // them; freed only after the window is gone.
+  TAutoLibrary FThemes{"uxtheme.dll"};
 };
 
 std::string TWin32Dialog::TextOf(HWND window) {
@@ -256,6 +275,7 @@ void TWin32Dialog::CreateControl(const TDialogControl& c, POINT origin) {
   switch (c.Kind) {
     case TControlKind::TabControl: {
       HWND tabs = MakeWindow(WC_TABCONTROLA, "", WS_CLIPSIBLINGS | WS_GROUP | tab, 0, rect, origin, c.Id);
+      UseClassicLook(tabs);
       for (int i = 0; i < 3; ++i) {
         TCITEMA item = {};
         item.mask = TCIF_TEXT;
@@ -293,7 +313,9 @@ void TWin32Dialog::CreateControl(const TDialogControl& c, POINT origin) {
       break;
     }
     case TControlKind::RadioGroup:
-      MakeWindow("BUTTON", c.Caption, BS_GROUPBOX | WS_GROUP, 0, rect, origin, c.Id);
+      // Transparent: the frame leaves its inside to the tab control below,
+      // which would not paint there otherwise.
+      MakeWindow("BUTTON", c.Caption, BS_GROUPBOX | WS_GROUP, WS_EX_TRANSPARENT, rect, origin, c.Id);
       for (int i = 0; i < c.ItemCount; ++i) {
         // The first item starts the group of arrow keys; the Tab key reaches
         // the selected one (MoveFocus).
@@ -348,6 +370,14 @@ void TWin32Dialog::MakeGlyph() {
   Polygon(dc.Get(), frontShape, 4);
   SelectObject(dc.Get(), oldBrush);
   SelectObject(dc.Get(), oldPen);
+}
+
+// The pages' controls paint the face colour of the dialog; a visual style
+// would give the tab control's inside another one.
+void TWin32Dialog::UseClassicLook(HWND window) {
+  using TSetWindowTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
+  auto setTheme = reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(FThemes.Find("SetWindowTheme")));
+  if (setTheme) setTheme(window, L" ", L" ");
 }
 
 void TWin32Dialog::PlaceOnScreen() {
@@ -594,6 +624,12 @@ INT_PTR CALLBACK TWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
     case WM_CLOSE:
       self->Close(platform::kIdCancel);
       return TRUE;
+    case WM_CTLCOLORDLG:
+    case WM_CTLCOLORSTATIC:
+      // One face colour for the dialog, its labels, boxes and groups.
+      SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
+      SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
+      return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
     default:
       return FALSE;
   }

@@ -5,7 +5,8 @@
 //
 // With KYX_SCREENSHOT_DIR set, OptionsDialogUiTest.Screenshots also writes
 // a picture of each page (dialog-general.ppm, dialog-style.ppm,
-// dialog-about.ppm) into that folder; scripts/dialog-screenshots.sh runs it.
+// dialog-about.ppm) into that folder, with the style template that
+// KYX_SCREENSHOT_STYLE names; scripts/dialog-screenshots.sh runs it.
 #include "platform/win32.h"
 
 #include <commctrl.h>
@@ -423,6 +424,8 @@ bool WritePpm(const TPicture& picture, const std::string& path) {
 TEST_F(OptionsDialogUiTest, Screenshots) {
   const char* folder = std::getenv("KYX_SCREENSHOT_DIR");
   if (!folder || !*folder) GTEST_SKIP() << "KYX_SCREENSHOT_DIR not set";
+  // The pictures show the real default style when the script names it.
+  if (const char* style = std::getenv("KYX_SCREENSHOT_STYLE")) stylePath_ = style;
   const char* kNames[] = {"dialog-general.ppm", "dialog-style.ppm", "dialog-about.ppm"};
   std::vector<TPicture> pictures;
   Show([&](HWND dialog) {
