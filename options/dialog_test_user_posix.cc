@@ -7,13 +7,8 @@
 #include "options/dialog_test_user.h"
 #include "platform/posix_host_api.h"
 
-struct TTestUser::State {
-  std::mutex mutex;
-  std::vector<TShownBox> boxes;
+struct TTestUser::State : TTestUserRecord {
   std::set<int> keys;
-  bool pickerAccepts = true;
-  int pickerShown = 0;
-  uintptr_t pickerOwner = 0;
   KyxWindowSystem table = {};
   std::vector<std::unique_ptr<TScratchFolder>> folders;
 };
@@ -55,7 +50,7 @@ int BrowseOf(uintptr_t owner, const char*, const char* initial, char* out, int s
 
 }  // namespace
 
-TTestUser::TTestUser() : FState(new State) {
+TTestUser::TTestUser() : FState(new State), FRecord(FState.get()) {
   FState->table.message_box = &MessageBoxOf;
   FState->table.is_key_down = &KeyDownOf;
   FState->table.browse_for_folder = &BrowseOf;
@@ -71,26 +66,6 @@ TTestUser::~TTestUser() {
 void TTestUser::HoldKeys(const std::set<int>& keys) {
   std::lock_guard<std::mutex> lock(FState->mutex);
   FState->keys = keys;
-}
-
-void TTestUser::SetPickerAccepts(bool accepts) {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  FState->pickerAccepts = accepts;
-}
-
-std::vector<TShownBox> TTestUser::Boxes() const {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  return FState->boxes;
-}
-
-int TTestUser::PickerShown() const {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  return FState->pickerShown;
-}
-
-uintptr_t TTestUser::PickerOwner() const {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  return FState->pickerOwner;
 }
 
 void TTestUser::SetFormRunner(int (*runner)(uintptr_t owner, const KyxForm* form)) {

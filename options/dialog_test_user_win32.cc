@@ -10,12 +10,7 @@
 #include "options/dialog_test_user.h"
 #include "platform/window.h"
 
-struct TTestUser::State {
-  std::mutex mutex;
-  std::vector<TShownBox> boxes;
-  bool pickerAccepts = true;
-  int pickerShown = 0;
-  uintptr_t pickerOwner = 0;
+struct TTestUser::State : TTestUserRecord {
   std::vector<std::string> folders;
   std::atomic<bool> stop{false};
   std::thread watcher;
@@ -135,7 +130,7 @@ void Watch(TTestUser::State* s) {
 
 }  // namespace
 
-TTestUser::TTestUser() : FState(new State) {
+TTestUser::TTestUser() : FState(new State), FRecord(FState.get()) {
   HoldKeys({});
   FState->watcher = std::thread(&Watch, FState.get());
 }
@@ -155,26 +150,6 @@ void TTestUser::HoldKeys(const std::set<int>& keys) {
     state[key] = 0;
   for (int key : keys) state[key & 0xFF] = 0x80;
   SetKeyboardState(state);
-}
-
-void TTestUser::SetPickerAccepts(bool accepts) {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  FState->pickerAccepts = accepts;
-}
-
-std::vector<TShownBox> TTestUser::Boxes() const {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  return FState->boxes;
-}
-
-int TTestUser::PickerShown() const {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  return FState->pickerShown;
-}
-
-uintptr_t TTestUser::PickerOwner() const {
-  std::lock_guard<std::mutex> lock(FState->mutex);
-  return FState->pickerOwner;
 }
 
 std::string TTestUser::MakePickerFolder() {

@@ -22,7 +22,6 @@
 
 namespace {
 
-const char kDefaultStyle[] = "body { margin: 0 }\n";
 
 // A core path (backslashes) as the system writes it.
 std::string SystemPath(std::string path) {
@@ -51,16 +50,11 @@ bool Set(const KyxForm* form, const char* name, const char* text) {
 }
 bool Fire(const KyxForm* form, const char* event) { return form->fire(form->context, event) == 1; }
 
-class PosixFrontEndTest : public ::testing::Test {
+class PosixFrontEndTest : public TDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(HaveTestStore());
-    settings_.reset(new TDialogSettings);
-    stylePath_ = folder_.Write("kyx2web_htmlstyle.html", kDefaultStyle);
-  }
   void TearDown() override {
     Script() = nullptr;
-    settings_.reset();
+    TDialogTest::TearDown();
   }
 
   // Shows the dialog with the script as the host's form runner.
@@ -70,11 +64,6 @@ class PosixFrontEndTest : public ::testing::Test {
     TDlgBox_CustomTreeWeb dialog(stylePath_);
     return dialog.ShowModal();
   }
-
-  TScratchFolder folder_;
-  TTestUser user_;
-  std::unique_ptr<TDialogSettings> settings_;
-  std::string stylePath_;
 };
 
 TEST_F(PosixFrontEndTest, BatchLeavesTheFieldOnceAndStoresWhatItShows) {
@@ -142,7 +131,7 @@ TEST_F(PosixFrontEndTest, TheFormOffersTheDialogsFields) {
   EXPECT_EQ("&Current branch", range0);
   EXPECT_EQ("Above-Below Layout", split1);
   const std::vector<std::string> kValues = {
-      "", "Browse the file system", "0", "0", "1", WithCrLf(kDefaultStyle), "Reset to &Defaults",
+      "", "Browse the file system", "0", "0", "1", WithCrLf(kTestDefaultStyle), "Reset to &Defaults",
       kFields[7].caption, "Tessaly/Webloom 1.5", kDialogCopyright, kDialogURL, kDialogContact,
       "OK", "Cancel"};
   EXPECT_EQ(kValues, values);
@@ -207,7 +196,7 @@ TEST_F(PosixFrontEndTest, EventsRunTheHandlers) {
     return 2;
   });
   EXPECT_EQ(JoinPath(stored.Path(), ""), JoinPath(afterBrowse, "")) << "the picker started there";
-  EXPECT_EQ(WithCrLf(kDefaultStyle), afterReset);
+  EXPECT_EQ(WithCrLf(kTestDefaultStyle), afterReset);
   EXPECT_TRUE(user_.Boxes().empty()) << user_.BoxTexts();
 }
 

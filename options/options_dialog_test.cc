@@ -29,7 +29,6 @@ using platform::kVkControl;
 using platform::kVkMenu;
 using platform::kVkShift;
 
-const char kDefaultStyle[] = "body { margin: 0 }\nh1 { color: navy }\n";
 
 std::string Upper(std::string text) {
   for (char& c : text)
@@ -46,23 +45,11 @@ std::string MissingMessage(const std::string& typed) {
   return std::string(kFolderMissingMessage) + typed + "'";
 }
 
-class OptionsDialogTest : public ::testing::Test {
+class OptionsDialogTest : public TDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(HaveTestStore());
-    settings_.reset(new TDialogSettings);
-    stylePath_ = folder_.Write("kyx2web_htmlstyle.html", kDefaultStyle);
-  }
-  void TearDown() override { settings_.reset(); }
-
   std::unique_ptr<TDlgBox_CustomTreeWeb> Open() {
     return std::unique_ptr<TDlgBox_CustomTreeWeb>(new TDlgBox_CustomTreeWeb(stylePath_));
   }
-
-  TScratchFolder folder_;
-  TTestUser user_;
-  std::unique_ptr<TDialogSettings> settings_;
-  std::string stylePath_;
 };
 
 TEST_F(OptionsDialogTest, OpensWithDefaultsWhenNothingIsStored) {
@@ -73,7 +60,7 @@ TEST_F(OptionsDialogTest, OpensWithDefaultsWhenNothingIsStored) {
   EXPECT_EQ(0, f.ItemIndex(kIdRange));
   EXPECT_EQ(0, f.ItemIndex(kIdSplitFrame));
   EXPECT_TRUE(f.Checked(kIdConvertRTF2HTML));
-  EXPECT_EQ(WithCrLf(kDefaultStyle), f.StyleText());
+  EXPECT_EQ(WithCrLf(kTestDefaultStyle), f.StyleText());
   EXPECT_FALSE(f.StyleModified()) << "loading the default style is no edit";
   EXPECT_EQ("Tessaly/Webloom 1.5", f.LabelText(kIdAppTitle));
   EXPECT_EQ(kDialogCopyright, f.LabelText(kIdCopyright));
@@ -210,7 +197,7 @@ TEST_F(OptionsDialogTest, OkStoresTheStyleOnlyWhenStoredOrEdited) {
     const char* edited;
     const char* expected;  // null: none stored after OK
   };
-  const std::string def = WithCrLf(kDefaultStyle);
+  const std::string def = WithCrLf(kTestDefaultStyle);
   const Case kCases[] = {
       {nullptr, kNone, "", nullptr},
       {nullptr, kReset, "", nullptr},
@@ -270,7 +257,7 @@ TEST_F(OptionsDialogTest, ResetLoadsTheDefaultStyleAsNoEdit) {
   auto dialog = Open();
   dialog->Memory().EditStyle("typed");
   dialog->Btn_LoadDefClick();
-  EXPECT_EQ(WithCrLf(kDefaultStyle), dialog->Memory().StyleText());
+  EXPECT_EQ(WithCrLf(kTestDefaultStyle), dialog->Memory().StyleText());
   EXPECT_FALSE(dialog->Memory().StyleModified());
 }
 

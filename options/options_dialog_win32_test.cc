@@ -33,7 +33,6 @@
 
 namespace {
 
-const char kDefaultStyle[] = "body { margin: 0 }\nh1 { color: navy }\n";
 
 std::string ClassOf(HWND window) {
   char name[64] = {};
@@ -139,15 +138,8 @@ class TDialogDriver {
   std::thread FThread;
 };
 
-class OptionsDialogUiTest : public ::testing::Test {
+class OptionsDialogUiTest : public TDialogTest {
  protected:
-  void SetUp() override {
-    ASSERT_TRUE(HaveTestStore());
-    settings_.reset(new TDialogSettings);
-    stylePath_ = folder_.Write("kyx2web_htmlstyle.html", kDefaultStyle);
-  }
-  void TearDown() override { settings_.reset(); }
-
   // ShowModal's result with the script driving the dialog.
   int Show(std::function<void(HWND)> script) {
     TDlgBox_CustomTreeWeb dialog(stylePath_);
@@ -158,11 +150,6 @@ class OptionsDialogUiTest : public ::testing::Test {
     EXPECT_FALSE(driver.LeftOpen) << "the script did not close the dialog";
     return result;
   }
-
-  TScratchFolder folder_;
-  TTestUser user_;
-  std::unique_ptr<TDialogSettings> settings_;
-  std::string stylePath_;
 };
 
 // What the driver saw of one control.
@@ -275,7 +262,7 @@ TEST_F(OptionsDialogUiTest, ShowsTheTableScaledToTheScreen) {
   EXPECT_TRUE(splitFirst);
   EXPECT_TRUE(ticked);
   EXPECT_TRUE(okDefault);
-  EXPECT_EQ(WithCrLf(kDefaultStyle), memoText);
+  EXPECT_EQ(WithCrLf(kTestDefaultStyle), memoText);
   EXPECT_FALSE(modified);
   EXPECT_EQ("Courier New", memoFace);
   EXPECT_EQ(-Scale(15), memoHeight);
@@ -311,7 +298,7 @@ TEST_F(OptionsDialogUiTest, OkStoresWhatTheUserChanged) {
   EXPECT_EQ(1, GetLoomwebExprotRange());
   EXPECT_FALSE(GetLoomwebAboveBelow());
   EXPECT_FALSE(GetLoomwebKeepRTFFormatting());
-  EXPECT_EQ("/* mine */" + WithCrLf(kDefaultStyle), GetLoomwebStyleSheet());
+  EXPECT_EQ("/* mine */" + WithCrLf(kTestDefaultStyle), GetLoomwebStyleSheet());
 }
 
 TEST_F(OptionsDialogUiTest, BrowseStartsAtTheStoredFolderAndF12ShowsNothing) {
