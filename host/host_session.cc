@@ -169,16 +169,21 @@ int HostSession::MessageBox(const std::string& caption, const std::string& text,
 
 bool HostSession::AnswerDialog(const std::string& caption, const std::vector<ShownField>& fields) {
   EndProgressLine();
-  const char* answer = FOptions.dialogOk ? "ok" : "cancel";
-  std::string shown, logged;
-  for (const ShownField& f : fields) {
-    shown += "\n  " + f.name + ": " + f.value;
-    logged += std::string(logged.empty() ? "" : ",") + JsonQuote(f.name) + ":" + JsonQuote(f.value);
-  }
-  fprintf(stderr, "[%s]%s\n  -> %s\n", caption.c_str(), shown.c_str(), answer);
-  LogLine("{\"dialog\":{\"caption\":" + JsonQuote(caption) + ",\"fields\":{" + logged +
-          "},\"answer\":" + JsonQuote(answer) + "}}");
+  std::string shown;
+  for (const ShownField& f : fields) shown += "\n  " + f.name + ": " + f.value;
+  fprintf(stderr, "[%s]%s\n  -> %s\n", caption.c_str(), shown.c_str(),
+          FOptions.dialogOk ? "ok" : "cancel");
+  LogDialog(caption, fields, FOptions.dialogOk);
   return FOptions.dialogOk;
+}
+
+void HostSession::LogDialog(const std::string& caption, const std::vector<ShownField>& fields,
+                            bool ok) {
+  std::string logged;
+  for (const ShownField& f : fields)
+    logged += std::string(logged.empty() ? "" : ",") + JsonQuote(f.name) + ":" + JsonQuote(f.value);
+  LogLine("{\"dialog\":{\"caption\":" + JsonQuote(caption) + ",\"fields\":{" + logged +
+          "},\"answer\":" + JsonQuote(ok ? "ok" : "cancel") + "}}");
 }
 
 void HostSession::LogResult(int32_t returned, const std::string& resultText) {

@@ -72,6 +72,8 @@ class HostSession {
   // The options dialog as it shows before the host answers it: printed on
   // standard error, logged with the answer, which is returned (true: OK).
   bool AnswerDialog(const std::string& caption, const std::vector<ShownField>& fields);
+  // The options dialog as the user closed it himself: logged only.
+  void LogDialog(const std::string& caption, const std::vector<ShownField>& fields, bool ok);
   bool Interactive() const { return FOptions.interactive; }
   // What the add-on's command returned, and its result text; logged last.
   void LogResult(int32_t returned, const std::string& resultText);

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "host/form_terminal.h"
 #include "host/host_window.h"
 #include "platform/posix_host_api.h"
 #include "platform/window.h"
@@ -69,15 +70,25 @@ std::string FormValue(const KyxForm& form, const char* name) {
   return std::string(text.data(), static_cast<size_t>(length));
 }
 
-// The options dialog. In batch use the host looks at the fields the dialog
-// loaded, then does what a user who agrees does: leaves the folder field
-// (its check may warn) and presses OK; or presses Cancel.
-int RunFormOfHost(uintptr_t, const KyxForm* form) {
-  if (!g_session || !form || !form->get_text || !form->fire) return platform::kIdCancel;
+std::vector<ShownField> ShownFields(const KyxForm& form) {
   std::vector<ShownField> fields;
-  for (const char* name : kShownDialogFields) fields.push_back({name, FormValue(*form, name)});
-  if (!g_session->AnswerDialog(form->caption ? form->caption : "", fields))
-    return platform::kIdCancel;
+  for (const char* name : kShownDialogFields) fields.push_back({name, FormValue(form, name)});
+  return fields;
+}
+
+// The options dialog. With --interactive the user fills it in on the
+// terminal. In batch use the host looks at the fields the dialog loaded,
+// then does what a user who agrees does: leaves the folder field (its check
+// may warn) and presses OK; or presses Cancel.
+int RunFormOfHost(uintptr_t owner, const KyxForm* form) {
+  if (!g_session || !form || !form->get_text || !form->fire) return platform::kIdCancel;
+  const std::string caption = form->caption ? form->caption : "";
+  if (g_session->Interactive()) {
+    const int result = RunTerminalForm(owner, form);
+    g_session->LogDialog(caption, ShownFields(*form), result == platform::kIdOk);
+    return result;
+  }
+  if (!g_session->AnswerDialog(caption, ShownFields(*form))) return platform::kIdCancel;
   form->fire(form->context, "TargetFolderExit");
   form->fire(form->context, "OK");
   return platform::kIdOk;

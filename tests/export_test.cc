@@ -376,6 +376,37 @@ TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
   EXPECT_EQ(log.returned, 0);
 }
 
+#if !defined(_WIN32)
+// --interactive on Linux: the user fills in the options dialog on the
+// terminal. Here the user picks the second scope item (the entire database)
+// and presses OK.
+TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
+  grvtest::TempDir run;
+  const std::string logFile = run / "log.json";
+  std::string command = "printf '3\\n2\\n8\\n' | " +
+                        kyxtest::Quoted(grv::sys::ExecutableFolder() + "/kyx");
+  for (const std::string& a :
+       {std::string("export"), db_, std::string("--out"), out_, std::string("--interactive"),
+        std::string("--log"), logFile})
+    command += " " + kyxtest::Quoted(a);
+  command += " >" + kyxtest::Quoted(run / "out.txt") + " 2>&1";
+  const int raw = std::system(command.c_str());
+  const std::string shown = grvtest::ReadFileBytes(run / "out.txt");
+  ASSERT_TRUE(WIFEXITED(raw)) << shown;
+  EXPECT_EQ(WEXITSTATUS(raw), 0) << shown;
+  EXPECT_NE(shown.find("Scope to export:  (*) Current branch  ( ) Entire database"),
+            std::string::npos)
+      << shown;
+  const ExportLog log = ReadLog(logFile);
+  EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
+  const std::vector<std::pair<std::string, std::string>> fields = {
+      {"TargetFolder", CorePath(out_)}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"ConvertRTF2HTML", "1"}};
+  EXPECT_EQ(log.dialogFields, fields);
+  EXPECT_TRUE(Written("contact.html")) << "the entire database, as chosen";
+}
+#endif
+
 TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
   struct Case {
     std::vector<std::string> args;
