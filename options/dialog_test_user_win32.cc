@@ -8,6 +8,7 @@
 
 #include "options/dialog_controls.h"
 #include "options/dialog_test_user.h"
+#include "options/dialog_test_win32.h"
 #include "platform/window.h"
 
 struct TTestUser::State : TTestUserRecord {
@@ -18,25 +19,13 @@ struct TTestUser::State : TTestUserRecord {
 
 namespace {
 
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-std::string TextOf(HWND window) {
-  char text[4096] = {};
-  GetWindowTextA(window, text, sizeof text);
-  return text;
-}
-
 // A visible dialog window of this process other than the options dialog.
 BOOL CALLBACK FindOtherDialog(HWND window, LPARAM found) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
   // A box or picker has a caption and controls; the options dialog on its
   // way out may have neither.
-  std::string caption = TextOf(window);
+  std::string caption = CaptionOf(window);
   if (process == GetCurrentProcessId() && ClassOf(window) == "#32770" && IsWindowVisible(window) &&
       GetWindow(window, GW_CHILD) && !caption.empty() && caption != kDialogCaption) {
     *reinterpret_cast<HWND*>(found) = window;
@@ -60,7 +49,7 @@ BOOL CALLBACK ReadPart(HWND child, LPARAM data) {
     HICON icon = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
     parts->errorIcon = icon && icon == LoadIconA(nullptr, reinterpret_cast<LPCSTR>(IDI_HAND));
   } else {
-    std::string text = TextOf(child);
+    std::string text = CaptionOf(child);
     if (text.size() > parts->text.size()) parts->text = text;
   }
   return TRUE;
@@ -70,7 +59,7 @@ BOOL CALLBACK ReadPart(HWND child, LPARAM data) {
 // to the picker's thread, which is busy filling its tree.
 BOOL CALLBACK ReadStatus(HWND child, LPARAM data) {
   if (ClassOf(child) != "Static") return TRUE;
-  std::string text = TextOf(child);
+  std::string text = CaptionOf(child);
   if (text.find(":\\") != std::string::npos) *reinterpret_cast<std::string*>(data) = text;
   return TRUE;
 }

@@ -26,28 +26,13 @@
 #include "options/dialog_controls.h"
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
+#include "options/dialog_test_win32.h"
 #include "options/options_dialog.h"
 #include "options/settings.h"
 #include "platform/text.h"
 #include "platform/window.h"
 
 namespace {
-
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-// Asked of the control itself: for a window of another thread the system
-// may answer with the caption it keeps, which an edit control's text is not.
-std::string TextOf(HWND window) {
-  int n = static_cast<int>(SendMessageA(window, WM_GETTEXTLENGTH, 0, 0));
-  std::vector<char> text(2 * n + 2, '\0');
-  SendMessageA(window, WM_GETTEXT, text.size(), reinterpret_cast<LPARAM>(text.data()));
-  return text.data();
-}
 
 // The window's rectangle in the client coordinates of the dialog.
 RECT PlaceIn(HWND dialog, HWND window) {
@@ -70,10 +55,8 @@ bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
 BOOL CALLBACK FindOptionsDialog(HWND window, LPARAM found) {
   DWORD process = 0;
   GetWindowThreadProcessId(window, &process);
-  char caption[64] = {};
-  GetWindowTextA(window, caption, sizeof caption);
   if (process == GetCurrentProcessId() && ClassOf(window) == "#32770" && IsWindowVisible(window) &&
-      std::string(caption) == kDialogCaption) {
+      CaptionOf(window) == kDialogCaption) {
     *reinterpret_cast<HWND*>(found) = window;
     return FALSE;
   }
