@@ -523,7 +523,12 @@ bool TWin32Dialog::PreTranslate(const MSG& msg) {
         Focus(Item(kIdPageControl));
         return true;
       }
-      if (GetFocus() == Item(kIdStyle)) return false;  // the memo types its tabs
+      if (GetFocus() == Item(kIdStyle)) {
+        // The memo types its tabs; the dialog manager (and an edit control
+        // inside a dialog) would move the focus on.
+        DispatchMessageA(&msg);
+        return true;
+      }
       MoveFocus(backwards);
       return true;
     }
@@ -635,8 +640,8 @@ INT_PTR CALLBACK TWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
   }
 }
 
-// The memo's own keys: Tab is typed into it, and every key goes to the
-// key-down handler first.
+// The memo's own keys: every key goes to the key-down handler first, and
+// Tab types a tab (the edit control's own handling would leave the field).
 LRESULT CALLBACK TWin32Dialog::MemoProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam,
                                         UINT_PTR, DWORD_PTR data) {
   TWin32Dialog* self = reinterpret_cast<TWin32Dialog*>(data);
@@ -646,6 +651,10 @@ LRESULT CALLBACK TWin32Dialog::MemoProc(HWND window, UINT message, WPARAM wParam
     case WM_KEYDOWN: {
       int key = static_cast<int>(wParam);
       self->FLogic.RunEvent([self, key] { self->FLogic.Memo_TreeWebStyleKeyDown(key); });
+      if (key == VK_TAB && GetKeyState(VK_CONTROL) >= 0) {
+        SendMessageA(window, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>("\t"));
+        return 0;
+      }
       break;
     }
     case WM_NCDESTROY:

@@ -316,9 +316,10 @@ TEST_F(OptionsDialogUiTest, BrowseStartsAtTheStoredFolderAndF12ShowsNothing) {
   EXPECT_EQ(stored, GetPathHistory_Webloom()) << "Cancel stores nothing";
 }
 
-TEST_F(OptionsDialogUiTest, TabAndAcceleratorsMoveTheFocus) {
+TEST_F(OptionsDialogUiTest, KeyboardFocusOrderAcceleratorsAndTabsInTheMemo) {
   std::vector<int> order;
-  int afterLabel1 = 0, afterLabel2 = 0, afterHiddenLabel = 0;
+  int afterLabel1 = 0, afterLabel2 = 0, afterHiddenLabel = 0, afterTabInMemo = 0;
+  std::string memoText;
   Show([&](HWND dialog) {
     auto focusId = [&] { return GetDlgCtrlID(FocusOf(dialog)); };
     auto press = [&](UINT message, WPARAM key, LPARAM data) {
@@ -334,6 +335,12 @@ TEST_F(OptionsDialogUiTest, TabAndAcceleratorsMoveTheFocus) {
     afterLabel1 = press(WM_SYSCHAR, 's', 0x20000001);
     SelectPage(dialog, kPageStyle);
     afterLabel2 = press(WM_SYSCHAR, 'C', 0x20000001);
+    // In the memo the Tab key types a tab.
+    HWND memo = GetDlgItem(dialog, kIdStyle);
+    SendMessageA(memo, EM_SETSEL, 0, 0);
+    afterTabInMemo = press(WM_KEYDOWN, VK_TAB, 1);
+    WaitFor([&] { return TextOf(memo)[0] == '\t'; }, 1000);
+    memoText = TextOf(memo);
     Click(dialog, kIdCancelBtn);
   });
   const std::vector<int> kOrder = {kIdPageControl,   kIdTargetFolder,         kIdBrowse,
@@ -343,6 +350,8 @@ TEST_F(OptionsDialogUiTest, TabAndAcceleratorsMoveTheFocus) {
   EXPECT_EQ(RadioItemId(kIdRange, 0), afterHiddenLabel);
   EXPECT_EQ(kIdTargetFolder, afterLabel1);
   EXPECT_EQ(kIdStyle, afterLabel2);
+  EXPECT_EQ(kIdStyle, afterTabInMemo);
+  EXPECT_EQ("\t" + WithCrLf(kTestDefaultStyle), memoText);
 }
 
 // A picture of the screen under the window, as 8-bit RGB rows.
