@@ -253,10 +253,11 @@ void TWin32Dialog::SetLabelText(int label, const std::string& text) {
   if (!c || !(c->Flags & kCtlAutoSize)) return;
   TScreenDC screen;
   HGDIOBJ old = SelectObject(screen.Get(), FFont.get());
-  SIZE size = {0, 0};
-  GetTextExtentPoint32A(screen.Get(), text.c_str(), static_cast<int>(text.size()), &size);
+  // Measured as the label draws it, an accelerator's "&" taking no room.
+  RECT size = {0, 0, 0, 0};
+  DrawTextA(screen.Get(), text.c_str(), static_cast<int>(text.size()), &size, DT_CALCRECT | DT_SINGLELINE);
   SelectObject(screen.Get(), old);
-  SetWindowPos(window, nullptr, 0, 0, size.cx, size.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND TWin32Dialog::MakeWindow(const char* className, const char* caption, DWORD style,
