@@ -8,7 +8,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { clickLink, launch, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
-import { navEntries, pageFacts } from './lib/inspect.mjs';
+import { navEntries, pageFacts } from './lib/page_facts.mjs';
 import { REPO, buildDatabase, exportSite, makeWorkDir } from './lib/site.mjs';
 
 const MANIFEST = path.join(REPO, 'examples', 'sample', 'manifest.json');

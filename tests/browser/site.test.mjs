@@ -10,7 +10,7 @@ import { after, before, describe, it } from 'node:test';
 
 import { clickLink, fileUrl, launch, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
 import { linkedTitles } from './lib/fixture.mjs';
-import { menuFacts, navEntries, noteFacts, pageFacts } from './lib/inspect.mjs';
+import { menuFacts, navEntries, noteFacts, pageFacts } from './lib/page_facts.mjs';
 import { exportSite, prepareFixture } from './lib/site.mjs';
 
 const CONFIGS = [
