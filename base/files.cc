@@ -58,8 +58,12 @@ TAutoRemoveFile::TAutoRemoveFile(const char* path, bool clearReadOnly)
 
 TAutoRemoveFile::~TAutoRemoveFile() {
   const std::string path = FPath.Str();
-  if (!PathExists(path) || (GetAttributes(path) & platform::kAttrDirectory)) return;
-  if (FClearReadOnly) SetReadOnly(path, false);
+  // One look at the file tells all: whether it is there, is a folder, is
+  // read-only (a flag that is off needs no clearing).
+  uint32_t attributes =
+      path.empty() ? platform::kInvalidAttributes : platform::GetFileAttributes(path);
+  if (attributes == platform::kInvalidAttributes || (attributes & platform::kAttrDirectory)) return;
+  if (FClearReadOnly && (attributes & platform::kAttrReadOnly)) SetReadOnly(path, false);
   platform::DeleteFile(path);
 }
 

@@ -1,8 +1,12 @@
 #include "base/streams.h"
 
+#include <climits>
+#include <cstdint>
 #include <cstring>
+#include <memory>
 
 #include "base/errors.h"
+#include "platform/fs.h"
 #include "platform/window.h"
 
 namespace {
@@ -106,6 +110,13 @@ int TMyFileStream::SetSize(int size) {
   return static_cast<int>(moved);
 }
 
+int TMyFileStream::GetSize() {
+  int64_t size = 0;
+  if (platform::GetFileSize(FHandle, &size) && size >= 0 && size <= INT32_MAX)
+    return static_cast<int>(size);
+  return TMyStream::GetSize();
+}
+
 int TMyFileStream::seek(int offset, int origin) {
   if (origin < 0 || origin > 2) throw 1;
   // From the end a positive offset counts backwards; the negation wraps
@@ -147,7 +158,60 @@ std::string ReadWholeFile(const std::string& path) {
   return bytes;
 }
 
+namespace {
+
+// Writes bytes over an existing file that is not longer than they are, from
+// its first byte on, so that it ends up holding exactly bytes as if it had
+// been cut to zero first. False, with nothing or a part written, when that
+// cannot be done; the caller then creates the file anew. Files are never
+// cut to zero here: ext4 writes a file cut to zero out to disk when it is
+// closed, which made rewriting the pages of an export cost many times what
+// writing them did.
+bool WriteOverInPlace(const std::string& path, const std::string& bytes) {
+  if (path.empty() || bytes.size() > static_cast<size_t>(INT32_MAX)) return false;
+  // Opening an existing file for writing refuses what creating it anew
+  // refuses (a folder, a read-only file); a missing file is left to the
+  // creation.
+  platform::OpenFlags flags;
+  flags.write = true;  // exclusive, as TMyCreateFile
+  platform::FileHandle h = platform::OpenFile(path, flags);
+  if (h == platform::kInvalidFile) return false;
+  int64_t size = -1, start = -1;
+  bool ok = platform::SeekFile(h, 0, 2, &size) && size <= static_cast<int64_t>(bytes.size()) &&
+            platform::SeekFile(h, 0, 0, &start) &&
+            platform::WriteFile(h, bytes.data(), static_cast<int>(bytes.size())) ==
+                static_cast<int>(bytes.size());
+  platform::CloseFile(h);
+  return ok;
+}
+
+}  // namespace
+
 void WriteWholeFile(const std::string& path, const std::string& bytes) {
+  if (WriteOverInPlace(path, bytes)) return;
   TMyCreateFile file(path);
   file.write(bytes);
+}
+
+void ChangeWholeFile(const std::string& path,
+                     const std::function<std::string(const std::string&)>& change) {
+  std::unique_ptr<TMyFileStream> file;
+  try {
+    file.reset(new TMyFileStream(path.c_str(), mfRead | mfWrite));  // exclusive
+  } catch (...) {
+    // The two steps then, with their own errors.
+    WriteWholeFile(path, change(ReadWholeFile(path)));
+    return;
+  }
+  int size = file->GetSize();
+  std::string bytes(size > 0 ? size : 0, '\0');
+  file->read(&bytes[0], static_cast<int>(bytes.size()));
+  std::string changed = change(bytes);
+  if (changed.size() < bytes.size() || changed.size() > static_cast<size_t>(INT32_MAX)) {
+    file.reset();
+    WriteWholeFile(path, changed);
+    return;
+  }
+  file->seek(0, 0);
+  file->write(changed);
 }

@@ -9,6 +9,7 @@
 // Sizes, counts, offsets and positions are signed 32-bit values; streams of
 // 2 GB and more are not supported. Paths are the core's (backslashes).
 #pragma once
+#include <functional>
 #include <string>
 
 #include "base/containers.h"
@@ -78,6 +79,9 @@ class TMyFileStream : public TMyStream {
   int SetSize(int size) override;
   // Throws "TMyFileStream.SeekErr" when the system refuses.
   int seek(int offset, int origin) override;
+  // Asked of the system in one call; through seek as TMyStream does when
+  // that fails.
+  int GetSize() override;
   // Through the system's range locks on NT-family and 95-family systems;
   // true without doing anything elsewhere.
   bool Lock(int offset, int length, unsigned flags) override;
@@ -104,5 +108,14 @@ class TMyCreateFile : public TMyFileStream {
 
 // All bytes of a file (through TMyOpenReadFile; its errors pass).
 std::string ReadWholeFile(const std::string& path);
-// Creates or truncates path and writes bytes (through TMyCreateFile).
+// WriteWholeFile(path, change(ReadWholeFile(path))), opening the file once
+// when it can be opened for reading and writing and change gives back no
+// fewer bytes (the usual rewrite of a page); otherwise as the two calls,
+// whose errors pass.
+void ChangeWholeFile(const std::string& path,
+                     const std::function<std::string(const std::string&)>& change);
+// Makes path hold exactly bytes: an existing file no longer than bytes is
+// written over in place (same bytes in the end, without cutting it to zero
+// first); otherwise, or when that fails, it is created or truncated and
+// written through TMyCreateFile, whose errors pass.
 void WriteWholeFile(const std::string& path, const std::string& bytes);

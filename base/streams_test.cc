@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "base/errors.h"
+#include "base/files.h"
 #include "base/test_support.h"
 
 namespace {
@@ -253,6 +254,75 @@ TEST_F(StreamsTest, WholeFiles) {
     EXPECT_EQ(ReadWholeFile(folder.File(c.name)), c.bytes) << c.name;
   }
   EXPECT_THROW(ReadWholeFile(folder.File("none.bin")), EMyLocaleException);
+}
+
+// Changing a file leaves what the change gave back, growing or shrinking,
+// and a missing file raises the open error as reading it would.
+TEST_F(StreamsTest, ChangeWholeFile) {
+  std::string file = folder.File("page.html");
+  WriteWholeFile(file, "<html><body>text</body></html>");
+  ChangeWholeFile(file, [](const std::string& page) {
+    std::string grown = page;
+    return grown.insert(12, "<h1>headline</h1>");
+  });
+  EXPECT_EQ(ReadWholeFile(file), "<html><body><h1>headline</h1>text</body></html>");
+  ChangeWholeFile(file, [](const std::string& page) { return page.substr(0, 6); });
+  EXPECT_EQ(ReadWholeFile(file), "<html>");
+  ChangeWholeFile(file, [](const std::string&) { return std::string(); });
+  EXPECT_EQ(ReadWholeFile(file), "");
+  std::string seen = "not called";
+  EXPECT_THROW(ChangeWholeFile(folder.File("none.html"),
+                               [&](const std::string& page) { return seen = page; }),
+               EMyLocaleException);
+  EXPECT_EQ(seen, "not called");
+  EXPECT_FALSE(PathExists(folder.File("none.html")));
+}
+
+// Writing over an existing file leaves exactly the new bytes, whether they
+// are longer (written in place), as long or shorter (created anew).
+TEST_F(StreamsTest, WholeFilesOverExistingOnes) {
+  struct Case {
+    std::string before;
+    std::string after;
+  };
+  const Case kCases[] = {
+      {"", "grown from nothing"},
+      {"short", "longer than before"},
+      {"same size", "SAME SIZE"},
+      {"a longer text than the next", "shorter"},
+      {CountingBytes(70000), CountingBytes(100000)},
+      {"something", ""},
+  };
+  for (const Case& c : kCases) {
+    std::string file = folder.File("over.bin");
+    WriteWholeFile(file, c.before);
+    WriteWholeFile(file, c.after);
+    EXPECT_EQ(ReadWholeFile(file), c.after) << "before: " << c.before.substr(0, 30);
+  }
+  // A read-only file is refused exactly when creating it anew is refused
+  // (always on Windows and in the POSIX layer; wine run as root lets both
+  // through).
+  std::string probe = folder.File("probe.bin"), locked = folder.File("locked.bin");
+  WriteWholeFile(probe, "old");
+  WriteWholeFile(locked, "old");
+  ASSERT_TRUE(SetReadOnly(probe, true));
+  ASSERT_TRUE(SetReadOnly(locked, true));
+  bool createRefused = false;
+  try {
+    TMyCreateFile created(probe);
+  } catch (const EMyLocaleException&) {
+    createRefused = true;
+  }
+  bool writeRefused = false;
+  try {
+    WriteWholeFile(locked, "new and longer");
+  } catch (const EMyLocaleException&) {
+    writeRefused = true;
+  }
+  EXPECT_EQ(writeRefused, createRefused);
+  ASSERT_TRUE(SetReadOnly(probe, false));
+  ASSERT_TRUE(SetReadOnly(locked, false));
+  EXPECT_EQ(ReadWholeFile(locked), writeRefused ? "old" : "new and longer");
 }
 
 }  // namespace

@@ -50,12 +50,16 @@ std::unique_ptr<Database> OpenDatabaseFile(const std::string& path, uint64_t off
 void ExportToFile(const Database& db, Database::Index file, const std::string& target) {
   if (target.empty()) throw InvalidArgumentError("empty target file name");
   std::string native = sys::ToNativePath(target);
-  if (sys::IsFolder(native)) throw TargetWriteError(target, "the target is a folder", 0);
-  if (!sys::CreateParentFolders(native)) {
+  sys::EntryKind kind = sys::KindOf(native);
+  if (kind == sys::EntryKind::kFolder) throw TargetWriteError(target, "the target is a folder", 0);
+  // A target that is there has its folders (an export into a temporary file).
+  if (kind == sys::EntryKind::kNone && !sys::CreateParentFolders(native)) {
     throw TargetWriteError(target, "create folders", sys::LastErrorCode());
   }
   sys::AtomicFile out;
-  if (!out.Create(native)) throw TargetWriteError(target, "create", sys::LastErrorCode());
+  if (!out.CreateInPlaceIfEmpty(native)) {
+    throw TargetWriteError(target, "create", sys::LastErrorCode());
+  }
   AtomicFileSink sink(out, target);
   db.Export(file, sink);
   // An exported file is a copy, not the only one: no flush to disk needed.

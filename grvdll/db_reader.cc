@@ -32,10 +32,24 @@ void Database::Corrupt(const std::string& detail) const {
   throw CorruptError(source_->Name(), static_cast<long long>(base_), detail);
 }
 
-std::string Database::IndexKey(Index folder, std::string_view name) {
-  std::string key(reinterpret_cast<const char*>(&folder), sizeof folder);
-  key += FoldCase(name);
-  return key;
+// FNV-1a over the folder's index and the name with ASCII letters lower-cased.
+uint64_t Database::NameHash(Index folder, std::string_view name) {
+  uint64_t h = 1469598103934665603ull;
+  auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
+  for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(folder >> shift));
+  for (char c : name) mix(static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  return h;
+}
+
+size_t Database::Slot(Index folder, std::string_view name) const {
+  const size_t mask = slots_.size() - 1;
+  for (size_t at = static_cast<size_t>(NameHash(folder, name)) & mask;; at = (at + 1) & mask) {
+    Index i = slots_[at];
+    if (i == kNone) return at;
+    const EntryRecord& r = nodes_[i].record;
+    if (r.parent == folder && EqualsIgnoreCase(std::string_view(Name(i), r.nameLength), name))
+      return at;
+  }
 }
 
 const char* Database::PoolText(uint32_t offset, uint32_t length, const char* what, Index i) const {
@@ -76,14 +90,16 @@ void Database::Load(uint64_t offset) {
   pool_.assign(directory.begin() + recordsSize, directory.end());
 
   nodes_.resize(header.entryCount);
-  index_.reserve(header.entryCount);
+  size_t slotCount = 16;
+  while (slotCount < size_t(header.entryCount) * 2) slotCount *= 2;
+  slots_.assign(slotCount, kNone);
+  std::vector<Index> lastChild(header.entryCount, kNone);  // while linking the children
   for (Index i = 0; i < header.entryCount; ++i) {
     Node& node = nodes_[i];
     node.record = DecodeEntry(directory.data() + size_t(i) * kEntrySize);
     const EntryRecord& r = node.record;
-    node.name = PoolText(r.nameOffset, r.nameLength, "name", i);
-    node.hint = PoolText(r.hintOffset, r.hintLength, "hint", i);
-    std::string_view name(node.name, r.nameLength);
+    std::string_view name(PoolText(r.nameOffset, r.nameLength, "name", i), r.nameLength);
+    PoolText(r.hintOffset, r.hintLength, "hint", i);
     if (r.kind != kKindFolder && r.kind != kKindFile) {
       Corrupt("entry " + std::to_string(i) + " is neither folder nor file");
     }
@@ -103,16 +119,18 @@ void Database::Load(uint64_t offset) {
       Corrupt("entry " + std::to_string(i) + " has no valid parent folder");
     }
     if (!CheckEntryName(name).empty()) Corrupt("entry " + std::to_string(i) + " has a bad name");
-    if (!index_.emplace(IndexKey(r.parent, name), i).second) {
+    size_t slot = Slot(r.parent, name);
+    if (slots_[slot] != kNone) {
       Corrupt("entry " + std::to_string(i) + " repeats a name in its folder");
     }
+    slots_[slot] = i;
     Node& parent = nodes_[r.parent];
-    if (parent.lastChild == kNone) {
+    if (lastChild[r.parent] == kNone) {
       parent.firstChild = i;
     } else {
-      nodes_[parent.lastChild].nextSibling = i;
+      nodes_[lastChild[r.parent]].nextSibling = i;
     }
-    parent.lastChild = i;
+    lastChild[r.parent] = i;
     if (r.kind == kKindFolder) ++parent.directFolders;
   }
   // Children follow their parents, so one backward pass sums the subtrees.
@@ -122,8 +140,7 @@ void Database::Load(uint64_t offset) {
 }
 
 Database::Index Database::FindChild(Index folder, std::string_view name) const {
-  auto it = index_.find(IndexKey(folder, name));
-  return it == index_.end() ? kNone : it->second;
+  return slots_.empty() ? kNone : slots_[Slot(folder, name)];
 }
 
 Database::Index Database::Find(Index from, std::string_view path) const {

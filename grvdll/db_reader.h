@@ -15,7 +15,6 @@
 #include <memory>
 #include <string>
 #include <string_view>
-#include <unordered_map>
 #include <vector>
 
 #include "grvdll/db_format.h"
@@ -81,8 +80,8 @@ class Database {
   // The accessors below take an index below size().
   bool IsFolder(Index i) const { return nodes_[i].record.kind == kKindFolder; }
   Index Parent(Index i) const { return nodes_[i].record.parent; }
-  const char* Name(Index i) const { return nodes_[i].name; }
-  const char* Hint(Index i) const { return nodes_[i].hint; }
+  const char* Name(Index i) const { return pool_.data() + nodes_[i].record.nameOffset; }
+  const char* Hint(Index i) const { return pool_.data() + nodes_[i].record.hintOffset; }
   int32_t Attributes(Index i) const { return nodes_[i].record.attributes; }
   uint32_t AppAttributes(Index i) const { return nodes_[i].record.appAttributes; }
   const TimeRecord& Time(Index i) const { return nodes_[i].record.time; }
@@ -102,12 +101,11 @@ class Database {
   void Export(Index file, ByteSink& sink) const;
 
  private:
+  // One entry: its record (the texts are in the pool, checked on loading)
+  // and the links of the tree.
   struct Node {
     EntryRecord record;
-    const char* name = "";
-    const char* hint = "";
     Index firstChild = kNone;
-    Index lastChild = kNone;
     Index nextSibling = kNone;
     uint32_t directFolders = 0;
     uint32_t allFolders = 0;
@@ -117,7 +115,10 @@ class Database {
   void Load(uint64_t offset);
   const char* PoolText(uint32_t offset, uint32_t length, const char* what, Index i) const;
   [[noreturn]] void Corrupt(const std::string& detail) const;
-  static std::string IndexKey(Index folder, std::string_view name);
+  static uint64_t NameHash(Index folder, std::string_view name);
+  // The slot of the index where (folder, name) is, or the empty slot where
+  // it would go.
+  size_t Slot(Index folder, std::string_view name) const;
 
   std::unique_ptr<ByteSource> source_;
   uint64_t base_ = 0;
@@ -125,7 +126,11 @@ class Database {
   uint64_t dataEnd_ = 0;  // relative to base_: where the directory begins
   std::vector<char> pool_;
   std::vector<Node> nodes_;
-  std::unordered_map<std::string, Index> index_;  // parent + folded name
+  // The entries by parent and name (ASCII letters in any case): an open
+  // addressing table of entry indexes (kNone: empty), at least twice as many
+  // slots as entries, so that a lookup probes a few slots; 4 bytes a slot
+  // rather than a node with a copy of the name per entry.
+  std::vector<Index> slots_;
 };
 
 }  // namespace grv

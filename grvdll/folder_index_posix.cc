@@ -21,6 +21,91 @@ bool SameTime(const struct timespec& a, const struct timespec& b) {
 }
 }  // namespace
 
+namespace {
+constexpr uint32_t kEmptySlot = 0xFFFFFFFFu, kRemovedSlot = 0xFFFFFFFEu;
+constexpr size_t kNoSlot = static_cast<size_t>(-1);
+}  // namespace
+
+FolderNames::FolderNames() : slots_(16, kEmptySlot) {}
+
+size_t FolderNames::Home(const std::string& name) const {
+  uint64_t h = 1469598103934665603ull;  // FNV-1a of the folded name
+  for (char c : name) {
+    char folded = (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c;
+    h = (h ^ static_cast<unsigned char>(folded)) * 1099511628211ull;
+  }
+  return static_cast<size_t>(h) & (slots_.size() - 1);
+}
+
+std::string FolderNames::NameAt(uint32_t offset) const {
+  return bytes_.substr(offset + 1, static_cast<unsigned char>(bytes_[offset]));
+}
+
+size_t FolderNames::Locate(const std::string& name) const {
+  for (size_t at = Home(name);; at = (at + 1) & (slots_.size() - 1)) {
+    uint32_t slot = slots_[at];
+    if (slot == kEmptySlot) return kNoSlot;
+    if (slot != kRemovedSlot && static_cast<unsigned char>(bytes_[slot]) == name.size() &&
+        bytes_.compare(slot + 1, name.size(), name) == 0)
+      return at;
+  }
+}
+
+size_t FolderNames::FreeSlot(const std::string& name) const {
+  size_t at = Home(name);
+  while (slots_[at] != kEmptySlot && slots_[at] != kRemovedSlot) {
+    at = (at + 1) & (slots_.size() - 1);
+  }
+  return at;
+}
+
+void FolderNames::Put(const std::string& name) {
+  size_t at = FreeSlot(name);
+  if (slots_[at] == kRemovedSlot) --removed_;
+  slots_[at] = static_cast<uint32_t>(bytes_.size());
+  bytes_ += static_cast<char>(name.size());
+  bytes_ += name;
+  ++used_;
+}
+
+void FolderNames::Rebuild(size_t count) {
+  std::vector<std::string> names;
+  names.reserve(used_);
+  for (uint32_t slot : slots_)
+    if (slot != kEmptySlot && slot != kRemovedSlot) names.push_back(NameAt(slot));
+  size_t size = 16;
+  while (size < count * 2 + 2) size *= 2;
+  slots_.assign(size, kEmptySlot);
+  bytes_.clear();
+  used_ = removed_ = 0;
+  for (const std::string& name : names) Put(name);
+}
+
+void FolderNames::Add(const std::string& name) {
+  if (name.empty() || name.size() > 255 || Locate(name) != kNoSlot) return;
+  if ((used_ + removed_ + 1) * 2 > slots_.size()) Rebuild(used_ + 1);
+  Put(name);
+}
+
+void FolderNames::Remove(const std::string& name) {
+  size_t at = Locate(name);
+  if (at == kNoSlot) return;
+  slots_[at] = kRemovedSlot;
+  --used_;
+  ++removed_;
+}
+
+std::string FolderNames::Smallest(const std::string& name) const {
+  std::string best;
+  for (size_t at = Home(name);; at = (at + 1) & (slots_.size() - 1)) {
+    uint32_t slot = slots_[at];
+    if (slot == kEmptySlot) return best;
+    if (slot == kRemovedSlot) continue;
+    std::string spelling = NameAt(slot);
+    if (EqualsIgnoreCase(spelling, name) && (best.empty() || spelling < best)) best = spelling;
+  }
+}
+
 FolderIndex::FolderIndex() : notify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
 
 FolderIndex::~FolderIndex() {
@@ -37,8 +122,7 @@ std::string FolderIndex::Lookup(const std::string& folder, const std::string& na
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   Index& index = Fresh(folder, st);
-  auto it = index.names.find(FoldCase(name));
-  return it == index.names.end() ? "" : *it->second.begin();
+  return index.names.Smallest(name);
 }
 
 void FolderIndex::NoteCreated(const std::string& folder, const std::string& name) {
@@ -51,7 +135,7 @@ void FolderIndex::NoteCreated(const std::string& folder, const std::string& name
     Forget(it);
     return;
   }
-  it->second.names[FoldCase(name)].insert(name);
+  it->second.names.Add(name);
   it->second.changed = st.st_mtim;
 }
 
@@ -81,7 +165,7 @@ FolderIndex::Index& FolderIndex::Fresh(const std::string& folder, const struct s
   if (DIR* dir = opendir(folder.c_str())) {
     while (struct dirent* e = readdir(dir)) {
       std::string real = e->d_name;
-      if (real != "." && real != "..") index.names[FoldCase(real)].insert(real);
+      if (real != "." && real != "..") index.names.Add(real);
     }
     closedir(dir);
   }
@@ -110,14 +194,9 @@ void FolderIndex::Drain() {
         continue;
       }
       std::string name = e->len > 0 ? e->name : "";
-      auto& names = it->second.names;
-      if (e->mask & (IN_CREATE | IN_MOVED_TO)) names[FoldCase(name)].insert(name);
-      if (e->mask & (IN_DELETE | IN_MOVED_FROM)) {
-        auto slot = names.find(FoldCase(name));
-        if (slot != names.end() && slot->second.erase(name) > 0 && slot->second.empty()) {
-          names.erase(slot);
-        }
-      }
+      FolderNames& names = it->second.names;
+      if (e->mask & (IN_CREATE | IN_MOVED_TO)) names.Add(name);
+      if (e->mask & (IN_DELETE | IN_MOVED_FROM)) names.Remove(name);
     }
   }
 }

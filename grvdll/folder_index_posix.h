@@ -13,14 +13,43 @@
 #include <sys/types.h>
 
 #include <cstddef>
+#include <cstdint>
 #include <ctime>
 #include <mutex>
-#include <set>
 #include <string>
 #include <unordered_map>
+#include <vector>
 
 namespace grv {
 namespace sys {
+
+// The names of one folder, compact enough for a folder of 300,000 files: the
+// bytes of the names one after another in one text (each after a length
+// byte: names are at most 255 bytes), and an open addressing table of their
+// offsets hashed on the folded name. A removed name leaves a mark until the
+// table is made anew (when names and marks fill half of it).
+class FolderNames {
+ public:
+  FolderNames();
+  // name unless this very spelling is there.
+  void Add(const std::string& name);
+  void Remove(const std::string& name);
+  // Of the names equal to name without regard to case, the smallest; "" when
+  // there is none.
+  std::string Smallest(const std::string& name) const;
+
+ private:
+  size_t Home(const std::string& name) const;
+  std::string NameAt(uint32_t offset) const;
+  size_t Locate(const std::string& name) const;
+  size_t FreeSlot(const std::string& name) const;
+  void Rebuild(size_t count);
+  void Put(const std::string& name);
+
+  std::string bytes_;
+  std::vector<uint32_t> slots_;
+  size_t used_ = 0, removed_ = 0;
+};
 
 class FolderIndex {
  public:
@@ -46,7 +75,7 @@ class FolderIndex {
     ino_t inode = 0;
     struct timespec changed = {0, 0};
     int watch = -1;
-    std::unordered_map<std::string, std::set<std::string>> names;  // folded -> real
+    FolderNames names;
   };
   using Map = std::unordered_map<std::string, Index>;
 

@@ -35,6 +35,32 @@ TEST(FolderIndex, FindsNamesWithoutRegardToCase) {
   EXPECT_EQ(index.Lookup(dir / "b", "x"), "") << "a file is no folder";
 }
 
+// The names' own store: spellings side by side, removals, and a table made
+// anew many times over while thousands of names come and go.
+TEST(FolderNames, KeepsWhatComesAndGoes) {
+  FolderNames names;
+  names.Add("b.txt");
+  names.Add("B.txt");
+  names.Add("B.txt");  // once is enough
+  EXPECT_EQ(names.Smallest("B.TXT"), "B.txt");
+  names.Remove("B.txt");
+  EXPECT_EQ(names.Smallest("B.TXT"), "b.txt");
+  names.Remove("b.txt");
+  EXPECT_EQ(names.Smallest("b.txt"), "");
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 5000; ++i) names.Add("File" + std::to_string(i) + ".tmp");
+    for (int i = 0; i < 5000; i += 2) names.Remove("File" + std::to_string(i) + ".tmp");
+    for (int i = 0; i < 5000; ++i)
+      EXPECT_EQ(names.Smallest("file" + std::to_string(i) + ".TMP"),
+                i % 2 ? "File" + std::to_string(i) + ".tmp" : "")
+          << i;
+    for (int i = 1; i < 5000; i += 2) names.Remove("File" + std::to_string(i) + ".tmp");
+  }
+  EXPECT_EQ(names.Smallest("file1.tmp"), "");
+  names.Add(std::string(256, 'x'));  // longer than any name can be: not kept
+  EXPECT_EQ(names.Smallest(std::string(256, 'x')), "");
+}
+
 // Changes made behind the index's back are seen without listing the folder
 // again, so many writes into one large folder stay cheap.
 TEST(FolderIndex, FollowsChangesWithoutListingAgain) {

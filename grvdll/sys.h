@@ -58,6 +58,14 @@ class AtomicFile {
 
   // Creates the temporary file in the target's folder (which must exist).
   bool Create(const std::string& nativeTarget);
+  // As Create, except for a target that exists as an empty regular file
+  // (the empty file a temporary name reserves, which is where an export
+  // usually goes): that one is written in place, Commit only closes it, and
+  // without a Commit it is cut back to empty, so a failure still leaves it as
+  // it was. This saves renaming a new file over it, which on ext4 starts
+  // writing the file's data to disk at once (and later frees those blocks
+  // again when the temporary file goes). Windows: Create.
+  bool CreateInPlaceIfEmpty(const std::string& nativeTarget);
   bool Write(const void* data, size_t size);
   bool WriteAt(uint64_t offset, const void* data, size_t size);
   // Closes and renames over the target; durable also flushes the file (and
@@ -69,6 +77,7 @@ class AtomicFile {
   std::string target_;
   std::string temp_;
   bool committed_ = false;
+  bool inPlace_ = false;  // writing the target itself (CreateInPlaceIfEmpty)
 };
 
 // Creates the missing folders above a file path, from the deepest existing
@@ -76,6 +85,9 @@ class AtomicFile {
 bool CreateParentFolders(const std::string& nativePath);
 bool MakeFolder(const std::string& nativePath);
 bool IsFolder(const std::string& nativePath);
+// What is at a path (through links): nothing, a folder, or something else.
+enum class EntryKind { kNone, kFolder, kOther };
+EntryKind KindOf(const std::string& nativePath);
 bool ModifiedTime(const std::string& nativePath, TimeRecord* time);
 TimeRecord LocalTimeNow();
 

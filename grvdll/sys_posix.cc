@@ -77,6 +77,11 @@ std::string ToNativePath(const std::string& path) {
   std::string p = path;
   std::replace(p.begin(), p.end(), '\\', '/');
   if (p.empty()) return p;
+  // A path that is there as written (every export into a temporary file)
+  // needs no walk; the walk would keep every name of it as it is.
+  if (p.find("/./") == std::string::npos && p.find("/../") == std::string::npos &&
+      p.find("//") == std::string::npos && p.back() != '/' && Exists(p))
+    return p;
   std::string out = p[0] == '/' ? "/" : "";
   bool resolving = true;
   size_t i = 0;
@@ -155,8 +160,27 @@ bool ReadOnlyFile::Read(void* buffer, size_t size, size_t* got) {
 }
 
 AtomicFile::~AtomicFile() {
-  if (handle_ >= 0) close(Fd(handle_));
+  if (handle_ >= 0) {
+    if (inPlace_ && !committed_) (void)ftruncate(Fd(handle_), 0);
+    close(Fd(handle_));
+  }
   if (!temp_.empty() && !committed_) unlink(temp_.c_str());
+}
+
+bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget) {
+  // Not through a link: Create would put a file in the link's place.
+  int fd = open(nativeTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
+  if (fd >= 0) {
+    struct stat st;
+    if (fstat(fd, &st) == 0 && S_ISREG(st.st_mode) && st.st_size == 0) {
+      handle_ = fd;
+      target_ = nativeTarget;
+      inPlace_ = true;
+      return true;
+    }
+    close(fd);
+  }
+  return Create(nativeTarget);
 }
 
 bool AtomicFile::Create(const std::string& nativeTarget) {
@@ -205,11 +229,16 @@ bool AtomicFile::Commit(bool durable) {
   if (handle_ < 0) return false;
   bool ok = !durable || fsync(Fd(handle_)) == 0;
   int code = errno;
+  if (!ok && inPlace_) (void)ftruncate(Fd(handle_), 0);  // as it was
   ok = close(Fd(handle_)) == 0 && ok;
   handle_ = -1;
   if (!ok) {
     errno = code;
     return false;
+  }
+  if (inPlace_) {
+    committed_ = true;
+    return true;
   }
   if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;
@@ -236,6 +265,12 @@ bool MakeFolder(const std::string& nativePath) {
 bool IsFolder(const std::string& nativePath) {
   struct stat st;
   return stat(nativePath.c_str(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+EntryKind KindOf(const std::string& nativePath) {
+  struct stat st;
+  if (stat(nativePath.c_str(), &st) != 0) return EntryKind::kNone;
+  return S_ISDIR(st.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
 }
 
 bool ModifiedTime(const std::string& nativePath, TimeRecord* time) {

@@ -70,6 +70,45 @@ TEST(Sys, AtomicFileReplacesOnlyOnCommit) {
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1);
 }
 
+TEST(Sys, AnEmptyTargetIsWrittenInPlace) {
+  grvtest::TempDir dir;
+  std::string empty = dir.Write("reserved.tmp", "");
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.CreateInPlaceIfEmpty(empty));
+    ASSERT_TRUE(f.Write("half", 4));
+  }  // abandoned: empty again
+  EXPECT_EQ(grvtest::ReadFileBytes(empty), "");
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.CreateInPlaceIfEmpty(empty));
+    ASSERT_TRUE(f.Write("XXXX data", 9));
+    ASSERT_TRUE(f.WriteAt(0, "new ", 4));
+    ASSERT_TRUE(f.Write("!", 1));
+    ASSERT_TRUE(f.Commit(false));
+  }
+  EXPECT_EQ(grvtest::ReadFileBytes(empty), "new  data!");
+  // A target with contents is replaced only on commit, as by Create.
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.CreateInPlaceIfEmpty(empty));
+    ASSERT_TRUE(f.Write("other", 5));
+    EXPECT_EQ(grvtest::ReadFileBytes(empty), "new  data!");
+  }
+  EXPECT_EQ(grvtest::ReadFileBytes(empty), "new  data!");
+  // A missing target is made on commit.
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.CreateInPlaceIfEmpty(dir / "fresh.bin"));
+    ASSERT_TRUE(f.Write("fresh", 5));
+    EXPECT_FALSE(fs::exists(dir / "fresh.bin"));
+    ASSERT_TRUE(f.Commit(false));
+  }
+  EXPECT_EQ(grvtest::ReadFileBytes(dir / "fresh.bin"), "fresh");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
+      << "no temporary file left";
+}
+
 TEST(Sys, CreateParentFolders) {
   grvtest::TempDir dir;
   std::string file = dir.Write("plain", "x");

@@ -138,6 +138,10 @@ bool AtomicFile::Create(const std::string& nativeTarget) {
   return false;
 }
 
+bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget) {
+  return Create(nativeTarget);
+}
+
 bool AtomicFile::Write(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);
   while (size > 0) {
@@ -189,6 +193,12 @@ bool MakeFolder(const std::string& nativePath) {
 bool IsFolder(const std::string& nativePath) {
   DWORD a = GetFileAttributesA(nativePath.c_str());
   return a != INVALID_FILE_ATTRIBUTES && (a & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+EntryKind KindOf(const std::string& nativePath) {
+  DWORD a = GetFileAttributesA(nativePath.c_str());
+  if (a == INVALID_FILE_ATTRIBUTES) return EntryKind::kNone;
+  return (a & FILE_ATTRIBUTE_DIRECTORY) != 0 ? EntryKind::kFolder : EntryKind::kOther;
 }
 
 bool ModifiedTime(const std::string& nativePath, TimeRecord* time) {

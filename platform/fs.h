@@ -48,6 +48,8 @@ int WriteFile(FileHandle h, const void* buffer, int count);
 // origin 0 begin, 1 current, 2 end (offset passed as given, not negated).
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition);
 bool SetEndOfFile(FileHandle h);
+// The size of an open file in one call (the position is not touched).
+bool GetFileSize(FileHandle h, int64_t* size);
 bool FlushFile(FileHandle h);
 bool LockFileRange(FileHandle h, uint32_t offset, uint32_t length, uint32_t flags);
 bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length);
@@ -82,5 +84,16 @@ struct DirEntry {
 // Mask letters match without regard to case.
 bool ListDirectory(const std::string& folder, const std::string& mask,
                    std::vector<DirEntry>* entries);
+
+// Test hook: the work this layer did since the process started, so that a
+// test can see how the checks of an export grow with its size. Existence
+// checks are GetFileAttributes calls; folder reads are the whole-folder
+// listings that the POSIX name index made (0 on Windows, where the system
+// answers lookups itself).
+struct FileLayerCounts {
+  uint64_t attributeQueries = 0;
+  uint64_t folderReads = 0;
+};
+FileLayerCounts FileLayerWorkCounts();
 
 }  // namespace platform

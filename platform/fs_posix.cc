@@ -3,13 +3,18 @@
 //
 // - Letter case. Paths are resolved component by component: an entry that
 //   exists with the given case is used as it is, otherwise the folder's index
-//   of lower-cased names (one readdir, then kept up to date by this process's
-//   own creates and deletes, rebuilt when the folder's modification time moved
-//   behind our back) supplies an entry that differs only in case. Case is
-//   folded for ASCII letters only, so UTF-8 names stay intact. A folder read
-//   in the same clock tick as its last change is read once more after that
-//   tick; a change made by someone else in the same tick as one of this
-//   process's own can go unseen until the folder changes again.
+//   of lower-cased names supplies an entry that differs only in case. Case is
+//   folded for ASCII letters only, so UTF-8 names stay intact. An index is one
+//   readdir, then kept up to date by inotify, which reports every change made
+//   in the folder (by this process, another library in it such as the storage
+//   engine, or another process) without reading the folder again; the writes
+//   of an export into a folder of 100,000 files so cost nothing extra. Where
+//   no watch can be had, the index is kept up to date by this process's own
+//   creates and deletes and rebuilt when the folder's modification time moved
+//   behind our back; such a folder read in the same clock tick as its last
+//   change is read once more after that tick, and a change made by someone
+//   else in the same tick as one of this process's own can go unseen until
+//   the folder changes again.
 // - Share modes. Within this process they are exact: a table of open handles
 //   per file applies the Windows rules (a new handle's access must be shared
 //   by every open handle, and its share mode must allow their access). Across
@@ -33,11 +38,13 @@
 #include <link.h>
 #include <stdlib.h>
 #include <sys/file.h>
+#include <sys/inotify.h>
 #include <sys/stat.h>
 #include <time.h>
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <map>
 #include <mutex>
 #include <random>
@@ -91,6 +98,116 @@ class KeepErrno {
 };
 
 // ---------------------------------------------------------------------------
+// The names of one folder, kept compact (an output folder may hold 300,000):
+// the bytes of every name one after another in one text, each after a
+// length byte (names are at most 255 bytes), and an open addressing table
+// of their offsets, hashed on the name with ASCII letters lower-cased.
+// Removed names leave a mark in the table and their bytes unused until the
+// table is made anew (when names and marks fill half of it).
+
+class NameSet {
+ public:
+  NameSet() : slots_(16, kEmpty) {}
+
+  // Adds name unless this very spelling is there.
+  void Add(const std::string& name) {
+    if (name.empty() || name.size() > 255 || Locate(name) != kNotFound) return;
+    if ((used_ + removed_ + 1) * 2 > slots_.size()) Rebuild(used_ + 1);
+    size_t at = FreeSlotFor(name);
+    if (slots_[at] == kRemoved) --removed_;
+    slots_[at] = static_cast<uint32_t>(bytes_.size());
+    bytes_ += static_cast<char>(name.size());
+    bytes_ += name;
+    ++used_;
+  }
+
+  void Remove(const std::string& name) {
+    size_t at = Locate(name);
+    if (at == kNotFound) return;
+    slots_[at] = kRemoved;
+    --used_;
+    ++removed_;
+  }
+
+  // The smallest spelling equal to name ignoring ASCII case; false when
+  // there is none.
+  bool SmallestSpelling(const std::string& name, std::string* best) const {
+    bool found = false;
+    for (size_t at = Home(name);; at = (at + 1) & Mask()) {
+      uint32_t slot = slots_[at];
+      if (slot == kEmpty) return found;
+      if (slot == kRemoved) continue;
+      std::string spelling = NameAt(slot);
+      if (SameIgnoringCase(spelling, name) && (!found || spelling < *best)) {
+        *best = spelling;
+        found = true;
+      }
+    }
+  }
+
+ private:
+  static constexpr uint32_t kEmpty = 0xFFFFFFFFu, kRemoved = 0xFFFFFFFEu;
+  static constexpr size_t kNotFound = static_cast<size_t>(-1);
+
+  static char Lower(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+  static bool SameIgnoringCase(const std::string& a, const std::string& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+      if (Lower(a[i]) != Lower(b[i])) return false;
+    return true;
+  }
+  size_t Mask() const { return slots_.size() - 1; }
+  size_t Home(const std::string& name) const {
+    uint64_t h = 1469598103934665603ull;  // FNV-1a of the lower-cased name
+    for (char c : name) h = (h ^ static_cast<unsigned char>(Lower(c))) * 1099511628211ull;
+    return static_cast<size_t>(h) & Mask();
+  }
+  std::string NameAt(uint32_t offset) const {
+    return bytes_.substr(offset + 1, static_cast<unsigned char>(bytes_[offset]));
+  }
+  bool NameAtIs(uint32_t offset, const std::string& name) const {
+    return static_cast<unsigned char>(bytes_[offset]) == name.size() &&
+           bytes_.compare(offset + 1, name.size(), name) == 0;
+  }
+  // The slot holding exactly name, or kNotFound.
+  size_t Locate(const std::string& name) const {
+    for (size_t at = Home(name);; at = (at + 1) & Mask()) {
+      uint32_t slot = slots_[at];
+      if (slot == kEmpty) return kNotFound;
+      if (slot != kRemoved && NameAtIs(slot, name)) return at;
+    }
+  }
+  size_t FreeSlotFor(const std::string& name) const {
+    size_t at = Home(name);
+    while (slots_[at] != kEmpty && slots_[at] != kRemoved) at = (at + 1) & Mask();
+    return at;
+  }
+  // A table for at least count names (at most half full), without the
+  // removed ones.
+  void Rebuild(size_t count) {
+    std::vector<std::string> names;
+    names.reserve(used_);
+    for (uint32_t slot : slots_)
+      if (slot != kEmpty && slot != kRemoved) names.push_back(NameAt(slot));
+    size_t size = 16;
+    while (size < count * 2 + 2) size *= 2;
+    slots_.assign(size, kEmpty);
+    bytes_.clear();
+    used_ = removed_ = 0;
+    for (const std::string& name : names) {
+      slots_[FreeSlotFor(name)] = static_cast<uint32_t>(bytes_.size());
+      bytes_ += static_cast<char>(name.size());
+      bytes_ += name;
+      ++used_;
+    }
+  }
+
+  std::string bytes_;
+  std::vector<uint32_t> slots_;
+  size_t used_ = 0, removed_ = 0;
+};
+
+// ---------------------------------------------------------------------------
 // Index of lower-cased names per folder.
 
 class CaseIndex {
@@ -104,32 +221,38 @@ class CaseIndex {
   };
 
   static Stamp Take(const std::string& folder) {
-    Stamp s;
     struct stat st;
-    if (stat(folder.c_str(), &st) == 0) {
-      s.valid = true;
-      s.key = {st.st_dev, st.st_ino};
-      s.mtime = st.st_mtim;
-    }
+    return stat(folder.c_str(), &st) == 0 ? Of(st) : Stamp();
+  }
+  // The stamp of a status just taken.
+  static Stamp Of(const struct stat& st) {
+    Stamp s;
+    s.valid = true;
+    s.key = {st.st_dev, st.st_ino};
+    s.mtime = st.st_mtim;
     return s;
   }
 
-  // The existing entry of folder whose name equals leaf ignoring case.
-  bool Find(const std::string& folder, const std::string& leaf, std::string* actual) {
+  CaseIndex() : notify_(inotify_init1(IN_NONBLOCK | IN_CLOEXEC)) {}
+
+  // The existing entry of folder whose name equals leaf ignoring case, and
+  // its lstat status when found is given. folderStat, when given, is the
+  // folder's status just taken (saves taking it again).
+  bool Find(const std::string& folder, const std::string& leaf, std::string* actual,
+            struct stat* found = nullptr, const struct stat* folderStat = nullptr) {
     KeepErrno keep;
     std::lock_guard<std::mutex> lock(mu_);
     for (int attempt = 0; attempt < 2; ++attempt) {
-      Folder* f = Current(folder, attempt > 0);
+      Folder* f = Current(folder, attempt > 0, folderStat);
       if (f == nullptr) return false;
-      auto range = f->names.equal_range(AnsiLowerCase(leaf));
-      if (range.first == range.second) return false;
       // Several spellings may exist side by side on POSIX; take the smallest
       // so the choice does not depend on hash order.
-      std::string best = range.first->second;
-      for (auto it = range.first; it != range.second; ++it) best = std::min(best, it->second);
+      std::string best;
+      if (!f->names.SmallestSpelling(leaf, &best)) return false;
       struct stat st;
       if (lstat(JoinNative(folder, best).c_str(), &st) == 0) {
         *actual = best;
+        if (found) *found = st;
         return true;
       }
       // Gone behind our back within one clock tick: read the folder again.
@@ -145,27 +268,35 @@ class CaseIndex {
     if (!before.valid) return;
     KeepErrno keep;
     std::lock_guard<std::mutex> lock(mu_);
+    Drain();
     auto it = folders_.find(before.key);
     if (it == folders_.end()) return;
     Folder& f = it->second;
-    Stamp after = Take(folder);
-    if (!SameTime(f.mtime, before.mtime) || !after.valid) {
-      folders_.erase(it);
+    if (f.watch >= 0) {
+      // The watch reports the change too; taking it now as well does no harm.
+      Note(f, leaf, added);
       return;
     }
-    std::string lower = AnsiLowerCase(leaf);
-    auto range = f.names.equal_range(lower);
-    auto found = std::find_if(range.first, range.second,
-                              [&](const auto& e) { return e.second == leaf; });
-    if (added && found == range.second) f.names.emplace(lower, leaf);
-    if (!added && found != range.second) f.names.erase(found);
+    Stamp after = Take(folder);
+    if (!SameTime(f.mtime, before.mtime) || !after.valid) {
+      Erase(it);
+      return;
+    }
+    Note(f, leaf, added);
     f.mtime = after.mtime;
   }
 
   void Forget(const Stamp& folder) {
     if (!folder.valid) return;
     std::lock_guard<std::mutex> lock(mu_);
-    folders_.erase(folder.key);
+    auto it = folders_.find(folder.key);
+    if (it != folders_.end()) Erase(it);
+  }
+
+  // How often a folder was read whole since the process started.
+  uint64_t Listings() {
+    std::lock_guard<std::mutex> lock(mu_);
+    return listings_;
   }
 
  private:
@@ -173,8 +304,61 @@ class CaseIndex {
     timespec mtime{};
     bool racy = false;
     int64_t recheckAt = 0;  // nanoseconds
-    std::unordered_multimap<std::string, std::string> names;  // lower-cased -> actual
+    int watch = -1;         // inotify watch: the index follows its events
+    NameSet names;
   };
+  using FolderMap = std::map<FileKey, Folder>;
+  static constexpr uint32_t kWatchedEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO |
+                                             IN_DELETE_SELF | IN_MOVE_SELF | IN_ONLYDIR;
+
+  static void Note(Folder& f, const std::string& leaf, bool added) {
+    if (added)
+      f.names.Add(leaf);
+    else
+      f.names.Remove(leaf);
+  }
+
+  void Erase(FolderMap::iterator it) {
+    if (it->second.watch >= 0) {
+      inotify_rm_watch(notify_, it->second.watch);
+      folderOfWatch_.erase(it->second.watch);
+    }
+    folders_.erase(it);
+  }
+
+  void EraseAll() {
+    while (!folders_.empty()) Erase(folders_.begin());
+  }
+
+  // Applies the changes the watches reported since the last call.
+  void Drain() {
+    if (notify_ < 0) return;
+    alignas(struct inotify_event) char buffer[16384];
+    for (;;) {
+      ssize_t n = read(notify_, buffer, sizeof buffer);
+      if (n <= 0) return;  // EAGAIN: nothing more
+      for (char* p = buffer; p < buffer + n;) {
+        const struct inotify_event* e = reinterpret_cast<const struct inotify_event*>(p);
+        p += sizeof(struct inotify_event) + e->len;
+        if (e->mask & IN_Q_OVERFLOW) {  // events were lost: read every folder again
+          EraseAll();
+          continue;
+        }
+        auto owner = folderOfWatch_.find(e->wd);
+        if (owner == folderOfWatch_.end()) continue;
+        auto it = folders_.find(owner->second);
+        if (it == folders_.end()) continue;
+        if (e->mask & (IN_IGNORED | IN_DELETE_SELF | IN_MOVE_SELF)) {
+          Erase(it);
+          continue;
+        }
+        if (e->len == 0) continue;
+        std::string name = e->name;
+        if (e->mask & (IN_CREATE | IN_MOVED_TO)) Note(it->second, name, true);
+        if (e->mask & (IN_DELETE | IN_MOVED_FROM)) Note(it->second, name, false);
+      }
+    }
+  }
   // Bounds the memory an export over many folders can pin.
   static constexpr size_t kMaxFolders = 64;
   // Longer than the coarse clock tick that file time stamps are taken from.
@@ -187,19 +371,39 @@ class CaseIndex {
     return t;
   }
 
-  Folder* Current(const std::string& folder, bool forceRead) {
+  Folder* Current(const std::string& folder, bool forceRead, const struct stat* folderStat) {
+    Drain();
     struct stat st;
-    if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return nullptr;
+    if (folderStat && S_ISDIR(folderStat->st_mode)) {
+      st = *folderStat;
+    } else if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) {
+      return nullptr;
+    }
     FileKey key{st.st_dev, st.st_ino};
     auto it = folders_.find(key);
     bool trusted = false;
+    if (it != folders_.end() && !forceRead && it->second.watch >= 0) return &it->second;
     if (it != folders_.end() && !forceRead && SameTime(it->second.mtime, st.st_mtim)) {
       if (!it->second.racy || Nanos(Now()) < it->second.recheckAt) return &it->second;
       trusted = true;  // the tick of the racy read has passed: one more read settles it
     }
-    if (it == folders_.end() && folders_.size() >= kMaxFolders) folders_.clear();
+    if (it != folders_.end()) {
+      Erase(it);
+    } else if (folders_.size() >= kMaxFolders) {
+      EraseAll();
+    }
     Folder& f = folders_[key];
-    f.names.clear();
+    // Watch first, then read: a change in between shows in both, and taking
+    // it twice does no harm. One folder under two paths shares its watch
+    // (and its entry, which is by identity).
+    if (notify_ >= 0) {
+      int watch = inotify_add_watch(notify_, folder.c_str(), kWatchedEvents);
+      if (watch >= 0) {
+        f.watch = watch;
+        folderOfWatch_[watch] = key;
+      }
+    }
+    ++listings_;
     f.mtime = st.st_mtim;  // taken before reading: a change while reading shows next time
     // A change made in the same clock tick as this read, after it, would
     // leave the time stamp as it is; such a read is checked once more later.
@@ -208,20 +412,23 @@ class CaseIndex {
     f.recheckAt = changed + kTickNanos;
     DIR* dir = opendir(folder.c_str());
     if (dir == nullptr) {
-      folders_.erase(key);
+      Erase(folders_.find(key));
       return nullptr;
     }
     while (dirent* e = readdir(dir)) {
       std::string name = e->d_name;
       if (name == "." || name == "..") continue;
-      f.names.emplace(AnsiLowerCase(name), name);
+      f.names.Add(name);
     }
     closedir(dir);
     return &f;
   }
 
   std::mutex mu_;
-  std::map<FileKey, Folder> folders_;
+  int notify_ = -1;
+  FolderMap folders_;
+  std::unordered_map<int, FileKey> folderOfWatch_;
+  uint64_t listings_ = 0;
 };
 
 CaseIndex& Index() {
@@ -235,6 +442,10 @@ struct Resolved {
   bool exists = false;
   std::string folder;
   std::string leaf;
+  bool haveStatus = false;  // status holds the lstat of path (taken on the way)
+  struct stat status;
+  bool haveFolderStatus = false;  // folderStatus: the lstat of folder, likewise
+  struct stat folderStatus;
 };
 
 Resolved Resolve(const std::string& corePath) {
@@ -246,9 +457,25 @@ Resolved Resolve(const std::string& corePath) {
     errno = ENOENT;
     return r;
   }
+  size_t lastSlash = native.find_last_of('/');
   if (lstat(native.c_str(), &st) == 0) {
     r.path = native;
     r.exists = true;
+    r.haveStatus = true;
+    r.status = st;
+  } else if (lastSlash != std::string::npos && lastSlash > 0 && lastSlash + 1 < native.size() &&
+             native.compare(lastSlash + 1, std::string::npos, ".") != 0 &&
+             native.compare(lastSlash + 1, std::string::npos, "..") != 0 &&
+             lstat(native.substr(0, lastSlash).c_str(), &st) == 0) {
+    // The folder is there as written (the common case: a name looked up in
+    // the output folder): only the last name needs the index, and the walk
+    // below would reach the same entry.
+    std::string folder = native.substr(0, lastSlash), leaf = native.substr(lastSlash + 1), actual;
+    r.haveFolderStatus = true;
+    r.folderStatus = st;
+    r.exists = Index().Find(folder, leaf, &actual, &r.status, &r.folderStatus);
+    r.haveStatus = r.exists;
+    r.path = r.exists ? folder + "/" + actual : native;
   } else {
     std::vector<std::string> parts;
     for (size_t pos = 0; pos <= native.size();) {
@@ -288,6 +515,12 @@ bool StatPath(const std::string& path, bool followLinks, Resolved* r, struct sta
     if (errno == 0) errno = ENOENT;
     return false;
   }
+  // What resolving found is the entry's status, unless a link is to be
+  // followed.
+  if (r->haveStatus && (!followLinks || !S_ISLNK(r->status.st_mode))) {
+    *st = r->status;
+    return true;
+  }
   return (followLinks ? stat(r->path.c_str(), st) : lstat(r->path.c_str(), st)) == 0;
 }
 
@@ -316,12 +549,10 @@ class ShareTable {
     }
     bool wantExclusive = !op.shareRead || file.exclusive;
     if (file.lockFd < 0) {
-      file.lockFd = fcntl(fd, F_DUPFD_CLOEXEC, 0);
-      if (file.lockFd >= 0 && !FlockMode(file.lockFd, wantExclusive)) {
-        close(file.lockFd);
-        file.lockFd = -1;
-        return Refuse(key);
-      }
+      // The first handle's own descriptor holds the lock (no copy of it to
+      // make and close for every file opened).
+      if (!FlockMode(fd, wantExclusive)) return Refuse(key);
+      file.lockFd = fd;
     } else if (wantExclusive && !file.exclusive && !FlockMode(file.lockFd, true)) {
       FlockMode(file.lockFd, false);  // conversion may have dropped the shared lock
       return Refuse(key);
@@ -344,13 +575,22 @@ class ShareTable {
                                       [fd](const auto& h) { return h.first == fd; }),
                        file.handles.end());
     if (file.handles.empty()) {
-      if (file.lockFd >= 0) close(file.lockFd);
-      files_.erase(it);
+      files_.erase(it);  // the lock goes with the descriptor being closed
       return;
     }
     bool exclusive = std::any_of(file.handles.begin(), file.handles.end(),
                                  [](const auto& h) { return !h.second.shareRead; });
-    if (file.exclusive && !exclusive && file.lockFd >= 0) FlockMode(file.lockFd, false);
+    if (file.lockFd == fd) {
+      // The descriptor that holds the lock is about to close: another
+      // handle's takes it over. Two descriptions of one file do not share a
+      // flock, so the old one lets go first (another process could step in
+      // between, as with any approximation of share modes across processes).
+      flock(fd, LOCK_UN);
+      file.lockFd = file.handles.front().first;
+      FlockMode(file.lockFd, exclusive);
+    } else if (file.exclusive && !exclusive && file.lockFd >= 0) {
+      FlockMode(file.lockFd, false);
+    }
     file.exclusive = exclusive;
   }
 
@@ -362,16 +602,13 @@ class ShareTable {
  private:
   struct File {
     std::vector<std::pair<int, Opener>> handles;
-    int lockFd = -1;  // holds this process's flock on the file
+    int lockFd = -1;  // one of the handles' descriptors: holds this process's flock on the file
     bool exclusive = false;
   };
 
   bool Refuse(const FileKey& key) {
     auto it = files_.find(key);
-    if (it != files_.end() && it->second.handles.empty()) {
-      if (it->second.lockFd >= 0) close(it->second.lockFd);
-      files_.erase(it);
-    }
+    if (it != files_.end() && it->second.handles.empty()) files_.erase(it);
     errno = EBUSY;
     return false;
   }
@@ -452,7 +689,9 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   Resolved r = Resolve(path);
   if (r.path.empty()) return kInvalidFile;
   struct stat st;
-  if (r.exists && stat(r.path.c_str(), &st) == 0) {
+  bool known = r.exists && r.haveStatus && !S_ISLNK(r.status.st_mode);
+  if (known) st = r.status;
+  if (r.exists && (known || stat(r.path.c_str(), &st) == 0)) {
     if (S_ISDIR(st.st_mode)) {
       errno = EISDIR;
       return kInvalidFile;
@@ -468,7 +707,11 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   int oflags = access | O_CLOEXEC | (flags.createAlways ? O_CREAT : 0);
   CaseIndex::Stamp before;
   bool creating = flags.createAlways && !r.exists;
-  if (creating) before = CaseIndex::Take(r.folder);
+  if (creating) {
+    // The folder's status from resolving the name was taken just now.
+    before = r.haveFolderStatus && S_ISDIR(r.folderStatus.st_mode) ? CaseIndex::Of(r.folderStatus)
+                                                                    : CaseIndex::Take(r.folder);
+  }
   int fd = open(r.path.c_str(), oflags, 0666);
   if (fd < 0) return kInvalidFile;
   if (creating) Index().Changed(r.folder, before, r.leaf, true);
@@ -543,6 +786,13 @@ bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
   return true;
 }
 
+bool GetFileSize(FileHandle h, int64_t* size) {
+  struct stat st;
+  if (fstat(Fd(h), &st) != 0) return false;
+  *size = st.st_size;
+  return true;
+}
+
 bool SetEndOfFile(FileHandle h) {
   off_t pos = lseek(Fd(h), 0, SEEK_CUR);
   return pos >= 0 && ftruncate(Fd(h), pos) == 0;
@@ -580,7 +830,19 @@ bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length) {
 int LastError() { return errno; }
 void SetLastError(int code) { errno = code; }
 
+namespace {
+std::atomic<uint64_t> g_attributeQueries{0};
+}  // namespace
+
+FileLayerCounts FileLayerWorkCounts() {
+  FileLayerCounts counts;
+  counts.attributeQueries = g_attributeQueries.load();
+  counts.folderReads = Index().Listings();
+  return counts;
+}
+
 uint32_t GetFileAttributes(const std::string& path) {
+  ++g_attributeQueries;
   Resolved r;
   struct stat st;
   if (!StatPath(path, true, &r, &st)) return kInvalidAttributes;
@@ -675,7 +937,15 @@ bool MakeTempFileName(const std::string& folder, const std::string& prefix,
   // from a random start until a name is free; O_EXCL makes the claim atomic
   // and refuses a planted link.
   static const char kHex[] = "0123456789ABCDEF";
-  unsigned start = std::random_device{}() % 0xFFFF;
+  // One generator for the process: a fresh random device per name costs
+  // more than the rest of the call.
+  static std::mutex numbersMutex;
+  static std::minstd_rand numbers(std::random_device{}());
+  unsigned start;
+  {
+    std::lock_guard<std::mutex> lock(numbersMutex);
+    start = static_cast<unsigned>(numbers()) % 0xFFFF;
+  }
   for (unsigned i = 0; i < 0xFFFF; ++i) {
     unsigned number = (start + i) % 0xFFFF + 1;
     std::string digits;

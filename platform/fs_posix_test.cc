@@ -127,6 +127,43 @@ TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
   EXPECT_TRUE(otherProcessCan(LOCK_EX)) << "all handles closed";
 }
 
+// Spellings that differ only in case may stand side by side on POSIX: the
+// smallest is taken, and the index follows them as they come and go, also
+// through thousands of files made and removed (its table is made anew then).
+TEST_F(FsPosixTest, SpellingsComeAndGo) {
+  std::string folder = posix::NativePath(dir_.path());
+  ASSERT_TRUE(WriteWholeFile(dir_.Join("aBC.txt"), "1"));
+  EXPECT_EQ(posix::NativePath(dir_.Join("ABC.TXT")), folder + "/aBC.txt");
+  // This layer would write over aBC.txt: the second spelling is made past it.
+  int fd = open((folder + "/Abc.txt").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(posix::NativePath(dir_.Join("ABC.TXT")), folder + "/Abc.txt");
+  ASSERT_TRUE(DeleteFile(dir_.Join("Abc.txt")));
+  EXPECT_EQ(posix::NativePath(dir_.Join("abc.TXT")), folder + "/aBC.txt");
+  char name[32];
+  for (int round = 0; round < 3; ++round) {
+    for (int i = 0; i < 2000; ++i) {
+      snprintf(name, sizeof name, "Churn%04d.tmp", i);
+      ASSERT_TRUE(WriteWholeFile(dir_.Join(name), "")) << name;
+    }
+    for (int i = 0; i < 2000; i += 2) {
+      snprintf(name, sizeof name, "CHURN%04d.TMP", i);
+      ASSERT_TRUE(DeleteFile(dir_.Join(name))) << name;
+    }
+    for (int i = 0; i < 2000; ++i) {
+      snprintf(name, sizeof name, "churn%04d.tmp", i);
+      EXPECT_EQ(GetFileAttributes(dir_.Join(name)) != kInvalidAttributes, i % 2 == 1) << name;
+    }
+    for (int i = 1; i < 2000; i += 2) {
+      snprintf(name, sizeof name, "Churn%04d.tmp", i);
+      ASSERT_TRUE(DeleteFile(dir_.Join(name))) << name;
+    }
+  }
+  EXPECT_EQ(posix::NativePath(dir_.Join("ABC.txt")), folder + "/aBC.txt");
+  EXPECT_EQ(GetFileAttributes(dir_.Join("churn0001.tmp")), kInvalidAttributes);
+}
+
 // Case-insensitive lookups must not scan the folder each time: 100,000 files,
 // then thousands of lookups in other letter cases, misses and own creates.
 TEST_F(FsPosixTest, LookupsStayCheapInLargeFolders) {

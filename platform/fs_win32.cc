@@ -2,6 +2,7 @@
 // share modes and the read-only attribute are the system's own.
 #include "platform/win32.h"
 
+#include <atomic>
 #include <memory>
 
 #include "platform/fs.h"
@@ -68,6 +69,13 @@ bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
 
 bool SetEndOfFile(FileHandle h) { return ::SetEndOfFile(H(h)) != 0; }
 
+bool GetFileSize(FileHandle h, int64_t* size) {
+  LARGE_INTEGER value;
+  if (!GetFileSizeEx(H(h), &value)) return false;
+  *size = value.QuadPart;
+  return true;
+}
+
 bool FlushFile(FileHandle h) { return FlushFileBuffers(H(h)) != 0; }
 
 // NT takes the extended calls with their flags; the 95 family only knows the
@@ -95,7 +103,20 @@ bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length) {
 int LastError() { return static_cast<int>(GetLastError()); }
 void SetLastError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
 
-uint32_t GetFileAttributes(const std::string& path) { return GetFileAttributesA(path.c_str()); }
+namespace {
+std::atomic<uint64_t> g_attributeQueries{0};
+}  // namespace
+
+uint32_t GetFileAttributes(const std::string& path) {
+  ++g_attributeQueries;
+  return GetFileAttributesA(path.c_str());
+}
+
+FileLayerCounts FileLayerWorkCounts() {
+  FileLayerCounts counts;
+  counts.attributeQueries = g_attributeQueries.load();
+  return counts;
+}
 
 bool SetFileAttributes(const std::string& path, uint32_t attributes) {
   return SetFileAttributesA(path.c_str(), attributes) != 0;

@@ -9,10 +9,12 @@
 #include "options/settings.h"
 #include "platform/richedit.h"
 #include "platform/window.h"
+#include "webgen/exportsettings.h"
 #include "webgen/itemtree.h"
 #include "webgen/items.h"
 #include "webgen/navigation.h"
 #include "webgen/pages.h"
+#include "webgen/templates.h"
 
 const char kScanningPhase1[] = "Scanning 1 ...";
 const char kScanningPhase2[] = "Scanning 2 ...";
@@ -149,6 +151,12 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
   }
 
   {
+    // This export's memory of numbered page names, of the templates and of
+    // the settings read per item, and its temporary files.
+    TPageNumberMemo pageNumbers;
+    TTemplateCache templates;
+    TTempFilePool tempFiles;
+    TExportSettings settings;
     // Declared in the order of creation, so that they go in reverse: the
     // links, the items, the rich-edit control, then the word processor.
     TWordProcessor word;
@@ -166,9 +174,14 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
         return false;
 
     SendProgressRange(mainWindow, progressRangeMsg, 2 * items.Count(), kScanningPhase2);
-    __TFolderLinks links;
-    LoadItemLinks(engine, db, itemLinksFilePath, links);
-    BuildItemPages(mainWindow, progressStepMsg, engine, db, outputFolder, items, links);
+    {
+      // The links go first, as at the end, but already once the pages are
+      // done: nothing after needs them, and the navigation pane that comes
+      // next is the largest text of the export.
+      __TFolderLinks links;
+      LoadItemLinks(engine, db, itemLinksFilePath, links);
+      BuildItemPages(mainWindow, progressStepMsg, engine, db, outputFolder, items, links);
+    }
 
     std::string documentTitle = DocumentTitleOf(dbFilePath);
     if (IsSimpleOutline())

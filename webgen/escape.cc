@@ -2,6 +2,7 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <vector>
 
 #include "webgen/items.h"
 
@@ -82,17 +83,37 @@ std::string WithPageCharset(const std::string& text) {
                                         : FillTemplateText(text, {kTemplateCharsetText}, {wanted});
 }
 
+namespace {
+
+// The placeholders and values of a page fill: the charset declaration
+// first, where the platform's differs from the templates'.
+void PagePlaceholders(const std::vector<std::string>& placeholders,
+                      const std::vector<std::string>& values, std::vector<std::string>* names,
+                      std::vector<std::string>* texts) {
+  std::string wanted = PageCharsetText();
+  if (wanted != kTemplateCharsetText) {
+    names->push_back(kTemplateCharsetText);
+    texts->push_back(wanted);
+  }
+  names->insert(names->end(), placeholders.begin(), placeholders.end());
+  texts->insert(texts->end(), values.begin(), values.end());
+}
+
+}  // namespace
+
 void FillTemplatePage(const std::string& file, const std::vector<std::string>& placeholders,
                       const std::vector<std::string>& values) {
-  std::string wanted = PageCharsetText();
-  if (wanted == kTemplateCharsetText) {
-    FillTemplateFile(file, placeholders, values);
-    return;
-  }
-  std::vector<std::string> names{kTemplateCharsetText}, texts{wanted};
-  names.insert(names.end(), placeholders.begin(), placeholders.end());
-  texts.insert(texts.end(), values.begin(), values.end());
+  std::vector<std::string> names, texts;
+  PagePlaceholders(placeholders, values, &names, &texts);
   FillTemplateFile(file, names, texts);
+}
+
+int InstallTemplatePage(const std::string& path, const std::string& page,
+                        const std::vector<std::string>& placeholders,
+                        const std::vector<std::string>& values) {
+  std::vector<std::string> names, texts;
+  PagePlaceholders(placeholders, values, &names, &texts);
+  return InstallFilledTemplateFile(path, page, names, texts);
 }
 
 std::string FillDataPlaceholders(const std::string& text,
@@ -101,10 +122,17 @@ std::string FillDataPlaceholders(const std::string& text,
   if (placeholders.size() != values.size()) throw 1;
   std::string out;
   size_t pos = 0;
+  // Each placeholder's next occurrence is kept until the walk passes it, so
+  // the text is searched once per placeholder and occurrence, not once per
+  // placeholder for every replacement.
+  std::vector<size_t> next(placeholders.size());
+  for (size_t k = 0; k < placeholders.size(); ++k) next[k] = FindNoCase(text, placeholders[k], 0);
   for (;;) {
     size_t best = std::string::npos, which = 0;
     for (size_t k = 0; k < placeholders.size(); ++k) {
-      size_t at = FindNoCase(text, placeholders[k], pos);
+      if (next[k] != std::string::npos && next[k] < pos)
+        next[k] = FindNoCase(text, placeholders[k], pos);
+      size_t at = next[k];
       if (at < best) best = at, which = k;
     }
     if (best == std::string::npos) break;

@@ -56,3 +56,9 @@ std::string FormatText(const char* format, ...)
 // any value is put in, so that no value is ever changed by it.
 void FillTemplatePage(const std::string& file, const std::vector<std::string>& placeholders,
                       const std::vector<std::string>& values);
+// InstallTemplateFile of the template at path to page, then FillTemplatePage
+// of page, with page written once (InstallFilledTemplateFile): the same page,
+// messages and result.
+int InstallTemplatePage(const std::string& path, const std::string& page,
+                        const std::vector<std::string>& placeholders,
+                        const std::vector<std::string>& values);

@@ -1,5 +1,7 @@
 #include "webgen/items.h"
 
+#include <cstring>
+
 #include "base/files.h"
 #include "base/mystring.h"
 #include "platform/text.h"
@@ -12,17 +14,45 @@ bool IsPageNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
+TPageNumberMemo* g_pageNumberMemo = nullptr;
+
 // The one place where numbered names are probed. Files are never deleted
-// while an export runs, so a memory per export of the highest number found
-// taken for a stem could start the loop there without changing any result.
+// while an export runs, so the memory of the export's highest number found
+// taken for a stem starts the loop there without changing any result.
 std::string FirstFreeNumberedName(const std::string& stem, const std::string& ext) {
-  for (int n = 1;; ++n) {
+  TPageNumberMemo* memo = TPageNumberMemo::Current();
+  for (int n = memo ? memo->Taken(stem, ext) + 1 : 1;; ++n) {
     std::string name = stem + "_" + std::to_string(n) + ext;
-    if (!PathExists(name)) return name;
+    if (!PathExists(name)) {
+      if (memo) memo->SetTaken(stem, ext, n - 1);
+      return name;
+    }
   }
 }
 
 }  // namespace
+
+TPageNumberMemo::TPageNumberMemo() : FPrevious(g_pageNumberMemo) { g_pageNumberMemo = this; }
+
+TPageNumberMemo::~TPageNumberMemo() { g_pageNumberMemo = FPrevious; }
+
+TPageNumberMemo* TPageNumberMemo::Current() { return g_pageNumberMemo; }
+
+// A zero byte, which no path holds, keeps stem and extension apart ("a.b" +
+// "" and "a" + ".b" give different names).
+std::string TPageNumberMemo::Key(const std::string& stem, const std::string& ext) {
+  return LowerAscii(stem) + '\0' + LowerAscii(ext);
+}
+
+int TPageNumberMemo::Taken(const std::string& stem, const std::string& ext) const {
+  auto hit = FTaken.find(Key(stem, ext));
+  return hit == FTaken.end() ? 0 : hit->second;
+}
+
+void TPageNumberMemo::SetTaken(const std::string& stem, const std::string& ext, int number) {
+  int& taken = FTaken[Key(stem, ext)];
+  if (number > taken) taken = number;
+}
 
 std::string LowerAscii(const std::string& text) {
   std::string lower = text;
@@ -32,9 +62,23 @@ std::string LowerAscii(const std::string& text) {
 
 size_t FindNoCase(const std::string& text, const std::string& what, size_t from) {
   if (what.empty() || text.size() < what.size()) return std::string::npos;
-  for (size_t i = from; i + what.size() <= text.size(); ++i) {
-    size_t k = 0;
-    while (k < what.size() && LowerChar(text[i + k]) == LowerChar(what[k])) ++k;
+  // Pages are searched whole for short words: skip to the places where the
+  // first letter stands, in either case, before comparing the rest.
+  const char first = LowerChar(what[0]);
+  const char other =
+      (first >= 'a' && first <= 'z') ? static_cast<char>(first - ('a' - 'A')) : first;
+  const char* data = text.data();
+  const size_t last = text.size() - what.size();
+  for (size_t i = from; i <= last; ++i) {
+    if (first == other) {  // no other case: jump there
+      const void* hit = memchr(data + i, first, last + 1 - i);
+      if (!hit) break;
+      i = static_cast<size_t>(static_cast<const char*>(hit) - data);
+    } else if (data[i] != first && data[i] != other) {
+      continue;
+    }
+    size_t k = 1;
+    while (k < what.size() && LowerChar(data[i + k]) == LowerChar(what[k])) ++k;
     if (k == what.size()) return i;
   }
   return std::string::npos;
@@ -51,13 +95,20 @@ std::string ItemPathKey(const std::string& path) { return LowerAscii(JoinPath(pa
 
 void TTreeWebItemList::IndexSlot(int index) const {
   const __TTreeWebItem* item = FData[index];
-  if (item) FIndex.emplace(ItemPathKey(item->Path), index);  // an earlier twin stays
+  if (item) FIndex.emplace(std::hash<std::string>()(ItemPathKey(item->Path)), index);
 }
 
 __TTreeWebItem* TTreeWebItemList::Find(const std::string& path) const {
   EnsureIndex();
-  auto hit = FIndex.find(ItemPathKey(path));
-  return hit == FIndex.end() ? nullptr : FData[hit->second];
+  std::string key = ItemPathKey(path);
+  auto range = FIndex.equal_range(std::hash<std::string>()(key));
+  int first = -1;  // of twins, the earliest
+  for (auto it = range.first; it != range.second; ++it) {
+    const __TTreeWebItem* item = FData[it->second];
+    if ((first < 0 || it->second < first) && item && ItemPathKey(item->Path) == key)
+      first = it->second;
+  }
+  return first < 0 ? nullptr : FData[first];
 }
 
 __TTreeWebItem* FindItemByPath(const TTreeWebItemList& list, const std::string& path) {
@@ -71,13 +122,26 @@ std::string PageFileCandidate(const std::string& outputFolder, const std::string
   return JoinPath(outputFolder, ReplaceText(name.Str(), "'", ""));
 }
 
-std::string FirstFreeFileName(const std::string& path) {
-  if (!PathExists(path)) return path;
+namespace {
+
+// FirstFreeFileName of a path known to be taken.
+std::string FirstFreeFileNameAfter(const std::string& path) {
   std::string ext = ExtractFileExt(path);
   return FirstFreeNumberedName(path.substr(0, path.size() - ext.size()), ext);
 }
 
-std::string UniquePageFileName(const std::string& path) {
+}  // namespace
+
+std::string FirstFreeFileName(const std::string& path) {
+  return PathExists(path) ? FirstFreeFileNameAfter(path) : path;
+}
+
+namespace {
+
+// UniquePageFileName; knownFree, when not null, names a path that was found
+// free just now (nothing has been written since), so it need not be asked
+// about again.
+std::string UniqueName(const std::string& path, const std::string* knownFree) {
   std::string folder = ExtractFilePath(path);
   std::string fileName = ExtractFileName(path);
   std::string ext = ExtractFileExt(fileName);
@@ -90,6 +154,21 @@ std::string UniquePageFileName(const std::string& path) {
   if (clean.empty()) clean = "zorbelsoft";
 
   std::string result = JoinPath(folder, clean + ext);
-  if (PathExists(result)) result = FirstFreeNumberedName(JoinPath(folder, clean), ext);
+  bool taken = knownFree && result == *knownFree ? false : PathExists(result);
+  if (taken) result = FirstFreeNumberedName(JoinPath(folder, clean), ext);
   return platform::AnsiLowerCase(result);
+}
+
+}  // namespace
+
+std::string UniquePageFileName(const std::string& path) { return UniqueName(path, nullptr); }
+
+std::string FinalPageFileName(const std::string& candidate) {
+  std::string free = FirstFreeFileName(candidate);
+  return UniqueName(free, &free);
+}
+
+std::string FinalPageFileNameOfTaken(const std::string& candidate) {
+  std::string free = FirstFreeFileNameAfter(candidate);
+  return UniqueName(free, &free);
 }

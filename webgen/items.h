@@ -8,9 +8,11 @@
 // keeps an index by path, so looking an item up by path costs O(1). A
 // record's Path must not change once the record is in the list.
 //
-// The naming rules keep no state: a name counts as taken when a file of that
-// name (in any letter case) lies in the output folder, so pages written
-// earlier in this export or by an earlier export are never overwritten.
+// A name counts as taken when a file of that name (in any letter case) lies
+// in the output folder, so pages written earlier in this export or by an
+// earlier export are never overwritten. The only state of the naming rules
+// is the memory of one export (TPageNumberMemo), which saves probing the
+// numbered names "stem_1", "stem_2", ... from 1 again each time.
 #pragma once
 #include <string>
 #include <unordered_map>
@@ -96,7 +98,9 @@ class TTreeWebItemList : public TIndexedObjList<__TTreeWebItem> {
   void ClearIndex() const override { FIndex.clear(); }
 
  private:
-  mutable std::unordered_map<std::string, int> FIndex;  // path key -> first position
+  // hash of the path key -> position: the keys themselves are not kept
+  // (they are the records' paths), candidates are checked against them.
+  mutable std::unordered_multimap<size_t, int> FIndex;
 };
 
 // text with ASCII letters in lower case, every other byte as it is: the
@@ -123,7 +127,38 @@ std::string FirstFreeFileName(const std::string& path);
 // path with its base name cleaned to [0-9A-Za-z_] (or "zorbelsoft"), "_N"
 // appended while the name is taken, and the whole path lower-cased.
 std::string UniquePageFileName(const std::string& path);
-// The final name of a page about to be written at candidate.
-inline std::string FinalPageFileName(const std::string& candidate) {
-  return UniquePageFileName(FirstFreeFileName(candidate));
-}
+// While one lives (the driver holds one for each export), the numbered-name
+// probes of FirstFreeFileName and UniquePageFileName remember, per stem and
+// extension (ASCII letters in any case), the highest number they found
+// taken, and the next probe of that stem starts above it. Nothing is deleted
+// from the output folder while an export runs, so a number once taken stays
+// taken and the first free name is the same as a probe from 1 would find;
+// thousands of items titled "Untitled" then cost one probe each, not one per
+// earlier namesake. Memos nest; the innermost is used. Not thread-safe (one
+// export at a time, on the host's user-interface thread).
+class TPageNumberMemo {
+ public:
+  TPageNumberMemo();
+  ~TPageNumberMemo();
+  TPageNumberMemo(const TPageNumberMemo&) = delete;
+  TPageNumberMemo& operator=(const TPageNumberMemo&) = delete;
+
+  // The memo in use, or nullptr.
+  static TPageNumberMemo* Current();
+  // The highest number known taken for stem and ext (0: none known).
+  int Taken(const std::string& stem, const std::string& ext) const;
+  void SetTaken(const std::string& stem, const std::string& ext, int number);
+
+ private:
+  static std::string Key(const std::string& stem, const std::string& ext);
+  std::unordered_map<std::string, int> FTaken;
+  TPageNumberMemo* FPrevious;
+};
+
+// The final name of a page about to be written at candidate:
+// UniquePageFileName(FirstFreeFileName(candidate)), without asking the file
+// system twice about the one name that the first step found free.
+std::string FinalPageFileName(const std::string& candidate);
+// FinalPageFileName of a candidate found taken just now (so not asked about
+// again).
+std::string FinalPageFileNameOfTaken(const std::string& candidate);

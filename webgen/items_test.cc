@@ -86,6 +86,86 @@ TEST(PageNaming, FirstFreeAndUniqueNamesCountFilesInAnyLetterCaseAsTaken) {
   }
 }
 
+// With the export's memory of numbered names every name comes out as a
+// probe from 1 gives it, also where files of the stem are written past the
+// naming rules (an attachment literally named "picture_3.png"), with gaps,
+// in other letter cases and for several stems at once.
+TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
+  ScratchDir plain, memo;
+  ASSERT_TRUE(plain.ok() && memo.ok());
+  const char* const kNames[] = {"picture.png", "Untitled.html", "picture.png", "PICTURE.PNG",
+                                "picture_3.png", "Untitled.html", "picture.png", "untitled.HTML",
+                                "Note.html",   "picture_7.png", "picture.png", "picture.png"};
+  std::vector<std::string> expected;
+  for (const char* name : kNames) {
+    // Written under the name a probe from 1 gives, or as it is where it is
+    // one of the literal "_N" names.
+    std::string path = JoinPath(plain.path(), name);
+    bool literal = std::string(name).find('_') != std::string::npos;
+    std::string page = literal ? path : FinalPageFileName(path);
+    ASSERT_TRUE(WriteWholeFile(page, "x"));
+    expected.push_back(ExtractFileName(page));
+  }
+  TPageNumberMemo numbers;
+  ASSERT_EQ(TPageNumberMemo::Current(), &numbers);
+  for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) {
+    std::string path = JoinPath(memo.path(), kNames[i]);
+    std::string page =
+        std::string(kNames[i]).find('_') != std::string::npos ? path : FinalPageFileName(path);
+    EXPECT_EQ(ExtractFileName(page), expected[i]) << i << ": " << kNames[i];
+    ASSERT_TRUE(WriteWholeFile(page, "x"));
+  }
+  // The last picture got picture_6.png (picture_7.png was there already):
+  // 1 to 5 are known taken.
+  EXPECT_EQ(expected.back(), "picture_6.png");
+  EXPECT_EQ(numbers.Taken(JoinPath(memo.path(), "picture"), ".png"), 5);
+  EXPECT_EQ(numbers.Taken(JoinPath(memo.path(), "PICTURE"), ".PNG"),
+            numbers.Taken(JoinPath(memo.path(), "picture"), ".png"))
+      << "stems compare without regard to case";
+  EXPECT_EQ(numbers.Taken(JoinPath(memo.path(), "other"), ".png"), 0);
+  // A name handed out but not written (a word processor that failed, say)
+  // is handed out again.
+  std::string next = FinalPageFileName(JoinPath(memo.path(), "picture.png"));
+  EXPECT_EQ(ExtractFileName(next), "picture_8.png");
+  EXPECT_EQ(FinalPageFileName(JoinPath(memo.path(), "Picture.png")), next);
+}
+
+// The memory never goes below what it knew, and forgets everything with
+// its holder.
+TEST(PageNaming, TheNumberMemoIsOneExportsOnly) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string page = JoinPath(dir.path(), "page.html");
+  ASSERT_TRUE(WriteWholeFile(page, "x"));
+  {
+    TPageNumberMemo numbers;
+    numbers.SetTaken(JoinPath(dir.path(), "page"), ".html", 5);
+    numbers.SetTaken(JoinPath(dir.path(), "page"), ".html", 2);
+    EXPECT_EQ(numbers.Taken(JoinPath(dir.path(), "page"), ".html"), 5);
+    // Believed taken up to 5, though only page.html is there: numbering
+    // starts above what it knows.
+    EXPECT_EQ(ExtractFileName(FirstFreeFileName(page)), "page_6.html");
+  }
+  EXPECT_EQ(TPageNumberMemo::Current(), nullptr);
+  EXPECT_EQ(ExtractFileName(FirstFreeFileName(page)), "page_1.html");
+}
+
+// FinalPageFileName and its form for a name known to be taken give what the
+// two rules give.
+TEST(PageNaming, FinalNamesAreTheTwoRulesInTurn) {
+  const char* const kNames[] = {"Item 5.html", "picture.png", "Page.html", "x y.txt", "a.b.c.gif"};
+  for (const char* name : kNames) {
+    ScratchDir dir;
+    ASSERT_TRUE(dir.ok());
+    std::string path = JoinPath(dir.path(), name);
+    EXPECT_EQ(FinalPageFileName(path), UniquePageFileName(FirstFreeFileName(path))) << name;
+    ASSERT_TRUE(WriteWholeFile(path, "x"));
+    ASSERT_TRUE(WriteWholeFile(UniquePageFileName(path), "x"));
+    EXPECT_EQ(FinalPageFileName(path), UniquePageFileName(FirstFreeFileName(path))) << name;
+    EXPECT_EQ(FinalPageFileNameOfTaken(path), UniquePageFileName(FirstFreeFileName(path))) << name;
+  }
+}
+
 TEST(PageNaming, UniqueNameLowerCasesTheWholePath) {
   EXPECT_EQ(UniquePageFileName("Z:\\No Such\\Folder\\My Page.HTML"),
             "z:\\no such\\folder\\my_page.html");

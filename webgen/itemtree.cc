@@ -1,5 +1,6 @@
 #include "webgen/itemtree.h"
 
+#include <algorithm>
 #include <memory>
 #include <utility>
 
@@ -7,6 +8,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/mystring.h"
+#include "platform/fs.h"
 #include "platform/window.h"
 #include "webgen/notetext.h"
 
@@ -54,7 +56,62 @@ int32_t TFindEntries::AttributeOf(const TAutoStrings& names, int index) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(names.Tag(index)));
 }
 
-TScopedTempFile::TScopedTempFile() : FPath(TTempFile().MakeName()), FRemove(FPath, true) {}
+namespace {
+TTempFilePool* g_tempFilePool = nullptr;
+}  // namespace
+
+TScopedTempFile::TScopedTempFile()
+    : FPool(TTempFilePool::Current()), FPath(FPool ? FPool->Take() : TTempFile().MakeName()) {}
+
+TScopedTempFile::~TScopedTempFile() {
+  if (FPool)
+    FPool->Give(FPath);
+  else
+    TAutoRemoveFile remove(FPath, true);
+}
+
+TTempFilePool::TTempFilePool() : FPrevious(g_tempFilePool) { g_tempFilePool = this; }
+
+TTempFilePool::~TTempFilePool() {
+  g_tempFilePool = FPrevious;
+  for (const std::string& path : FFree) TAutoRemoveFile remove(path, true);
+}
+
+TTempFilePool* TTempFilePool::Current() { return g_tempFilePool; }
+
+std::string TTempFilePool::Take() {
+  if (FFree.empty()) return TTempFile().MakeName();
+  std::string path = FFree.back();
+  FFree.pop_back();
+  return path;
+}
+
+void TTempFilePool::Give(const std::string& path) {
+  if (path.empty()) return;
+  // Not kept: a file that is gone, a folder, a read-only file (asked for
+  // itself: wine, run as root, would open one for writing), one held open
+  // (the open for writing refuses that).
+  uint32_t attributes = platform::GetFileAttributes(path);
+  bool keepable = attributes != platform::kInvalidAttributes &&
+                  (attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)) == 0;
+  platform::OpenFlags write;
+  write.write = true;
+  platform::FileHandle h = keepable ? platform::OpenFile(path, write) : platform::kInvalidFile;
+  if (h != platform::kInvalidFile) {
+    int64_t start = -1;
+    bool emptied = platform::SeekFile(h, 0, 0, &start) && platform::SetEndOfFile(h);
+    platform::CloseFile(h);
+    if (emptied) {
+      try {
+        FFree.push_back(path);
+        return;
+      } catch (...) {
+        // No room to keep it: deleted below.
+      }
+    }
+  }
+  TAutoRemoveFile remove(path, true);
+}
 
 bool __TFolderLinks::AddLink(const std::string& first, const std::string& second) {
   std::string a = JoinPath(first, ""), b = JoinPath(second, "");
@@ -65,23 +122,38 @@ bool __TFolderLinks::AddLink(const std::string& first, const std::string& second
 
 bool __TFolderLinks::HasLink(const std::string& first, const std::string& second) const {
   EnsureIndex();
-  return FPairs.count(PairKey(first, second)) != 0;
+  std::string key = PairKey(first, second);
+  auto range = FPairs.equal_range(std::hash<std::string>()(key));
+  for (auto it = range.first; it != range.second; ++it) {
+    const __TFolderLink* link = FData[it->second];
+    if (link && PairKey(link->First, link->Second) == key) return true;
+  }
+  return false;
 }
 
-const std::vector<int>& __TFolderLinks::LinksOf(const std::string& path) const {
-  static const std::vector<int> kNone;
+std::vector<int> __TFolderLinks::LinksOf(const std::string& path) const {
   EnsureIndex();
-  auto hit = FPaths.find(ItemPathKey(path));
-  return hit == FPaths.end() ? kNone : hit->second;
+  std::string key = ItemPathKey(path);
+  std::vector<int> positions;
+  auto range = FPaths.equal_range(std::hash<std::string>()(key));
+  for (auto it = range.first; it != range.second; ++it) {
+    const __TFolderLink* link = FData[it->second];
+    if (link && (LowerAscii(link->First) == key || LowerAscii(link->Second) == key))
+      positions.push_back(it->second);
+  }
+  std::sort(positions.begin(), positions.end());
+  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
 }
 
 void __TFolderLinks::IndexSlot(int index) const {
   const __TFolderLink* link = FData[index];
   if (!link) return;
-  FPairs.emplace(PairKey(link->First, link->Second), index);
-  std::string first = LowerAscii(link->First), second = LowerAscii(link->Second);
-  FPaths[first].push_back(index);
-  if (second != first) FPaths[second].push_back(index);
+  std::hash<std::string> hash;
+  FPairs.emplace(hash(PairKey(link->First, link->Second)), index);
+  size_t first = hash(LowerAscii(link->First)), second = hash(LowerAscii(link->Second));
+  FPaths.emplace(first, index);
+  if (second != first) FPaths.emplace(second, index);
 }
 
 void __TFolderLinks::ClearIndex() const {

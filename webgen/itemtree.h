@@ -61,15 +61,17 @@ class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
   bool HasLink(const std::string& first, const std::string& second) const;
   // Positions, in stored order, of the links whose First or Second names
   // path (compared with one trailing backslash, letters in any case).
-  const std::vector<int>& LinksOf(const std::string& path) const;
+  std::vector<int> LinksOf(const std::string& path) const;
 
  protected:
   void IndexSlot(int index) const override;
   void ClearIndex() const override;
 
  private:
-  mutable std::unordered_map<std::string, int> FPairs;               // pair key -> position
-  mutable std::unordered_map<std::string, std::vector<int>> FPaths;  // path key -> positions
+  // Both by hashes of the keys, candidates checked against the links
+  // themselves: the keys are not kept a second time.
+  mutable std::unordered_multimap<size_t, int> FPairs;  // pair key -> position
+  mutable std::unordered_multimap<size_t, int> FPaths;  // path key of either end -> position
 };
 
 // The item folder under which the host keeps all info items.
@@ -104,14 +106,45 @@ bool ScanItemTree(platform::WindowRef mainWindow, unsigned stepMsg, const TGRV_D
 void LoadItemLinks(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& linksPath,
                    __TFolderLinks& links);
 
-// A fresh "~zq" file in the system's temporary folder, deleted (read-only or
-// not) when the holder goes.
+// A fresh, empty "~zq" file in the system's temporary folder, deleted
+// (read-only or not) when the holder goes; or, while a TTempFilePool lives,
+// one of the pool's, given back to it when the holder goes.
 class TScopedTempFile {
  public:
   TScopedTempFile();
+  ~TScopedTempFile();
+  TScopedTempFile(const TScopedTempFile&) = delete;
+  TScopedTempFile& operator=(const TScopedTempFile&) = delete;
   const std::string& Path() const { return FPath; }
 
  private:
+  class TTempFilePool* FPool;
   std::string FPath;
-  TAutoRemoveFile FRemove;
+};
+
+// The temporary files of one export (the driver holds the pool while it
+// runs). A file given back is emptied and handed to the next
+// TScopedTempFile instead of being deleted and a new one made: an export
+// needs a few temporary files per item, and ext4 (without a journal) makes
+// every new file search past all the files deleted in the last seconds, so
+// deleting and making them anew grew the cost of each with the size of the
+// export. A file that cannot be emptied (gone, read-only, held open) is
+// deleted at once, as without a pool; every pooled file is deleted when the
+// pool goes. Pools nest; the innermost is used. Not thread-safe.
+class TTempFilePool {
+ public:
+  TTempFilePool();
+  ~TTempFilePool();
+  TTempFilePool(const TTempFilePool&) = delete;
+  TTempFilePool& operator=(const TTempFilePool&) = delete;
+
+  static TTempFilePool* Current();
+  // An empty temporary file: a pooled one, else a fresh one (TTempFile).
+  std::string Take();
+  // path back to the pool, emptied; deleted when that cannot be done.
+  void Give(const std::string& path);
+
+ private:
+  std::vector<std::string> FFree;
+  TTempFilePool* FPrevious;
 };

@@ -321,3 +321,62 @@ TEST_F(ItemTreeTest, HasNoLinksWithoutTheFile) {
 }
 
 }  // namespace
+
+namespace {
+
+bool IsThere(const std::string& path) { return PathExists(path); }
+
+// Without a pool every holder has a fresh empty file of its own, gone when
+// the holder goes.
+TEST(ScopedTempFile, AFreshFileGoneWithItsHolder) {
+  std::string path;
+  {
+    TScopedTempFile temp;
+    path = temp.Path();
+    EXPECT_EQ(ExtractFileName(path).substr(0, 3), "~zq") << path;
+    EXPECT_EQ(ReadWholeFile(path), "");
+    webgen_testing::WriteWholeFile(path, "data");
+  }
+  EXPECT_FALSE(IsThere(path)) << path;
+}
+
+// With a pool a file given back is emptied and handed out again; files that
+// cannot be kept are deleted at once, and the pool deletes the rest.
+TEST(ScopedTempFile, APoolHandsEmptiedFilesOutAgain) {
+  std::string first, second, readOnly;
+  {
+    TTempFilePool pool;
+    EXPECT_EQ(TTempFilePool::Current(), &pool);
+    {
+      TScopedTempFile a, b;
+      first = a.Path();
+      second = b.Path();
+      EXPECT_NE(first, second) << "two holders at once have two files";
+      webgen_testing::WriteWholeFile(first, "a note");
+      webgen_testing::WriteWholeFile(second, "a picture");
+    }
+    EXPECT_TRUE(IsThere(first));
+    EXPECT_TRUE(IsThere(second));
+    {
+      TScopedTempFile c, d;
+      EXPECT_TRUE((c.Path() == first && d.Path() == second) ||
+                  (c.Path() == second && d.Path() == first))
+          << c.Path() << " " << d.Path();
+      EXPECT_EQ(ReadWholeFile(c.Path()), "") << "emptied for the next holder";
+      EXPECT_EQ(ReadWholeFile(d.Path()), "");
+      readOnly = d.Path();
+      ASSERT_TRUE(SetReadOnly(readOnly, true));
+    }
+    EXPECT_FALSE(IsThere(readOnly)) << "a read-only file is not kept but deleted";
+    {
+      TScopedTempFile e;
+      EXPECT_NE(e.Path(), readOnly);
+      EXPECT_TRUE(IsThere(e.Path()));
+    }
+  }
+  EXPECT_EQ(TTempFilePool::Current(), nullptr);
+  EXPECT_FALSE(IsThere(first));
+  EXPECT_FALSE(IsThere(second));
+}
+
+}  // namespace

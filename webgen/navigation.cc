@@ -191,10 +191,13 @@ void BuildScriptTreePage(platform::WindowRef mainWindow, unsigned progressRangeM
                          const TAutoStrings& scopeList, const std::string& documentTitle,
                          const TTreeWebItemList& items, const std::string& outputFolder) {
   SendProgressRange(mainWindow, progressRangeMsg, items.Count(), kPhase3Status);
-  std::string script = ScriptTreeText(mainWindow, progressStepMsg, engine, db, scopeList, items);
+  // The script is the one large text of the site: handed on, not copied.
+  std::vector<std::string> script(1);
+  script[0] = ScriptTreeText(mainWindow, progressStepMsg, engine, db, scopeList, items);
   FillDocumentTitle(documentTitle, outputFolder);
   std::string page = JoinPath(outputFolder, kTreePage);
-  FillTemplateFile(page, {"%OutlineItems%"}, {script});
+  FillTemplateFile(page, {"%OutlineItems%"}, script);
+  script.clear();
   InsertHeadAndHeadline(page, StyleSheetText(), "");
   FillIndexFrame(page, DefaultPageName(items.Count() ? items[0] : nullptr), outputFolder);
 }

@@ -11,6 +11,7 @@
 #include "options/settings.h"
 #include "platform/window.h"
 #include "webgen/escape.h"
+#include "webgen/exportsettings.h"
 #include "webgen/templates.h"
 
 namespace {
@@ -72,9 +73,19 @@ bool IsLinkEnd(char c) {
   return false;
 }
 
+const std::vector<std::string> kTextPagePlaceholders = {"%NoteText%", "%DocumentTitle%"};
+
 void FillTextPage(const std::string& page, const std::string& noteText,
                   const std::string& title) {
-  FillTemplatePage(page, {"%NoteText%", "%DocumentTitle%"}, {noteText, HtmlEscape(title)});
+  FillTemplatePage(page, kTextPagePlaceholders, {noteText, HtmlEscape(title)});
+}
+
+// The text-contents template copied to page and filled, page written once.
+// The result of the copy (-1: template missing, page not written).
+int InstallTextPage(const std::string& page, const std::string& noteText,
+                    const std::string& title) {
+  return InstallTemplatePage(TemplatePath(kTextContentsTemplate), page, kTextPagePlaceholders,
+                             {noteText, HtmlEscape(title)});
 }
 
 }  // namespace
@@ -189,11 +200,12 @@ std::string WritePlainTextPage(const std::string& candidate, const std::string& 
   std::string html = TrimText(text);
   if (html.empty()) return "";
   html = EscapeNoteText(html);
-  if (GetURLDetect()) html = LinkUrls(html);
+  if (ExportURLDetect()) html = LinkUrls(html);
   html = KeepBlanksVisible(html);
 
   std::string page = FinalPageFileName(candidate);
-  int written = InstallTemplateFile(TemplatePath(kTextContentsTemplate), page);
+  // An empty template gives an empty page, filled or not.
+  int written = InstallTextPage(page, html, title);
   if (written <= 0) {
     // A missing template was reported by the copy itself; an empty one not.
     if (written == 0)
@@ -201,7 +213,6 @@ std::string WritePlainTextPage(const std::string& candidate, const std::string& 
                  kMsgError);
     throw ENoPageTemplate();
   }
-  FillTextPage(page, html, title);
   return page;
 }
 
@@ -212,7 +223,7 @@ void WriteNoContentPage(__TTreeWebItem& item, const std::string& outputFolder) {
   std::string page = FinalPageFileName(JoinPath(outputFolder, name.Str()));
   // Without the template the page is not there, and the fill raises the
   // file error that ends the export, as for any page that cannot be written.
-  InstallTemplateFile(TemplatePath(kTextContentsTemplate), page);
-  FillTextPage(page, kNoContentText, item.Title);
+  if (InstallTextPage(page, kNoContentText, item.Title) < 0)
+    FillTextPage(page, kNoContentText, item.Title);
   item.PageFile = page;
 }

@@ -37,7 +37,9 @@ std::string AddItemCall(const std::string& text, const std::string& link) {
 }  // namespace
 
 bool PageFileExists(const std::string& path) {
-  return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
+  uint32_t attributes =
+      path.empty() ? platform::kInvalidAttributes : platform::GetFileAttributes(path);
+  return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory) == 0;
 }
 
 void SendProgressRange(platform::WindowRef mainWindow, unsigned progressRangeMsg, int steps,
@@ -148,7 +150,12 @@ std::string AttachmentsScript(const __TTreeWebItem& item) {
 
 std::string MergeHeadAndHeadline(const std::string& page, const std::string& headText,
                                  const std::string& bodyText) {
-  std::string text = page.substr(0, page.find('\0'));
+  // Room for both insertions at once: the navigation tree's page can be
+  // megabytes, and growing it twice would copy it twice.
+  std::string text;
+  size_t end = std::min(page.find('\0'), page.size());
+  text.reserve(end + headText.size() + bodyText.size());
+  text.assign(page, 0, end);
   size_t body = FindNoCase(text, kBodyTag);
   if (body == std::string::npos)
     return "<html>" + headText + "<body>" + bodyText + text + "</body></html>";
@@ -168,6 +175,7 @@ std::string MergeHeadAndHeadline(const std::string& page, const std::string& hea
 
 void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
                            const std::string& bodyText) {
-  std::string merged = MergeHeadAndHeadline(ReadWholeFile(pageFile), headText, bodyText);
-  WriteWholeFile(pageFile, merged);
+  ChangeWholeFile(pageFile, [&](const std::string& page) {
+    return MergeHeadAndHeadline(page, headText, bodyText);
+  });
 }

@@ -19,6 +19,23 @@ std::string& TemplateFolderOverride() {
   return folder;
 }
 
+TTemplateCache* g_templateCache = nullptr;
+
+// The cache of the running export, when path names a template of the
+// template folder (only those are kept, not the temporary copies that
+// some callers pass).
+TTemplateCache* CacheFor(const std::string& path) {
+  TTemplateCache* cache = TTemplateCache::Current();
+  return cache && path == TemplatePath(ExtractFileName(path)) ? cache : nullptr;
+}
+
+// A copy of a template as CopyWholeFile makes it, from the kept bytes.
+int WriteTemplateCopy(const std::string& bytes, const std::string& destination) {
+  TMyCreateFile out(destination);
+  out.write(bytes);
+  return out.GetSize();
+}
+
 bool IsFile(const std::string& path) {
   return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
 }
@@ -50,14 +67,21 @@ std::string::size_type FindIgnoringCase(const std::string& text, const std::stri
 
 std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& find,
                                    const std::string& value) {
+  // The places first, so that the result is made at its size once (a value
+  // such as the navigation tree's script can be megabytes).
+  std::vector<std::string::size_type> places;
+  for (std::string::size_type at = FindIgnoringCase(text, find, 0); at != std::string::npos;
+       at = FindIgnoringCase(text, find, at + find.size()))
+    places.push_back(at);
+  if (places.empty()) return text;
   std::string result;
+  result.reserve(text.size() - places.size() * find.size() + places.size() * value.size());
   std::string::size_type from = 0;
-  for (std::string::size_type at; (at = FindIgnoringCase(text, find, from)) != std::string::npos;
-       from = at + find.size()) {
+  for (std::string::size_type at : places) {
     result.append(text, from, at - from);
     result += value;
+    from = at + find.size();
   }
-  if (from == 0) return text;
   result.append(text, from, std::string::npos);
   return result;
 }
@@ -66,9 +90,33 @@ std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& f
 
 ECancelled::ECancelled() : EMyExceptionBase("Cancelled.", "", "", "") {}
 
+TTemplateCache::TTemplateCache() : FPrevious(g_templateCache) { g_templateCache = this; }
+
+TTemplateCache::~TTemplateCache() { g_templateCache = FPrevious; }
+
+TTemplateCache* TTemplateCache::Current() { return g_templateCache; }
+
+// A handful of templates per export: a list is all it takes.
+const std::string* TTemplateCache::Find(const std::string& path) const {
+  for (const auto& kept : FTemplates)
+    if (kept.first == path) return &kept.second;
+  return nullptr;
+}
+
+void TTemplateCache::Keep(const std::string& path, const std::string& bytes) {
+  if (!Find(path)) FTemplates.emplace_back(path, bytes);
+}
+
+const std::string& TTemplateCache::AddOnFolder() {
+  if (!FHaveAddOnFolder) FAddOnFolder = ModuleFolder(), FHaveAddOnFolder = true;
+  return FAddOnFolder;
+}
+
 std::string TemplatePath(const std::string& name) {
   const std::string& folder = TemplateFolderOverride();
-  return JoinPath(folder.empty() ? ModuleFolder() : folder, name);
+  if (!folder.empty()) return JoinPath(folder, name);
+  TTemplateCache* cache = TTemplateCache::Current();
+  return JoinPath(cache ? cache->AddOnFolder() : ModuleFolder(), name);
 }
 
 void SetTemplateFolderForTesting(const std::string& folder) { TemplateFolderOverride() = folder; }
@@ -101,12 +149,47 @@ std::string ResolveTemplateFile(const std::string& path) {
 }
 
 std::string ReadTemplateText(const std::string& path) {
+  TTemplateCache* cache = CacheFor(path);
+  if (cache)
+    if (const std::string* kept = cache->Find(path)) return *kept;
   TClearExtractedOnExit clear;
   std::string file = ResolveTemplateFile(path);
-  return file.empty() ? std::string() : ReadWholeFile(file);
+  if (file.empty()) return std::string();
+  std::string text = ReadWholeFile(file);
+  if (cache) cache->Keep(path, text);
+  return text;
 }
 
+namespace {
+
+// The bytes of the template at path for a copy: the cache's, or read (and
+// kept when there is a cache); false after the "Could not find" message.
+bool ReadTemplateForCopy(const std::string& path, std::string* bytes) {
+  TTemplateCache* cache = CacheFor(path);
+  if (cache) {
+    if (const std::string* kept = cache->Find(path)) {
+      *bytes = *kept;
+      return true;
+    }
+  }
+  TClearExtractedOnExit clear;
+  std::string source = IsFile(path) ? path : ResolveTemplateFile(path);
+  if (source.empty() || !IsFile(source)) {
+    ShowMsgBox("Could not find template file '" + ExtractFileName(path) + "'.", kMsgError);
+    return false;
+  }
+  *bytes = ReadWholeFile(source);
+  if (cache) cache->Keep(path, *bytes);
+  return true;
+}
+
+}  // namespace
+
 int InstallTemplateFile(const std::string& path, const std::string& destination) {
+  if (CacheFor(path)) {
+    std::string bytes;
+    return ReadTemplateForCopy(path, &bytes) ? WriteTemplateCopy(bytes, destination) : -1;
+  }
   TClearExtractedOnExit clear;
   std::string source = IsFile(path) ? path : ResolveTemplateFile(path);
   if (!source.empty() && IsFile(source)) return CopyWholeFile(source, destination);
@@ -114,9 +197,29 @@ int InstallTemplateFile(const std::string& path, const std::string& destination)
   return -1;
 }
 
+int InstallFilledTemplateFile(const std::string& path, const std::string& destination,
+                              const std::vector<std::string>& placeholders,
+                              const std::vector<std::string>& values) {
+  if (placeholders.size() != values.size()) throw 1;
+  std::string bytes;
+  if (!ReadTemplateForCopy(path, &bytes)) return -1;
+  std::string filled = FillTemplateText(bytes, placeholders, values);
+  TMyCreateFile out(destination);
+  out.write(filled);
+  return static_cast<int>(bytes.size());
+}
+
 int CopyWholeFile(const std::string& source, const std::string& destination) {
-  if (!PathExists(source)) return -1;
-  TMyOpenReadFile in(source);
+  // Opened straight away: only when that fails is it asked whether the
+  // source is there at all (the one case that gives -1).
+  std::unique_ptr<TMyOpenReadFile> opened;
+  try {
+    opened.reset(new TMyOpenReadFile(source));
+  } catch (...) {
+    if (!PathExists(source)) return -1;
+    throw;
+  }
+  TMyOpenReadFile& in = *opened;
   TMyCreateFile out(destination);
   out.CopyFrom(in, -1);
   return out.GetSize();
@@ -132,8 +235,9 @@ std::string FillTemplateText(std::string text, const std::vector<std::string>& p
 
 void FillTemplateFile(const std::string& file, const std::vector<std::string>& placeholders,
                       const std::vector<std::string>& values) {
-  std::string text = FillTemplateText(ReadWholeFile(file), placeholders, values);
-  WriteWholeFile(file, text);
+  ChangeWholeFile(file, [&](const std::string& text) {
+    return FillTemplateText(text, placeholders, values);
+  });
 }
 
 std::string StyleSheetText() {

@@ -21,6 +21,7 @@
 // Single-threaded: everything runs on the host's user-interface thread.
 #pragma once
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "base/containers.h"
@@ -57,6 +58,13 @@ std::string ReadTemplateText(const std::string& path);
 // cannot be found, shows "Could not find template file '<name>'." (error
 // icon) and returns -1 without creating destination.
 int InstallTemplateFile(const std::string& path, const std::string& destination);
+// InstallTemplateFile and then FillTemplateFile of the copy, with the copy
+// written only once, filled: the same file, messages and result (the size
+// of the unfilled copy; -1 when the template cannot be found, and then
+// destination is not written).
+int InstallFilledTemplateFile(const std::string& path, const std::string& destination,
+                              const std::vector<std::string>& placeholders,
+                              const std::vector<std::string>& values);
 // The size of destination after copying source over it; -1 when source does
 // not exist. Open, create and copy failures raise the stream errors.
 int CopyWholeFile(const std::string& source, const std::string& destination);
@@ -73,6 +81,38 @@ std::string FillTemplateText(std::string text, const std::vector<std::string>& p
 std::string StyleSheetText();
 // The text of "kyx2web_headline.html".
 std::string HeadlineTemplateText();
+
+// While one lives (the driver holds one for each export), every template is
+// read once for that export: the first ReadTemplateText or
+// InstallTemplateFile of a template path (a name joined to the template
+// folder, as TemplatePath makes it) keeps the template's bytes, and later
+// calls for the same path use them instead of finding, extracting and
+// reading the template again; a copy is then written from those bytes, so
+// it holds exactly what a copy of the file would. TemplatePath also keeps
+// the add-on folder it found first. A template that could not be found is
+// not kept: every later call looks for it again, with the same messages as
+// without a cache. Nothing survives the cache; caches nest, the innermost
+// is used. Not thread-safe.
+class TTemplateCache {
+ public:
+  TTemplateCache();
+  ~TTemplateCache();
+  TTemplateCache(const TTemplateCache&) = delete;
+  TTemplateCache& operator=(const TTemplateCache&) = delete;
+
+  static TTemplateCache* Current();
+  // The kept bytes of the template at path, or nullptr.
+  const std::string* Find(const std::string& path) const;
+  void Keep(const std::string& path, const std::string& bytes);
+  // The add-on folder, found once.
+  const std::string& AddOnFolder();
+
+ private:
+  std::vector<std::pair<std::string, std::string>> FTemplates;  // path, bytes
+  std::string FAddOnFolder;
+  bool FHaveAddOnFolder = false;
+  TTemplateCache* FPrevious;
+};
 
 // The module-wide list of extracted template files; it owns its entries and
 // deletes their files when cleared or when the module is unloaded.

@@ -204,6 +204,62 @@ TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
 }
 
+// While a cache lives, a packed template is extracted once: later reads and
+// copies give the same bytes without asking the engine again. A template
+// that is missing is not remembered: it is looked for (and reported) each
+// time. The cache forgets everything when it goes.
+TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
+  UseFakePack(&ExportWritingPackPath);
+  MsgBoxRecorder boxes;
+  const std::string headline = "packed \\Organizer\\data\\loomweb0\\kyx2web_headline.html";
+  const std::string contents = "packed \\Organizer\\data\\loomweb0\\kyx2web_txtcontents.html";
+  {
+    TTemplateCache cache;
+    EXPECT_EQ(TTemplateCache::Current(), &cache);
+    for (int i = 0; i < 3; ++i) {
+      EXPECT_EQ(headline, HeadlineTemplateText());
+      std::string copy = FOut.File("page" + std::to_string(i) + ".html");
+      EXPECT_EQ(static_cast<int>(contents.size()),
+                InstallTemplateFile(TemplatePath("kyx2web_txtcontents.html"), copy));
+      EXPECT_EQ(contents, ReadWholeFile(copy));
+      // Copied and filled in one go, as a copy filled afterwards would be.
+      std::string filled = FOut.File("filled" + std::to_string(i) + ".html");
+      EXPECT_EQ(static_cast<int>(contents.size()),
+                InstallFilledTemplateFile(TemplatePath("kyx2web_txtcontents.html"), filled,
+                                          {"LOOMWEB0"}, {"pack"}));
+      FillTemplateFile(copy, {"LOOMWEB0"}, {"pack"});
+      EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(filled));
+    }
+    EXPECT_EQ(2u, ExportTargets().size()) << "one extraction per template";
+    // A path that is no template path of the template folder (a copy that a
+    // caller resolved itself, say) is not kept: found anew every time.
+    for (int i = 0; i < 2; ++i)
+      InstallTemplateFile(FFolder.File("sub\\index.html"), FOut.File("x.html"));
+    EXPECT_EQ(4u, ExportTargets().size());
+  }
+  EXPECT_EQ(TTemplateCache::Current(), nullptr);
+  EXPECT_EQ(headline, HeadlineTemplateText());
+  EXPECT_EQ(5u, ExportTargets().size()) << "extracted again without the cache";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
+  MsgBoxRecorder boxes;
+  TTemplateCache cache;
+  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
+  EXPECT_EQ(-1, InstallFilledTemplateFile(TemplatePath("index.html"), FOut.File("index.html"),
+                                          {}, {}));
+  EXPECT_FALSE(PathExists(FOut.File("index.html")));
+  // Once it is there it is used.
+  FFolder.Write("index.html", "<html>%A%</html>");
+  EXPECT_EQ(16, InstallFilledTemplateFile(TemplatePath("index.html"), FOut.File("index.html"),
+                                          {"%a%"}, {"a"}));
+  EXPECT_EQ("<html>a</html>", ReadWholeFile(FOut.File("index.html")));
+  EXPECT_EQ(
+      "Could not find template file 'index.html'.\nCould not find template file 'index.html'.\n",
+      boxes.Texts());
+}
+
 TEST_F(TemplatesTest, MissingTemplateWithoutPackShowsNothing) {
   MsgBoxRecorder boxes;
   EXPECT_EQ("", ResolveTemplateFile(TemplatePath("index.html")));

@@ -8,9 +8,11 @@
 #include "base/files.h"
 #include "base/streams.h"
 #include "options/settings.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 #include "templpack/selfextract.h"
 #include "webgen/escape.h"
+#include "webgen/exportsettings.h"
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/templates.h"
@@ -53,24 +55,58 @@ std::vector<std::string> NamesOf(const TAutoStrings& list) {
   return names;
 }
 
+// Whether the stream, read from its start, holds the bytes of file b
+// (SameFileContents with the first file open already).
+bool SameContents(TMyStream& a, const std::string& b) {
+  TMyOpenReadFile fb(b);
+  int size = a.GetSize();
+  if (size != fb.GetSize()) return false;
+  std::vector<char> blockA(kChecksumBlock), blockB(kChecksumBlock);
+  for (int left = size; left > 0;) {
+    int count = left < kChecksumBlock ? left : kChecksumBlock;
+    a.read(blockA.data(), count);
+    fb.read(blockB.data(), count);
+    if (memcmp(blockA.data(), blockB.data(), static_cast<size_t>(count)) != 0) return false;
+    left -= count;
+  }
+  return true;
+}
+
+// CopyWholeFile from a source open at its start.
+void CopyToFile(TMyStream& source, const std::string& destination) {
+  TMyCreateFile out(destination);
+  out.CopyFrom(source, -1);
+}
+
 // Exports one file meant for destination. A free destination is written
 // straight; for a taken one the file goes to a temporary copy first, and
 // only when its contents differ from the file there is onDiffers given the
-// copy's path (equal files are shared). False when the export failed (the
-// engine's error shown).
+// copy, open at its start (equal files are shared). False when the export
+// failed (the engine's error shown).
 using TExportCall = std::function<int32_t(const char* target)>;
-using TDiffersCall = std::function<void(const std::string& copy)>;
+using TDiffersCall = std::function<void(TMyStream& copy)>;
 bool ExportUnderRule(const TGRV_DllWrapper& engine, const std::string& destination,
                      const TExportCall& exportTo, const TDiffersCall& onDiffers) {
   TScopedTempFile temp;
-  bool taken = PathExists(destination);
+  // One look tells whether the name is taken and by a folder; the export
+  // goes elsewhere then, so the answer holds afterwards too.
+  uint32_t attributes = destination.empty() ? platform::kInvalidAttributes
+                                            : platform::GetFileAttributes(destination);
+  bool taken = attributes != platform::kInvalidAttributes;
   if (exportTo(taken ? temp.Path().c_str() : destination.c_str()) < 0) {
     ShowEngineError(engine);
     return false;
   }
+  if (!taken) return true;
   // A folder of that name cannot be shared (nor opened for the comparison).
-  bool isFolder = taken && (GetAttributes(destination) & platform::kAttrDirectory) != 0;
-  if (taken && (isFolder || !SameFileContents(temp.Path(), destination))) onDiffers(temp.Path());
+  bool isFolder = (attributes & platform::kAttrDirectory) != 0;
+  // The copy is opened once, for the comparison and what follows it; it is
+  // closed before the temporary file goes.
+  TMyOpenReadFile copy(temp.Path());
+  if (isFolder || !SameContents(copy, destination)) {
+    copy.seek(0, 0);
+    onDiffers(copy);
+  }
   return true;
 }
 
@@ -86,9 +122,9 @@ std::string ExportNamedFile(const TGRV_DllWrapper& engine, GrvHandle db,
   ExportUnderRule(
       engine, destination,
       [&](const char* target) { return engine.grv_export_file(db, inside.c_str(), target); },
-      [&](const std::string& copy) {
-        fresh = FinalPageFileName(destination);
-        CopyWholeFile(copy, fresh);
+      [&](TMyStream& copy) {
+        fresh = FinalPageFileNameOfTaken(destination);  // the rule found it taken
+        CopyToFile(copy, fresh);
       });
   return fresh;
 }
@@ -208,27 +244,13 @@ void RenameReferences(const std::string& pageFile, const std::string& oldName,
   WriteWholeFile(pageFile, out);
 }
 
+// Equal checksums of different files are rare but possible; sharing such a
+// file would show the wrong picture or document, so the bytes decide. Files
+// of equal bytes always have equal checksums, so comparing the bytes alone
+// gives the answer of comparing both, reading each file once.
 bool SameFileContents(const std::string& a, const std::string& b) {
-  TMyOpenReadFile fa(a), fb(b);
-  int size = fa.GetSize();
-  if (size != fb.GetSize()) return false;
-  uint32_t sumA = 0, sumB = 0;
-  StreamChecksum(fa, size, sumA);
-  StreamChecksum(fb, size, sumB);
-  if (sumA != sumB) return false;
-  // Equal checksums of different files are rare but possible; sharing such
-  // a file would show the wrong picture or document, so the bytes decide.
-  fa.seek(0, 0);
-  fb.seek(0, 0);
-  std::vector<char> blockA(kChecksumBlock), blockB(kChecksumBlock);
-  for (int left = size; left > 0;) {
-    int count = left < kChecksumBlock ? left : kChecksumBlock;
-    fa.read(blockA.data(), count);
-    fb.read(blockB.data(), count);
-    if (memcmp(blockA.data(), blockB.data(), static_cast<size_t>(count)) != 0) return false;
-    left -= count;
-  }
-  return true;
+  TMyOpenReadFile fa(a);
+  return SameContents(fa, b);
 }
 
 std::vector<std::string> ListItemFiles(const TGRV_DllWrapper& engine, GrvHandle db,
@@ -262,7 +284,7 @@ std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, G
   std::string result = pictureFile;
   std::string frameTemplate = ResolveTemplateFile(TemplatePath(kImageFrameTemplate));
   if (IsOneOf(LowerAscii(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
-      !frameTemplate.empty() && PathExists(frameTemplate) && GetPhotoFrameEnabled()) {
+      !frameTemplate.empty() && PathExists(frameTemplate) && ExportPhotoFrameEnabled()) {
     std::string title = HintOf(engine, folder);
     std::string hint = HintOf(engine, file);
     std::string date = ShortDateOf(engine, file);
@@ -284,7 +306,7 @@ std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, G
 
 bool ExportItemFiles(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder,
                      __TTreeWebItem& item) {
-  TMyStrList exts(GetBrowseWebFileExts().c_str(), ";", false);
+  TMyStrList exts(ExportBrowseWebFileExts().c_str(), ";", false);
   GrvEntry folder = engine.grv_get_folder(db, item.Path.c_str(), 0);
   if (!folder) return false;
   std::vector<std::string> files = ListItemFiles(engine, db, item.Path);
@@ -327,7 +349,7 @@ bool ExportItemFiles(const TGRV_DllWrapper& engine, GrvHandle db, const std::str
   if (!ExportUnderRule(
           engine, page,
           [&](const char* target) { return engine.grv_file_exportto(chosenEntry, target); },
-          [&](const std::string& copy) { CopyWholeFile(copy, page); }))
+          [&](TMyStream& copy) { CopyToFile(copy, page); }))
     return false;
 
   if (IsOneOf(LowerAscii(ExtractFileExt(page)), kHtmlPageExts))

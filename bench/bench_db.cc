@@ -1,0 +1,196 @@
+#include "bench/bench_db.h"
+
+#include <cstdint>
+#include <cstdio>
+#include <fstream>
+#include <vector>
+
+#include "grvdll/host_layout.h"
+#include "grvdll/sys.h"
+
+namespace bench {
+
+const grv::TimeRecord kEntryTime = {2024, 5, 1, 12, 30, 0, 0, 0};
+const char kEntryTimeText[] = "2024-05-01 12:30:00";
+const char kPictureName[] = "picture.png";
+
+namespace {
+
+// UTF-8: "Grüße & <special> Ünïcødé".
+const char kSpecialTitle[] =
+    "Gr\xC3\xBC\xC3\x9F" "e & <special> \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9";
+const char kPictureFolder[] = "pictures";
+
+uint32_t Crc32(const std::string& bytes) {
+  uint32_t crc = 0xFFFFFFFFu;
+  for (unsigned char c : bytes) {
+    crc ^= c;
+    for (int bit = 0; bit < 8; ++bit) crc = (crc >> 1) ^ (0xEDB88320u & (0u - (crc & 1u)));
+  }
+  return crc ^ 0xFFFFFFFFu;
+}
+
+std::string BigEndian32(uint32_t v) {
+  std::string out(4, '\0');
+  for (int i = 0; i < 4; ++i) out[i] = static_cast<char>((v >> (24 - 8 * i)) & 0xFF);
+  return out;
+}
+
+// One PNG chunk: length, type, data, CRC of type and data.
+std::string Chunk(const std::string& type, const std::string& data) {
+  std::string body = type + data;
+  return BigEndian32(static_cast<uint32_t>(data.size())) + body + BigEndian32(Crc32(body));
+}
+
+std::string JsonString(const std::string& text) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (c < 0x20) {
+      char escape[8];
+      std::snprintf(escape, sizeof escape, "\\u%04x", c);
+      out += escape;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + "\"";
+}
+
+grv::EntryInfo Dated(const std::string& hint = "") {
+  grv::EntryInfo info;
+  info.hint = hint;
+  info.time = kEntryTime;
+  return info;
+}
+
+std::vector<grv::ItemLink> Links(int n) {
+  std::vector<grv::ItemLink> links;
+  for (int k = 0; k + 1 < n; ++k)
+    links.emplace_back(grv::kDataRoot + ItemPath(k), grv::kDataRoot + ItemPath(k + 1));
+  return links;
+}
+
+std::string PictureSource(int k, const std::string& folder) {
+  return folder + "\\picture_" + std::to_string(k) + ".png";
+}
+
+// The manifest object of item k and, nested, its sub-items.
+void AppendManifestItem(int n, int k, const std::string& pictureFolder, int depth,
+                        std::string& out) {
+  std::string pad(2 * depth, ' ');
+  out += pad + "{ \"name\": " + JsonString(ItemName(k)) + ", \"hint\": " +
+         JsonString(ItemHint(k)) + ", \"time\": " + JsonString(kEntryTimeText) + ",\n";
+  out += pad + "  \"files\": [\n";
+  out += pad + "    { \"name\": " + JsonString(grv::kNoteFileName) +
+         ", \"text\": " + JsonString(NoteRtf(k)) + ", \"time\": " + JsonString(kEntryTimeText) +
+         " },\n";
+  out += pad + "    { \"name\": " + JsonString(kPictureName) +
+         ", \"source\": " + JsonString(PictureSource(k, pictureFolder)) +
+         ", \"time\": " + JsonString(kEntryTimeText) + " },\n";
+  out += pad + "    { \"name\": " + JsonString(TextName(k)) + ", \"text\": " +
+         JsonString(TextBytes(k)) + ", \"time\": " + JsonString(kEntryTimeText) + " } ]";
+  int first = kFanout * (k + 1);
+  if (first < n) {
+    out += ",\n" + pad + "  \"items\": [\n";
+    for (int c = first; c < first + kFanout && c < n; ++c) {
+      if (c > first) out += ",\n";
+      AppendManifestItem(n, c, pictureFolder, depth + 2, out);
+    }
+    out += " ]";
+  }
+  out += " }";
+}
+
+}  // namespace
+
+int ParentOf(int k) { return k < kFanout ? -1 : k / kFanout - 1; }
+
+std::string ItemName(int k) { return "i" + std::to_string(k); }
+
+std::string ItemPath(int k) {
+  int parent = ParentOf(k);
+  return parent < 0 ? ItemName(k) : ItemPath(parent) + "\\" + ItemName(k);
+}
+
+std::string ItemHint(int k) {
+  if (k == 0) return kSpecialTitle;
+  if (k % 10 == 7) return "";
+  return "Item " + std::to_string(k);
+}
+
+std::string NoteRtf(int k) {
+  std::string n = std::to_string(k);
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 {\\b Bold line of item " + n +
+         "}\\par Read more at http://www.example.com/items/" + n + ".html today.\\par}";
+}
+
+std::string PictureBytes(int k) {
+  // A 1x1 RGBA picture with a comment naming its item, so that every
+  // item's picture differs from the others.
+  std::string ihdr = BigEndian32(1) + BigEndian32(1) + std::string("\x08\x06\x00\x00\x00", 5);
+  std::string idat("\x78\x9C\x63\x00\x01\x00\x00\x05\x00\x01", 10);
+  std::string text = std::string("Comment", 7) + '\0' + "item " + std::to_string(k);
+  return std::string("\x89PNG\r\n\x1A\n", 8) + Chunk("IHDR", ihdr) + Chunk("tEXt", text) +
+         Chunk("IDAT", idat) + Chunk("IEND", "");
+}
+
+std::string TextName(int k) { return "notes_" + std::to_string(k) + ".txt"; }
+
+std::string TextBytes(int k) {
+  return "The attachment of item " + std::to_string(k) + ".\r\nSecond line.\r\n";
+}
+
+void AddBenchItems(int n, grv::DbWriter& db) {
+  grv::DbWriter::Id data = db.MakeFolders(grv::kDataRoot);
+  std::vector<grv::DbWriter::Id> ids(static_cast<size_t>(n > 0 ? n : 0));
+  for (int k = 0; k < n; ++k) {
+    int parent = ParentOf(k);
+    grv::DbWriter::Id folder = db.AddFolder(parent < 0 ? data : ids[parent], ItemName(k),
+                                            Dated(ItemHint(k)));
+    ids[k] = folder;
+    db.AddFile(folder, grv::kNoteFileName, NoteRtf(k), Dated());
+    db.AddFile(folder, kPictureName, PictureBytes(k), Dated());
+    db.AddFile(folder, TextName(k), TextBytes(k), Dated());
+  }
+  if (n > 1) grv::AddItemLinksFile(db, grv::ItemLinksText(Links(n)), Dated());
+}
+
+std::string BenchManifest(int n, const std::string& pictureFolder) {
+  std::string out = "{ \"items\": [\n";
+  for (int k = 0; k < kFanout && k < n; ++k) {
+    if (k > 0) out += ",\n";
+    AppendManifestItem(n, k, pictureFolder, 1, out);
+  }
+  out += " ]";
+  if (n > 1) {
+    out += ",\n  \"links\": [\n";
+    std::vector<grv::ItemLink> links = Links(n);
+    for (size_t i = 0; i < links.size(); ++i) {
+      out += (i ? ",\n    [" : "    [") + JsonString(links[i].first) + ", " +
+             JsonString(links[i].second) + "]";
+    }
+    out += " ]";
+  }
+  return out + " }\n";
+}
+
+bool WriteBenchManifest(int n, const std::string& manifestFile) {
+  size_t slash = manifestFile.find_last_of("/\\");
+  std::string folder = slash == std::string::npos ? "." : manifestFile.substr(0, slash);
+  std::string pictures = folder + "/" + kPictureFolder;
+  if (!grv::sys::IsFolder(pictures) && !grv::sys::CreateParentFolders(pictures + "/x"))
+    return false;
+  for (int k = 0; k < n; ++k) {
+    std::ofstream picture(pictures + "/picture_" + std::to_string(k) + ".png", std::ios::binary);
+    picture << PictureBytes(k);
+    if (!picture) return false;
+  }
+  std::ofstream manifest(manifestFile, std::ios::binary);
+  manifest << BenchManifest(n, kPictureFolder);
+  return static_cast<bool>(manifest);
+}
+
+}  // namespace bench

@@ -1,0 +1,260 @@
+#include "bench/bench_export.h"
+
+#include <sys/stat.h>
+
+#include <exception>
+#include <stdexcept>
+#include <memory>
+
+#include "engine/grv_wrapper.h"
+#include "grvdll/host_layout.h"
+#include "platform/dynlib.h"
+#include "platform/posix_host_api.h"
+#include "platform/window.h"
+#include "templpack/selfextract.h"
+#include "webgen/driver.h"
+
+const char kBenchDoneQuestion[] =
+    "Successfully generated the Webloom. Do you wish to test it within your default web browser?";
+
+namespace {
+
+// The host's progress messages, as kyx numbers them for the add-on.
+const unsigned kRangeMsg = 0x8150, kStepMsg = 0x8151;
+// Any nonzero value: the driver only hands it to the window system.
+const uintptr_t kMainWindow = 1;
+
+// The run in progress; the window system's functions report to it.
+TBenchExportReport* g_report = nullptr;
+
+intptr_t SendMessageHook(uintptr_t, unsigned message, uintptr_t wParam, intptr_t) {
+  if (!g_report) return 0;
+  if (message == kStepMsg) ++g_report->progressSteps;
+  // The last range message announces phase 3: one step per item.
+  if (message == kRangeMsg && wParam != 0) g_report->items = static_cast<int>(wParam);
+  return 0;
+}
+
+int MessageBoxHook(uintptr_t, const char*, const char* text, unsigned flags) {
+  std::string shown = text ? text : "";
+  if (g_report) g_report->messageBoxes.push_back(shown);
+  unsigned buttons = flags & 0x0F;
+  bool yesNo = buttons == platform::kMbYesNo || buttons == platform::kMbYesNoCancel;
+  if (shown == kBenchDoneQuestion) return platform::kIdNo;
+  return yesNo ? platform::kIdYes : platform::kIdOk;
+}
+
+// ---------------------------------------------------------------------------
+// Counting wrappers: each counts its call and passes it to the function the
+// binding had.
+
+struct TCounted {
+  TGRV_DllWrapper real{0};
+  std::map<std::string, int64_t>* calls = nullptr;
+  const std::function<std::string()>* stopWhen = nullptr;
+  int64_t total = 0;
+  void Count(const char* name) {
+    if (!calls) return;
+    ++(*calls)[name];
+    if (stopWhen && *stopWhen && ++total % 256 == 0) {
+      std::string why = (*stopWhen)();
+      if (!why.empty()) throw std::runtime_error(why);
+    }
+  }
+};
+TCounted g_counted;
+
+#define KYX_COUNT(name) g_counted.Count(#name)
+GrvHandle GRV_CALL CountOpenEx(const char* p, uint8_t r, int32_t x, int32_t o) {
+  KYX_COUNT(grv_open_ex);
+  return g_counted.real.grv_open_ex(p, r, x, o);
+}
+void GRV_CALL CountClose(GrvHandle db) {
+  KYX_COUNT(grv_close);
+  g_counted.real.grv_close(db);
+}
+uint8_t GRV_CALL CountIsLocked(GrvHandle db) {
+  KYX_COUNT(grv_islocked);
+  return g_counted.real.grv_islocked(db);
+}
+GrvEntry GRV_CALL CountGetFolder(GrvHandle db, const char* p, int32_t x) {
+  KYX_COUNT(grv_get_folder);
+  return g_counted.real.grv_get_folder(db, p, x);
+}
+GrvEntry GRV_CALL CountGetFile(GrvHandle db, const char* p, int32_t x) {
+  KYX_COUNT(grv_get_file);
+  return g_counted.real.grv_get_file(db, p, x);
+}
+GrvEntry GRV_CALL CountFolderGetFile(GrvEntry f, const char* n, int32_t x) {
+  KYX_COUNT(grv_folder_getfile);
+  return g_counted.real.grv_folder_getfile(f, n, x);
+}
+int32_t GRV_CALL CountSubfolderCount(GrvEntry f, int32_t flag) {
+  KYX_COUNT(grv_folder_subfoldercount);
+  return g_counted.real.grv_folder_subfoldercount(f, flag);
+}
+uint8_t GRV_CALL CountEnumEntries(GrvHandle db, const char* p, GrvEnumCallback cb, uint8_t flag,
+                                  void* context) {
+  KYX_COUNT(grv_enum_entries);
+  return g_counted.real.grv_enum_entries(db, p, cb, flag, context);
+}
+const char* GRV_CALL CountGetHint(GrvEntry e) {
+  KYX_COUNT(grv_entry_gethint);
+  return g_counted.real.grv_entry_gethint(e);
+}
+uint32_t GRV_CALL CountGetAppAttr(GrvEntry e) {
+  KYX_COUNT(grv_entry_getappattr);
+  return g_counted.real.grv_entry_getappattr(e);
+}
+int32_t GRV_CALL CountGetTime(void* r, GrvEntry e, int32_t flag) {
+  KYX_COUNT(grv_entry_gettime);
+  return g_counted.real.grv_entry_gettime(r, e, flag);
+}
+int32_t GRV_CALL CountExportFile(GrvHandle db, const char* p, const char* t) {
+  KYX_COUNT(grv_export_file);
+  return g_counted.real.grv_export_file(db, p, t);
+}
+int32_t GRV_CALL CountFileExportTo(GrvEntry f, const char* t) {
+  KYX_COUNT(grv_file_exportto);
+  return g_counted.real.grv_file_exportto(f, t);
+}
+#undef KYX_COUNT
+
+// Puts the counting wrappers in place of binding's functions (the error
+// getters are not counted).
+void CountCallsOf(TGRV_DllWrapper& binding, std::map<std::string, int64_t>* calls) {
+  TGRV_DllWrapper& real = g_counted.real;
+  real.grv_open_ex = binding.grv_open_ex;
+  real.grv_close = binding.grv_close;
+  real.grv_islocked = binding.grv_islocked;
+  real.grv_get_folder = binding.grv_get_folder;
+  real.grv_get_file = binding.grv_get_file;
+  real.grv_folder_getfile = binding.grv_folder_getfile;
+  real.grv_folder_subfoldercount = binding.grv_folder_subfoldercount;
+  real.grv_enum_entries = binding.grv_enum_entries;
+  real.grv_entry_gethint = binding.grv_entry_gethint;
+  real.grv_entry_getappattr = binding.grv_entry_getappattr;
+  real.grv_entry_gettime = binding.grv_entry_gettime;
+  real.grv_export_file = binding.grv_export_file;
+  real.grv_file_exportto = binding.grv_file_exportto;
+  g_counted.calls = calls;
+  binding.grv_open_ex = &CountOpenEx;
+  binding.grv_close = &CountClose;
+  binding.grv_islocked = &CountIsLocked;
+  binding.grv_get_folder = &CountGetFolder;
+  binding.grv_get_file = &CountGetFile;
+  binding.grv_folder_getfile = &CountFolderGetFile;
+  binding.grv_folder_subfoldercount = &CountSubfolderCount;
+  binding.grv_enum_entries = &CountEnumEntries;
+  binding.grv_entry_gethint = &CountGetHint;
+  binding.grv_entry_getappattr = &CountGetAppAttr;
+  binding.grv_entry_gettime = &CountGetTime;
+  binding.grv_export_file = &CountExportFile;
+  binding.grv_file_exportto = &CountFileExportTo;
+}
+
+// Everything one run holds, released in reverse order of creation.
+class TRun {
+ public:
+  explicit TRun(TBenchExportReport* report) {
+    g_report = report;
+    KyxWindowSystem system = {};
+    system.send_message = &SendMessageHook;
+    system.is_window = [](uintptr_t) { return 1; };
+    system.message_box = &MessageBoxHook;
+    system_ = system;
+    platform::SetPosixWindowSystem(&system_);
+  }
+  ~TRun() {
+    if (engine_) {
+      if (pack_) engine_->grv_close(pack_);
+      if (db_) engine_->grv_close(db_);
+    }
+    SetCurrentTemplPackHandle(0);
+    SetCurrentGrvBinding(nullptr);
+    engine_.reset();
+    g_counted.calls = nullptr;
+    g_counted.stopWhen = nullptr;
+    if (module_) platform::FreeLibrary(module_);
+    platform::SetPosixWindowSystem(nullptr);
+    g_report = nullptr;
+  }
+  TRun(const TRun&) = delete;
+  TRun& operator=(const TRun&) = delete;
+
+  bool Start(const TBenchExportArgs& args, TBenchExportReport* report) {
+    std::string error;
+    module_ = platform::LoadLibrary(args.engineLibrary, &error);
+    if (!module_) return Fail(report, "cannot load " + args.engineLibrary + ": " + error);
+    engine_.reset(new TGRV_DllWrapper(module_));
+    if (args.countEngineCalls) {
+      CountCallsOf(*engine_, &report->engineCalls);
+      g_counted.stopWhen = &args.stopWhen;
+      g_counted.total = 0;
+    }
+    SetCurrentGrvBinding(engine_.get());
+
+    db_ = engine_->grv_open_ex(args.databaseFile.c_str(), 1, 0, 0);
+    if (!db_)
+      return Fail(report, "cannot open " + args.databaseFile + ": " + EngineErrorText(*engine_));
+    if (engine_->grv_islocked(db_)) return Fail(report, args.databaseFile + " is locked");
+
+    __TPackFileEntry entry;
+    if (!FindPackEntry(args.addonFile, kTemplPackName, entry))
+      return Fail(report, args.addonFile + " holds no template pack");
+    pack_ = engine_->grv_open_ex(args.addonFile.c_str(), 1, 0, entry.Position);
+    if (!pack_) return Fail(report, "cannot open the template pack of " + args.addonFile);
+    SetCurrentTemplPackHandle(pack_);
+    mkdir(args.outputFolder.c_str(), 0777);
+    return true;
+  }
+
+  TGRV_DllWrapper& engine() { return *engine_; }
+  GrvHandle db() const { return db_; }
+
+ private:
+  static bool Fail(TBenchExportReport* report, const std::string& problem) {
+    report->problem = problem;
+    return false;
+  }
+
+  KyxWindowSystem system_;
+  platform::ModuleRef module_ = 0;
+  std::unique_ptr<TGRV_DllWrapper> engine_;
+  GrvHandle db_ = 0;
+  GrvHandle pack_ = 0;
+};
+
+// The core's form of a native path.
+std::string CorePath(std::string path) {
+  for (char& c : path)
+    if (c == '/') c = '\\';
+  return path;
+}
+
+}  // namespace
+
+int64_t TBenchExportReport::EngineCallTotal() const {
+  int64_t total = 0;
+  for (const auto& call : engineCalls) total += call.second;
+  return total;
+}
+
+bool RunBenchExport(const TBenchExportArgs& args, TBenchExportReport* report) {
+  *report = TBenchExportReport();
+  try {
+    TRun run(report);
+    if (!run.Start(args, report)) return false;
+    report->generated =
+        GenerateTreeWeb(kMainWindow, kRangeMsg, kStepMsg, run.engine(), run.db(), "",
+                        CorePath(args.outputFolder), CorePath(args.databaseFile),
+                        grv::kItemLinksPath);
+  } catch (const std::exception& e) {
+    report->problem = std::string("the export failed: ") + e.what();
+    return false;
+  } catch (...) {
+    report->problem = "the export failed";
+    return false;
+  }
+  return true;
+}

@@ -1,0 +1,52 @@
+// One whole-database export run the way the export command runs it, for the
+// benchmark and for the scaling test: the engine library loaded and bound by
+// name, the database and the template pack appended to the add-on's file
+// opened through it, the binding and the pack made current, then the
+// generation driver over the entire database into an output folder. Message
+// boxes are answered by a window system of our own (No to the final
+// question, so no browser starts; the first button otherwise) and recorded;
+// progress messages are counted.
+//
+// Settings come from the user's store as in a real export: run it with
+// XDG_CONFIG_HOME set to a folder of its own to get the defaults.
+//
+// Optionally every engine call is counted (by function) through wrappers
+// put in place of the binding's functions, so that a test can see how many
+// calls an export makes per item.
+//
+// POSIX only (the window system is the host table of posix_host_api.h).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <map>
+#include <string>
+#include <vector>
+
+struct TBenchExportArgs {
+  std::string engineLibrary;  // grvdll.so
+  std::string addonFile;      // the packed kyx2web.so whose template pack is used
+  std::string databaseFile;
+  std::string outputFolder;   // created when missing
+  bool countEngineCalls = false;
+  // With counted calls: asked every 256 engine calls; a text it gives back
+  // ends the export at once (as an error of the run), so that a run that
+  // has gone far past what it should cost stops instead of running on.
+  std::function<std::string()> stopWhen;
+};
+
+struct TBenchExportReport {
+  std::string problem;  // why the export could not be run; empty when it ran
+  bool generated = false;  // GenerateTreeWeb's result
+  int items = 0;           // the phase 3 range: the number of exported items
+  int progressSteps = 0;
+  std::vector<std::string> messageBoxes;  // texts, in order
+  std::map<std::string, int64_t> engineCalls;  // by function name, when counted
+  int64_t EngineCallTotal() const;
+};
+
+// Runs the export; false with report->problem when it could not be started
+// (library, database or pack missing) or the driver raised an error.
+bool RunBenchExport(const TBenchExportArgs& args, TBenchExportReport* report);
+
+// The final question of a completed export.
+extern const char kBenchDoneQuestion[];
