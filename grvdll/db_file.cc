@@ -49,15 +49,20 @@ std::unique_ptr<Database> OpenDatabaseFile(const std::string& path, uint64_t off
 
 void ExportToFile(const Database& db, Database::Index file, const std::string& target) {
   if (target.empty()) throw InvalidArgumentError("empty target file name");
-  std::string native = sys::ToNativePath(target);
-  sys::EntryKind kind = sys::KindOf(native);
-  if (kind == sys::EntryKind::kFolder) throw TargetWriteError(target, "the target is a folder", 0);
+  sys::PathFacts facts;
+  std::string native = sys::ToNativePath(target, &facts);
+  if (facts.kind == sys::EntryKind::kFolder)
+    throw TargetWriteError(target, "the target is a folder", 0);
   // A target that is there has its folders (an export into a temporary file).
-  if (kind == sys::EntryKind::kNone && !sys::CreateParentFolders(native)) {
+  if (facts.kind == sys::EntryKind::kNone && !facts.folderThere &&
+      !sys::CreateParentFolders(native)) {
     throw TargetWriteError(target, "create folders", sys::LastErrorCode());
   }
   sys::AtomicFile out;
-  if (!out.CreateInPlaceIfEmpty(native)) {
+  // Only a file that is there can be written in place.
+  bool created = facts.kind == sys::EntryKind::kOther ? out.CreateInPlaceIfEmpty(native)
+                                                       : out.CreateNew(native);
+  if (!created) {
     throw TargetWriteError(target, "create", sys::LastErrorCode());
   }
   AtomicFileSink sink(out, target);

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 
 #include "grvdll/engine_path.h"
 
@@ -95,6 +96,8 @@ void FolderNames::Remove(const std::string& name) {
   ++removed_;
 }
 
+bool FolderNames::Has(const std::string& name) const { return Locate(name) != kNoSlot; }
+
 std::string FolderNames::Smallest(const std::string& name) const {
   std::string best;
   for (size_t at = Home(name);; at = (at + 1) & (slots_.size() - 1)) {
@@ -117,8 +120,25 @@ FolderIndex& TheFolderIndex() {
   return index;
 }
 
+bool FolderIndex::LookupWatched(const std::string& folder, const std::string& name,
+                                std::string* real) {
+  std::lock_guard<std::mutex> lock(mutex_);
+  auto it = indexes_.find(folder);
+  if (it == indexes_.end() || it->second.watch < 0) return false;
+  Drain();
+  it = indexes_.find(folder);
+  if (it == indexes_.end() || it->second.watch < 0) return false;
+  // The spelling as given when it is there, as the system would find it.
+  *real = it->second.names.Has(name) ? name : it->second.names.Smallest(name);
+  return true;
+}
+
 std::string FolderIndex::Lookup(const std::string& folder, const std::string& name) {
   std::lock_guard<std::mutex> lock(mutex_);
+  Drain();
+  auto watched = indexes_.find(folder);
+  if (watched != indexes_.end() && watched->second.watch >= 0)
+    return watched->second.names.Smallest(name);
   struct stat st;
   if (stat(folder.c_str(), &st) != 0 || !S_ISDIR(st.st_mode)) return "";
   Index& index = Fresh(folder, st);
@@ -126,21 +146,40 @@ std::string FolderIndex::Lookup(const std::string& folder, const std::string& na
 }
 
 void FolderIndex::NoteCreated(const std::string& folder, const std::string& name) {
+  Note(folder, name, true);
+}
+
+void FolderIndex::NoteRemoved(const std::string& folder, const std::string& name) {
+  Note(folder, name, false);
+}
+
+void FolderIndex::Note(const std::string& folder, const std::string& name, bool added) {
   std::lock_guard<std::mutex> lock(mutex_);
-  Drain();
   auto it = indexes_.find(folder);
+  if (it != indexes_.end() && it->second.watch >= 0) {
+    // Its event, read later, notes it again.
+    if (added)
+      it->second.names.Add(name);
+    else
+      it->second.names.Remove(name);
+    return;
+  }
+  Drain();
+  it = indexes_.find(folder);
   if (it == indexes_.end()) return;
   struct stat st;
   if (stat(folder.c_str(), &st) != 0) {
     Forget(it);
     return;
   }
-  it->second.names.Add(name);
+  if (added)
+    it->second.names.Add(name);
+  else
+    it->second.names.Remove(name);
   it->second.changed = st.st_mtim;
 }
 
 FolderIndex::Index& FolderIndex::Fresh(const std::string& folder, const struct stat& st) {
-  Drain();
   auto it = indexes_.find(folder);
   if (it != indexes_.end()) {
     const Index& known = it->second;
@@ -178,6 +217,8 @@ void FolderIndex::Drain() {
   for (;;) {
     ssize_t n = read(notify_, buffer, sizeof buffer);
     if (n <= 0) return;  // EAGAIN: nothing more
+    // A read leaving room for the largest event took every pending one.
+    bool all = static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer;
     for (char* p = buffer; p < buffer + n;) {
       const struct inotify_event* e = reinterpret_cast<const struct inotify_event*>(p);
       p += sizeof(struct inotify_event) + e->len;
@@ -198,6 +239,7 @@ void FolderIndex::Drain() {
       if (e->mask & (IN_CREATE | IN_MOVED_TO)) names.Add(name);
       if (e->mask & (IN_DELETE | IN_MOVED_FROM)) names.Remove(name);
     }
+    if (all) return;
   }
 }
 

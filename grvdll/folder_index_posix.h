@@ -34,6 +34,8 @@ class FolderNames {
   // name unless this very spelling is there.
   void Add(const std::string& name);
   void Remove(const std::string& name);
+  // This very spelling is there.
+  bool Has(const std::string& name) const;
   // Of the names equal to name without regard to case, the smallest; "" when
   // there is none.
   std::string Smallest(const std::string& name) const;
@@ -63,8 +65,16 @@ class FolderIndex {
   // The real name in folder that equals name without regard to letter case
   // (of several, the smallest), or "" when there is none.
   std::string Lookup(const std::string& folder, const std::string& name);
+  // As Lookup, for a folder that a watch keeps exact: the index answers
+  // without the folder's status (the watch reports the folder's own removal
+  // or renaming; a parent renamed under the same path is not reported, and
+  // is not what happens to an export's output folder). False, and nothing
+  // looked up, for a folder that has no such index.
+  bool LookupWatched(const std::string& folder, const std::string& name, std::string* real);
   // This process made name in folder.
   void NoteCreated(const std::string& folder, const std::string& name);
+  // This process removed name from folder.
+  void NoteRemoved(const std::string& folder, const std::string& name);
 
   // How often a folder was listed whole; for tests.
   size_t listings() const { return listings_; }
@@ -80,6 +90,7 @@ class FolderIndex {
   using Map = std::unordered_map<std::string, Index>;
 
   Index& Fresh(const std::string& folder, const struct stat& st);
+  void Note(const std::string& folder, const std::string& name, bool added);
   void Drain();
   void Forget(Map::iterator it);
   void ForgetAll();

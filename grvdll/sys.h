@@ -28,7 +28,17 @@ int LastErrorCode();
 // The system's text for an error code.
 std::string DescribeError(int code);
 
-std::string ToNativePath(const std::string& path);
+// What is at a path (through links): nothing, a folder, or something else.
+enum class EntryKind { kNone, kFolder, kOther };
+// What ToNativePath learned of the path it returned.
+struct PathFacts {
+  EntryKind kind = EntryKind::kNone;
+  bool folderThere = false;  // the folder that holds it is known to exist
+};
+
+// facts, when given, is filled in (what a caller would otherwise ask the
+// system for once more).
+std::string ToNativePath(const std::string& path, PathFacts* facts = nullptr);
 
 class ReadOnlyFile {
  public:
@@ -66,6 +76,12 @@ class AtomicFile {
   // writing the file's data to disk at once (and later frees those blocks
   // again when the temporary file goes). Windows: Create.
   bool CreateInPlaceIfEmpty(const std::string& nativeTarget);
+  // As Create, for a target that is not there: it is made under its own name
+  // at once (exclusively: an entry that appeared meanwhile is left alone and
+  // Create used instead), Commit only closes it, and without a Commit it is
+  // removed again. This saves the rename, whose cost on ext4 grows with the
+  // size of the folder. Windows: Create.
+  bool CreateNew(const std::string& nativeTarget);
   bool Write(const void* data, size_t size);
   bool WriteAt(uint64_t offset, const void* data, size_t size);
   // Closes and renames over the target; durable also flushes the file (and
@@ -78,6 +94,7 @@ class AtomicFile {
   std::string temp_;
   bool committed_ = false;
   bool inPlace_ = false;  // writing the target itself (CreateInPlaceIfEmpty)
+  bool madeNew_ = false;  // writing a target made by CreateNew
 };
 
 // Creates the missing folders above a file path, from the deepest existing
@@ -85,8 +102,6 @@ class AtomicFile {
 bool CreateParentFolders(const std::string& nativePath);
 bool MakeFolder(const std::string& nativePath);
 bool IsFolder(const std::string& nativePath);
-// What is at a path (through links): nothing, a folder, or something else.
-enum class EntryKind { kNone, kFolder, kOther };
 EntryKind KindOf(const std::string& nativePath);
 bool ModifiedTime(const std::string& nativePath, TimeRecord* time);
 TimeRecord LocalTimeNow();

@@ -65,7 +65,12 @@ std::string TempFolder() {
   return folder;
 }
 
-unsigned ProcessId() { return static_cast<unsigned>(getpid()); }
+unsigned ProcessId() {
+  // Asked once: a process that forks gets names with its parent's number,
+  // which the exclusive create and the counter keep apart.
+  static const unsigned id = static_cast<unsigned>(getpid());
+  return id;
+}
 
 bool RemoveFile(const std::string& nativePath) { return unlink(nativePath.c_str()) == 0; }
 
@@ -73,15 +78,14 @@ int LastErrorCode() { return errno; }
 
 std::string DescribeError(int code) { return code == 0 ? "no system error" : strerror(code); }
 
-std::string ToNativePath(const std::string& path) {
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.empty()) return p;
-  // A path that is there as written (every export into a temporary file)
-  // needs no walk; the walk would keep every name of it as it is.
-  if (p.find("/./") == std::string::npos && p.find("/../") == std::string::npos &&
-      p.find("//") == std::string::npos && p.back() != '/' && Exists(p))
-    return p;
+namespace {
+EntryKind KindOfStatus(const struct stat& st) {
+  return S_ISDIR(st.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+}
+
+// Every component that is not there as written is looked up in its folder's
+// index; nothing below a missing folder can exist.
+std::string WalkToNative(const std::string& p) {
   std::string out = p[0] == '/' ? "/" : "";
   bool resolving = true;
   size_t i = 0;
@@ -96,7 +100,7 @@ std::string ToNativePath(const std::string& path) {
       std::string folder = out.empty() ? "." : out == "/" ? out : out.substr(0, out.size() - 1);
       std::string real = TheFolderIndex().Lookup(folder, name);
       if (real.empty()) {
-        resolving = false;  // nothing below a missing folder can exist
+        resolving = false;
       } else {
         name = real;
       }
@@ -104,6 +108,44 @@ std::string ToNativePath(const std::string& path) {
     out += name;
     if (end < p.size()) out += '/';
   }
+  return out;
+}
+}  // namespace
+
+std::string ToNativePath(const std::string& path, PathFacts* facts) {
+  PathFacts ignored;
+  if (!facts) facts = &ignored;
+  *facts = PathFacts();
+  std::string p = path;
+  std::replace(p.begin(), p.end(), '\\', '/');
+  if (p.empty()) return p;
+  bool plain = p.find("/./") == std::string::npos && p.find("/../") == std::string::npos &&
+               p.find("//") == std::string::npos && p.back() != '/';
+  struct stat st;
+  // A name in a folder whose index a watch keeps exact (the output folder of
+  // an export): the index tells which spelling is there, and a new name
+  // costs no search of the folder on disk.
+  size_t slash = p.find_last_of('/');
+  std::string real;
+  if (plain && slash != std::string::npos && slash > 0 &&
+      p.compare(slash + 1, std::string::npos, "..") != 0 &&
+      p.compare(slash + 1, std::string::npos, ".") != 0 &&
+      TheFolderIndex().LookupWatched(p.substr(0, slash), p.substr(slash + 1), &real)) {
+    facts->folderThere = true;
+    if (real.empty()) return p;
+    std::string out = p.substr(0, slash + 1) + real;
+    if (stat(out.c_str(), &st) == 0) facts->kind = KindOfStatus(st);
+    return out;
+  }
+  // A path that is there as written (every export into a temporary file)
+  // needs no walk; the walk would keep every name of it as it is.
+  if (plain && stat(p.c_str(), &st) == 0) {
+    facts->kind = KindOfStatus(st);
+    facts->folderThere = true;
+    return p;
+  }
+  std::string out = WalkToNative(p);
+  if (facts != &ignored && stat(out.c_str(), &st) == 0) facts->kind = KindOfStatus(st);
   return out;
 }
 
@@ -165,6 +207,23 @@ AtomicFile::~AtomicFile() {
     close(Fd(handle_));
   }
   if (!temp_.empty() && !committed_) unlink(temp_.c_str());
+  if (madeNew_ && !committed_ && unlink(target_.c_str()) == 0) {
+    std::string folder, name;
+    SplitFolderAndName(target_, &folder, &name);
+    TheFolderIndex().NoteRemoved(folder, name);
+  }
+}
+
+bool AtomicFile::CreateNew(const std::string& nativeTarget) {
+  int fd = open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
+  if (fd < 0) return errno == EEXIST && Create(nativeTarget);
+  handle_ = fd;
+  target_ = nativeTarget;
+  inPlace_ = madeNew_ = true;
+  std::string folder, name;
+  SplitFolderAndName(target_, &folder, &name);
+  TheFolderIndex().NoteCreated(folder, name);
+  return true;
 }
 
 bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget) {
@@ -188,7 +247,7 @@ bool AtomicFile::Create(const std::string& nativeTarget) {
   target_ = nativeTarget;
   for (int attempt = 0; attempt < 100; ++attempt) {
     std::string temp =
-        nativeTarget + ".~" + std::to_string(getpid()) + "-" + std::to_string(counter++) + ".tmp";
+        nativeTarget + ".~" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       handle_ = fd;

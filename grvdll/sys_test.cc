@@ -44,7 +44,11 @@ TEST(Sys, NativePathsSeeChangesMadeBehindTheirBack) {
   EXPECT_EQ(ToNativePath(root + "/NEW.txt"), root + "/NEW.txt");  // indexes the folder
   dir.Write("New.TXT", "n");
   EXPECT_EQ(ToNativePath(root + "/NEW.txt"), root + "/New.TXT");
+  dir.Write("NEW.TXT", "n");
+  EXPECT_EQ(ToNativePath(root + "/New.TXT"), root + "/New.TXT") << "there as given";
+  EXPECT_EQ(ToNativePath(root + "/new.txt"), root + "/NEW.TXT") << "the smallest spelling";
   fs::remove(dir / "New.TXT");
+  fs::remove(dir / "NEW.TXT");
   EXPECT_EQ(ToNativePath(root + "/NEW.txt"), root + "/NEW.txt");
 }
 
@@ -106,6 +110,35 @@ TEST(Sys, AnEmptyTargetIsWrittenInPlace) {
   }
   EXPECT_EQ(grvtest::ReadFileBytes(dir / "fresh.bin"), "fresh");
   EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 2)
+      << "no temporary file left";
+}
+
+// A new target is written under its own name and removed again when the
+// write is abandoned; a target that is there is replaced only on commit.
+TEST(Sys, ANewTargetIsMadeUnderItsOwnName) {
+  grvtest::TempDir dir;
+  std::string fresh = dir / "fresh.bin";
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.CreateNew(fresh));
+    ASSERT_TRUE(f.Write("half", 4));
+  }  // abandoned
+  EXPECT_FALSE(fs::exists(fresh));
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.CreateNew(fresh));
+    ASSERT_TRUE(f.Write("fresh", 5));
+    ASSERT_TRUE(f.Commit(false));
+  }
+  EXPECT_EQ(grvtest::ReadFileBytes(fresh), "fresh");
+  {
+    AtomicFile f;
+    ASSERT_TRUE(f.CreateNew(fresh)) << "there meanwhile: written beside it";
+    ASSERT_TRUE(f.Write("other", 5));
+    EXPECT_EQ(grvtest::ReadFileBytes(fresh), "fresh");
+  }
+  EXPECT_EQ(grvtest::ReadFileBytes(fresh), "fresh");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir.path()), fs::directory_iterator()), 1)
       << "no temporary file left";
 }
 

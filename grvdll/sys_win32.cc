@@ -69,7 +69,13 @@ std::string DescribeError(int code) {
   return n > 0 ? std::string(text, n) : "system error " + std::to_string(code);
 }
 
-std::string ToNativePath(const std::string& path) { return path; }
+std::string ToNativePath(const std::string& path, PathFacts* facts) {
+  if (facts) {
+    facts->kind = KindOf(path);
+    facts->folderThere = false;
+  }
+  return path;
+}
 
 ReadOnlyFile::~ReadOnlyFile() {
   if (handle_ != kNoHandle) CloseHandle(H(handle_));
@@ -141,6 +147,8 @@ bool AtomicFile::Create(const std::string& nativeTarget) {
 bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget) {
   return Create(nativeTarget);
 }
+
+bool AtomicFile::CreateNew(const std::string& nativeTarget) { return Create(nativeTarget); }
 
 bool AtomicFile::Write(const void* data, size_t size) {
   const char* p = static_cast<const char*>(data);

@@ -8,8 +8,12 @@
 //   readdir, then kept up to date by inotify, which reports every change made
 //   in the folder (by this process, another library in it such as the storage
 //   engine, or another process) without reading the folder again; the writes
-//   of an export into a folder of 100,000 files so cost nothing extra. Where
-//   no watch can be had, the index is kept up to date by this process's own
+//   of an export into a folder of 100,000 files so cost nothing extra. While
+//   a watch is kept, the index answers for the folder's names by itself
+//   (after taking the events that are waiting), so a name that is not there
+//   costs no search of the folder on disk; a parent folder renamed or
+//   replaced under the same path is the one change a watch does not report.
+//   Where no watch can be had, the index is kept up to date by this process's own
 //   creates and deletes and rebuilt when the folder's modification time moved
 //   behind our back; such a folder read in the same clock tick as its last
 //   change is read once more after that tick, and a change made by someone
@@ -128,6 +132,8 @@ class NameSet {
     --used_;
     ++removed_;
   }
+
+  bool Has(const std::string& name) const { return Locate(name) != kNotFound; }
 
   // The smallest spelling equal to name ignoring ASCII case; false when
   // there is none.
@@ -260,14 +266,58 @@ class CaseIndex {
     return false;
   }
 
-  // Records that this process added or removed leaf in folder. before is the
-  // folder's stamp taken just before the change: when the index was current
-  // then, it is updated and stays current; otherwise it is dropped.
-  void Changed(const std::string& folder, const Stamp& before, const std::string& leaf,
-               bool added) {
-    if (!before.valid) return;
+  // What a watched folder's index says of leaf, without taking the folder's
+  // status: the watch reports the folder's own removal or renaming, and
+  // every change of its names, so after the pending events are applied its
+  // index is exact. (A parent folder renamed or replaced under the same path
+  // is not reported; the output folders of an export are not.)
+  enum class Known { kUnwatched, kAbsent, kFound };
+  Known FindInWatched(const std::string& folder, const std::string& leaf, std::string* actual,
+                      struct stat* found) {
     KeepErrno keep;
     std::lock_guard<std::mutex> lock(mu_);
+    if (!watchedPaths_.count(folder)) return Known::kUnwatched;
+    Drain();
+    auto path = watchedPaths_.find(folder);
+    if (path == watchedPaths_.end()) return Known::kUnwatched;
+    auto it = folders_.find(path->second);
+    if (it == folders_.end()) return Known::kUnwatched;
+    // The spelling as given when it is there, as the system would find it.
+    std::string best = leaf;
+    if (!it->second.names.Has(leaf) && !it->second.names.SmallestSpelling(leaf, &best))
+      return Known::kAbsent;
+    if (lstat(JoinNative(folder, best).c_str(), found) != 0) return Known::kUnwatched;
+    *actual = best;
+    return Known::kFound;
+  }
+
+  // The stamp Changed needs for a change about to be made in folder: none
+  // for a watched folder (its watch and Changed keep it current), else the
+  // folder's status now.
+  Stamp StampUnlessWatched(const std::string& folder) {
+    {
+      std::lock_guard<std::mutex> lock(mu_);
+      if (watchedPaths_.count(folder)) return Stamp();
+    }
+    return Take(folder);
+  }
+
+  // Records that this process added or removed leaf in folder. For a watched
+  // folder the change is noted at once (its event, read later, notes it
+  // again). Otherwise before is the folder's stamp taken just before the
+  // change: when the index was current then, it is updated and stays
+  // current; otherwise it is dropped.
+  void Changed(const std::string& folder, const Stamp& before, const std::string& leaf,
+               bool added) {
+    KeepErrno keep;
+    std::lock_guard<std::mutex> lock(mu_);
+    auto path = watchedPaths_.find(folder);
+    if (path != watchedPaths_.end()) {
+      auto watched = folders_.find(path->second);
+      if (watched != folders_.end()) Note(watched->second, leaf, added);
+      return;
+    }
+    if (!before.valid) return;
     Drain();
     auto it = folders_.find(before.key);
     if (it == folders_.end()) return;
@@ -305,6 +355,7 @@ class CaseIndex {
     bool racy = false;
     int64_t recheckAt = 0;  // nanoseconds
     int watch = -1;         // inotify watch: the index follows its events
+    std::vector<std::string> paths;  // the paths it is known by in watchedPaths_
     NameSet names;
   };
   using FolderMap = std::map<FileKey, Folder>;
@@ -318,7 +369,14 @@ class CaseIndex {
       f.names.Remove(leaf);
   }
 
+  // A watched folder is known by the path just found to lead to it.
+  void KnowAs(FileKey key, Folder& f, const std::string& folder) {
+    if (f.watch < 0 || !watchedPaths_.emplace(folder, key).second) return;
+    f.paths.push_back(folder);
+  }
+
   void Erase(FolderMap::iterator it) {
+    for (const std::string& path : it->second.paths) watchedPaths_.erase(path);
     if (it->second.watch >= 0) {
       inotify_rm_watch(notify_, it->second.watch);
       folderOfWatch_.erase(it->second.watch);
@@ -337,6 +395,8 @@ class CaseIndex {
     for (;;) {
       ssize_t n = read(notify_, buffer, sizeof buffer);
       if (n <= 0) return;  // EAGAIN: nothing more
+      // A read leaving room for the largest event took every pending one.
+      bool all = static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer;
       for (char* p = buffer; p < buffer + n;) {
         const struct inotify_event* e = reinterpret_cast<const struct inotify_event*>(p);
         p += sizeof(struct inotify_event) + e->len;
@@ -357,6 +417,7 @@ class CaseIndex {
         if (e->mask & (IN_CREATE | IN_MOVED_TO)) Note(it->second, name, true);
         if (e->mask & (IN_DELETE | IN_MOVED_FROM)) Note(it->second, name, false);
       }
+      if (all) return;
     }
   }
   // Bounds the memory an export over many folders can pin.
@@ -382,7 +443,10 @@ class CaseIndex {
     FileKey key{st.st_dev, st.st_ino};
     auto it = folders_.find(key);
     bool trusted = false;
-    if (it != folders_.end() && !forceRead && it->second.watch >= 0) return &it->second;
+    if (it != folders_.end() && !forceRead && it->second.watch >= 0) {
+      KnowAs(key, it->second, folder);
+      return &it->second;
+    }
     if (it != folders_.end() && !forceRead && SameTime(it->second.mtime, st.st_mtim)) {
       if (!it->second.racy || Nanos(Now()) < it->second.recheckAt) return &it->second;
       trusted = true;  // the tick of the racy read has passed: one more read settles it
@@ -401,6 +465,7 @@ class CaseIndex {
       if (watch >= 0) {
         f.watch = watch;
         folderOfWatch_[watch] = key;
+        KnowAs(key, f, folder);
       }
     }
     ++listings_;
@@ -428,6 +493,7 @@ class CaseIndex {
   int notify_ = -1;
   FolderMap folders_;
   std::unordered_map<int, FileKey> folderOfWatch_;
+  std::unordered_map<std::string, FileKey> watchedPaths_;  // folder path -> watched folder
   uint64_t listings_ = 0;
 };
 
@@ -458,19 +524,30 @@ Resolved Resolve(const std::string& corePath) {
     return r;
   }
   size_t lastSlash = native.find_last_of('/');
-  if (lstat(native.c_str(), &st) == 0) {
+  bool plainLeaf = lastSlash != std::string::npos && lastSlash > 0 &&
+                   lastSlash + 1 < native.size() &&
+                   native.compare(lastSlash + 1, std::string::npos, ".") != 0 &&
+                   native.compare(lastSlash + 1, std::string::npos, "..") != 0;
+  CaseIndex::Known known = CaseIndex::Known::kUnwatched;
+  std::string actual;
+  if (plainLeaf && (known = Index().FindInWatched(native.substr(0, lastSlash),
+                                                  native.substr(lastSlash + 1), &actual,
+                                                  &r.status)) != CaseIndex::Known::kUnwatched) {
+    // A name in a folder whose index a watch keeps exact (the output
+    // folder): the index answers, and a name that is not there costs no
+    // search of the folder on disk.
+    r.exists = r.haveStatus = known == CaseIndex::Known::kFound;
+    r.path = r.exists ? native.substr(0, lastSlash + 1) + actual : native;
+  } else if (lstat(native.c_str(), &st) == 0) {
     r.path = native;
     r.exists = true;
     r.haveStatus = true;
     r.status = st;
-  } else if (lastSlash != std::string::npos && lastSlash > 0 && lastSlash + 1 < native.size() &&
-             native.compare(lastSlash + 1, std::string::npos, ".") != 0 &&
-             native.compare(lastSlash + 1, std::string::npos, "..") != 0 &&
-             lstat(native.substr(0, lastSlash).c_str(), &st) == 0) {
+  } else if (plainLeaf && lstat(native.substr(0, lastSlash).c_str(), &st) == 0) {
     // The folder is there as written (the common case: a name looked up in
     // the output folder): only the last name needs the index, and the walk
     // below would reach the same entry.
-    std::string folder = native.substr(0, lastSlash), leaf = native.substr(lastSlash + 1), actual;
+    std::string folder = native.substr(0, lastSlash), leaf = native.substr(lastSlash + 1);
     r.haveFolderStatus = true;
     r.folderStatus = st;
     r.exists = Index().Find(folder, leaf, &actual, &r.status, &r.folderStatus);
@@ -709,8 +786,9 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   bool creating = flags.createAlways && !r.exists;
   if (creating) {
     // The folder's status from resolving the name was taken just now.
-    before = r.haveFolderStatus && S_ISDIR(r.folderStatus.st_mode) ? CaseIndex::Of(r.folderStatus)
-                                                                    : CaseIndex::Take(r.folder);
+    before = r.haveFolderStatus && S_ISDIR(r.folderStatus.st_mode)
+                 ? CaseIndex::Of(r.folderStatus)
+                 : Index().StampUnlessWatched(r.folder);
   }
   int fd = open(r.path.c_str(), oflags, 0666);
   if (fd < 0) return kInvalidFile;
@@ -747,9 +825,11 @@ void CloseFile(FileHandle h) {
 
 namespace {
 // Whole transfers, as Windows gives them for files: retried after signals
-// and short counts; a read stops early only at the end of the file.
+// and short counts; a read stops early only at the end of the file. A read
+// of a regular file that comes back short has met the end (it is not
+// asked again only to be told 0).
 template <typename Buffer, typename Call>
-int Transfer(FileHandle h, Buffer* buffer, int count, Call call) {
+int Transfer(FileHandle h, Buffer* buffer, int count, Call call, bool shortMeansEnd) {
   if (count < 0) {
     errno = EINVAL;
     return -1;
@@ -761,17 +841,18 @@ int Transfer(FileHandle h, Buffer* buffer, int count, Call call) {
     if (n < 0) return done > 0 ? done : -1;
     if (n == 0) break;
     done += static_cast<int>(n);
+    if (shortMeansEnd && done < count) break;
   }
   return done;
 }
 }  // namespace
 
 int ReadFile(FileHandle h, void* buffer, int count) {
-  return Transfer(h, static_cast<char*>(buffer), count, ::read);
+  return Transfer(h, static_cast<char*>(buffer), count, ::read, true);
 }
 
 int WriteFile(FileHandle h, const void* buffer, int count) {
-  return Transfer(h, static_cast<const char*>(buffer), count, ::write);
+  return Transfer(h, static_cast<const char*>(buffer), count, ::write, false);
 }
 
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
@@ -879,7 +960,7 @@ bool DeleteFile(const std::string& path) {
     errno = EBUSY;
     return false;
   }
-  CaseIndex::Stamp before = CaseIndex::Take(r.folder);
+  CaseIndex::Stamp before = Index().StampUnlessWatched(r.folder);
   if (unlink(r.path.c_str()) != 0) return false;
   Index().Changed(r.folder, before, r.leaf, false);
   return true;
@@ -892,7 +973,7 @@ bool CreateDirectory(const std::string& path) {
     errno = EEXIST;
     return false;
   }
-  CaseIndex::Stamp before = CaseIndex::Take(r.folder);
+  CaseIndex::Stamp before = Index().StampUnlessWatched(r.folder);
   if (mkdir(r.path.c_str(), 0777) != 0) return false;
   Index().Changed(r.folder, before, r.leaf, true);
   return true;
@@ -953,7 +1034,7 @@ bool MakeTempFileName(const std::string& folder, const std::string& prefix,
     std::string leaf = prefix.substr(0, 3) + digits + ".tmp";
     Resolved candidate = Resolve(base + leaf);
     if (candidate.exists) continue;  // taken, perhaps in another letter case
-    CaseIndex::Stamp before = CaseIndex::Take(candidate.folder);
+    CaseIndex::Stamp before = Index().StampUnlessWatched(candidate.folder);
     int fd = open(candidate.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;

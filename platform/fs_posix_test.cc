@@ -139,6 +139,8 @@ TEST_F(FsPosixTest, SpellingsComeAndGo) {
   ASSERT_GE(fd, 0);
   close(fd);
   EXPECT_EQ(posix::NativePath(dir_.Join("ABC.TXT")), folder + "/Abc.txt");
+  EXPECT_EQ(posix::NativePath(dir_.Join("aBC.txt")), folder + "/aBC.txt")
+      << "a spelling that is there as given is that one";
   ASSERT_TRUE(DeleteFile(dir_.Join("Abc.txt")));
   EXPECT_EQ(posix::NativePath(dir_.Join("abc.TXT")), folder + "/aBC.txt");
   char name[32];
@@ -162,6 +164,23 @@ TEST_F(FsPosixTest, SpellingsComeAndGo) {
   }
   EXPECT_EQ(posix::NativePath(dir_.Join("ABC.txt")), folder + "/aBC.txt");
   EXPECT_EQ(GetFileAttributes(dir_.Join("churn0001.tmp")), kInvalidAttributes);
+}
+
+// A folder removed and made again under the same path is a new folder: the
+// index of the old one does not answer for it.
+TEST_F(FsPosixTest, AFolderMadeAgainIsReadAgain) {
+  ASSERT_TRUE(CreateDirectory(dir_.Join("site")));
+  std::string site = Native("site");
+  EXPECT_EQ(GetFileAttributes(dir_.Join("site\\page.html")), kInvalidAttributes);
+  ASSERT_TRUE(WriteWholeFile(dir_.Join("site\\Old.html"), "o"));
+  ASSERT_EQ(unlink((site + "/Old.html").c_str()), 0);
+  ASSERT_EQ(rmdir(site.c_str()), 0);
+  ASSERT_EQ(mkdir(site.c_str(), 0777), 0);
+  int fd = open((site + "/Page.HTML").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(posix::NativePath(dir_.Join("site\\page.html")), site + "/Page.HTML");
+  EXPECT_EQ(GetFileAttributes(dir_.Join("site\\old.html")), kInvalidAttributes);
 }
 
 // Case-insensitive lookups must not scan the folder each time: 100,000 files,

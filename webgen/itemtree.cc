@@ -94,20 +94,18 @@ void TTempFilePool::Give(const std::string& path) {
   uint32_t attributes = platform::GetFileAttributes(path);
   bool keepable = attributes != platform::kInvalidAttributes &&
                   (attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)) == 0;
-  platform::OpenFlags write;
-  write.write = true;
-  platform::FileHandle h = keepable ? platform::OpenFile(path, write) : platform::kInvalidFile;
+  // Opened with "create always", which empties it.
+  platform::OpenFlags empty;
+  empty.write = true;
+  empty.createAlways = true;
+  platform::FileHandle h = keepable ? platform::OpenFile(path, empty) : platform::kInvalidFile;
   if (h != platform::kInvalidFile) {
-    int64_t start = -1;
-    bool emptied = platform::SeekFile(h, 0, 0, &start) && platform::SetEndOfFile(h);
     platform::CloseFile(h);
-    if (emptied) {
-      try {
-        FFree.push_back(path);
-        return;
-      } catch (...) {
-        // No room to keep it: deleted below.
-      }
+    try {
+      FFree.push_back(path);
+      return;
+    } catch (...) {
+      // No room to keep it: deleted below.
     }
   }
   TAutoRemoveFile remove(path, true);
