@@ -4,20 +4,29 @@
 # export `kyx export DB --all --out SITE` with wall time and peak memory, then
 # times `cp -r SITE COPY` of the produced site, and prints one line per N.
 #
-#   bench/run.sh [BUILD_DIR]            (default build/bench, built Release)
+#   bench/run.sh                        sets up, builds build/bench (Release), runs
+#   bench/run.sh BUILD_DIR              uses that build as it is
 #   KYX_BENCH_SIZES="1000 5000" bench/run.sh
 #   KYX_BENCH_DIR=/some/disk bench/run.sh   where the scratch folder goes
 #
 # Every run works in a scratch folder of its own, removed at the end: the
 # add-on's settings (XDG_CONFIG_HOME) and the temporary folder (TMPDIR) are
 # there too, so a run never sees the user's settings nor other programs'
-# temporary files. Needs /usr/bin/time (Debian package "time").
+# temporary files. Needs /usr/bin/time (Debian package "time", which
+# scripts/setup.sh installs).
 set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
-build="${1:-$root/build/bench}"
-bin="$build/bin"
 sizes="${KYX_BENCH_SIZES:-1000 10000 100000}"
+if [ $# -ge 1 ]; then
+  build="$1"
+else
+  build="$root/build/bench"
+  "$root/scripts/setup.sh"
+  cmake -S "$root" -B "$build" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$build" -j"$(nproc)" --target kyx grvdll kyx2web_packed make_bench_db >/dev/null
+fi
+bin="$build/bin"
 
 for tool in kyx make_bench_db; do
   if [ ! -x "$bin/$tool" ]; then
@@ -43,7 +52,12 @@ printf '%8s %8s %8s %10s %10s %10s %9s %9s\n' \
   N items files export_s us/item peak_MB cp_r_s export/cp
 for n in $sizes; do
   db="$work/db$n.kyx" site="$work/site$n" copy="$work/copy$n"
-  "$bin/make_bench_db" "$n" "$db"
+  # The notebook as a manifest (pictures beside it), made into a database by
+  # kyx build, as a user's import would.
+  mkdir -p "$work/manifest$n"
+  "$bin/make_bench_db" "$n" --manifest "$work/manifest$n/manifest.json"
+  "$bin/kyx" build "$work/manifest$n/manifest.json" "$db" >/dev/null
+  rm -rf "$work/manifest$n"
   /usr/bin/time -f '%e %M' -o "$work/export.time" \
     "$bin/kyx" export "$db" --all --out "$site" >"$work/export.out" 2>"$work/export.err" || {
     echo "run.sh: kyx export of $n items failed:" >&2
