@@ -121,10 +121,14 @@ FolderIndex& TheFolderIndex() {
 }
 
 bool FolderIndex::LookupWatched(const std::string& folder, const std::string& name,
-                                std::string* real) {
+                                std::string* real, bool exactFirst) {
   std::lock_guard<std::mutex> lock(mutex_);
   auto it = indexes_.find(folder);
   if (it == indexes_.end() || it->second.watch < 0) return false;
+  if (exactFirst && it->second.names.Has(name)) {
+    *real = name;
+    return true;
+  }
   Drain();
   it = indexes_.find(folder);
   if (it == indexes_.end() || it->second.watch < 0) return false;

@@ -69,8 +69,12 @@ class FolderIndex {
   // without the folder's status (the watch reports the folder's own removal
   // or renaming; a parent renamed under the same path is not reported, and
   // is not what happens to an export's output folder). False, and nothing
-  // looked up, for a folder that has no such index.
-  bool LookupWatched(const std::string& folder, const std::string& name, std::string* real);
+  // looked up, for a folder that has no such index. exactFirst: a name the
+  // index holds as given is the answer without taking the waiting events
+  // (for a caller that then asks the system about it, and asks again with
+  // exactFirst false when it is not there).
+  bool LookupWatched(const std::string& folder, const std::string& name, std::string* real,
+                     bool exactFirst = false);
   // This process made name in folder.
   void NoteCreated(const std::string& folder, const std::string& name);
   // This process removed name from folder.

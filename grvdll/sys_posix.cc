@@ -129,13 +129,24 @@ std::string ToNativePath(const std::string& path, PathFacts* facts) {
   std::string real;
   if (plain && slash != std::string::npos && slash > 0 &&
       p.compare(slash + 1, std::string::npos, "..") != 0 &&
-      p.compare(slash + 1, std::string::npos, ".") != 0 &&
-      TheFolderIndex().LookupWatched(p.substr(0, slash), p.substr(slash + 1), &real)) {
-    facts->folderThere = true;
-    if (real.empty()) return p;
-    std::string out = p.substr(0, slash + 1) + real;
-    if (stat(out.c_str(), &st) == 0) facts->kind = KindOfStatus(st);
-    return out;
+      p.compare(slash + 1, std::string::npos, ".") != 0) {
+    std::string folder = p.substr(0, slash), leaf = p.substr(slash + 1);
+    FolderIndex& index = TheFolderIndex();
+    // The name as given, when the index holds it and it is there, is the
+    // answer; otherwise the index after the waiting events.
+    bool watched = index.LookupWatched(folder, leaf, &real, true);
+    if (watched && real == leaf && stat(p.c_str(), &st) == 0) {
+      facts->kind = KindOfStatus(st);
+      facts->folderThere = true;
+      return p;
+    }
+    if (watched && (real != leaf || index.LookupWatched(folder, leaf, &real))) {
+      facts->folderThere = true;
+      if (real.empty()) return p;
+      std::string out = folder + "/" + real;
+      if (stat(out.c_str(), &st) == 0) facts->kind = KindOfStatus(st);
+      return out;
+    }
   }
   // A path that is there as written (every export into a temporary file)
   // needs no walk; the walk would keep every name of it as it is.

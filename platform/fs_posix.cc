@@ -276,9 +276,18 @@ class CaseIndex {
                       struct stat* found) {
     KeepErrno keep;
     std::lock_guard<std::mutex> lock(mu_);
-    if (!watchedPaths_.count(folder)) return Known::kUnwatched;
-    Drain();
     auto path = watchedPaths_.find(folder);
+    if (path == watchedPaths_.end()) return Known::kUnwatched;
+    // A name the index holds as given is asked of the system at once: when
+    // it is there, it is the answer whatever the waiting events say.
+    auto indexed = folders_.find(path->second);
+    if (indexed != folders_.end() && indexed->second.names.Has(leaf) &&
+        lstat(JoinNative(folder, leaf).c_str(), found) == 0) {
+      *actual = leaf;
+      return Known::kFound;
+    }
+    Drain();
+    path = watchedPaths_.find(folder);
     if (path == watchedPaths_.end()) return Known::kUnwatched;
     auto it = folders_.find(path->second);
     if (it == folders_.end()) return Known::kUnwatched;
