@@ -50,6 +50,12 @@ TEST(Sys, NativePathsSeeChangesMadeBehindTheirBack) {
   fs::remove(dir / "New.TXT");
   fs::remove(dir / "NEW.TXT");
   EXPECT_EQ(ToNativePath(root + "/NEW.txt"), root + "/NEW.txt");
+  // A spelling the index held, gone, and another one made in its place.
+  dir.Write("Gone.txt", "g");
+  EXPECT_EQ(ToNativePath(root + "/Gone.txt"), root + "/Gone.txt");
+  fs::remove(dir / "Gone.txt");
+  dir.Write("GONE.TXT", "g");
+  EXPECT_EQ(ToNativePath(root + "/Gone.txt"), root + "/GONE.TXT");
 }
 
 TEST(Sys, AtomicFileReplacesOnlyOnCommit) {

@@ -85,6 +85,16 @@ TEST_F(FsPosixTest, ChangesBehindOurBackAreSeen) {
 
   ASSERT_EQ(unlink(Native("Other.TXT").c_str()), 0);
   EXPECT_EQ(GetFileAttributes(dir_.Join("other.txt")), kInvalidAttributes) << "stale entry";
+
+  // A spelling the index holds, gone, and another one made in its place.
+  ASSERT_TRUE(WriteWholeFile(dir_.Join("Gone.txt"), "g"));
+  std::string folder = posix::NativePath(dir_.path());
+  EXPECT_EQ(posix::NativePath(dir_.Join("Gone.txt")), folder + "/Gone.txt");
+  ASSERT_EQ(unlink((folder + "/Gone.txt").c_str()), 0);
+  fd = open((folder + "/GONE.TXT").c_str(), O_CREAT | O_WRONLY, 0644);
+  ASSERT_GE(fd, 0);
+  close(fd);
+  EXPECT_EQ(posix::NativePath(dir_.Join("Gone.txt")), folder + "/GONE.TXT");
 }
 
 TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
