@@ -7,7 +7,9 @@
 // watch can be had, it is trusted only while the folder's change time is
 // the one it was built or last updated at by this process. A folder that
 // was replaced, or an event queue that overflowed, makes the index be
-// built again. At most kMaxFolders folders are kept.
+// built again. At most kMaxFolders folders are kept. (The add-on's file
+// layer keeps an index of the same kind; the engine is a library of its own
+// and shares no code with the add-on.)
 #pragma once
 #include <sys/stat.h>
 #include <sys/types.h>
