@@ -51,13 +51,16 @@ mkdir -p "$XDG_CONFIG_HOME" "$TMPDIR"
 printf '%8s %8s %8s %10s %10s %10s %9s %9s\n' \
   N items files export_s us/item peak_MB cp_r_s export/cp
 for n in $sizes; do
-  db="$work/db$n.kyx" site="$work/site$n" copy="$work/copy$n"
+  round=$((${round:-0} + 1))
+  db="$work/db$round-$n.kyx" site="$work/site$round-$n" copy="$work/copy$round-$n"
   # The notebook as a manifest (pictures beside it), made into a database by
   # kyx build, as a user's import would.
   mkdir -p "$work/manifest$n"
   "$bin/make_bench_db" "$n" --manifest "$work/manifest$n/manifest.json"
   "$bin/kyx" build "$work/manifest$n/manifest.json" "$db" >/dev/null
   rm -rf "$work/manifest$n"
+  # Both timings start with nothing left to write back from earlier steps.
+  sync
   /usr/bin/time -f '%e %M' -o "$work/export.time" \
     "$bin/kyx" export "$db" --all --out "$site" >"$work/export.out" 2>"$work/export.err" || {
     echo "run.sh: kyx export of $n items failed:" >&2
@@ -77,5 +80,7 @@ for n in $sizes; do
     ratio = (c + 0 > 0) ? e / c : 0;
     printf "%8d %8s %8d %10.2f %10.1f %10.1f %9.2f %9.2f\n", n, items, files, e, per, kb / 1024, c, ratio
   }'
-  rm -rf "$site" "$copy" "$db"
+  # Kept until the end: files deleted now would slow the creates of the
+  # next export (ext4 passes over recently freed inodes for minutes), and
+  # not those of its copy.
 done

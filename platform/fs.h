@@ -60,6 +60,11 @@ void SetLastError(int code);
 
 uint32_t GetFileAttributes(const std::string& path);  // kInvalidAttributes if none
 bool SetFileAttributes(const std::string& path, uint32_t attributes);
+// Cuts an existing file to no bytes, as opening it for writing with
+// TRUNCATE_EXISTING (sharing nothing) and closing it again does; refused for
+// a missing file, a folder, a read-only file and a file this process holds
+// open. On POSIX other processes' handles do not hold it back.
+bool EmptyFile(const std::string& path);
 bool DeleteFile(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level
 bool RemoveDirectory(const std::string& path);

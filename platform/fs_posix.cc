@@ -953,10 +953,10 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
   return chmod(r.path.c_str(), mode) == 0;
 }
 
-bool DeleteFile(const std::string& path) {
-  Resolved r;
-  struct stat st;
-  if (!StatPath(path, false, &r, &st)) return false;
+namespace {
+// The refusals Windows makes before a file is deleted or cut: a folder, a
+// read-only file, a file this process holds open.
+bool MayChangeFile(const struct stat& st) {
   if (S_ISDIR(st.st_mode)) {
     errno = EISDIR;
     return false;
@@ -969,6 +969,31 @@ bool DeleteFile(const std::string& path) {
     errno = EBUSY;
     return false;
   }
+  return true;
+}
+}  // namespace
+
+bool EmptyFile(const std::string& path) {
+  Resolved r;
+  struct stat st;
+  if (!StatPath(path, true, &r, &st) || !MayChangeFile(st)) return false;
+  if (st.st_size == 0) return true;
+  // Through a descriptor, not truncate(2): ext4 marks a file cut to zero so
+  // that the close after its next write pushes the data to disk at once
+  // (auto_da_alloc); closing the descriptor here clears that mark while the
+  // file is still empty.
+  int fd = open(r.path.c_str(), O_WRONLY | O_CLOEXEC);
+  if (fd < 0) return false;
+  bool cut = ftruncate(fd, 0) == 0;
+  KeepErrno keep;
+  close(fd);
+  return cut;
+}
+
+bool DeleteFile(const std::string& path) {
+  Resolved r;
+  struct stat st;
+  if (!StatPath(path, false, &r, &st) || !MayChangeFile(st)) return false;
   CaseIndex::Stamp before = Index().StampUnlessWatched(r.folder);
   if (unlink(r.path.c_str()) != 0) return false;
   Index().Changed(r.folder, before, r.leaf, false);

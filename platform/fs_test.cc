@@ -76,8 +76,12 @@ TEST_F(FsTest, RefusedCreateLeavesContentAndOpenFileCannotBeDeleted) {
   ASSERT_NE(reader, kInvalidFile);
   EXPECT_EQ(OpenFile(file, Flags("rwc")), kInvalidFile);
   EXPECT_FALSE(DeleteFile(file));
+  EXPECT_FALSE(EmptyFile(file));
   CloseFile(reader);
   EXPECT_EQ(ReadWholeFile(file), "keep me");
+  EXPECT_TRUE(EmptyFile(file));
+  EXPECT_EQ(ReadWholeFile(file), "");
+  EXPECT_TRUE(EmptyFile(file)) << "an empty file stays empty";
   EXPECT_TRUE(DeleteFile(file));
 }
 
@@ -147,6 +151,7 @@ TEST_F(FsTest, MissingFileReportsErrorTwo) {
       {"attributes", [](const std::string& p) { return GetFileAttributes(p) != kInvalidAttributes; }},
       {"set attributes", [](const std::string& p) { return SetFileAttributes(p, kAttrNormal); }},
       {"delete", [](const std::string& p) { return DeleteFile(p); }},
+      {"empty", [](const std::string& p) { return EmptyFile(p); }},
       {"remove folder", [](const std::string& p) { return RemoveDirectory(p); }},
   };
   for (const Op& op : kOps) {
@@ -180,6 +185,7 @@ TEST_F(FsTest, AttributesReadOnlyAndFolders) {
   EXPECT_FALSE(CreateDirectory(sub)) << "folder exists";
   EXPECT_EQ(OpenFile(sub, Flags("rR")), kInvalidFile) << "folder opened as a file";
   EXPECT_FALSE(DeleteFile(sub)) << "DeleteFile on a folder";
+  EXPECT_FALSE(EmptyFile(sub)) << "EmptyFile on a folder";
   EXPECT_FALSE(CreateDirectory(dir_.Join("a\\b"))) << "two levels at once";
   EXPECT_TRUE(RemoveDirectory(sub));
   EXPECT_EQ(GetFileAttributes(sub), kInvalidAttributes);

@@ -94,13 +94,7 @@ void TTempFilePool::Give(const std::string& path) {
   uint32_t attributes = platform::GetFileAttributes(path);
   bool keepable = attributes != platform::kInvalidAttributes &&
                   (attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)) == 0;
-  // Opened with "create always", which empties it.
-  platform::OpenFlags empty;
-  empty.write = true;
-  empty.createAlways = true;
-  platform::FileHandle h = keepable ? platform::OpenFile(path, empty) : platform::kInvalidFile;
-  if (h != platform::kInvalidFile) {
-    platform::CloseFile(h);
+  if (keepable && platform::EmptyFile(path)) {
     try {
       FFree.push_back(path);
       return;
