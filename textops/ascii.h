@@ -1,0 +1,47 @@
+// Byte-level text helpers that every layer and the engine stand-in share:
+// ASCII letter case and the two path separators. Header-only and without
+// dependencies, so the engine stand-in (a binary of its own) can use it too.
+//
+// Letter case is folded for ASCII letters only: the core's text is 8-bit
+// bytes in the system's code page, and names that differ only in the case of
+// a non-ASCII letter are different names for it, as they are for the file
+// systems it writes to.
+#pragma once
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+namespace textops {
+
+constexpr char AsciiLower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
+constexpr char AsciiUpper(char c) { return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c; }
+
+inline std::string AsciiLowered(std::string_view s) {
+  std::string out(s);
+  for (char& c : out) c = AsciiLower(c);
+  return out;
+}
+
+inline bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (std::size_t i = 0; i < a.size(); ++i)
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
+  return true;
+}
+
+// The core's paths use backslashes; the POSIX system calls take slashes.
+inline std::string WithSlashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '\\') c = '/';
+  return out;
+}
+
+inline std::string WithBackslashes(std::string_view path) {
+  std::string out(path);
+  for (char& c : out)
+    if (c == '/') c = '\\';
+  return out;
+}
+
+}  // namespace textops

@@ -1,0 +1,22 @@
+#include "textops/ascii.h"
+
+#include <gtest/gtest.h>
+
+namespace {
+
+TEST(AsciiTest, FoldsOnlyAsciiLetters) {
+  EXPECT_EQ(textops::AsciiLowered("AbZ@[`{ 09"), "abz@[`{ 09");
+  // Bytes of other code-page letters stay as they are (0xC4 is an upper-case
+  // letter in code page 1252, 0xE4 its lower-case form).
+  EXPECT_EQ(textops::AsciiLowered("\xC4X"), "\xC4x");
+  EXPECT_TRUE(textops::AsciiEqualNoCase("Home.HTML", "home.html"));
+  EXPECT_FALSE(textops::AsciiEqualNoCase("\xC4", "\xE4"));
+  EXPECT_FALSE(textops::AsciiEqualNoCase("ab", "abc"));
+}
+
+TEST(AsciiTest, ConvertsSeparators) {
+  EXPECT_EQ(textops::WithSlashes("\\tmp\\a b\\c.html"), "/tmp/a b/c.html");
+  EXPECT_EQ(textops::WithBackslashes("/tmp/x/"), "\\tmp\\x\\");
+}
+
+}  // namespace
