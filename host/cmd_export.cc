@@ -119,6 +119,8 @@ const OptionRow kOptions[] = {
      &ExportRequest::keepRtfFormatting, true, "--word and --no-word"},
     {"--no-word", nullptr, "the plain text of rich-text notes (LoomwebKeepRTFFormatting 0)",
      nullptr, &ExportRequest::keepRtfFormatting, false, "--word and --no-word"},
+    {"--no-search", nullptr, "no search box and index (LoomwebSearch 0)", nullptr,
+     &ExportRequest::search, false, "--no-search"},
     {"--style", "FILE", "the custom style sheet: the file's contents (LoomwebStyleSheet)",
      [](ExportRequest& r, const std::string& v) { r.styleFile = v; }},
     {"--open", nullptr, "answer Yes when the add-on offers to open the site in the browser",
@@ -211,6 +213,7 @@ void WriteSettings(const ExportRequest& r, const std::string& targetFolder) {
   if (r.aboveBelow) Check(SetLoomwebAboveBelow(*r.aboveBelow), "LoomwebAboveBelow");
   if (r.keepRtfFormatting)
     Check(SetLoomwebKeepRTFFormatting(*r.keepRtfFormatting), "LoomwebKeepRTFFormatting");
+  if (r.search) Check(SetLoomwebSearch(*r.search), "LoomwebSearch");
   if (r.simpleOutline) {
     // The add-on only reads this one; the host writes it into the same key.
     TRegEx_HKCU key(kSettingsKeyPath, true);

@@ -15,6 +15,7 @@ const char kSimple[] = "LoomwebSimple";
 const char kUrlDetect[] = "URLDetect";
 const char kPhotoFrame[] = "PhotoFrameEnabled";
 const char kWebFileExts[] = "BrowseWebFileExts";
+const char kSearch[] = "LoomwebSearch";
 const char kDefaultWebFileExts[] = ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml";
 
 const TSettingInfo kKnownSettings[] = {
@@ -27,6 +28,7 @@ const TSettingInfo kKnownSettings[] = {
     {kUrlDetect, TSettingKind::Flag, 1, nullptr},
     {kPhotoFrame, TSettingKind::Flag, 1, nullptr},
     {kWebFileExts, TSettingKind::String, 0, kDefaultWebFileExts},
+    {kSearch, TSettingKind::Flag, 1, nullptr},
 };
 
 // The accessors: one key object per call, gone before the call returns.
@@ -105,6 +107,8 @@ bool GetLoomwebSimple() { return ReadSettingBool(kSimple, false); }
 bool GetURLDetect() { return ReadSettingBool(kUrlDetect, true); }
 bool GetPhotoFrameEnabled() { return ReadSettingBool(kPhotoFrame, true); }
 std::string GetBrowseWebFileExts() { return ReadSettingString(kWebFileExts, kDefaultWebFileExts); }
+bool GetLoomwebSearch() { return ReadSettingBool(kSearch, true); }
+bool SetLoomwebSearch(bool search) { return WriteSettingBool(kSearch, search); }
 
 const TSettingInfo* KnownSettings(int* count) {
   *count = static_cast<int>(sizeof(kKnownSettings) / sizeof(kKnownSettings[0]));

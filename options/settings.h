@@ -75,6 +75,7 @@ class TRegEx_HKCU : public TRegEx {
 //   "URLDetect"                flag     1    links detected in plain text (read only)
 //   "PhotoFrameEnabled"        flag     1    picture-frame pages (read only)
 //   "BrowseWebFileExts"        string   ".html;.htm;..." web file extensions (read only)
+//   "LoomwebSearch"            flag     1    search index, shared style and script
 // The setters return whether the write succeeded; callers may ignore it.
 std::string GetPathHistory_Webloom();
 bool SetPathHistory_Webloom(const std::string& folder);
@@ -92,6 +93,8 @@ bool GetPhotoFrameEnabled();
 // Split it at ";" for the list of extensions; a stored empty text gives an
 // empty list, the default applies only when the value is missing.
 std::string GetBrowseWebFileExts();
+bool GetLoomwebSearch();
+bool SetLoomwebSearch(bool search);
 
 // The known values of the key, for tools that list them.
 enum class TSettingKind { String, Integer, Flag };

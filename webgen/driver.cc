@@ -14,6 +14,7 @@
 #include "webgen/items.h"
 #include "webgen/navigation.h"
 #include "webgen/pages.h"
+#include "webgen/searchindex.h"
 #include "webgen/templates.h"
 
 const char kScanningPhase1[] = "Scanning 1 ...";
@@ -180,7 +181,10 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
       // next is the largest text of the export.
       __TFolderLinks links;
       LoadItemLinks(engine, db, itemLinksFilePath, links);
+      std::unique_ptr<TSearchIndex> search;
+      if (ExportLoomwebSearch()) search.reset(new TSearchIndex);
       BuildItemPages(mainWindow, progressStepMsg, engine, db, outputFolder, items, links);
+      if (search) search->Write(outputFolder);
     }
 
     std::string documentTitle = DocumentTitleOf(dbFilePath);

@@ -32,3 +32,10 @@ std::string ExportBrowseWebFileExts() {
   if (!s->FHaveWebFileExts) s->FWebFileExts = GetBrowseWebFileExts(), s->FHaveWebFileExts = true;
   return s->FWebFileExts;
 }
+
+bool ExportLoomwebSearch() {
+  TExportSettings* s = TExportSettings::Current();
+  if (!s) return GetLoomwebSearch();
+  if (s->FSearch < 0) s->FSearch = GetLoomwebSearch() ? 1 : 0;
+  return s->FSearch != 0;
+}

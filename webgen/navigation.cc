@@ -12,6 +12,7 @@
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/pages.h"
+#include "webgen/sharedfiles.h"
 #include "webgen/templates.h"
 
 const char kAbsentPage[] = "kyx2web_absent.html";
@@ -122,14 +123,16 @@ void InstallSiteFiles(const std::string& outputFolder) {
   TPane skipped = IsSimpleOutline() ? kTreeOnly : kOutlineOnly;
   TAutoStrings files;
   for (const TSiteFile& file : kSiteFiles)
-    if (file.pane != skipped) files.Add(TemplatePath(file.name));
+    if (file.pane != skipped) files.Add(TemplatePath(SiteTemplateName(file.name)));
   std::string addOnFolder = TemplatePath("");
   for (const char* mask : kAddOnPictureMasks) ListFiles(files, addOnFolder, mask, false);
 
   for (int i = 0; i < files.Count(); ++i) {
     std::string file = files.Get(i);
-    if (!file.empty()) InstallTemplateFile(file, JoinPath(outputFolder, ExtractFileName(file)));
+    if (!file.empty())
+      InstallTemplateFile(file, JoinPath(outputFolder, SiteFileOfTemplate(ExtractFileName(file))));
   }
+  InstallSharedSiteFiles(outputFolder);
 }
 
 bool IsSimpleOutline() { return GetLoomwebSimple(); }

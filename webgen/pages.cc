@@ -9,6 +9,7 @@
 #include "platform/window.h"
 #include "webgen/escape.h"
 #include "webgen/notetext.h"
+#include "webgen/searchindex.h"
 #include "webgen/templates.h"
 #include "webgen/webcontent.h"
 
@@ -78,7 +79,10 @@ bool BuildItemPages(platform::WindowRef mainWindow, unsigned progressStepMsg,
   for (int i = 0; i < items.Count(); ++i) {
     SendProgressStep(mainWindow, progressStepMsg);
     __TTreeWebItem* item = items[i];
-    if (item && !item->PageFile.empty()) AssembleItemPage(*item, items, links, texts);
+    if (!item) continue;
+    // The page as it was written, before it gets the headline.
+    if (TSearchIndex* search = TSearchIndex::Current()) search->AddItem(*item);
+    if (!item->PageFile.empty()) AssembleItemPage(*item, items, links, texts);
   }
   return true;
 }

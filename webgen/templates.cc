@@ -7,6 +7,7 @@
 #include "options/settings.h"
 #include "platform/fs.h"
 #include "platform/window.h"
+#include "webgen/sharedfiles.h"
 
 namespace {
 
@@ -242,7 +243,9 @@ void FillTemplateFile(const std::string& file, const std::vector<std::string>& p
 
 std::string StyleSheetText() {
   std::string custom = GetLoomwebStyleSheet();
-  return custom.empty() ? ReadTemplateText(TemplatePath(kStyleTemplate)) : custom;
+  return custom.empty() ? ReadTemplateText(TemplatePath(SiteTemplateName(kStyleTemplate))) : custom;
 }
 
-std::string HeadlineTemplateText() { return ReadTemplateText(TemplatePath(kHeadlineTemplate)); }
+std::string HeadlineTemplateText() {
+  return ReadTemplateText(TemplatePath(SiteTemplateName(kHeadlineTemplate)));
+}
