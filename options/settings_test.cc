@@ -61,6 +61,7 @@ const Getter kGetters[] = {
     {"PhotoFrameEnabled", [] { return Flag(GetPhotoFrameEnabled()); }, "true"},
     {"BrowseWebFileExts", [] { return GetBrowseWebFileExts(); },
      ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml"},
+    {"LoomwebSearch", [] { return Flag(GetLoomwebSearch()); }, "true"},
 };
 
 const Getter& GetterOf(const std::string& name) {
@@ -153,6 +154,7 @@ TEST_F(SettingsTest, SettersStoreTheTableTypes) {
        ValueType::Integer, "false"},
       {"LoomwebStyleSheet", [] { return SetLoomwebStyleSheet("body {}\r\np {}"); }, ValueType::String,
        "body {}\r\np {}"},
+      {"LoomwebSearch", [] { return SetLoomwebSearch(false); }, ValueType::Integer, "false"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.set()) << c.name;

@@ -14,14 +14,13 @@ TEST(ExportSettings, WithoutAHolderEveryCallReadsTheStore) {
   SettingsScope settings;
   EXPECT_TRUE(ExportURLDetect());  // the defaults
   EXPECT_TRUE(ExportPhotoFrameEnabled());
-  EXPECT_TRUE(ExportLoomwebSearch());
   EXPECT_EQ(ExportBrowseWebFileExts(), ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml");
   settings.SetFlag("URLDetect", false);
   settings.SetFlag("PhotoFrameEnabled", false);
   settings.SetString("BrowseWebFileExts", ".txt");
-  settings.SetFlag("LoomwebSearch", false);
+  settings.SetFlag("LoomwebSearch", true);
   EXPECT_FALSE(ExportURLDetect());
-  EXPECT_FALSE(ExportLoomwebSearch());
+  EXPECT_TRUE(ExportLoomwebSearch());
   EXPECT_FALSE(ExportPhotoFrameEnabled());
   EXPECT_EQ(ExportBrowseWebFileExts(), ".txt");
 }
@@ -43,9 +42,9 @@ TEST(ExportSettings, AHolderReadsEachOnceAndForgetsThemWhenItGoes) {
     // A setting is read when it is first needed, not when the holder is made.
     settings.SetFlag("PhotoFrameEnabled", false);
     EXPECT_FALSE(ExportPhotoFrameEnabled());
-    EXPECT_TRUE(ExportLoomwebSearch());
-    settings.SetFlag("LoomwebSearch", false);
-    EXPECT_TRUE(ExportLoomwebSearch());
+    EXPECT_FALSE(ExportLoomwebSearch());
+    settings.SetFlag("LoomwebSearch", true);
+    EXPECT_FALSE(ExportLoomwebSearch());
   }
   EXPECT_EQ(TExportSettings::Current(), nullptr);
   EXPECT_TRUE(ExportURLDetect());

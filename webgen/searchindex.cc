@@ -140,9 +140,12 @@ size_t FindNoCase(const std::u32string& text, const char* needle, size_t from) {
   return std::u32string::npos;
 }
 
-// The tag name after "<" or "</" at at, lower case (ASCII).
+// The tag name after "<" or "</" at at, lower case (ASCII); empty when no
+// letter follows there.
 std::string TagName(const std::u32string& text, size_t at) {
   std::string name;
+  if (at >= text.size() || !((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z')))
+    return name;
   for (size_t i = at; i < text.size() && name.size() < 16; ++i) {
     char32_t c = text[i];
     if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'))

@@ -31,6 +31,9 @@ const char* const kTemplateNames[] = {
     "kyx2web_headline.html", "kyx2web_txtcontents.html", "kyx2web_imageframe.html",
     "itemlinks.gif",       "attachments.gif",        "kyxedit16.gif",
     "plus.gif",            "minus.gif",
+    "kyx2web_shared.css",  "kyx2web_shared.js",      "kyx2web_shared_index.html",
+    "kyx2web_shared_absent.html", "kyx2web_shared_jstree.html", "kyx2web_shared_outline.html",
+    "kyx2web_shared_style.html", "kyx2web_shared_headline.html",
 };
 
 const char kCorrupted[] = "The plugin file was corrupted, please re-install the plugin.";
@@ -97,8 +100,9 @@ class TemplatesTest : public ::testing::Test {
     SetCurrentTemplPackHandle(0x51);
   }
 
-  TScratchFolder FFolder;  // stands for the add-on's folder
-  TScratchFolder FOut;     // an output folder
+  SettingsScope FSettings;  // the site without shared files unless a test says so
+  TScratchFolder FFolder;   // stands for the add-on's folder
+  TScratchFolder FOut;      // an output folder
   TGRV_DllWrapper FFakeEngine{0};
 
  private:
@@ -364,6 +368,23 @@ TEST_F(TemplatesTest, StyleSheetText) {
     key.reset();
     EXPECT_EQ(c.expected, StyleSheetText()) << c.label;
   }
+}
+
+// With the shared site files on, the style text and the headline come from
+// their shared forms; a custom style sheet still takes the style's place.
+TEST_F(TemplatesTest, SharedFilesTakeTheSharedFormsOfStyleAndHeadline) {
+  FFolder.Write("kyx2web_htmlstyle.html", "whole style");
+  FFolder.Write("kyx2web_headline.html", "whole headline");
+  FFolder.Write("kyx2web_shared_style.html", "style link");
+  FFolder.Write("kyx2web_shared_headline.html", "script link");
+  EXPECT_EQ("whole style", StyleSheetText());
+  EXPECT_EQ("whole headline", HeadlineTemplateText());
+  FSettings.SetFlag("LoomwebSearch", true);
+  EXPECT_EQ("style link", StyleSheetText());
+  EXPECT_EQ("script link", HeadlineTemplateText());
+  FSettings.SetString("LoomwebStyleSheet", "p {}");
+  EXPECT_EQ("p {}", StyleSheetText());
+  EXPECT_EQ("script link", HeadlineTemplateText());
 }
 
 // The add-on library the build made: the pack is appended and every

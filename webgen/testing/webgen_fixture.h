@@ -251,6 +251,9 @@ class SettingsScope {
       if (c == '\\') c = '/';
     setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
 #endif
+    // The site as it is without the search index and its shared files,
+    // unless a test turns them on.
+    SetFlag("LoomwebSearch", false);
   }
   ~SettingsScope() {
     auto key = platform::OpenCurrentUserKey(kSettingsKeyPath, true);
