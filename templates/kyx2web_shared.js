@@ -989,6 +989,8 @@ var zorbelsoft_search_box = {
   render: function (serial, words, results, message) {
     var list = this.list;
     while (list.firstChild) list.removeChild(list.firstChild);
+    // What the list answers (also for whoever waits for it).
+    list.setAttribute("data-query", this.box.value);
     this.active = -1;
     this.box.removeAttribute("aria-activedescendant");
     this.showTree(false);
