@@ -564,53 +564,62 @@ var zorbelsoft_index = {
       var files = [], keys = [];
       for (var i = 0; i < words.length; i++) {
         var key = index.keyOf(words[i]);
-        if (!index.meta.keys[key]) return done([]);
+        if (!index.meta.keys[key]) return done({ total: 0, docs: [] });
         keys.push(key);
         files.push(index.keyFile(key));
       }
-      index.loadAll(files, function () { done(index.rank(words, keys)); });
+      index.loadAll(files, function () { done(index.rank(words, keys, zorbelsoft_site.shownLimit)); });
     });
   },
 
-  rank: function (words, keys) {
-    var perWord = [];
+  // At most limit ids, best first, and how many items hold every word. The
+  // order is one number per item (title words, hits, closeness, id), so that
+  // one numeric sort ranks any number of them.
+  rank: function (words, keys, limit) {
+    var n = this.meta.docs, lists = [];
     for (var w = 0; w < words.length; w++) {
-      var hits = new Map(), word = words[w], terms = this.terms[keys[w]] || [];
+      var word = words[w], terms = this.terms[keys[w]] || [];
+      var hit = { docs: [], count: new Int32Array(n), title: new Uint8Array(n), position: new Int32Array(n), seen: new Uint8Array(n) };
       var exact = Array.from(word).length < 2;
+      var add = function (doc, weight, position) {
+        if (doc >= n) return;
+        if (!hit.seen[doc]) {
+          hit.seen[doc] = 1;
+          hit.docs.push(doc);
+          hit.position[doc] = position;
+        } else if (position < hit.position[doc]) {
+          hit.position[doc] = position;
+        }
+        hit.count[doc] += weight >> 2;
+        hit.title[doc] |= weight & 1;
+      };
       for (var t = 0; t < terms.length; t++) {
         var term = terms[t][0];
         if (exact ? term !== word : term.lastIndexOf(word, 0) !== 0) continue;
-        this.postings(terms[t][1], function (doc, weight, position) {
-          var h = hits.get(doc);
-          if (!h) hits.set(doc, { count: weight >> 2, title: weight & 1, position: position });
-          else {
-            h.count += weight >> 2;
-            h.title |= weight & 1;
-            if (position < h.position) h.position = position;
-          }
-        });
+        this.postings(terms[t][1], add);
       }
-      if (!hits.size) return [];
-      perWord.push(hits);
+      if (!hit.docs.length) return { total: 0, docs: [] };
+      lists.push(hit);
     }
-    perWord.sort(function (a, b) { return a.size - b.size; });
-    var results = [];
-    perWord[0].forEach(function (first, doc) {
-      var titles = 0, count = 0, low = Infinity, high = -Infinity;
-      for (var k = 0; k < perWord.length; k++) {
-        var h = k === 0 ? first : perWord[k].get(doc);
-        if (!h) return;
-        titles += h.title ? 1 : 0;
-        count += h.count;
-        if (h.position < low) low = h.position;
-        if (h.position > high) high = h.position;
+    lists.sort(function (a, b) { return a.docs.length - b.docs.length; });
+    var first = lists[0].docs, order = new Float64Array(first.length), m = 0;
+    for (var i = 0; i < first.length; i++) {
+      var doc = first[i], titles = 0, count = 0, low = Infinity, high = -Infinity, all = true;
+      for (var k = 0; k < lists.length && all; k++) {
+        var h = lists[k];
+        if (!h.seen[doc]) { all = false; break; }
+        titles += h.title[doc];
+        count += h.count[doc];
+        if (h.position[doc] < low) low = h.position[doc];
+        if (h.position[doc] > high) high = h.position[doc];
       }
-      results.push({ doc: doc, titles: titles, count: count, spread: high - low });
-    });
-    results.sort(function (a, b) {
-      return b.titles - a.titles || b.count - a.count || a.spread - b.spread || a.doc - b.doc;
-    });
-    return results;
+      if (!all) continue;
+      order[m++] = ((Math.min(titles, 15) * 1024 + Math.min(count, 1023)) * 1024 +
+        (1023 - Math.min(high - low, 1023))) * 1048576 + (1048575 - Math.min(doc, 1048575));
+    }
+    var sorted = order.subarray(0, m).sort(), docs = [];
+    for (var j = m - 1; j >= 0 && docs.length < limit; j--) docs.push(1048575 - (sorted[j] % 1048576));
+    return { total: m, docs: docs };
   }
 };
 
@@ -882,6 +891,8 @@ var zorbelsoft_search_box = {
     this.list = list;
     this.tree = document.getElementById("zorbelsoft_tree") || document.getElementById("zorbelsoft_outline");
     var search = this;
+    // The list of the index's parts, before the first key.
+    setTimeout(function () { zorbelsoft_index.load("kyx2web_search.js", function () {}); }, 0);
     box.addEventListener("input", function () { search.run(box.value); }, false);
     box.addEventListener("keydown", function (e) { search.key(e); }, false);
     // Typing anywhere in the pane goes to the box; so does "/".
@@ -961,8 +972,7 @@ var zorbelsoft_search_box = {
     zorbelsoft_index.find(words, function (results) {
       if (serial !== search.serial) return;
       if (!results) return search.render(serial, words, null, "This site has no search index.");
-      var shown = results.slice(0, zorbelsoft_site.shownLimit).map(function (r) { return r.doc; });
-      zorbelsoft_index.loadDocs(shown, function () {
+      zorbelsoft_index.loadDocs(results.docs, function () {
         if (serial === search.serial) search.render(serial, words, results, "");
       });
     });
@@ -995,13 +1005,13 @@ var zorbelsoft_search_box = {
     this.box.removeAttribute("aria-activedescendant");
     this.showTree(false);
     if (!results) { list.appendChild(this.status(message)); return; }
-    if (!results.length) { list.appendChild(this.status("No notes hold " + (words.length > 1 ? "all of these words." : "this word."))); return; }
-    var count = results.length;
+    if (!results.total) { list.appendChild(this.status("No notes hold " + (words.length > 1 ? "all of these words." : "this word."))); return; }
+    var count = results.total;
     list.appendChild(this.status(count === 1 ? "1 result" : count > zorbelsoft_site.shownLimit
       ? count + " results, the first " + zorbelsoft_site.shownLimit + " shown" : count + " results"));
     var find = zorbelsoft_site.findPrefix + encodeURIComponent(words.join(" "));
-    for (var i = 0; i < results.length && i < zorbelsoft_site.shownLimit; i++) {
-      var d = zorbelsoft_index.doc(results[i].doc);
+    for (var i = 0; i < results.docs.length; i++) {
+      var d = zorbelsoft_index.doc(results.docs[i]);
       if (!d) continue;
       var a = document.createElement("a");
       a.className = "zorbelsoft-result";
@@ -1013,7 +1023,7 @@ var zorbelsoft_search_box = {
       title.className = "zorbelsoft-result-title";
       title.appendChild(zorbelsoft_words.marked(d.title, words));
       a.appendChild(title);
-      var where = this.place(results[i].doc);
+      var where = this.place(results.docs[i]);
       if (where) {
         var place = document.createElement("span");
         place.className = "zorbelsoft-result-place";
