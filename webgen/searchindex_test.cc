@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/streams.h"
 #include "base/test_support.h"
+#include "platform/text.h"
 #include "webgen/testing/search_files.h"
 
 namespace {
@@ -25,6 +26,15 @@ using webgen_testing::UnescapeScriptString;
 using webgen_testing::Utf8;
 
 std::u32string U(const std::string& utf8) { return DecodePageText(utf8, true); }
+
+// UTF-8 text as the pages of this platform hold it: as it is where pages
+// are UTF-8, else in windows-1252 (the test texts keep to Latin-1).
+std::string PageBytes(const std::string& utf8) {
+  if (platform::PageCharset() == "utf-8") return utf8;
+  std::string out;
+  for (char32_t c : U(utf8)) out += static_cast<char>(c < 0x100 ? c : '?');
+  return out;
+}
 
 TEST(SearchTextTest, DecodesUtf8AndReadsOtherBytesAsWindows1252) {
   const struct {
@@ -127,10 +137,11 @@ TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
   {
     TSearchIndex index;
     EXPECT_EQ(&index, TSearchIndex::Current());
-    index.AddDocument("Travel", "travel.html", 0, "<body>Trips: Z\xC3\xBCrich and more</body>", true, {});
-    index.AddDocument("Z\xC3\xBCrich", "z\xC3\xBCrich.html", 1,
-                      "<body><p>The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.</p></body>", true,
-                      {"map_of_zurich.pdf"});
+    index.AddDocument("Travel", "travel.html", 0, PageBytes("<body>Trips: Z\xC3\xBCrich and more</body>"),
+                      true, {});
+    index.AddDocument(PageBytes("Z\xC3\xBCrich"), PageBytes("z\xC3\xBCrich.html"), 1,
+                      PageBytes("<body><p>The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.</p></body>"),
+                      true, {"map_of_zurich.pdf"});
     index.AddDocument("Untitled", "kyx2web_absent.html", 2, "", false, {});
     index.AddDocument("Say \"hi\" \\ </script>", "say.html", 0, "plain </script> \"\\", false, {});
     index.Write(FOut.Path());

@@ -209,7 +209,9 @@ for (const nav of ['tree', 'outline']) {
         await page.goto(`${fileUrl(site.index)}#${c.hash}`, { waitUntil: 'load' });
         const content = page.frame({ name: '__tsq_data_pane' });
         const navFrame = page.mainFrame().childFrames().find((f) => f !== content);
-        await page.waitForTimeout(300);
+        await navFrame.waitForLoadState('load');
+        if (c.current) await content.waitForURL((u) => u.pathname.endsWith(`/${c.shown}`));
+        else await page.waitForTimeout(300);  // the pane would have opened it by now
         await content.waitForLoadState('load');
         assert.equal(path.basename(new URL(content.url()).pathname), c.shown, c.hash);
         const facts = await navFrame.evaluate(paneFacts);
