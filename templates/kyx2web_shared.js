@@ -695,15 +695,14 @@ var zorbelsoft_site = {
   adaptSplit: function () {
     var set = document.getElementsByTagName("frameset")[0];
     if (!set) return;
-    if (set.getAttribute("data-cols") === null && set.getAttribute("cols")) set.setAttribute("data-cols", set.getAttribute("cols"));
-    var cols = set.getAttribute("data-cols");
-    if (!cols) return;
-    if (window.innerWidth < 600) {
-      if (set.getAttribute("cols")) { set.removeAttribute("cols"); set.setAttribute("rows", "40%,60%"); }
-    } else if (!set.getAttribute("cols")) {
-      set.removeAttribute("rows");
-      set.setAttribute("cols", cols);
-    }
+    if (set.getAttribute("data-cols") === null) set.setAttribute("data-cols", set.getAttribute("cols") || "");
+    var cols = set.getAttribute("data-cols"), narrow = window.innerWidth < 600;
+    if (!cols || narrow === (set.getAttribute("data-narrow") === "1")) return;
+    // Chromium lays a frameset out anew when an attribute changes its value,
+    // not when it goes: both stay, the one not in use as "*".
+    set.setAttribute("data-narrow", narrow ? "1" : "0");
+    set.setAttribute("cols", narrow ? "*" : cols);
+    set.setAttribute("rows", narrow ? "40%,60%" : "*");
   },
 
   framesetMessage: function (e, d) {
