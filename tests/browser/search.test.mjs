@@ -103,6 +103,10 @@ async function search(page, nav, text) {
   return nav.evaluate(paneFacts);
 }
 
+// A deep link replaces the default page, which may still be loading then:
+// its loads stopped that way are no trouble, anything else is.
+const notStoppedByDeepLink = (trouble) => trouble.filter((t) => !/^failed load: .* \(net::ERR_ABORTED\)$/.test(t));
+
 // The page file of an item, as the pane links it.
 async function pageOf(nav, title) {
   return nav.evaluate((t) => {
@@ -225,7 +229,7 @@ for (const nav of ['tree', 'outline']) {
         assert.equal(facts.pwned, null);
         await page.close();
       }
-      assert.deepEqual(record.trouble, []);
+      assert.deepEqual(notStoppedByDeepLink(record.trouble), []);
     });
 
     it('moves the address and the mark along a menu link, and back returns', async () => {
@@ -249,7 +253,7 @@ for (const nav of ['tree', 'outline']) {
       await frame.waitForURL(new RegExp(`${zurich.replace('.', '\\.')}$`));
       await navFrame.waitForFunction((t) => (document.querySelector('.zorbelsoft-current a') || {}).textContent === t, 'Z\u00fcrich');
       await page.waitForFunction((z) => location.hash === `#${z}`, encodeURI(zurich));
-      assert.deepEqual(record.trouble, []);
+      assert.deepEqual(notStoppedByDeepLink(record.trouble), []);
     });
   });
 }
