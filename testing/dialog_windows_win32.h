@@ -1,19 +1,23 @@
-// Windows only: this process's dialog windows read as a user sees them and
-// their buttons pressed, from any thread. The FakeHost answers message boxes
-// and the folder picker with these; tests that drive a dialog of their own
-// find it and read its controls with them.
+// Windows only: this process's dialog windows found, read as a user sees
+// them (with the host's dialog reading) and their buttons pressed, from any
+// thread. The FakeHost answers message boxes and the folder picker with
+// these; tests that drive a dialog of their own find it and read its
+// controls with them.
 #pragma once
 #include "platform/win32.h"
+
+#include "host/dialog_reading_win32.h"
 
 #include <functional>
 #include <string>
 
 namespace kyxtest {
 
-std::string ClassOf(HWND window);
-// The text the system keeps for a window: enough for top-level windows,
-// statics and buttons, and asks nothing of the window's thread.
-std::string CaptionOf(HWND window);
+using ::CaptionOf;
+using ::ClassOf;
+using ::DialogParts;
+using ::ReadDialog;
+
 // Asked of the control itself: an edit control's text is not the caption
 // the system keeps.
 std::string TextOf(HWND window);
@@ -21,17 +25,6 @@ std::string TextOf(HWND window);
 // A visible dialog window (class "#32770") of this process that accepts
 // takes; null when there is none.
 HWND FindDialog(const std::function<bool(HWND dialog)>& accepts);
-
-// What a dialog shows: its longest static text, the message box icon (as
-// its MB_ICON style bit), whether it holds a folder tree (the folder
-// picker), and the button set of a message box (as its MB_ style bits).
-struct DialogParts {
-  std::string text;
-  unsigned iconFlag = 0;
-  bool folderTree = false;
-  unsigned buttonFlags = 0;
-};
-DialogParts ReadDialog(HWND dialog);
 
 // The picker's status line: the path of the folder it has selected.
 std::string PickerStatus(HWND picker);
