@@ -11,6 +11,14 @@
 #
 # Included by the top-level CMakeLists.txt before the folders, so that the
 # fuzz build compiles everything with the sanitizer flags.
+# The folders the readers live in and what they build on.
+set(KYX_FUZZ_DIRS textops platform base engine templpack options webgen addon grvdll host templates)
+set(KYX_FUZZ_MISSING "")
+foreach(dir ${KYX_FUZZ_DIRS})
+  if(NOT dir IN_LIST KYX_DIRS)
+    list(APPEND KYX_FUZZ_MISSING ${dir})
+  endif()
+endforeach()
 set(KYX_FUZZ_SECONDS 10 CACHE STRING "how long each fuzz test fuzzes")
 option(KYX_FUZZ_BUILD "this is the fuzz build (set by the build above it)" OFF)
 
@@ -23,6 +31,8 @@ if(KYX_FUZZ_BUILD)
   set(KYX_FUZZ_READY TRUE)
 elseif(CMAKE_CROSSCOMPILING)
   set(KYX_FUZZ_SKIP "SKIPPED: the readers are fuzzed in the native build")
+elseif(KYX_FUZZ_MISSING)
+  set(KYX_FUZZ_SKIP "SKIPPED: the fuzz targets need the folders ${KYX_FUZZ_MISSING}")
 else()
   find_program(KYX_FUZZ_CXX NAMES clang++ clang++-16 clang++-15 clang++-14)
   find_program(KYX_FUZZ_CC NAMES clang clang-16 clang-15 clang-14)
@@ -43,9 +53,7 @@ else()
   if(KYX_FUZZ_WORKS)
     include(ExternalProject)
     set(KYX_FUZZ_BIN ${CMAKE_BINARY_DIR}/fuzz/bin)
-    # The folders the readers live in and what they build on.
-    set(fuzz_dirs textops platform base engine templpack options webgen addon grvdll host templates)
-    string(REPLACE ";" "|" fuzz_dirs "${fuzz_dirs}")
+    string(REPLACE ";" "|" fuzz_dirs "${KYX_FUZZ_DIRS}")
     if(CMAKE_GENERATOR MATCHES "Make")
       # Shares this build's job slots.
       set(fuzz_build_command $(MAKE) kyx_fuzzers)
