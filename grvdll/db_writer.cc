@@ -213,6 +213,12 @@ std::string DbWriter::ToBytes() const {
 
 void DbWriter::Write(const std::string& path) const {
   std::string native = sys::ToNativePath(path);
+  // The new file replaces the target only when complete, so a source that is
+  // the target would be read whole and then lost.
+  for (const Node& node : nodes_) {
+    if (!node.source.empty() && sys::SameFile(native, node.source))
+      throw TargetIsSourceError(path, node.source);
+  }
   sys::AtomicFile file;
   if (!file.Create(native)) throw DatabaseWriteError(path, "create", sys::LastErrorCode());
   AtomicFileOutput out(file, path);

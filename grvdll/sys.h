@@ -103,6 +103,9 @@ bool CreateParentFolders(const std::string& nativePath);
 bool MakeFolder(const std::string& nativePath);
 bool IsFolder(const std::string& nativePath);
 EntryKind KindOf(const std::string& nativePath);
+// True when both paths name one existing file, however each is spelt
+// (another letter case on Windows, a link, "..").
+bool SameFile(const std::string& nativePathA, const std::string& nativePathB);
 bool ModifiedTime(const std::string& nativePath, TimeRecord* time);
 TimeRecord LocalTimeNow();
 

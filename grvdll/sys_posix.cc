@@ -403,5 +403,11 @@ std::string ExecutableFolder() {
   return slash == std::string::npos ? "." : slash == 0 ? "/" : exe.substr(0, slash);
 }
 
+bool SameFile(const std::string& nativePathA, const std::string& nativePathB) {
+  struct stat a, b;
+  return stat(nativePathA.c_str(), &a) == 0 && stat(nativePathB.c_str(), &b) == 0 &&
+         a.st_dev == b.st_dev && a.st_ino == b.st_ino;
+}
+
 }  // namespace sys
 }  // namespace grv

@@ -1,6 +1,7 @@
 #include "host/json.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace kyxhost {
 namespace json {
@@ -251,6 +252,8 @@ class Parser {
       Advance();
       return v;
     }
+    // The keys so far, for the repeated-key check in constant time.
+    std::unordered_set<std::string> keys;
     for (;;) {
       SkipSpace();
       if (Peek() == '}') Fail("trailing comma in an object");
@@ -259,7 +262,7 @@ class Parser {
       m.line = line_;
       m.column = column_;
       m.key = ParseString();
-      if (v.Find(m.key)) {
+      if (!keys.insert(m.key).second) {
         throw PositionedError(m.line, m.column, "key \"" + m.key + "\" is repeated");
       }
       SkipSpace();

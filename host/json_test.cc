@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 namespace kyxhost {
 namespace json {
 namespace {
@@ -113,6 +116,31 @@ TEST(Json, RefusesBadText) {
           << c.text << ": " << e.Where();
     }
   }
+}
+
+// Each key of an object is checked against the keys before it: a search
+// through them makes an object of ten times the keys take a hundred times as
+// long. The best of three runs of each size is compared.
+TEST(Json, ObjectsWithManyKeysParseInTimeLinearInTheKeys) {
+  auto objectOf = [](int keys) {
+    std::string text = "{";
+    for (int k = 0; k < keys; ++k) text += (k ? ",\"key" : "\"key") + std::to_string(k) + "\":1";
+    return text + "}";
+  };
+  auto bestSeconds = [](const std::string& text, size_t members) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      std::clock_t start = std::clock();
+      Value v = Parse(text);
+      best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
+      EXPECT_EQ(v.members.size(), members);
+    }
+    return best;
+  };
+  double small = bestSeconds(objectOf(5000), 5000);
+  double large = bestSeconds(objectOf(50000), 50000);
+  EXPECT_LT(large, std::max(small, 1e-3) * 30) << small << " s for 5,000 keys, " << large
+                                                << " s for 50,000";
 }
 
 }  // namespace

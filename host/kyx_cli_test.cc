@@ -188,4 +188,26 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
   }
 }
 
+// An output that is one of the build's inputs would be replaced by the
+// database: the manifest (as given, or spelt another way) and every source
+// file are refused, and stay as they were.
+TEST_F(KyxCli, BuildRefusesToWriteOverItsInputs) {
+  struct Case {
+    std::string output, input, message;
+  };
+  const Case cases[] = {
+      {manifest_, manifest_, "is the manifest; nothing written"},
+      {dir_ / "site/../site/site.json", manifest_, "is the manifest; nothing written"},
+      {dir_ / "site/img/logo.gif", dir_ / "site/img/logo.gif",
+       "The database file would replace a file it is made from! [GrvBuild.TargetIsSource]"},
+  };
+  for (const Case& c : cases) {
+    std::string before = grvtest::ReadFileBytes(c.input);
+    auto r = RunKyx({"build", manifest_, c.output}, dir_);
+    EXPECT_EQ(r.status, 1) << c.output << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.output << "\n" << r.err;
+    EXPECT_EQ(grvtest::ReadFileBytes(c.input), before) << c.output;
+  }
+}
+
 }  // namespace

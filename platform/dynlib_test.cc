@@ -49,6 +49,23 @@ TEST(DynLibTest, LoadsAndBindsByName) {
   FreeLibrary(lib);
 }
 
+// A host may pass any number as the engine's module: one that is no loaded
+// library finds nothing instead of being used as one. A freed library is no
+// longer one either.
+TEST(DynLibTest, AHandleThatIsNoLoadedLibraryFindsNothing) {
+  std::string error;
+  ModuleRef freed = LoadLibrary(TestLibraryPath(), &error);
+  ASSERT_NE(freed, 0u) << error;
+  ASSERT_NE(GetProcAddress(freed, "kyx_testlib_twice"), nullptr);
+  FreeLibrary(freed);
+  int local = 0;
+  const ModuleRef notLibraries[] = {
+      1, 0x10000, ~ModuleRef(0), reinterpret_cast<ModuleRef>(&local),
+      reinterpret_cast<ModuleRef>(&error), freed};
+  for (ModuleRef module : notLibraries)
+    EXPECT_EQ(GetProcAddress(module, "kyx_testlib_twice"), nullptr) << std::hex << module;
+}
+
 TEST(DynLibTest, MissingLibraryGivesZeroAndText) {
   std::string self = ModuleFileName(0);
   std::string missing = self.substr(0, self.find_last_of('\\') + 1) + "no_such_library.dll";
