@@ -197,16 +197,16 @@ TEST_F(KyxCli, BuildRefusesToWriteOverItsInputs) {
   };
   const Case cases[] = {
       {manifest_, manifest_, "is the manifest; nothing written"},
-      {dir_ / "site/../site/site.json", manifest_, "is the manifest; nothing written"},
-      {dir_ / "site/img/logo.gif", dir_ / "site/img/logo.gif",
+      {dir_.File("site/../site/site.json"), manifest_, "is the manifest; nothing written"},
+      {dir_.File("site/img/logo.gif"), dir_.File("site/img/logo.gif"),
        "The database file would replace a file it is made from! [GrvBuild.TargetIsSource]"},
   };
   for (const Case& c : cases) {
-    std::string before = grvtest::ReadFileBytes(c.input);
+    std::string before = kyxtest::ReadWholeFile(c.input);
     auto r = RunKyx({"build", manifest_, c.output}, dir_);
     EXPECT_EQ(r.status, 1) << c.output << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.output << "\n" << r.err;
-    EXPECT_EQ(grvtest::ReadFileBytes(c.input), before) << c.output;
+    EXPECT_EQ(kyxtest::ReadWholeFile(c.input), before) << c.output;
   }
 }
 
