@@ -119,6 +119,10 @@ const OptionRow kOptions[] = {
      &ExportRequest::keepRtfFormatting, true, "--word and --no-word"},
     {"--no-word", nullptr, "the plain text of rich-text notes (LoomwebKeepRTFFormatting 0)",
      nullptr, &ExportRequest::keepRtfFormatting, false, "--word and --no-word"},
+    {"--builtin-converter", nullptr,
+     "formatted notes through the built-in converter, also where a word processor is "
+     "installed (LoomwebBuiltinConverter 1)",
+     nullptr, &ExportRequest::builtinConverter, true, "--builtin-converter"},
     {"--style", "FILE", "the custom style sheet: the file's contents (LoomwebStyleSheet)",
      [](ExportRequest& r, const std::string& v) { r.styleFile = v; }},
     {"--open", nullptr, "answer Yes when the add-on offers to open the site in the browser",
@@ -211,6 +215,8 @@ void WriteSettings(const ExportRequest& r, const std::string& targetFolder) {
   if (r.aboveBelow) Check(SetLoomwebAboveBelow(*r.aboveBelow), "LoomwebAboveBelow");
   if (r.keepRtfFormatting)
     Check(SetLoomwebKeepRTFFormatting(*r.keepRtfFormatting), "LoomwebKeepRTFFormatting");
+  if (r.builtinConverter)
+    Check(SetLoomwebBuiltinConverter(*r.builtinConverter), "LoomwebBuiltinConverter");
   if (r.simpleOutline) {
     // The add-on only reads this one; the host writes it into the same key.
     TRegEx_HKCU key(kSettingsKeyPath, true);

@@ -34,6 +34,7 @@ struct ExportRequest {
   std::optional<bool> aboveBelow;         // LoomwebAboveBelow
   std::optional<bool> simpleOutline;      // LoomwebSimple
   std::optional<bool> keepRtfFormatting;  // LoomwebKeepRTFFormatting
+  std::optional<bool> builtinConverter;   // LoomwebBuiltinConverter
   std::string styleFile;                  // LoomwebStyleSheet from this file
   // The host and its user.
   bool open = false;
