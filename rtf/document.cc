@@ -134,7 +134,7 @@ struct OpenTable {
 
 // A text flow: the body, or one footnote.
 struct Flow {
-  std::vector<Block>* blocks;
+  int footnote;  // Document::footnotes index, -1 for the body
   Paragraph paragraph;
   bool paragraphHasContent = false;
   std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
@@ -446,7 +446,7 @@ class Builder : public Sink {
  public:
   Builder(Document* doc) : doc_(doc) {
     states_.emplace_back();
-    flows_.push_back(Flow{&doc_->blocks, {}, false, {}});
+    flows_.push_back(Flow{-1, {}, false, {}});
   }
   void SetReader(Reader* reader) { reader_ = reader; }
 
@@ -1008,8 +1008,7 @@ class Builder : public Sink {
     ref.format = states_.back().chr;
     ref.index = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
-    flows_.push_back(Flow{nullptr, {}, false, {}});
-    flows_.back().blocks = &doc_->footnotes.back();
+    flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
   }
 
   void PopFlow() {
@@ -1020,6 +1019,10 @@ class Builder : public Sink {
   }
 
   Flow& CurrentFlow() { return flows_.back(); }
+  // Looked up each time: the list of footnotes grows while flows are open.
+  std::vector<Block>& BlocksOf(const Flow& flow) {
+    return flow.footnote < 0 ? doc_->blocks : doc_->footnotes[flow.footnote];
+  }
 
   void BodyText(const std::string& utf8) {
     GroupState& s = states_.back();
@@ -1154,7 +1157,7 @@ class Builder : public Sink {
     CloseTablesDeeperThan(depth);
     while (static_cast<int>(flow.tables.size()) < depth) flow.tables.emplace_back();
     if (depth == 0) {
-      flow.blocks->push_back(std::move(block));
+      BlocksOf(flow).push_back(std::move(block));
     } else {
       OpenTable& t = flow.tables[depth - 1];
       t.cell.blocks.push_back(std::move(block));
@@ -1179,7 +1182,7 @@ class Builder : public Sink {
       flow.tables.pop_back();
       if (block.table->rows.empty()) continue;
       if (flow.tables.empty()) {
-        flow.blocks->push_back(std::move(block));
+        BlocksOf(flow).push_back(std::move(block));
       } else {
         OpenTable& outer = flow.tables.back();
         outer.cell.blocks.push_back(std::move(block));
