@@ -12,7 +12,7 @@
 # Included by the top-level CMakeLists.txt before the folders, so that the
 # fuzz build compiles everything with the sanitizer flags.
 # The folders the readers live in and what they build on.
-set(KYX_FUZZ_DIRS textops platform base engine templpack options webgen addon grvdll host templates)
+set(KYX_FUZZ_DIRS textops rtf platform base engine templpack options webgen addon grvdll host templates)
 set(KYX_FUZZ_MISSING "")
 foreach(dir ${KYX_FUZZ_DIRS})
   if(NOT dir IN_LIST KYX_DIRS)
@@ -77,12 +77,14 @@ else()
   endif()
 endif()
 
-# kyx_fuzz_target(NAME SOURCES a_fuzz.cc ... LIBS lib ... [SEEDS folder] [SEEDER target])
+# kyx_fuzz_target(NAME SOURCES a_fuzz.cc ... LIBS lib ... [SEEDS folder ...] [SEEDER target]
+#                  [MAX_LEN bytes])
 # The fuzz build makes the program; this build runs it as the test NAME,
-# starting from the files of SEEDS and those the program SEEDER (a target of
-# this build, given a folder) writes.
+# starting from the files of the SEEDS folders and those the program SEEDER
+# (a target of this build, given a folder) writes; inputs are at most
+# MAX_LEN bytes (default 8192).
 function(kyx_fuzz_target name)
-  cmake_parse_arguments(F "" "SEEDS;SEEDER" "SOURCES;LIBS" ${ARGN})
+  cmake_parse_arguments(F "" "SEEDER;MAX_LEN" "SOURCES;LIBS;SEEDS" ${ARGN})
   if(KYX_FUZZ_BUILD)
     add_executable(${name} ${F_SOURCES})
     target_link_libraries(${name} PRIVATE ${F_LIBS})
@@ -99,8 +101,9 @@ function(kyx_fuzz_target name)
   if(F_SEEDER)
     set(seeder $<TARGET_FILE:${F_SEEDER}>)
   endif()
+  string(REPLACE ";" "|" seeds "${F_SEEDS}")
   add_test(NAME ${name}
-    COMMAND ${CMAKE_COMMAND} -DFUZZER=${KYX_FUZZ_BIN}/${name} "-DSEEDS=${F_SEEDS}"
+    COMMAND ${CMAKE_COMMAND} -DFUZZER=${KYX_FUZZ_BIN}/${name} "-DSEEDS=${seeds}" "-DMAX_LEN=${F_MAX_LEN}"
             "-DSEEDER=${seeder}" -DWORK=${CMAKE_BINARY_DIR}/fuzz-runs/${name}
             -DSECONDS=${KYX_FUZZ_SECONDS} -P ${CMAKE_SOURCE_DIR}/cmake/run_fuzz.cmake)
   set_tests_properties(${name} PROPERTIES TIMEOUT 300)
@@ -122,3 +125,5 @@ kyx_fuzz_target(manifest_fuzz SOURCES host/manifest_fuzz.cc LIBS kyxhost
                 SEEDS ${CMAKE_SOURCE_DIR}/testdata/fuzz/manifest)
 kyx_fuzz_target(settings_store_posix_fuzz SOURCES platform/settings_store_posix_fuzz.cc
                 LIBS kyx_platform SEEDS ${CMAKE_SOURCE_DIR}/testdata/fuzz/settings_store_posix)
+kyx_fuzz_target(rtf_document_fuzz SOURCES rtf/rtf_fuzz.cc LIBS kyx_rtf MAX_LEN 65536
+                SEEDS ${CMAKE_SOURCE_DIR}/testdata/rtf ${CMAKE_SOURCE_DIR}/testdata/rtf_html)

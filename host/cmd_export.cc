@@ -40,6 +40,8 @@ void WriteSettings(const ExportRequest& r, const std::string& targetFolder) {
   if (r.aboveBelow) Check(SetLoomwebAboveBelow(*r.aboveBelow), "LoomwebAboveBelow");
   if (r.keepRtfFormatting)
     Check(SetLoomwebKeepRTFFormatting(*r.keepRtfFormatting), "LoomwebKeepRTFFormatting");
+  if (r.builtinConverter)
+    Check(SetLoomwebBuiltinConverter(*r.builtinConverter), "LoomwebBuiltinConverter");
   if (r.simpleOutline) {
     // The add-on only reads this one; the host writes it into the same key.
     TRegEx_HKCU key(kSettingsKeyPath, true);

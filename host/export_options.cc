@@ -27,9 +27,13 @@ const ExportOption kExportOptions[] = {
     {Id::kTree, "--tree", nullptr, "LoomwebSimple",
      "an expandable tree as navigation pane (LoomwebSimple 0)"},
     {Id::kWord, "--word", nullptr, "LoomwebKeepRTFFormatting",
-     "rich-text notes through an installed word processor (LoomwebKeepRTFFormatting 1)"},
+     "rich-text notes with their formatting and pictures (through an installed word "
+     "processor, else the built-in converter) (LoomwebKeepRTFFormatting 1)"},
     {Id::kNoWord, "--no-word", nullptr, "LoomwebKeepRTFFormatting",
      "the plain text of rich-text notes (LoomwebKeepRTFFormatting 0)"},
+    {Id::kBuiltinConverter, "--builtin-converter", nullptr, "LoomwebBuiltinConverter",
+     "formatted notes through the built-in converter, also where a word processor is "
+     "installed (LoomwebBuiltinConverter 1)"},
     {Id::kStyle, "--style", "FILE", "LoomwebStyleSheet",
      "the custom style sheet: the file's contents (LoomwebStyleSheet)"},
     {Id::kOpen, "--open", nullptr, nullptr,
@@ -126,6 +130,7 @@ void Apply(const ExportOption& row, const std::string& v, ExportRequest& r) {
     case Id::kTree: SetOnce(row, false, r.simpleOutline); break;
     case Id::kWord: SetOnce(row, true, r.keepRtfFormatting); break;
     case Id::kNoWord: SetOnce(row, false, r.keepRtfFormatting); break;
+    case Id::kBuiltinConverter: r.builtinConverter = true; break;
     case Id::kStyle: r.styleFile = v; break;
     case Id::kOpen: r.open = true; break;
     case Id::kAnswers: {

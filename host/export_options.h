@@ -24,6 +24,7 @@ struct ExportRequest {
   std::optional<bool> aboveBelow;         // LoomwebAboveBelow
   std::optional<bool> simpleOutline;      // LoomwebSimple
   std::optional<bool> keepRtfFormatting;  // LoomwebKeepRTFFormatting
+  std::optional<bool> builtinConverter;   // LoomwebBuiltinConverter
   std::string styleFile;                  // LoomwebStyleSheet from this file
   // The host and its user.
   bool open = false;
@@ -40,7 +41,8 @@ struct ExportRequest {
 };
 
 enum class ExportOptionId {
-  kItem, kOut, kAll, kBranch, kRows, kCols, kOutline, kTree, kWord, kNoWord, kStyle, kOpen,
+  kItem, kOut, kAll, kBranch, kRows, kCols, kOutline, kTree, kWord, kNoWord, kBuiltinConverter,
+  kStyle, kOpen,
   kAnswers, kLog, kAddon, kHostVersion, kInteractive, kDialog, kKeys, kTranslations, kParam,
   kHelp,
 };

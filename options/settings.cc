@@ -10,6 +10,7 @@ const char kPathHistory[] = "PathHistory_Webloom";
 const char kExportRange[] = "LoomwebExprotRange";
 const char kAboveBelow[] = "LoomwebAboveBelow";
 const char kKeepRtf[] = "LoomwebKeepRTFFormatting";
+const char kBuiltinConverter[] = "LoomwebBuiltinConverter";
 const char kStyleSheet[] = "LoomwebStyleSheet";
 const char kSimple[] = "LoomwebSimple";
 const char kUrlDetect[] = "URLDetect";
@@ -22,6 +23,7 @@ const TSettingInfo kKnownSettings[] = {
     {kExportRange, TSettingKind::Integer, 0, nullptr},
     {kAboveBelow, TSettingKind::Flag, 0, nullptr},
     {kKeepRtf, TSettingKind::Flag, 1, nullptr},
+    {kBuiltinConverter, TSettingKind::Flag, 0, nullptr},
     {kStyleSheet, TSettingKind::String, 0, ""},
     {kSimple, TSettingKind::Flag, 0, nullptr},
     {kUrlDetect, TSettingKind::Flag, 1, nullptr},
@@ -97,6 +99,10 @@ bool GetLoomwebAboveBelow() { return ReadSettingBool(kAboveBelow, false); }
 bool SetLoomwebAboveBelow(bool aboveBelow) { return WriteSettingBool(kAboveBelow, aboveBelow); }
 bool GetLoomwebKeepRTFFormatting() { return ReadSettingBool(kKeepRtf, true); }
 bool SetLoomwebKeepRTFFormatting(bool keep) { return WriteSettingBool(kKeepRtf, keep); }
+bool GetLoomwebBuiltinConverter() { return ReadSettingBool(kBuiltinConverter, false); }
+bool SetLoomwebBuiltinConverter(bool builtin) {
+  return WriteSettingBool(kBuiltinConverter, builtin);
+}
 std::string GetLoomwebStyleSheet() { return ReadSettingString(kStyleSheet, ""); }
 bool SetLoomwebStyleSheet(const std::string& styleSheet) {
   return WriteSettingString(kStyleSheet, styleSheet);

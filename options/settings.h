@@ -70,6 +70,7 @@ class TRegEx_HKCU : public TRegEx {
 //   "LoomwebExprotRange"       integer  0    1 entire database, else branch
 //   "LoomwebAboveBelow"        flag     0    frames above each other
 //   "LoomwebKeepRTFFormatting" flag     1    rich text through the word processor
+//   "LoomwebBuiltinConverter"  flag     0    the built-in converter even where a word processor is registered
 //   "LoomwebStyleSheet"        string   ""   custom style sheet
 //   "LoomwebSimple"            flag     0    static outline pane (read only)
 //   "URLDetect"                flag     1    links detected in plain text (read only)
@@ -84,6 +85,8 @@ bool GetLoomwebAboveBelow();
 bool SetLoomwebAboveBelow(bool aboveBelow);
 bool GetLoomwebKeepRTFFormatting();
 bool SetLoomwebKeepRTFFormatting(bool keep);
+bool GetLoomwebBuiltinConverter();
+bool SetLoomwebBuiltinConverter(bool builtin);
 std::string GetLoomwebStyleSheet();
 bool SetLoomwebStyleSheet(const std::string& styleSheet);
 bool GetLoomwebSimple();

@@ -135,5 +135,25 @@ TEST(RichEditParent, AnyParentValueGivesAWorkingControl) {
 #endif
 }
 
+TEST(ReadRtfFile, ReadsEveryByteAndNamesTheFileWhenItCannot) {
+  testing::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string bytes("{\\rtf1 \0\xFF\r\n}", 12);
+  bytes += std::string(200000, 'x');  // more than one read
+  const std::string path = dir.Join("note.rtf");
+  ASSERT_TRUE(testing::WriteWholeFile(path, bytes));
+  EXPECT_EQ(ReadRtfFile(path), bytes);
+  ASSERT_TRUE(testing::WriteWholeFile(path, ""));
+  EXPECT_EQ(ReadRtfFile(path), "");
+
+  const std::string missing = dir.Join("missing.rtf");
+  try {
+    ReadRtfFile(missing);
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+  }
+}
+
 }  // namespace
 }  // namespace platform

@@ -360,10 +360,12 @@ TEST_F(KyxExport, ControlAndAltPassTheVersionGate) {
 }
 
 // An add-on without its pack: no message about the pack, the dialog still
-// shows and the generation still runs, without the packed templates.
+// shows and the generation still runs, without the packed templates, until
+// the plain-text note page misses its template.
 TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
   ExportLog log;
-  const KyxResult r = Export(db_, {"--out", "{out}", "--addon", AddonBeside("unpacked")}, &log);
+  const KyxResult r =
+      Export(db_, {"--out", "{out}", "--no-word", "--addon", AddonBeside("unpacked")}, &log);
   SCOPED_TRACE(shown_ + "\n" + r.err);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});

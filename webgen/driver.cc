@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/shell.h"
 #include "options/settings.h"
+#include "platform/builtin_word.h"
 #include "platform/richedit.h"
 #include "platform/window.h"
 #include "webgen/exportsettings.h"
@@ -72,9 +73,16 @@ class TWordProcessor {
   TWordProcessor& operator=(const TWordProcessor&) = delete;
 
   // Attaches to a running instance, else starts one; hidden either way.
+  // Where none is registered, or the user asked for it, the built-in
+  // converter answers instead (it never fails to be made).
   void Connect() {
     const TAutomationServices& automation = Automation();
-    if (!automation.ProgIdRegistered(kWordProgId) || !GetLoomwebKeepRTFFormatting()) return;
+    const bool registered = automation.ProgIdRegistered(kWordProgId);
+    if (!GetLoomwebKeepRTFFormatting()) return;
+    if (!registered || GetLoomwebBuiltinConverter()) {
+      FObject = platform::CreateBuiltinWordProcessor();
+      return;
+    }
     try {
       FObject = automation.AttachRunningObject(kWordProgId);
     } catch (...) {

@@ -147,6 +147,9 @@ class SiteTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(site_.ok()) << site_.problem();
     SetTemplateFolderForTesting(webgen_testing::RepoTemplateFolder());
+    // The listing is that of the plain-text route, which stays byte for
+    // byte as it was; the built-in converter's pages have tests of their own.
+    settings_.SetFlag("LoomwebKeepRTFFormatting", false);
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 

@@ -48,6 +48,8 @@ const char kNoWordMessage[] = "Could not create [Word.Application] object, RTF=>
 const char kNoTemplateMessage[] = "Could not find template file 'kyx2web_txtcontents.html'.";
 // The plain-text page template gives its body this class.
 const char kPlainTextMark[] = "<body class=\"zorbelsoft-textpage\">";
+// The built-in converter's pages hold their text in this block.
+const char kBuiltinMark[] = "<div class=\"zorbelsoft-rtf\"";
 
 // A note of the test databases: its title, its text and the page the
 // naming rules give it in an empty output folder.
@@ -120,6 +122,14 @@ class RouteTestBase : public ::testing::Test {
     std::string page = Page(note.page);
     EXPECT_NE(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;
     EXPECT_NE(page.find(note.text), std::string::npos) << note.page << ":\n" << page;
+  }
+  // The page is the built-in converter's and holds the note's text as a paragraph.
+  void ExpectBuiltinPage(const Note& note) const {
+    std::string page = Page(note.page);
+    EXPECT_NE(page.find(kBuiltinMark), std::string::npos) << note.page << ":\n" << page;
+    EXPECT_NE(page.find(std::string("<p>") + note.text + "</p>"), std::string::npos)
+        << note.page << ":\n" << page;
+    EXPECT_EQ(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;
   }
 
   std::unique_ptr<SiteFixture> site_;
@@ -486,6 +496,19 @@ TEST_P(WordRouteTest, ARunningInstanceIsAttachedHiddenAndQuit) {
   for (const Note& note : notes) ExpectServerPage(note);
 }
 
+// The built-in converter, asked for, takes the notes even where the server
+// is registered: the server is neither started nor asked anything.
+TEST_P(WordRouteTest, WithTheBuiltinConverterTheServerIsNotStarted) {
+  settings_.SetFlag(kKeepRtf, true);
+  settings_.SetFlag("LoomwebBuiltinConverter", true);
+  std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
+  ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
+  ExpectCompleted(result);
+  EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion}));
+  for (const Note& note : notes) ExpectBuiltinPage(note);
+  ExpectLog({});
+}
+
 TEST_P(WordRouteTest, WithTheSettingOffNothingIsCalledEvenWithARunningInstance) {
   settings_.SetFlag(kKeepRtf, false);
   for (bool withRunning : {false, true}) {
@@ -626,7 +649,9 @@ TEST_F(DriverRouteTest, AScanThatStopsOrAnErrorAfterItStillSendsQuit) {
 
 #else  // Linux
 
-TEST_F(RouteTestBase, NothingIsRegisteredAndEveryNoteIsPlainTextWithoutAMessage) {
+// Without a word processor the built-in converter writes the pages; with
+// the setting off, the notes are plain text. No message either way.
+TEST_F(RouteTestBase, NothingIsRegisteredAndEveryNoteIsConvertedWithoutAMessage) {
   EXPECT_FALSE(platform::ProgIdRegistered("Word.Application"));
   EXPECT_EQ(platform::AttachRunningObject("Word.Application"), nullptr);
   std::string error;
@@ -639,7 +664,12 @@ TEST_F(RouteTestBase, NothingIsRegisteredAndEveryNoteIsPlainTextWithoutAMessage)
     EXPECT_FALSE(result.raised);
     EXPECT_TRUE(result.value);
     EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion})) << "setting " << keepRtf;
-    for (const Note& note : notes) ExpectPlainTextPage(note);
+    for (const Note& note : notes) {
+      if (keepRtf)
+        ExpectBuiltinPage(note);
+      else
+        ExpectPlainTextPage(note);
+    }
   }
 }
 

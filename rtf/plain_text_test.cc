@@ -1,17 +1,13 @@
-#include "platform/rtf_text.h"
+#include "rtf/plain_text.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
 #include <cstdint>
 #include <random>
-#include <stdexcept>
 #include <string>
 
-#include "platform/testing_scratch.h"
-#include "testing/scratch_folder.h"
-
-namespace platform {
+namespace rtf {
 namespace {
 
 struct Case {
@@ -291,25 +287,5 @@ TEST(RtfMaxGroupDepth, CountsUnescapedBraces) {
   EXPECT_EQ(RtfMaxGroupDepth(std::string(100000, '{')), 100000);
 }
 
-TEST(ReadRtfFile, ReadsEveryByteAndNamesTheFileWhenItCannot) {
-  kyxtest::ScratchFolder dir;
-  ASSERT_TRUE(dir.ok());
-  std::string bytes("{\\rtf1 \0\xFF\r\n}", 12);
-  bytes += std::string(200000, 'x');  // more than one read
-  const std::string path = dir.File("note.rtf");
-  ASSERT_TRUE(testing::WriteWholeFile(path, bytes));
-  EXPECT_EQ(ReadRtfFile(path), bytes);
-  ASSERT_TRUE(testing::WriteWholeFile(path, ""));
-  EXPECT_EQ(ReadRtfFile(path), "");
-
-  const std::string missing = dir.File("missing.rtf");
-  try {
-    ReadRtfFile(missing);
-    ADD_FAILURE() << "no error for a missing file";
-  } catch (const std::runtime_error& e) {
-    EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
-  }
-}
-
 }  // namespace
-}  // namespace platform
+}  // namespace rtf
