@@ -6,6 +6,7 @@
 
 #include "grvdll/engine_error.h"
 #include "host/command.h"
+#include "webloom_version.h"
 
 #define KYX_COMMANDS(X)                                                                            \
   X(build, "MANIFEST.json DB.kyx", "create a database from a manifest")                            \
@@ -44,6 +45,7 @@ void PrintUsage(std::ostream& out) {
   for (const Command& c : kCommands) {
     out << "  kyx " << c.name << " " << c.args << "\n      " << c.summary << "\n";
   }
+  out << "  kyx --version\n      print the version\n";
   out << "\nNumbers are decimal, or hexadecimal with 0x.\n";
 }
 
@@ -54,6 +56,10 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
   }
   if (argv[0] == "help" || argv[0] == "--help" || argv[0] == "-h") {
     PrintUsage(out);
+    return 0;
+  }
+  if (argv[0] == "--version") {
+    out << "kyx (" WEBLOOM_PRODUCT_NAME ") " WEBLOOM_VERSION "\n";
     return 0;
   }
   for (const Command& c : kCommands) {
