@@ -12,6 +12,7 @@
 #include "host/host_files.h"
 #include "host/host_session.h"
 #include "host/host_window.h"
+#include "host/library_folder.h"
 #include "options/settings.h"
 
 namespace kyxhost {
@@ -183,9 +184,7 @@ std::string JoinedIndexPath(std::string folder) {
   return folder + "\\index.html";
 }
 
-std::string BesideKyx(const std::string& name) {
-  return grv::sys::ExecutableFolder() + grv::sys::kSeparator + name + grv::sys::kLibrarySuffix;
-}
+std::string BesideKyx(const std::string& name) { return HostLibraryFile(name); }
 
 // Creates the target folder, as the user of a host would in the folder
 // picker. A file of that name is left alone: the add-on reports it.
