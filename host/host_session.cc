@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 const char* const kOpenInBrowserQuestion =
@@ -55,7 +56,37 @@ std::string Lower(std::string s) {
   return s;
 }
 
+// "Yes (Enter), No, Cancel"
+std::string ButtonPrompt(const ButtonSet& set) {
+  std::string prompt;
+  for (const char* w : set.words) {
+    if (!w) continue;
+    std::string shown = w;
+    shown[0] = char(shown[0] - 'a' + 'A');
+    prompt += (prompt.empty() ? "" : ", ") + shown + (prompt.empty() ? " (Enter)" : "");
+  }
+  return prompt;
+}
+
 }  // namespace
+
+bool ParseBoxAnswer(const std::string& line, unsigned flags, std::string* word) {
+  const ButtonSet& set = ButtonsOf(flags);
+  std::string typed = Lower(line);
+  while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\r')) typed.pop_back();
+  while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
+  int number = 0;
+  for (const char* w : set.words) {
+    if (!w) continue;
+    ++number;
+    if ((typed.empty() && number == 1) || typed == w || typed == std::string(1, w[0]) ||
+        typed == std::to_string(number)) {
+      *word = w;
+      return true;
+    }
+  }
+  return false;
+}
 
 std::string JsonQuote(const std::string& text) {
   std::string out = "\"";
@@ -159,12 +190,35 @@ std::string HostSession::ChooseAnswer(const std::string& text, unsigned flags) {
 int HostSession::MessageBox(const std::string& caption, const std::string& text,
                             unsigned flags) {
   EndProgressLine();
-  std::string answer = ChooseAnswer(text, flags);
+  std::string answer;
+  if (FOptions.askBoxes) {
+    fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    if (!AskAtTerminal(flags, &answer)) answer = ChooseAnswer(text, flags);
+    if (text == kOpenInBrowserQuestion && answer == "yes") FUserChoseOpen = true;
+    fprintf(stderr, "  -> %s\n", answer.c_str());
+  } else {
+    answer = ChooseAnswer(text, flags);
+    fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
+  }
   ++FBoxes;
-  fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
   LogLine("{\"caption\":" + JsonQuote(caption) + ",\"text\":" + JsonQuote(text) +
           ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + JsonQuote(answer) + "}");
   return IdOf(answer);
+}
+
+bool HostSession::AskAtTerminal(unsigned flags, std::string* answer) {
+  std::istream& in = FOptions.input ? *FOptions.input : std::cin;
+  const std::string prompt = ButtonPrompt(ButtonsOf(flags));
+  std::string line;
+  for (;;) {
+    fprintf(stderr, "  %s? ", prompt.c_str());
+    fflush(stderr);
+    if (!std::getline(in, line)) {
+      fprintf(stderr, "\n");
+      return false;
+    }
+    if (ParseBoxAnswer(line, flags, answer)) return true;
+  }
 }
 
 bool HostSession::AnswerDialog(const std::string& caption, const std::vector<ShownField>& fields) {
@@ -267,5 +321,5 @@ std::string HostSession::BrowseForFolder(const std::string& title, const std::st
 
 bool HostSession::ShellOpen(const std::string& file) {
   LogLine("{\"open\":" + JsonQuote(file) + "}");
-  return FOptions.openInBrowser;
+  return FOptions.openInBrowser || FUserChoseOpen;
 }
