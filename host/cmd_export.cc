@@ -363,15 +363,22 @@ ExportRequest ParseExportArgs(const std::vector<std::string>& args) {
   return r;
 }
 
+std::string ExportDescription() {
+  return "Opens the database as the host does, loads the add-on and runs its export\n"
+         "command, answering its options dialog and message boxes. Options that name a\n"
+         "setting are written to the add-on's settings first; the others come from what\n"
+         "is stored (kyx settings). Exit status: 0 exported, 1 stopped or failed, 2 usage\n"
+         "error.\n";
+}
+
+std::vector<OptionText> ExportOptionTexts() {
+  std::vector<OptionText> texts;
+  for (const OptionRow& row : kOptions) texts.push_back({row.name, row.value ? row.value : "", row.help});
+  return texts;
+}
+
 std::string ExportHelpText() {
-  std::string text =
-      "usage: kyx export DB.kyx [options]\n\n"
-      "Opens the database as the host does, loads the add-on and runs its export\n"
-      "command, answering its options dialog and message boxes. Options that name a\n"
-      "setting are written to the add-on's settings first; the others come from what\n"
-      "is stored (kyx settings). Exit status: 0 exported, 1 stopped or failed, 2 usage\n"
-      "error.\n\n"
-      "options:\n";
+  std::string text = "usage: kyx export DB.kyx [options]\n\n" + ExportDescription() + "\noptions:\n";
   const size_t kWidth = 80;
   const std::string indent = "      ";
   for (const OptionRow& row : kOptions) {

@@ -17,6 +17,7 @@
 #include <vector>
 
 #include "host/command.h"
+#include "host/manual.h"
 
 namespace kyxhost {
 
@@ -56,6 +57,10 @@ ExportRequest ParseExportArgs(const std::vector<std::string>& args);
 
 // The option list of kyx export --help (and of the README).
 std::string ExportHelpText();
+// Its parts, for the manual page: the paragraph that describes the command,
+// and every option in the order of the help.
+std::string ExportDescription();
+std::vector<OptionText> ExportOptionTexts();
 
 // The engine path of --item: a path beginning with a backslash is taken as
 // it is; any other names an item below "\Organizer\data\", its levels

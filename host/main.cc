@@ -5,7 +5,9 @@
 #include <iostream>
 
 #include "grvdll/engine_error.h"
+#include "host/cmd_export.h"
 #include "host/command.h"
+#include "host/manual.h"
 #include "webloom_version.h"
 
 #define KYX_COMMANDS(X)                                                                            \
@@ -56,6 +58,15 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
   }
   if (argv[0] == "help" || argv[0] == "--help" || argv[0] == "-h") {
     PrintUsage(out);
+    return 0;
+  }
+  // Hidden: what the build makes the manual page and the completion from.
+  if (argv[0] == "--print-man" || argv[0] == "--print-completion") {
+    std::vector<CommandRow> rows;
+    for (const Command& c : kCommands) rows.push_back({c.name, c.args, c.summary});
+    out << (argv[0] == "--print-man"
+                ? ManualPage(rows, ExportDescription(), ExportOptionTexts(), WEBLOOM_VERSION)
+                : BashCompletion(rows, ExportOptionTexts()));
     return 0;
   }
   if (argv[0] == "--version") {

@@ -6,7 +6,7 @@
 # gets it: the files in their places, dependencies that dpkg-shlibdeps
 # computed, and the unpacked kyx, finding the add-on and the engine in its
 # library folder, exporting the sample notebook (examples/sample) to the same
-# site as the build's own kyx does.
+# site as the build's own kyx does; the manual page as man shows it.
 set -uo pipefail
 if [ $# -ne 2 ]; then
   echo "usage: $0 BUILD WORK" >&2
@@ -34,13 +34,18 @@ done
 
 dpkg -x "$deb" "$work/root" || fail "dpkg -x failed"
 root="$work/root/usr"
-for file in bin/kyx lib/webloom/kyx2web.so lib/webloom/grvdll.so share/doc/webloom/README.md; do
+for file in bin/kyx lib/webloom/kyx2web.so lib/webloom/grvdll.so share/doc/webloom/README.md \
+            share/man/man1/kyx.1.gz share/bash-completion/completions/kyx; do
   [ -f "$root/$file" ] || fail "the package lacks /usr/$file"
 done
 [ -x "$root/bin/kyx" ] || fail "/usr/bin/kyx is not executable"
 [ ! -e "$root/bin/kyx2web.so" ] || fail "the add-on is beside kyx, not in the library folder"
 
 kyx="$root/bin/kyx"
+if command -v man >/dev/null; then
+  MANWIDTH=100 man -l "$root/share/man/man1/kyx.1.gz" 2>/dev/null | grep -q -- "--out DIR" ||
+    fail "man -l of the packaged page does not show the export options"
+fi
 [ "$("$kyx" --version)" = "$("$build/bin/kyx" --version)" ] ||
   fail "the packaged kyx says $("$kyx" --version)"
 
