@@ -132,12 +132,14 @@ const OptionRow kOptions[] = {
      "one JSON object a line for every message box, the options dialog, every progress "
      "message and the result",
      [](ExportRequest& r, const std::string& v) { r.logPath = v; }},
-    {"--addon", "FILE", "the add-on library (default kyx2web beside kyx)",
+    {"--addon", "FILE",
+     "the add-on library (default kyx2web beside kyx, or in ../lib/webloom of an installed kyx)",
      [](ExportRequest& r, const std::string& v) { r.addonPath = v; }},
     {"--host-version", "N", "the host version in the parameter block (default 0x04080000)",
      &TakeHostVersion},
     {"--interactive", nullptr,
-     "fill in the options dialog yourself (Windows: the dialog window; Linux: on the terminal)",
+     "fill in the options dialog yourself (Windows: the dialog window; Linux: on the terminal, "
+     "where the message boxes then ask too, unless --answers is given)",
      [](ExportRequest& r, const std::string&) { r.interactive = true; }},
     {"--dialog", "ok|cancel", "how kyx closes the options dialog (default ok)", &TakeDialog},
     {"--keys", "LIST", "keys held down during the export: ctrl, alt, shift (comma-separated)",

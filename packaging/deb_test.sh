@@ -13,18 +13,12 @@ if [ $# -ne 2 ]; then
   exit 2
 fi
 build="$(cd "$1" && pwd)"
-work="$2"
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
-fail() { echo "deb_test: $*" >&2; exit 1; }
-
-rm -rf "$work" && mkdir -p "$work" && work="$(cd "$work" && pwd)" || fail "cannot make $work"
-
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
-  fail "cpack failed: $(tail -20 "$work/cpack.log")"
-debs=("$work"/pkg/*.deb)
-[ ${#debs[@]} -eq 1 ] && [ -f "${debs[0]}" ] || fail "cpack made no single .deb: ${debs[*]}"
-deb="${debs[0]}"
-echo "deb_test: $(basename "$deb")"
+test_name=deb_test
+source "$source_dir/packaging/package_test_lib.sh"
+make_package "$build" "$2" deb
+work="$(cd "$2" && pwd)"
+deb="$package"
 
 depends="$(dpkg-deb -f "$deb" Depends)"
 echo "deb_test: Depends: $depends"

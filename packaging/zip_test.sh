@@ -18,24 +18,19 @@ if [ $# -ne 3 ]; then
 fi
 build="$(cd "$1" && pwd)"
 native_bin="$(cd "$2" && pwd)"
-work="$3"
 source_dir="$(cd "$(dirname "$0")/.." && pwd)"
-fail() { echo "zip_test: $*" >&2; exit 1; }
+test_name=zip_test
+source "$source_dir/packaging/package_test_lib.sh"
+make_package "$build" "$3" zip
+work="$(cd "$3" && pwd)"
+zip="$package"
 
-rm -rf "$work" && mkdir -p "$work" && work="$(cd "$work" && pwd)" || fail "cannot make $work"
 export WINEPREFIX="$work.wine"
 export WINEDEBUG=-all
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 wine_run=(wine)
 if [ -z "${DISPLAY:-}" ]; then wine_run=(xvfb-run -a wine); fi
 windows_path() { printf 'Z:%s' "${1//\//\\}"; }
-
-cpack --config "$build/CPackConfig.cmake" -B "$work/pkg" >"$work/cpack.log" 2>&1 ||
-  fail "cpack failed: $(tail -20 "$work/cpack.log")"
-zips=("$work"/pkg/*.zip)
-[ ${#zips[@]} -eq 1 ] && [ -f "${zips[0]}" ] || fail "cpack made no single .zip: ${zips[*]}"
-zip="${zips[0]}"
-echo "zip_test: $(basename "$zip")"
 
 mkdir -p "$work/unpacked" && (cd "$work/unpacked" && cmake -E tar xf "$zip") ||
   fail "cannot unpack $zip"
