@@ -10,6 +10,7 @@
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "platform/fs.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -103,7 +104,7 @@ TEST(SystemFoldersTest, TempFolderAndModule) {
 }
 
 TEST(AttributesTest, ExistenceAndReadOnly) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   const std::string file = folder.Write("a.txt", "x");
   EXPECT_TRUE(PathExists(file));
   EXPECT_TRUE(PathExists(folder.Path()));
@@ -163,7 +164,7 @@ TEST(TTempFileTest, ChoosesItsFolder) {
 }
 
 TEST(TTempFileTest, CreatesAMissingFolderOnce) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   const std::string sub = scratch.File("made");
   TTempFile maker(sub.c_str(), "~zq", true);
   const std::string name = maker.MakeName();
@@ -175,7 +176,7 @@ TEST(TTempFileTest, CreatesAMissingFolderOnce) {
 }
 
 TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   struct Case {
     bool readOnly, clearReadOnly, removed;
   };
@@ -200,7 +201,7 @@ TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {
 }
 
 TEST(ListFilesTest, FilesAndFolders) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   const std::string root = folder.Path();
   platform::CreateDirectory(JoinPath(root, "sub"));
   platform::CreateDirectory(JoinPath(root, "sub\\deep"));

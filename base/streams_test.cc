@@ -9,6 +9,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/test_support.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -29,7 +30,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 class StreamsTest : public ::testing::Test {
  protected:
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
 };
 
 TEST_F(StreamsTest, ReadAndWriteMoveExactCounts) {

@@ -17,8 +17,8 @@
 #include <thread>
 
 #include "grvdll/sys.h"
-#include "grvdll/testing/temp_dir.h"
 #include "host/testing/run_kyx.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -102,16 +102,16 @@ TEST(KyxInteractive, TheClosingQuestionIsAskedAndAnsweredByTheUser) {
   const Case kCases[] = {{"n\r", "no", false}, {"\r", "yes", true}};
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string("typed at the question: ") + (c.typed[0] == '\r' ? "Enter" : c.typed));
-    grvtest::TempDir dir;
-    const std::string db = dir / "notes.kyx";
+    kyxtest::ScratchFolder dir(kyxtest::PathForm::System);
+    const std::string db = dir.File("notes.kyx");
     auto built = kyxtest::RunKyx({"build", dir.Write("notes.json", kManifest), db}, dir);
     ASSERT_EQ(built.status, 0) << built.err;
-    const std::string opened = dir / "opened.txt";
+    const std::string opened = dir.File("opened.txt");
     dir.Write("bin/xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + opened + "'\n");
-    std::filesystem::permissions(dir / "bin/xdg-open", std::filesystem::perms::owner_all);
-    setenv("XDG_CONFIG_HOME", (dir / "config").c_str(), 1);
-    setenv("PATH", (dir / "bin:" + std::string(getenv("PATH"))).c_str(), 1);
-    const std::string site = dir / "site";
+    std::filesystem::permissions(dir.File("bin/xdg-open"), std::filesystem::perms::owner_all);
+    setenv("XDG_CONFIG_HOME", dir.File("config").c_str(), 1);
+    setenv("PATH", (dir.File("bin:") + std::string(getenv("PATH"))).c_str(), 1);
+    const std::string site = dir.File("site");
 
     TerminalKyx kyx({"export", db, "--interactive", "--out", site});
     ASSERT_TRUE(kyx.Started());
@@ -130,7 +130,7 @@ TEST(KyxInteractive, TheClosingQuestionIsAskedAndAnsweredByTheUser) {
     for (int i = 0; c.opened && i < 50 && !std::filesystem::exists(opened); ++i)
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
     EXPECT_EQ(std::filesystem::exists(opened), c.opened);
-    if (c.opened) EXPECT_EQ(grvtest::ReadFileBytes(opened), site + "/index.html");
+    if (c.opened) EXPECT_EQ(kyxtest::ReadWholeFile(opened), site + "/index.html");
     unsetenv("XDG_CONFIG_HOME");
   }
 }

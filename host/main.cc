@@ -1,11 +1,13 @@
-// kyx, the host stand-in: database tools and (later) the command that
-// loads the add-on. Every command is one file cmd_NAME.cc and one line of
-// the table below: name, arguments, what it does.
+// kyx, the host stand-in: the database tools (build, import, tree), the
+// add-on's pack and settings (pack, settings), and the commands that load
+// the add-on as a host does (about, export). Every command is one file
+// cmd_NAME.cc and one line of the table below: name, arguments, what it
+// does; "kyx help" prints the table.
 #include <exception>
 #include <iostream>
 
 #include "grvdll/engine_error.h"
-#include "host/cmd_export.h"
+#include "host/export_options.h"
 #include "host/command.h"
 #include "host/manual.h"
 #include "webloom_version.h"
@@ -64,9 +66,14 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
   if (argv[0] == "--print-man" || argv[0] == "--print-completion") {
     std::vector<CommandRow> rows;
     for (const Command& c : kCommands) rows.push_back({c.name, c.args, c.summary});
+    std::vector<OptionText> options;
+    for (size_t i = 0; i < kExportOptionCount; ++i) {
+      const ExportOption& o = kExportOptions[i];
+      options.push_back({o.name, o.argument ? o.argument : "", o.help});
+    }
     out << (argv[0] == "--print-man"
-                ? ManualPage(rows, ExportDescription(), ExportOptionTexts(), WEBLOOM_VERSION)
-                : BashCompletion(rows, ExportOptionTexts()));
+                ? ManualPage(rows, ExportDescription(), options, WEBLOOM_VERSION)
+                : BashCompletion(rows, options));
     return 0;
   }
   if (argv[0] == "--version") {

@@ -7,8 +7,9 @@
 
 #include <filesystem>
 
-#include "grvdll/testing/temp_dir.h"
 #include "host/testing/run_kyx.h"
+#include "testing/scratch_folder.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -21,43 +22,43 @@ const char kManifest[] = R"({"items": [
 class KyxPosixPaths : public ::testing::Test {
  protected:
   void SetUp() override {
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
-    db_ = dir_ / "notes.kyx";
+    setenv("XDG_CONFIG_HOME", dir_.File("config").c_str(), 1);
+    db_ = dir_.File("notes.kyx");
     auto built = RunKyx({"build", dir_.Write("notes.json", kManifest), db_}, dir_);
     ASSERT_EQ(built.status, 0) << built.err;
   }
   void TearDown() override { unsetenv("XDG_CONFIG_HOME"); }
 
-  std::string SettingsFile() const { return dir_ / "config/zorbelsoft/kyxedit.settings"; }
+  std::string SettingsFile() const { return dir_.File("config/zorbelsoft/kyxedit.settings"); }
   std::string StoredFolder() {
     auto got = RunKyx({"settings", "get", "PathHistory_Webloom"}, dir_);
     EXPECT_EQ(got.status, 0) << got.err;
     return got.out;
   }
 
-  grvtest::TempDir dir_;
+  kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
   std::string db_;
 };
 
 TEST_F(KyxPosixPaths, TheTargetFolderIsShownAndStoredWithSlashes) {
-  const std::string site = dir_ / "my site";
-  auto r = RunKyx({"export", db_, "--out", site, "--log", dir_ / "log.json"}, dir_);
+  const std::string site = dir_.File("my site");
+  auto r = RunKyx({"export", db_, "--out", site, "--log", dir_.File("log.json")}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "The website is at " + site + "/index.html\n");
   EXPECT_NE(r.err.find("TargetFolder: " + site + "\n"), std::string::npos) << r.err;
-  EXPECT_NE(grvtest::ReadFileBytes(dir_ / "log.json").find("\"TargetFolder\":\"" + site + "\""),
+  EXPECT_NE(kyxtest::ReadWholeFile(dir_.File("log.json")).find("\"TargetFolder\":\"" + site + "\""),
             std::string::npos);
-  EXPECT_NE(grvtest::ReadFileBytes(SettingsFile()).find("sz PathHistory_Webloom=" + site + "\n"),
+  EXPECT_NE(kyxtest::ReadWholeFile(SettingsFile()).find("sz PathHistory_Webloom=" + site + "\n"),
             std::string::npos)
-      << grvtest::ReadFileBytes(SettingsFile());
+      << kyxtest::ReadWholeFile(SettingsFile());
   EXPECT_EQ(StoredFolder(), site + "\n");
 }
 
 TEST_F(KyxPosixPaths, AnOlderSettingsFileWithBackslashesNamesTheSameFolder) {
-  const std::string site = dir_ / "old site";
+  const std::string site = dir_.File("old site");
   std::filesystem::create_directories(site);
   std::string escaped;  // the file's escape of a backslash is a doubled one
-  for (char c : grvtest::Backslashed(site)) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  for (char c : textops::WithBackslashes(site)) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
   dir_.Write("config/zorbelsoft/kyxedit.settings",
              "# settings of \\SOFTWARE\\ZORBELSOFT\\KYXEDIT\nsz PathHistory_Webloom=" + escaped + "\n");
   EXPECT_EQ(StoredFolder(), site + "\n");

@@ -181,7 +181,7 @@ TEST_F(PosixFrontEndTest, CancelStoresNothing) {
 }
 
 TEST_F(PosixFrontEndTest, EventsRunTheHandlers) {
-  TScratchFolder stored;
+  kyxtest::ScratchFolder stored;
   SetPathHistory_Webloom(stored.Path());
   std::string afterBrowse, afterReset;
   ShowWith([&](const KyxForm* form) {
