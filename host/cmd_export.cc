@@ -64,6 +64,8 @@ HostSessionOptions SessionOptions(const ExportRequest& r) {
   o.progressBar = StandardErrorIsTerminal();
   o.dialogOk = r.dialogOk;
   o.interactive = r.interactive;
+  // The message boxes ask the user too, unless a script gave the answers.
+  o.askBoxes = r.interactive && r.answers.empty() && TerminalAnswersMessageBoxes();
   return o;
 }
 

@@ -44,11 +44,13 @@ const ExportOption kExportOptions[] = {
     {Id::kLog, "--log", "FILE", nullptr,
      "one JSON object a line for every message box, the options dialog, every progress "
      "message and the result"},
-    {Id::kAddon, "--addon", "FILE", nullptr, "the add-on library (default kyx2web beside kyx)"},
+    {Id::kAddon, "--addon", "FILE", nullptr,
+     "the add-on library (default kyx2web beside kyx, or in ../lib/webloom of an installed kyx)"},
     {Id::kHostVersion, "--host-version", "N", nullptr,
      "the host version in the parameter block (default 0x04080000)"},
     {Id::kInteractive, "--interactive", nullptr, nullptr,
-     "fill in the options dialog yourself (Windows: the dialog window; Linux: on the terminal)"},
+     "fill in the options dialog yourself (Windows: the dialog window; Linux: on the terminal, "
+     "where the message boxes then ask too, unless --answers is given)"},
     {Id::kDialog, "--dialog", "ok|cancel", nullptr,
      "how kyx closes the options dialog (default ok)"},
     {Id::kKeys, "--keys", "LIST", nullptr,
@@ -195,15 +197,16 @@ ExportRequest ParseExportArgs(const std::vector<std::string>& args) {
   return r;
 }
 
+std::string ExportDescription() {
+  return "Opens the database as the host does, loads the add-on and runs its export\n"
+         "command, answering its options dialog and message boxes. Options that name a\n"
+         "setting are written to the add-on's settings first; the others come from what\n"
+         "is stored (kyx settings). Exit status: 0 exported, 1 stopped or failed, 2 usage\n"
+         "error.\n";
+}
+
 std::string ExportHelpText() {
-  std::string text =
-      "usage: kyx export DB.kyx [options]\n\n"
-      "Opens the database as the host does, loads the add-on and runs its export\n"
-      "command, answering its options dialog and message boxes. Options that name a\n"
-      "setting are written to the add-on's settings first; the others come from what\n"
-      "is stored (kyx settings). Exit status: 0 exported, 1 stopped or failed, 2 usage\n"
-      "error.\n\n"
-      "options:\n";
+  std::string text = "usage: kyx export DB.kyx [options]\n\n" + ExportDescription() + "\noptions:\n";
   const size_t kWidth = 80;
   const std::string indent = "      ";
   for (const ExportOption& row : kExportOptions) {

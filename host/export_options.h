@@ -67,5 +67,8 @@ ExportRequest ParseExportArgs(const std::vector<std::string>& args);
 
 // The usage and the option list of kyx export --help (and of the README).
 std::string ExportHelpText();
+// The paragraph of that help that says what the command does (also in the
+// manual page).
+std::string ExportDescription();
 
 }  // namespace kyxhost

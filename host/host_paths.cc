@@ -5,6 +5,7 @@
 
 #include "grvdll/host_layout.h"
 #include "grvdll/sys.h"
+#include "host/library_folder.h"
 #include "textops/ascii.h"
 
 namespace kyxhost {
@@ -30,9 +31,7 @@ std::string JoinedIndexPath(std::string folder) {
   return folder + "\\index.html";
 }
 
-std::string BesideKyx(const std::string& name) {
-  return grv::sys::ExecutableFolder() + grv::sys::kSeparator + name + grv::sys::kLibrarySuffix;
-}
+std::string BesideKyx(const std::string& name) { return HostLibraryFile(name); }
 
 std::string ItemEnginePath(const std::string& item) {
   if (item.empty() || item[0] == '\\') return item;

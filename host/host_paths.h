@@ -15,7 +15,8 @@ std::string NativePath(const std::string& path);
 std::string AbsolutePath(const std::string& path);
 // "index.html" in a folder of the core's form.
 std::string JoinedIndexPath(std::string folder);
-// The file name + the library suffix of the target, in kyx's own folder.
+// The file name + the library suffix of the target, in kyx's own folder,
+// or in the library folder of an installed kyx (library_folder.h).
 std::string BesideKyx(const std::string& name);
 
 // The engine path of --item: a path beginning with a backslash is taken as

@@ -2,6 +2,7 @@
 
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
 
 #include "host/json.h"
@@ -55,8 +56,37 @@ int IdOf(const std::string& word) {
   return 0;
 }
 
+// "Yes (Enter), No, Cancel"
+std::string ButtonPrompt(const ButtonSet& set) {
+  std::string prompt;
+  for (const char* w : set.words) {
+    if (!w) continue;
+    std::string shown = w;
+    shown[0] = textops::AsciiUpper(shown[0]);
+    prompt += (prompt.empty() ? "" : ", ") + shown + (prompt.empty() ? " (Enter)" : "");
+  }
+  return prompt;
+}
+
 }  // namespace
 
+bool ParseBoxAnswer(const std::string& line, unsigned flags, std::string* word) {
+  const ButtonSet& set = ButtonsOf(flags);
+  std::string typed = textops::AsciiLowered(line);
+  while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\r')) typed.pop_back();
+  while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
+  int number = 0;
+  for (const char* w : set.words) {
+    if (!w) continue;
+    ++number;
+    if ((typed.empty() && number == 1) || typed == w || typed == std::string(1, w[0]) ||
+        typed == std::to_string(number)) {
+      *word = w;
+      return true;
+    }
+  }
+  return false;
+}
 
 bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
                      std::string* bad) {
@@ -138,12 +168,35 @@ std::string HostSession::ChooseAnswer(const std::string& text, unsigned flags) {
 int HostSession::MessageBox(const std::string& caption, const std::string& text,
                             unsigned flags) {
   EndProgressLine();
-  std::string answer = ChooseAnswer(text, flags);
+  std::string answer;
+  if (FOptions.askBoxes) {
+    fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    if (!AskAtTerminal(flags, &answer)) answer = ChooseAnswer(text, flags);
+    if (text == kOpenInBrowserQuestion && answer == "yes") FUserChoseOpen = true;
+    fprintf(stderr, "  -> %s\n", answer.c_str());
+  } else {
+    answer = ChooseAnswer(text, flags);
+    fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
+  }
   ++FBoxes;
-  fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
   LogLine("{\"caption\":" + Quoted(caption) + ",\"text\":" + Quoted(text) +
           ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + Quoted(answer) + "}");
   return IdOf(answer);
+}
+
+bool HostSession::AskAtTerminal(unsigned flags, std::string* answer) {
+  std::istream& in = FOptions.input ? *FOptions.input : std::cin;
+  const std::string prompt = ButtonPrompt(ButtonsOf(flags));
+  std::string line;
+  for (;;) {
+    fprintf(stderr, "  %s? ", prompt.c_str());
+    fflush(stderr);
+    if (!std::getline(in, line)) {
+      fprintf(stderr, "\n");
+      return false;
+    }
+    if (ParseBoxAnswer(line, flags, answer)) return true;
+  }
 }
 
 bool HostSession::AnswerDialog(const std::string& caption, const std::vector<ShownField>& fields) {
@@ -246,5 +299,5 @@ std::string HostSession::BrowseForFolder(const std::string& title, const std::st
 
 bool HostSession::ShellOpen(const std::string& file) {
   LogLine("{\"open\":" + Quoted(file) + "}");
-  return FOptions.openInBrowser;
+  return FOptions.openInBrowser || FUserChoseOpen;
 }

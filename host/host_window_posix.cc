@@ -50,6 +50,8 @@ int ShellOpenOfHost(const char* file) {
   if (pid < 0) return 0;
   if (pid == 0) {
     if (fork() == 0) {
+      // A session of its own: the browser stays when kyx's terminal goes.
+      setsid();
       execlp("xdg-open", "xdg-open", path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }
@@ -117,3 +119,4 @@ std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string*)
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool TerminalAnswersMessageBoxes() { return isatty(STDIN_FILENO) == 1; }

@@ -195,3 +195,4 @@ std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string* 
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool TerminalAnswersMessageBoxes() { return false; }

@@ -13,8 +13,10 @@
 #include "platform/window.h"
 #include "templpack/selfextract.h"
 #include "webgen/templates.h"
+#include "webloom_version.h"
 
-const char* const kDialogCopyright = "Copyright (C) 2003-2005 Zorbelsoft. All rights reserved.";
+// The same line as the version resources of the files that ship.
+const char* const kDialogCopyright = WEBLOOM_COPYRIGHT;
 const char* const kDialogURL = "https://zorbelsoft.example/webloom/";
 const char* const kDialogContact = "support@zorbelsoft.example";
 const char* const kBrowseTitle = "Please select a folder to store Webloom";

@@ -18,6 +18,7 @@
 #include "options/options_dialog.h"
 #include "options/settings.h"
 #include "platform/posix_host_api.h"
+#include "platform/user_paths.h"
 #include "platform/window.h"
 
 namespace {
@@ -138,9 +139,10 @@ TEST_F(PosixFrontEndTest, TheFormOffersTheDialogsFields) {
 }
 
 TEST_F(PosixFrontEndTest, OkStoresWhatTheRunnerSet) {
+  // The user types a Linux path; the dialog and the store get the core's.
   const std::string typed = folder_.File("new folder");
   EXPECT_EQ(1, ShowWith([&](const KyxForm* form) {
-              EXPECT_TRUE(Set(form, "TargetFolder", typed.c_str()));
+              EXPECT_TRUE(Set(form, "TargetFolder", platform::UserPath(typed).c_str()));
               EXPECT_TRUE(Fire(form, "TargetFolderExit"));
               EXPECT_TRUE(Set(form, "Range", "1"));
               EXPECT_TRUE(Set(form, "SplitFrame", "1"));
@@ -195,7 +197,9 @@ TEST_F(PosixFrontEndTest, EventsRunTheHandlers) {
     EXPECT_TRUE(Fire(form, "F12"));
     return 2;
   });
-  EXPECT_EQ(JoinPath(stored.Path(), ""), JoinPath(afterBrowse, "")) << "the picker started there";
+  EXPECT_EQ(JoinPath(stored.Path(), ""), JoinPath(platform::CorePathFromUser(afterBrowse), ""))
+      << "the picker started there";
+  EXPECT_EQ(afterBrowse.find('\\'), std::string::npos) << "shown as a Linux path: " << afterBrowse;
   EXPECT_EQ(WithCrLf(kTestDefaultStyle), afterReset);
   EXPECT_TRUE(user_.Boxes().empty()) << user_.BoxTexts();
 }
@@ -219,10 +223,10 @@ TEST_F(PosixFrontEndTest, TheFormRefusesWhatTheFieldsCannotHold) {
     EXPECT_FALSE(Fire(form, "Help"));
     EXPECT_EQ("0", Get(form, "Range")) << "unchanged";
     // A short buffer gets the start and the zero; the whole length is told.
-    Set(form, "TargetFolder", "C:\\Webloom");
+    Set(form, "TargetFolder", "/srv/loom1");
     char out[5] = {'x', 'x', 'x', 'x', 'x'};
     EXPECT_EQ(10, form->get_text(form->context, "TargetFolder", out, sizeof out));
-    EXPECT_STREQ("C:\\W", out);
+    EXPECT_STREQ("/srv", out);
     return 2;
   });
 }

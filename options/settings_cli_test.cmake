@@ -10,6 +10,17 @@ if(NOT KYX)
   message(FATAL_ERROR "KYX not given")
 endif()
 
+# A path as the user of the target writes it, and what kyx shows of it: on
+# Linux one given in the core's form (with backslashes, as older builds
+# stored it) is shown with slashes.
+if(KYX MATCHES "\\.exe$")
+  set(path_given "C:\\Sites\\Notes")
+  set(path_shown "C:\\\\Sites\\\\Notes")
+else()
+  set(path_given "\\srv\\Sites\\Notes")
+  set(path_shown "/srv/Sites/Notes")
+endif()
+
 # name|arguments (separated by ",")|ok, fail or any|regular expressions the
 # standard output must match, one a field
 set(steps
@@ -19,10 +30,10 @@ set(steps
   "hexadecimal|settings,set,PhotoFrameEnabled,0x10|ok"
   "not wholly a number|settings,set,LoomwebSimple,12abc|ok"
   "forced string|settings,set-string,URLDetect,0|ok"
-  "path|settings,set,PathHistory_Webloom,C:\\Sites\\Notes|ok"
+  "path|settings,set,PathHistory_Webloom,${path_given}|ok"
   "list|settings,list|ok|LoomwebExprotRange = integer -1\n|LoomwebAboveBelow = integer -1\n|PhotoFrameEnabled = integer 16\n|LoomwebSimple = string \"12abc\"\n|URLDetect = string \"0\"\n|LoomwebKeepRTFFormatting not set \\(default 1\\)\n"
   "integer read back|settings,get,LoomwebExprotRange|ok|^-1\n$"
-  "path read back|settings,get,PathHistory_Webloom|ok|^C:\\\\Sites\\\\Notes\n$"
+  "path read back|settings,get,PathHistory_Webloom|ok|^${path_shown}\n$"
   "unset|settings,unset,LoomwebExprotRange|ok"
   "unset value|settings,get,LoomwebExprotRange|fail|^$"
   "unset twice|settings,unset,LoomwebExprotRange|fail"

@@ -29,6 +29,7 @@
 #include <functional>
 
 #include "platform/settings_store.h"
+#include "platform/user_paths.h"
 #include "platform/text.h"
 
 namespace platform {
@@ -276,7 +277,8 @@ class SettingsFile : public SettingsKey {
   bool ReadString(const std::string& name, std::string* value) override {
     Line line;
     if (!Find(name, &line) || line.type != ValueType::String) return false;
-    *value = line.text;
+    // The file holds paths as the user's; the core gets its own form.
+    *value = IsPathSetting(name) ? CorePathFromUser(line.text) : line.text;
     return true;
   }
 
@@ -290,7 +292,7 @@ class SettingsFile : public SettingsKey {
   bool WriteString(const std::string& name, const std::string& value) override {
     Line line;
     line.type = ValueType::String;
-    line.text = value;
+    line.text = IsPathSetting(name) ? UserPath(value) : value;
     return Put(name, line);
   }
 

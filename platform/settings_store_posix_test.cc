@@ -117,6 +117,28 @@ TEST(SettingsPosixTest, ForeignLinesAreKeptAndReportedAsOther) {
   EXPECT_EQ(ReadWholeFile(file), kText + "dword Added=5\n");
 }
 
+TEST(SettingsPosixTest, PathValuesAreStoredAsPosixPaths) {
+  const std::string file = ConfigHomeEnvironment::Path() + "\\zorbelsoft\\paths.settings";
+  auto key = OpenCurrentUserKey("\\SOFTWARE\\ZORBELSOFT\\PATHS", true);
+  ASSERT_NE(key, nullptr);
+  // The core writes its form; the file holds the user's, other strings as given.
+  ASSERT_TRUE(key->WriteString("PathHistory_Webloom", "\\tmp\\my site\\"));
+  ASSERT_TRUE(key->WriteString("LoomwebStyleSheet", "a\\b"));
+  const std::string written = ReadWholeFile(file);
+  EXPECT_NE(written.find("sz PathHistory_Webloom=/tmp/my site/\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("sz LoomwebStyleSheet=a\\\\b\n"), std::string::npos) << written;
+  std::string value;
+  ASSERT_TRUE(key->ReadString("pathhistory_webloom", &value));
+  EXPECT_EQ(value, "\\tmp\\my site\\");
+  ASSERT_TRUE(key->ReadString("LoomwebStyleSheet", &value));
+  EXPECT_EQ(value, "a\\b");
+
+  // A file of an older build, with the core's backslashes, reads the same.
+  ASSERT_TRUE(WriteWholeFile(file, "sz PathHistory_Webloom=\\\\tmp\\\\site\n"));
+  ASSERT_TRUE(key->ReadString("PathHistory_Webloom", &value));
+  EXPECT_EQ(value, "\\tmp\\site");
+}
+
 TEST(SettingsPosixTest, ReadersSeeWholeFilesWhileAnotherProcessWrites) {
   const char kKey[] = "\\SOFTWARE\\ZORBELSOFT\\BUSY";
   const std::string kLong(3000, 's');

@@ -22,6 +22,7 @@
 #include "host/testing/run_kyx.h"
 #include "options/settings.h"
 #include "platform/settings_store.h"
+#include "platform/user_paths.h"
 
 namespace {
 
@@ -301,7 +302,7 @@ TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
   EXPECT_EQ(log.problem, "");
   // The dialog showed the stored settings that kyx wrote from its options.
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", CorePath(out_)}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "1"}, {"SplitFrame", "0"},
       {"ConvertRTF2HTML", "1"}};
   EXPECT_EQ(log.dialogFields, fields);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
@@ -333,7 +334,7 @@ TEST_F(KyxExport, OptionsReachTheSiteThroughTheStoredSettings) {
   SCOPED_TRACE(shown_ + "\n" + r.err);
   ASSERT_EQ(r.status, 0);
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", CorePath(out_)}, {"Range", "0"}, {"SplitFrame", "1"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "0"}, {"SplitFrame", "1"},
       {"ConvertRTF2HTML", "0"}};
   EXPECT_EQ(log.dialogFields, fields);
   const std::string index = kyxtest::ReadWholeFile(out_ + grv::sys::kSeparator + "index.html");
@@ -404,7 +405,7 @@ TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
   const ExportLog log = ReadLog(logFile);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", CorePath(out_)}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "1"}, {"SplitFrame", "0"},
       {"ConvertRTF2HTML", "1"}};
   EXPECT_EQ(log.dialogFields, fields);
   EXPECT_TRUE(Written("contact.html")) << "the entire database, as chosen";
