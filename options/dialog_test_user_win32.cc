@@ -1,6 +1,6 @@
 // The test user on Windows: a thread that answers this process's message
 // boxes and folder pickers, and the calling thread's keyboard state.
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <atomic>
 #include <mutex>

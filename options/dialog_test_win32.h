@@ -1,7 +1,7 @@
 // Windows test support shared by the dialog's test user and its UI test:
 // the class and text of a window of this process, from any thread.
 #pragma once
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <string>
 #include <vector>
