@@ -19,7 +19,7 @@
 #include "webgen/testing/webgen_fixture.h"
 
 #if defined(_WIN32)
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 #else
 #include "platform/posix_host_api.h"
 #endif

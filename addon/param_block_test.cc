@@ -10,7 +10,7 @@
 #include "base/errors.h"
 
 #if defined(_WIN32)
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 #else
 #include "platform/posix_host_api.h"
 #endif

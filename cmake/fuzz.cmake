@@ -12,7 +12,7 @@
 # Included by the top-level CMakeLists.txt before the folders, so that the
 # fuzz build compiles everything with the sanitizer flags.
 # The folders the readers live in and what they build on.
-set(KYX_FUZZ_DIRS textops rtf platform base engine templpack options webgen addon grvdll host templates)
+set(KYX_FUZZ_DIRS textops nameindex rtf platform base engine templpack options webgen addon grvdll host templates)
 set(KYX_FUZZ_MISSING "")
 foreach(dir ${KYX_FUZZ_DIRS})
   if(NOT dir IN_LIST KYX_DIRS)

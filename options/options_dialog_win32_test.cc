@@ -7,7 +7,7 @@
 // a picture of each page (dialog-general.ppm, dialog-style.ppm,
 // dialog-about.ppm) into that folder, with the style template that
 // KYX_SCREENSHOT_STYLE names; scripts/dialog-screenshots.sh runs it.
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>

@@ -26,7 +26,7 @@
 #include "webgen/testing/webgen_fixture.h"
 
 #if defined(_WIN32)
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 #include "host/json.h"
 #include "options/settings.h"
 #include "tests/wordserver/word_server.h"

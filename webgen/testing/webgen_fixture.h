@@ -32,7 +32,7 @@
 #include "platform/window.h"
 
 #if defined(_WIN32)
-#include "platform/win32.h"  // <windows.h> without the macros that rename platform calls
+#include "platform/ui_win32.h"  // <windows.h> without the macros that rename platform calls
 #else
 #include "platform/posix_host_api.h"
 #endif
