@@ -10,11 +10,11 @@
 #include "base/shell.h"
 #include "engine/grv_wrapper.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/window.h"
 #include "templpack/selfextract.h"
 #include "webgen/driver.h"
-#include "webgen/templates.h"
+#include "templpack/template_files.h"
 
 const char* const kHigherVersionPrompt =
     "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "

@@ -12,7 +12,7 @@
 #include "host/host_files.h"
 #include "host/host_session.h"
 #include "host/host_window.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 namespace kyxhost {
 namespace {

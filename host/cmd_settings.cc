@@ -21,7 +21,7 @@
 
 #include "host/command.h"
 #include "host/json.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
 
 namespace kyxhost {

@@ -23,7 +23,7 @@
 #include <vector>
 
 #include "base/test_support.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
 
 struct KyxForm;

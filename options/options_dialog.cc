@@ -8,11 +8,11 @@
 #include "base/files.h"
 #include "base/shell.h"
 #include "options/dialog_fields.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "templpack/selfextract.h"
-#include "webgen/templates.h"
+#include "templpack/template_files.h"
 
 const char* const kDialogCopyright = "Copyright (C) 2003-2005 Zorbelsoft. All rights reserved.";
 const char* const kDialogURL = "https://zorbelsoft.example/webloom/";

@@ -16,7 +16,7 @@
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/posix_host_api.h"
 #include "platform/window.h"
 

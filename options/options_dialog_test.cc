@@ -15,7 +15,7 @@
 #include "base/test_support.h"
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "platform/window.h"

@@ -28,7 +28,7 @@
 #include "options/dialog_test_user.h"
 #include "options/dialog_test_win32.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/text.h"
 #include "platform/window.h"
 

@@ -20,7 +20,7 @@
 #include "grvdll/testing/temp_dir.h"
 #include "host/json.h"
 #include "host/testing/run_kyx.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
 
 namespace {

@@ -6,7 +6,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/shell.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/richedit.h"
 #include "platform/window.h"
 #include "webgen/exportsettings.h"

@@ -1,6 +1,6 @@
 #include "webgen/exportsettings.h"
 
-#include "options/settings.h"
+#include "settings/settings.h"
 
 namespace {
 TExportSettings* g_exportSettings = nullptr;

@@ -6,7 +6,7 @@
 #include "base/files.h"
 #include "base/mystring.h"
 #include "base/streams.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/fs.h"
 #include "webgen/escape.h"
 #include "webgen/itemtree.h"

@@ -8,7 +8,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/mystring.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/window.h"
 #include "webgen/escape.h"
 #include "webgen/exportsettings.h"

@@ -207,7 +207,7 @@ TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
 // While a cache lives, a packed template is extracted once: later reads and
 // copies give the same bytes without asking the engine again. A template
 // that is missing is not remembered: it is looked for (and reported) each
-// time. The cache forgets everything when it goes.
+// time. Calls without the cache extract again.
 TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
   UseFakePack(&ExportWritingPackPath);
   MsgBoxRecorder boxes;
@@ -215,18 +215,17 @@ TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
   const std::string contents = "packed \\Organizer\\data\\loomweb0\\kyx2web_txtcontents.html";
   {
     TTemplateCache cache;
-    EXPECT_EQ(TTemplateCache::Current(), &cache);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(headline, HeadlineTemplateText());
+      EXPECT_EQ(headline, HeadlineTemplateText(&cache));
       std::string copy = FOut.File("page" + std::to_string(i) + ".html");
       EXPECT_EQ(static_cast<int>(contents.size()),
-                InstallTemplateFile(TemplatePath("kyx2web_txtcontents.html"), copy));
+                InstallTemplateFile(TemplatePath("kyx2web_txtcontents.html", &cache), copy, &cache));
       EXPECT_EQ(contents, ReadWholeFile(copy));
       // Copied and filled in one go, as a copy filled afterwards would be.
       std::string filled = FOut.File("filled" + std::to_string(i) + ".html");
       EXPECT_EQ(static_cast<int>(contents.size()),
-                InstallFilledTemplateFile(TemplatePath("kyx2web_txtcontents.html"), filled,
-                                          {"LOOMWEB0"}, {"pack"}));
+                InstallFilledTemplateFile(TemplatePath("kyx2web_txtcontents.html", &cache), filled,
+                                          {"LOOMWEB0"}, {"pack"}, &cache));
       FillTemplateFile(copy, {"LOOMWEB0"}, {"pack"});
       EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(filled));
     }
@@ -234,26 +233,26 @@ TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
     // A path that is no template path of the template folder (a copy that a
     // caller resolved itself, say) is not kept: found anew every time.
     for (int i = 0; i < 2; ++i)
-      InstallTemplateFile(FFolder.File("sub\\index.html"), FOut.File("x.html"));
+      InstallTemplateFile(FFolder.File("sub\\index.html"), FOut.File("x.html"), &cache);
     EXPECT_EQ(4u, ExportTargets().size());
   }
-  EXPECT_EQ(TTemplateCache::Current(), nullptr);
   EXPECT_EQ(headline, HeadlineTemplateText());
-  EXPECT_EQ(5u, ExportTargets().size()) << "extracted again without the cache";
+  EXPECT_EQ(5u, ExportTargets().size()) << "extracted again without a cache";
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
 }
 
 TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
   MsgBoxRecorder boxes;
   TTemplateCache cache;
-  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
-  EXPECT_EQ(-1, InstallFilledTemplateFile(TemplatePath("index.html"), FOut.File("index.html"),
-                                          {}, {}));
+  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html", &cache), FOut.File("index.html"),
+                                    &cache));
+  EXPECT_EQ(-1, InstallFilledTemplateFile(TemplatePath("index.html", &cache),
+                                          FOut.File("index.html"), {}, {}, &cache));
   EXPECT_FALSE(PathExists(FOut.File("index.html")));
   // Once it is there it is used.
   FFolder.Write("index.html", "<html>%A%</html>");
-  EXPECT_EQ(16, InstallFilledTemplateFile(TemplatePath("index.html"), FOut.File("index.html"),
-                                          {"%a%"}, {"a"}));
+  EXPECT_EQ(16, InstallFilledTemplateFile(TemplatePath("index.html", &cache),
+                                          FOut.File("index.html"), {"%a%"}, {"a"}, &cache));
   EXPECT_EQ("<html>a</html>", ReadWholeFile(FOut.File("index.html")));
   EXPECT_EQ(
       "Could not find template file 'index.html'.\nCould not find template file 'index.html'.\n",

@@ -7,7 +7,7 @@
 #include "base/containers.h"
 #include "base/files.h"
 #include "base/streams.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "templpack/selfextract.h"

@@ -28,7 +28,7 @@
 #if defined(_WIN32)
 #include "platform/win32.h"
 #include "host/json.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "tests/wordserver/word_server.h"
 #endif
 

@@ -25,7 +25,7 @@
 #include "engine/grv_wrapper.h"
 #include "grvdll/host_layout.h"
 #include "grvdll/testing/db_builder.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/dynlib.h"
 #include "platform/settings_store.h"
 #include "platform/testing_scratch.h"

@@ -1,4 +1,4 @@
-#include "options/settings.h"
+#include "settings/settings.h"
 
 #include "platform/settings_store.h"
 
