@@ -110,10 +110,10 @@ void FillTemplatePage(const std::string& file, const std::vector<std::string>& p
 
 int InstallTemplatePage(const std::string& path, const std::string& page,
                         const std::vector<std::string>& placeholders,
-                        const std::vector<std::string>& values) {
+                        const std::vector<std::string>& values, TTemplateCache* cache) {
   std::vector<std::string> names, texts;
   PagePlaceholders(placeholders, values, &names, &texts);
-  return InstallFilledTemplateFile(path, page, names, texts);
+  return InstallFilledTemplateFile(path, page, names, texts, cache);
 }
 
 std::string FillDataPlaceholders(const std::string& text,

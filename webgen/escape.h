@@ -22,6 +22,8 @@
 #include <string>
 #include <vector>
 
+#include "templpack/template_files.h"
+
 // text as the contents of a double-quoted script string.
 std::string ScriptStringText(const std::string& text);
 
@@ -61,4 +63,4 @@ void FillTemplatePage(const std::string& file, const std::vector<std::string>& p
 // messages and result.
 int InstallTemplatePage(const std::string& path, const std::string& page,
                         const std::vector<std::string>& placeholders,
-                        const std::vector<std::string>& values);
+                        const std::vector<std::string>& values, TTemplateCache* cache = nullptr);

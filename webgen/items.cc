@@ -14,13 +14,11 @@ bool IsPageNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-TPageNumberMemo* g_pageNumberMemo = nullptr;
-
 // The one place where numbered names are probed. Files are never deleted
 // while an export runs, so the memory of the export's highest number found
 // taken for a stem starts the loop there without changing any result.
-std::string FirstFreeNumberedName(const std::string& stem, const std::string& ext) {
-  TPageNumberMemo* memo = TPageNumberMemo::Current();
+std::string FirstFreeNumberedName(const std::string& stem, const std::string& ext,
+                                  TPageNumberMemo* memo) {
   for (int n = memo ? memo->Taken(stem, ext) + 1 : 1;; ++n) {
     std::string name = stem + "_" + std::to_string(n) + ext;
     if (!PathExists(name)) {
@@ -31,12 +29,6 @@ std::string FirstFreeNumberedName(const std::string& stem, const std::string& ex
 }
 
 }  // namespace
-
-TPageNumberMemo::TPageNumberMemo() : FPrevious(g_pageNumberMemo) { g_pageNumberMemo = this; }
-
-TPageNumberMemo::~TPageNumberMemo() { g_pageNumberMemo = FPrevious; }
-
-TPageNumberMemo* TPageNumberMemo::Current() { return g_pageNumberMemo; }
 
 // A zero byte, which no path holds, keeps stem and extension apart ("a.b" +
 // "" and "a" + ".b" give different names).
@@ -125,15 +117,15 @@ std::string PageFileCandidate(const std::string& outputFolder, const std::string
 namespace {
 
 // FirstFreeFileName of a path known to be taken.
-std::string FirstFreeFileNameAfter(const std::string& path) {
+std::string FirstFreeFileNameAfter(const std::string& path, TPageNumberMemo* memo) {
   std::string ext = ExtractFileExt(path);
-  return FirstFreeNumberedName(path.substr(0, path.size() - ext.size()), ext);
+  return FirstFreeNumberedName(path.substr(0, path.size() - ext.size()), ext, memo);
 }
 
 }  // namespace
 
-std::string FirstFreeFileName(const std::string& path) {
-  return PathExists(path) ? FirstFreeFileNameAfter(path) : path;
+std::string FirstFreeFileName(const std::string& path, TPageNumberMemo* memo) {
+  return PathExists(path) ? FirstFreeFileNameAfter(path, memo) : path;
 }
 
 namespace {
@@ -141,7 +133,8 @@ namespace {
 // UniquePageFileName; knownFree, when not null, names a path that was found
 // free just now (nothing has been written since), so it need not be asked
 // about again.
-std::string UniqueName(const std::string& path, const std::string* knownFree) {
+std::string UniqueName(const std::string& path, const std::string* knownFree,
+                       TPageNumberMemo* memo) {
   std::string folder = ExtractFilePath(path);
   std::string fileName = ExtractFileName(path);
   std::string ext = ExtractFileExt(fileName);
@@ -155,20 +148,22 @@ std::string UniqueName(const std::string& path, const std::string* knownFree) {
 
   std::string result = JoinPath(folder, clean + ext);
   bool taken = knownFree && result == *knownFree ? false : PathExists(result);
-  if (taken) result = FirstFreeNumberedName(JoinPath(folder, clean), ext);
+  if (taken) result = FirstFreeNumberedName(JoinPath(folder, clean), ext, memo);
   return platform::AnsiLowerCase(result);
 }
 
 }  // namespace
 
-std::string UniquePageFileName(const std::string& path) { return UniqueName(path, nullptr); }
-
-std::string FinalPageFileName(const std::string& candidate) {
-  std::string free = FirstFreeFileName(candidate);
-  return UniqueName(free, &free);
+std::string UniquePageFileName(const std::string& path, TPageNumberMemo* memo) {
+  return UniqueName(path, nullptr, memo);
 }
 
-std::string FinalPageFileNameOfTaken(const std::string& candidate) {
-  std::string free = FirstFreeFileNameAfter(candidate);
-  return UniqueName(free, &free);
+std::string FinalPageFileName(const std::string& candidate, TPageNumberMemo* memo) {
+  std::string free = FirstFreeFileName(candidate, memo);
+  return UniqueName(free, &free, memo);
+}
+
+std::string FinalPageFileNameOfTaken(const std::string& candidate, TPageNumberMemo* memo) {
+  std::string free = FirstFreeFileNameAfter(candidate, memo);
+  return UniqueName(free, &free, memo);
 }

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "base/files.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
@@ -34,12 +35,31 @@ class ItemTreeTest : public ::testing::Test {
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
-  // Scans from the root path at level 0 into items_.
+  // Scans from the root path at level 0, appending to items_.
   bool Scan(GrvHandle db, const std::string& path, platform::RichEditControl* edit = nullptr,
             platform::AutoObject* word = nullptr) {
-    return ScanItemTree(0, kStepMsg, site_.engine(), db, path, site_.out(),
-                        edit ? edit : richEdit_.get(), 0, items_, word);
+    run_.reset(new TExportRun(0, 0, kStepMsg, site_.engine(), db, site_.out()));
+    run_->RichEdit = edit ? edit : richEdit_.get();
+    run_->Word = word;
+    bool go = ScanItemTree(*run_, path, 0);
+    // The records change hands: appended to what earlier scans gave.
+    for (int i = 0; i < run_->Items.Count(); ++i) {
+      items_.Add(run_->Items[i]);
+      run_->Items[i] = nullptr;
+    }
+    return go;
   }
+  // The links read by LoadItemLinks from the database's item-links file.
+  std::string LinksOf(GrvHandle db) {
+    TExportRun run(0, 0, kStepMsg, site_.engine(), db, site_.out());
+    LoadItemLinks(run, grv::kItemLinksPath);
+    std::string text;
+    for (int i = 0; i < run.Links.Count(); ++i)
+      text += run.Links[i]->First + "|" + run.Links[i]->Second + "\n";
+    return text;
+  }
+
+  std::unique_ptr<TExportRun> run_;
 
   SiteFixture site_;
   SettingsScope settings_;
@@ -303,11 +323,7 @@ TEST_F(ItemTreeTest, ReadsTheItemLinksFileSkippingBadLines) {
       "<::>\\D");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  __TFolderLinks links;
-  LoadItemLinks(site_.engine(), db, grv::kItemLinksPath, links);
-  ASSERT_EQ(links.Count(), 2);
-  EXPECT_EQ(links[0]->First + "|" + links[0]->Second, "\\A\\|\\B\\");
-  EXPECT_EQ(links[1]->First + "|" + links[1]->Second, "\\C\\|\\D\\");
+  EXPECT_EQ(LinksOf(db), "\\A\\|\\B\\\n\\C\\|\\D\\\n");
 }
 
 TEST_F(ItemTreeTest, HasNoLinksWithoutTheFile) {
@@ -315,9 +331,7 @@ TEST_F(ItemTreeTest, HasNoLinksWithoutTheFile) {
   b.Item("A");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  __TFolderLinks links;
-  LoadItemLinks(site_.engine(), db, grv::kItemLinksPath, links);
-  EXPECT_EQ(links.Count(), 0);
+  EXPECT_EQ(LinksOf(db), "");
 }
 
 }  // namespace
@@ -346,9 +360,8 @@ TEST(ScopedTempFile, APoolHandsEmptiedFilesOutAgain) {
   std::string first, second, readOnly;
   {
     TTempFilePool pool;
-    EXPECT_EQ(TTempFilePool::Current(), &pool);
     {
-      TScopedTempFile a, b;
+      TScopedTempFile a(&pool), b(&pool);
       first = a.Path();
       second = b.Path();
       EXPECT_NE(first, second) << "two holders at once have two files";
@@ -358,7 +371,7 @@ TEST(ScopedTempFile, APoolHandsEmptiedFilesOutAgain) {
     EXPECT_TRUE(IsThere(first));
     EXPECT_TRUE(IsThere(second));
     {
-      TScopedTempFile c, d;
+      TScopedTempFile c(&pool), d(&pool);
       EXPECT_TRUE((c.Path() == first && d.Path() == second) ||
                   (c.Path() == second && d.Path() == first))
           << c.Path() << " " << d.Path();
@@ -369,12 +382,11 @@ TEST(ScopedTempFile, APoolHandsEmptiedFilesOutAgain) {
     }
     EXPECT_FALSE(IsThere(readOnly)) << "a read-only file is not kept but deleted";
     {
-      TScopedTempFile e;
+      TScopedTempFile e(&pool);
       EXPECT_NE(e.Path(), readOnly);
       EXPECT_TRUE(IsThere(e.Path()));
     }
   }
-  EXPECT_EQ(TTempFilePool::Current(), nullptr);
   EXPECT_FALSE(IsThere(first));
   EXPECT_FALSE(IsThere(second));
 }

@@ -14,6 +14,7 @@
 
 namespace {
 
+using webgen_testing::LentItems;
 using webgen_testing::MsgBoxRecorder;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
@@ -49,7 +50,9 @@ class ScriptTreeTest : public ::testing::Test {
   std::string Script(GrvHandle db, const std::vector<std::string>& roots) {
     TAutoStrings scope;
     for (const std::string& root : roots) scope.Add(Full(root));
-    return ScriptTreeText(0, kStepMsg, site_.engine(), db, scope, items_);
+    TExportRun run(0, 0, kStepMsg, site_.engine(), db, site_.out());
+    LentItems lent(items_, run);
+    return ScriptTreeText(run, scope);
   }
   // An item of the list; page "" for none, else a page in the output folder.
   void Item(const std::string& path, const std::string& title, const std::string& page,
@@ -178,6 +181,13 @@ TEST_F(ScriptTreeTest, WalksDeepNesting) {
   EXPECT_NE(script.find("zorbelsoft_addleaf(999,\"img999\",\"D\","), std::string::npos);
 }
 
+// InstallSiteFiles of an export into out, with no database.
+void InstallSiteFilesInto(const std::string& out) {
+  TGRV_DllWrapper noEngine(0);
+  TExportRun run(0, 0, 0, noEngine, 0, out);
+  InstallSiteFiles(run);
+}
+
 class SiteFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -207,7 +217,7 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
   for (const PaneCase& c : cases) {
     settings_.SetFlag("LoomwebSimple", c.simple);
     MsgBoxRecorder boxes;
-    InstallSiteFiles(out_.path());
+    InstallSiteFilesInto(out_.path());
     std::string expected;
     for (const std::string& name : c.names) expected += "Could not find template file '" + name + "'.\n";
     EXPECT_EQ(boxes.Texts(), expected) << "simple outline: " << c.simple;
@@ -229,7 +239,7 @@ TEST_F(SiteFilesTest, CopiesTheTemplatesAndThePicturesOfTheAddOnFolder) {
   ASSERT_TRUE(platform::CreateDirectory(JoinPath(templates_.path(), "folder.gif")));
 
   MsgBoxRecorder boxes;
-  InstallSiteFiles(out_.path());
+  InstallSiteFilesInto(out_.path());
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
   for (const char* name : present)
     EXPECT_EQ(ReadWholeFile(JoinPath(out_.path(), name)), std::string("<") + name + ">") << name;
@@ -371,9 +381,13 @@ class PaneTest : public ::testing::Test {
 TEST_F(PaneTest, BuildsTheStaticOutline) {
   settings_.SetFlag("LoomwebSimple", true);
   TwoItems();
-  InstallSiteFiles(site_.out());
+  InstallSiteFilesInto(site_.out());
   MsgBoxRecorder boxes;
-  BuildOutlinePage(0, kRangeMsg, kStepMsg, items_, "My <Notes>", site_.out());
+  {
+    TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
+    LentItems lent(items_, run);
+    BuildOutlinePage(run, "My <Notes>");
+  }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
   if (MsgBoxRecorder::SeesWindowMessages()) {
     EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
@@ -405,8 +419,9 @@ TEST_F(PaneTest, TheOutlineEndsWithTheStreamErrorWithoutItsItemTemplate) {
     ASSERT_TRUE(WriteWholeFile(site_.Out(name), "%DocumentTitle%"));
   TwoItems();
   MsgBoxRecorder boxes;
-  EXPECT_THROW(BuildOutlinePage(0, kRangeMsg, kStepMsg, items_, "T", site_.out()),
-               EMyLocaleException);
+  TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
+  LentItems lent(items_, run);
+  EXPECT_THROW(BuildOutlinePage(run, "T"), EMyLocaleException);
 }
 
 TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
@@ -416,12 +431,15 @@ TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
   ASSERT_TRUE(db);
   settings_.SetFlag("LoomwebAboveBelow", true);
   TwoItems();
-  InstallSiteFiles(site_.out());
+  InstallSiteFilesInto(site_.out());
   TAutoStrings scope;
   scope.Add(Full("Home"));
   MsgBoxRecorder boxes;
-  BuildScriptTreePage(0, kRangeMsg, kStepMsg, site_.engine(), db, scope, "Work", items_,
-                      site_.out());
+  {
+    TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), db, site_.out());
+    LentItems lent(items_, run);
+    BuildScriptTreePage(run, scope, "Work");
+  }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
   if (MsgBoxRecorder::SeesWindowMessages()) {
     EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);

@@ -9,6 +9,7 @@
 
 #include "base/files.h"
 #include "webgen/escape.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
@@ -123,13 +124,23 @@ class NotePageTest : public ::testing::Test {
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
+  // A fresh export run into out_ (no database), with edit as its rich-edit
+  // control; it lives until the next one.
+  TExportRun& Run(platform::RichEditControl* edit = nullptr) {
+    run_.reset(new TExportRun(0, 0, 0, noEngine_, 0, out_.path()));
+    run_->RichEdit = edit;
+    return *run_;
+  }
+
   ScratchDir out_;
   SettingsScope settings_;
+  TGRV_DllWrapper noEngine_{0};
+  std::unique_ptr<TExportRun> run_;
 };
 
 TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
   MsgBoxRecorder boxes;
-  std::string page = WritePlainTextPage(JoinPath(out_.path(), "My Note.html"),
+  std::string page = WritePlainTextPage(Run(), JoinPath(out_.path(), "My Note.html"),
                                         "\r\n  A & B\twww.example.org\n", "Q&A <1>");
   EXPECT_EQ(ExtractFileName(page), "my_note.html");
   std::string html = ReadWholeFile(page);
@@ -144,14 +155,14 @@ TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
 
 TEST_F(NotePageTest, LeavesLinksAsTextWhenDetectionIsOff) {
   settings_.SetFlag("URLDetect", false);
-  std::string page = WritePlainTextPage(JoinPath(out_.path(), "n.html"), "www.example.org", "n");
+  std::string page = WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "www.example.org", "n");
   std::string html = ReadWholeFile(page);
   EXPECT_NE(html.find("www.example.org"), std::string::npos) << html;
   EXPECT_EQ(html.find("<a href"), std::string::npos) << html;
 }
 
 TEST_F(NotePageTest, WritesNoPageForBlankText) {
-  EXPECT_EQ(WritePlainTextPage(JoinPath(out_.path(), "n.html"), " \r\n\t ", "n"), "");
+  EXPECT_EQ(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), " \r\n\t ", "n"), "");
   EXPECT_FALSE(PathExists(JoinPath(out_.path(), "n.html")));
 }
 
@@ -166,7 +177,7 @@ TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
       ASSERT_TRUE(WriteWholeFile(templates.Join("kyx2web_txtcontents.html"), ""));
     SetTemplateFolderForTesting(templates.path());
     MsgBoxRecorder boxes;
-    EXPECT_THROW(WritePlainTextPage(JoinPath(out_.path(), "n.html"), "text", "n"), ENoPageTemplate)
+    EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "text", "n"), ENoPageTemplate)
         << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.Texts();
     EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
@@ -190,7 +201,7 @@ TEST_F(NotePageTest, GivesAnItemWithAttachmentsTheContentsAbsentPage) {
     __TTreeWebItem item;
     item.Title = c.title;
     for (int i = 0; i < c.attachments; ++i) item.Attachments.Add("a" + std::to_string(i));
-    WriteNoContentPage(item, out_.path());
+    WriteNoContentPage(Run(), item);
     EXPECT_EQ(ExtractFileName(item.PageFile), c.page) << "[" << c.title << "]";
     if (*c.page == 0) continue;
     std::string html = ReadWholeFile(item.PageFile);
@@ -230,7 +241,7 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
     MsgBoxRecorder boxes({c.answer});
     FakeRichEdit edit("", true);
     std::string page = "stale";
-    EXPECT_EQ(WriteRichEditNotePage(&edit, "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page),
+    EXPECT_EQ(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page),
               c.goesOn)
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
@@ -249,7 +260,7 @@ TEST_F(NotePageTest, WritesThePlainTextOfTheLoadedNote) {
     MsgBoxRecorder boxes;
     FakeRichEdit edit(c.text, false);
     std::string page;
-    EXPECT_TRUE(WriteRichEditNotePage(&edit, "x.rtf", JoinPath(out_.path(), "Hello.html"), "Hello",
+    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "Hello.html"), "Hello",
                                       &page));
     EXPECT_EQ(ExtractFileName(page), c.page) << c.text;
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
@@ -262,7 +273,7 @@ TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
   MsgBoxRecorder boxes;
   FakeRichEdit edit("text", false);
   std::string page;
-  EXPECT_FALSE(WriteRichEditNotePage(&edit, "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page));
+  EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page));
   EXPECT_EQ(page, "");
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
   EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");

@@ -9,6 +9,7 @@
 #include "platform/text.h"
 #include "webgen/escape.h"
 #include "webgen/notetext.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
@@ -59,7 +60,8 @@ class WebContentTest : public ::testing::Test {
     __TTreeWebItem& item = *items_[items_.Count() - 1];
     item.Path = kRoot + path;
     item.PageFile = page;
-    ExportItemFiles(site_.engine(), db, site_.out(), item);
+    TExportRun run(0, 0, 0, site_.engine(), db, site_.out());
+    ExportItemFiles(run, item);
     return item;
   }
   std::string OutText(const std::string& name) { return ReadWholeFile(site_.Out(name)); }
@@ -140,7 +142,8 @@ TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
     ASSERT_TRUE(db);
     __TTreeWebItem item;
     item.Path = std::string(kRoot) + "Home";
-    bool result = ExportItemFiles(site.engine(), db, site.out(), item);
+    TExportRun run(0, 0, 0, site.engine(), db, site.out());
+    bool result = ExportItemFiles(run, item);
     EXPECT_EQ(result, *c.page != 0) << (c.exts ? c.exts : "default");
     EXPECT_EQ(ExtractFileName(item.PageFile), c.page) << (c.exts ? c.exts : "default");
     EXPECT_EQ(Joined(item.Attachments), c.attachments) << (c.exts ? c.exts : "default");
@@ -168,7 +171,8 @@ TEST_F(WebContentTest, FramesAPictureWithTitleHintAndDate) {
     ASSERT_TRUE(db);
     __TTreeWebItem item;
     item.Path = std::string(kRoot) + "Home";
-    EXPECT_TRUE(ExportItemFiles(site.engine(), db, site.out(), item));
+    TExportRun run(0, 0, 0, site.engine(), db, site.out());
+    EXPECT_TRUE(ExportItemFiles(run, item));
     EXPECT_PRED2(SameText, item.PageFile, site.Out("photo.html")) << c.fileHint;
     EXPECT_EQ(item.Attachments.Count(), 0);
     EXPECT_EQ(ReadWholeFile(site.Out("photo.gif")), kGif);

@@ -26,6 +26,8 @@
 #include "grvdll/host_layout.h"
 #include "grvdll/testing/db_builder.h"
 #include "settings/settings.h"
+#include "webgen/export_run.h"
+#include "webgen/items.h"
 #include "platform/dynlib.h"
 #include "platform/settings_store.h"
 #include "platform/testing_scratch.h"
@@ -367,5 +369,29 @@ inline std::string RepoTemplateFolder() {
   const char* source = std::getenv("KYX_SOURCE");
   return std::string(source ? source : "..") + "/templates";
 }
+
+// Lends the records of a test's own item list to an export run's list for
+// as long as it lives, and gives them back when it goes: a test fills its
+// list, then calls a step that takes the run.
+class LentItems {
+ public:
+  LentItems(TTreeWebItemList& from, TExportRun& run) : from_(from), to_(run.Items) {
+    Move(from_, to_);
+  }
+  ~LentItems() { Move(to_, from_); }
+  LentItems(const LentItems&) = delete;
+  LentItems& operator=(const LentItems&) = delete;
+
+ private:
+  static void Move(TTreeWebItemList& from, TTreeWebItemList& to) {
+    for (int i = 0; i < from.Count(); ++i) {
+      to.Add(from[i]);
+      from[i] = nullptr;  // the slot alone: the record now belongs to "to"
+    }
+    from.Clear();
+  }
+  TTreeWebItemList& from_;
+  TTreeWebItemList& to_;
+};
 
 }  // namespace webgen_testing
