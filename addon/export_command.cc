@@ -109,7 +109,7 @@ bool ShowOptionsDialog() {
 }
 
 // Steps 6 to 19, after the database, owner, title and version checks.
-int ExportOpenDatabase(const THostValues& host) {
+int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks) {
   if (host.SelectedItem.empty()) {
     ShowMsgBox(kNoItemSelectedMessage, kMsgInformation);
     return -1;
@@ -129,6 +129,7 @@ int ExportOpenDatabase(const THostValues& host) {
     return -1;
   }
   SetCurrentGrvBinding(engine);
+  if (hooks.bound) hooks.bound(*engine);
 
   if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) return -1;
   if (engine->grv_islocked(host.Database) != 0) {
@@ -172,7 +173,7 @@ int ExportOpenDatabase(const THostValues& host) {
   return 0;
 }
 
-int RunExportSteps(const char* params) {
+int RunExportSteps(const char* params, const TExportCommandHooks& hooks) {
   THostValues host;
   host.MainWindow = GetParamPtr(params, "MainWindow.HWND", 0);
   host.Database = static_cast<GrvHandle>(GetParamInt(params, "Database.HANDLE", 0));
@@ -195,7 +196,7 @@ int RunExportSteps(const char* params) {
   host.DatabaseFile = GetParamText(params, "Database.FullPath", "");
   host.ItemLinksFile = GetParamText(params, "Database.ItemLinksFile", "");
   host.AddonFile = GetParamText(params, "AddonDLL.FullPath", "");
-  return ExportOpenDatabase(host);
+  return ExportOpenDatabase(host, hooks);
 }
 
 // Shows a failure that no step handles itself; a failing box is ignored,
@@ -220,12 +221,12 @@ std::string FormatHigherVersionPrompt(const std::string& format) {
 TWaitCursor::TWaitCursor() : FPrevious(platform::ShowWaitCursor()) {}
 TWaitCursor::~TWaitCursor() { platform::RestoreCursor(FPrevious); }
 
-int RunExportCommand(const char* params, char* result) {
+int RunExportCommand(const char* params, char* result, const TExportCommandHooks& hooks) {
   RecordParamBlock(params);
   WriteExportResult(result);
   if (params == nullptr) return -1;
   try {
-    return RunExportSteps(params);
+    return RunExportSteps(params, hooks);
   } catch (const ECancelled&) {
     // The user chose to stop when a packed template could not be read (the
     // options dialog reads the default style sheet): nothing more to say.
