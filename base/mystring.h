@@ -133,3 +133,12 @@ std::string ReplaceText(const std::string& text, const std::string& find,
                         const std::string& replacement, bool all = true);
 // Case-insensitive (ASCII) equality of platform strings.
 bool SameText(const std::string& a, const std::string& b);
+// Position of the first occurrence of what in text at or after from, ASCII
+// letters in any case; std::string::npos when there is none or what is empty.
+size_t FindNoCase(const std::string& text, const std::string& what, size_t from = 0);
+// printf into a text of any length.
+std::string FormatText(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;

@@ -5,10 +5,9 @@
 #include "base/files.h"
 #include "base/mystring.h"
 #include "platform/text.h"
+#include "textops/ascii.h"
 
 namespace {
-
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool IsPageNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
@@ -33,7 +32,7 @@ std::string FirstFreeNumberedName(const std::string& stem, const std::string& ex
 // A zero byte, which no path holds, keeps stem and extension apart ("a.b" +
 // "" and "a" + ".b" give different names).
 std::string TPageNumberMemo::Key(const std::string& stem, const std::string& ext) {
-  return LowerAscii(stem) + '\0' + LowerAscii(ext);
+  return textops::AsciiLowered(stem) + '\0' + textops::AsciiLowered(ext);
 }
 
 int TPageNumberMemo::Taken(const std::string& stem, const std::string& ext) const {
@@ -46,36 +45,6 @@ void TPageNumberMemo::SetTaken(const std::string& stem, const std::string& ext, 
   if (number > taken) taken = number;
 }
 
-std::string LowerAscii(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) c = LowerChar(c);
-  return lower;
-}
-
-size_t FindNoCase(const std::string& text, const std::string& what, size_t from) {
-  if (what.empty() || text.size() < what.size()) return std::string::npos;
-  // Pages are searched whole for short words: skip to the places where the
-  // first letter stands, in either case, before comparing the rest.
-  const char first = LowerChar(what[0]);
-  const char other =
-      (first >= 'a' && first <= 'z') ? static_cast<char>(first - ('a' - 'A')) : first;
-  const char* data = text.data();
-  const size_t last = text.size() - what.size();
-  for (size_t i = from; i <= last; ++i) {
-    if (first == other) {  // no other case: jump there
-      const void* hit = memchr(data + i, first, last + 1 - i);
-      if (!hit) break;
-      i = static_cast<size_t>(static_cast<const char*>(hit) - data);
-    } else if (data[i] != first && data[i] != other) {
-      continue;
-    }
-    size_t k = 1;
-    while (k < what.size() && LowerChar(data[i + k]) == LowerChar(what[k])) ++k;
-    if (k == what.size()) return i;
-  }
-  return std::string::npos;
-}
-
 std::string TrimText(const std::string& text) {
   TMyString s(text.c_str());
   s.TrimLeft(wsAll);
@@ -83,7 +52,7 @@ std::string TrimText(const std::string& text) {
   return s.Str();
 }
 
-std::string ItemPathKey(const std::string& path) { return LowerAscii(JoinPath(path, "")); }
+std::string ItemPathKey(const std::string& path) { return textops::AsciiLowered(JoinPath(path, "")); }
 
 void TTreeWebItemList::IndexSlot(int index) const {
   const __TTreeWebItem* item = FData[index];

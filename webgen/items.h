@@ -102,13 +102,6 @@ class TTreeWebItemList : public TIndexedObjList<__TTreeWebItem> {
   mutable std::unordered_multimap<size_t, int> FIndex;
 };
 
-// text with ASCII letters in lower case, every other byte as it is: the
-// form in which names compare "without regard to letter case".
-std::string LowerAscii(const std::string& text);
-// Position of the first occurrence of what in text at or after from, ASCII
-// letters in any case; std::string::npos when there is none or what is empty.
-size_t FindNoCase(const std::string& text, const std::string& what, size_t from = 0);
-
 // text without blanks and control characters at either end.
 std::string TrimText(const std::string& text);
 

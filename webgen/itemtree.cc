@@ -12,6 +12,7 @@
 #include "platform/window.h"
 #include "webgen/export_run.h"
 #include "webgen/notetext.h"
+#include "textops/ascii.h"
 
 const char kItemsRootFolder[] = "\\Organizer\\data\\";
 const char kNoteFileName[] = "_~_~_notes.rtf";
@@ -26,7 +27,7 @@ std::string TextOf(const char* text) { return text ? text : ""; }
 // Both orders of a pair give one key; the length prefix keeps any two
 // different pairs apart whatever bytes the paths hold.
 std::string PairKey(const std::string& first, const std::string& second) {
-  std::string a = LowerAscii(first), b = LowerAscii(second);
+  std::string a = textops::AsciiLowered(first), b = textops::AsciiLowered(second);
   if (b < a) std::swap(a, b);
   return std::to_string(a.size()) + ":" + a + b;
 }
@@ -121,7 +122,7 @@ std::vector<int> __TFolderLinks::LinksOf(const std::string& path) const {
   auto range = FPaths.equal_range(std::hash<std::string>()(key));
   for (auto it = range.first; it != range.second; ++it) {
     const __TFolderLink* link = FData[it->second];
-    if (link && (LowerAscii(link->First) == key || LowerAscii(link->Second) == key))
+    if (link && (textops::AsciiLowered(link->First) == key || textops::AsciiLowered(link->Second) == key))
       positions.push_back(it->second);
   }
   std::sort(positions.begin(), positions.end());
@@ -134,7 +135,7 @@ void __TFolderLinks::IndexSlot(int index) const {
   if (!link) return;
   std::hash<std::string> hash;
   FPairs.emplace(hash(PairKey(link->First, link->Second)), index);
-  size_t first = hash(LowerAscii(link->First)), second = hash(LowerAscii(link->Second));
+  size_t first = hash(textops::AsciiLowered(link->First)), second = hash(textops::AsciiLowered(link->Second));
   FPaths.emplace(first, index);
   if (second != first) FPaths.emplace(second, index);
 }

@@ -42,12 +42,6 @@ const TBlankRule kBlankTable[] = {
     {"     ", 5}, {"    ", 4},     {"   ", 3},     {"  ", 2},
 };
 
-// Titles and file names are data: the five characters that could end a text
-// or an attribute value are written as entities.
-const TReplaceRule kHtmlEscapeTable[] = {
-    {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}, {"'", "&#39;"},
-};
-
 // Whichever of these occurs first starts the next link.
 const char* const kLinkPrefixes[] = {
     "http://", "mailto:", "file://", "ftp://",  "telnet://",
@@ -90,8 +84,6 @@ int InstallTextPage(TExportRun& run, const std::string& page, const std::string&
 }
 
 }  // namespace
-
-std::string HtmlEscape(const std::string& text) { return ApplyTable(text, kHtmlEscapeTable); }
 
 std::string EscapeNoteText(const std::string& text) { return ApplyTable(text, kNoteEscapeTable); }
 

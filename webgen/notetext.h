@@ -52,6 +52,3 @@ std::string KeepBlanksVisible(const std::string& text);
 
 // Gives an item that has attachments but no page the "contents absent" page.
 void WriteNoContentPage(TExportRun& run, __TTreeWebItem& item);
-
-// Text made safe for HTML text and attribute values (& < > " ').
-std::string HtmlEscape(const std::string& text);

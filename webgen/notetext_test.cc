@@ -108,12 +108,6 @@ TEST(NoteText, MakesAnchorsOnlyForLinkPrefixes) {
   for (const TextCase& c : cases) EXPECT_EQ(MakeUrlAnchor(c.input), c.expected) << c.input;
 }
 
-TEST(NoteText, EscapesTitlesForHtml) {
-  EXPECT_EQ(HtmlEscape("Plain title"), "Plain title");
-  EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"),
-            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
-}
-
 // Pages are written from the repository's templates.
 class NotePageTest : public ::testing::Test {
  protected:

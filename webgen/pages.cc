@@ -12,6 +12,7 @@
 #include "webgen/notetext.h"
 #include "webgen/templates.h"
 #include "webgen/webcontent.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -76,7 +77,7 @@ void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
                       const __TFolderLinks& links, TItemPageTexts& texts) {
   if (!PageFileExists(item.PageFile)) return;
   // ".htm", ".shtml", pictures and the rest are not ours to change.
-  if (LowerAscii(ExtractFileExt(item.PageFile)) != ".html") return;
+  if (textops::AsciiLowered(ExtractFileExt(item.PageFile)) != ".html") return;
   const std::string& head = texts.StyleSheet();
   std::string headline = HeadlineText(item, items, links, texts.Headline());
   InsertHeadAndHeadline(item.PageFile, head, headline);

@@ -27,6 +27,7 @@
 #include "webgen/items.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -98,7 +99,7 @@ bool IsNotePage(const std::string& name) {
 
 // The bytes of a file as both targets write them.
 std::string Normalised(const std::string& name, std::string bytes) {
-  std::string ext = LowerAscii(ExtractFileExt(name));
+  std::string ext = textops::AsciiLowered(ExtractFileExt(name));
   if (ext == ".html" || ext == ".htm") {
     bytes = ReplaceText(bytes, PageCharsetText(), kTemplateCharsetText);
     std::string date;
@@ -128,7 +129,7 @@ std::string SiteListing(const std::string& folder) {
   std::map<std::string, std::string> lines;
   for (const platform::DirEntry& entry : entries) {
     if (IsDotEntry(entry.name)) continue;
-    std::string name = LowerAscii(entry.name);
+    std::string name = textops::AsciiLowered(entry.name);
     lines[name] = entry.isDirectory ? "folder"
                                     : ChecksumOf(Normalised(name, ReadWholeFile(JoinPath(folder, entry.name))));
   }

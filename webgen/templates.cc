@@ -1,6 +1,8 @@
 #include "webgen/templates.h"
 
+#include "base/mystring.h"
 #include "base/streams.h"
+#include "platform/text.h"
 #include "settings/settings.h"
 
 namespace {
@@ -8,28 +10,13 @@ namespace {
 const char kStyleTemplate[] = "kyx2web_htmlstyle.html";
 const char kHeadlineTemplate[] = "kyx2web_headline.html";
 
-char LowerAscii(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
-
-// Position of find in text at or after start, ASCII case ignored; npos when
-// none.
-std::string::size_type FindIgnoringCase(const std::string& text, const std::string& find,
-                                        std::string::size_type start) {
-  if (find.empty() || text.size() < find.size()) return std::string::npos;
-  for (std::string::size_type at = start; at + find.size() <= text.size(); ++at) {
-    std::string::size_type i = 0;
-    while (i < find.size() && LowerAscii(text[at + i]) == LowerAscii(find[i])) ++i;
-    if (i == find.size()) return at;
-  }
-  return std::string::npos;
-}
-
 std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& find,
                                    const std::string& value) {
   // The places first, so that the result is made at its size once (a value
   // such as the navigation tree's script can be megabytes).
   std::vector<std::string::size_type> places;
-  for (std::string::size_type at = FindIgnoringCase(text, find, 0); at != std::string::npos;
-       at = FindIgnoringCase(text, find, at + find.size()))
+  for (std::string::size_type at = FindNoCase(text, find, 0); at != std::string::npos;
+       at = FindNoCase(text, find, at + find.size()))
     places.push_back(at);
   if (places.empty()) return text;
   std::string result;
@@ -80,4 +67,75 @@ std::string StyleSheetText(TTemplateCache* cache) {
 
 std::string HeadlineTemplateText(TTemplateCache* cache) {
   return ReadTemplateText(TemplatePath(kHeadlineTemplate, cache), cache);
+}
+
+const char kTemplateCharsetText[] = "charset=\"utf-8\"";
+
+std::string PageCharsetText() { return "charset=\"" + platform::PageCharset() + "\""; }
+
+std::string WithPageCharset(const std::string& text) {
+  std::string wanted = PageCharsetText();
+  return wanted == kTemplateCharsetText ? text
+                                        : FillTemplateText(text, {kTemplateCharsetText}, {wanted});
+}
+
+namespace {
+
+// The placeholders and values of a page fill: the charset declaration
+// first, where the platform's differs from the templates'.
+void PagePlaceholders(const std::vector<std::string>& placeholders,
+                      const std::vector<std::string>& values, std::vector<std::string>* names,
+                      std::vector<std::string>* texts) {
+  std::string wanted = PageCharsetText();
+  if (wanted != kTemplateCharsetText) {
+    names->push_back(kTemplateCharsetText);
+    texts->push_back(wanted);
+  }
+  names->insert(names->end(), placeholders.begin(), placeholders.end());
+  texts->insert(texts->end(), values.begin(), values.end());
+}
+
+}  // namespace
+
+void FillTemplatePage(const std::string& file, const std::vector<std::string>& placeholders,
+                      const std::vector<std::string>& values) {
+  std::vector<std::string> names, texts;
+  PagePlaceholders(placeholders, values, &names, &texts);
+  FillTemplateFile(file, names, texts);
+}
+
+int InstallTemplatePage(const std::string& path, const std::string& page,
+                        const std::vector<std::string>& placeholders,
+                        const std::vector<std::string>& values, TTemplateCache* cache) {
+  std::vector<std::string> names, texts;
+  PagePlaceholders(placeholders, values, &names, &texts);
+  return InstallFilledTemplateFile(path, page, names, texts, cache);
+}
+
+std::string FillDataPlaceholders(const std::string& text,
+                                 const std::vector<std::string>& placeholders,
+                                 const std::vector<std::string>& values) {
+  if (placeholders.size() != values.size()) throw 1;
+  std::string out;
+  size_t pos = 0;
+  // Each placeholder's next occurrence is kept until the walk passes it, so
+  // the text is searched once per placeholder and occurrence, not once per
+  // placeholder for every replacement.
+  std::vector<size_t> next(placeholders.size());
+  for (size_t k = 0; k < placeholders.size(); ++k) next[k] = FindNoCase(text, placeholders[k], 0);
+  for (;;) {
+    size_t best = std::string::npos, which = 0;
+    for (size_t k = 0; k < placeholders.size(); ++k) {
+      if (next[k] != std::string::npos && next[k] < pos)
+        next[k] = FindNoCase(text, placeholders[k], pos);
+      size_t at = next[k];
+      if (at < best) best = at, which = k;
+    }
+    if (best == std::string::npos) break;
+    out.append(text, pos, best - pos);
+    out += values[which];
+    pos = best + placeholders[which].size();
+  }
+  out.append(text, pos, std::string::npos);
+  return out;
 }

@@ -1,7 +1,12 @@
 // Filling the website's templates: their "%Name%" placeholders replaced by
-// values, in a file or in a text, and the two templates every page uses (the
-// style sheet and the headline block). Finding and reading a template is the
+// values, in a file or in a text, the pages' charset declaration, and the
+// two templates every page uses (the style sheet and the headline block). Finding and reading a template is the
 // template pack's part (templpack/template_files.h).
+//
+// The charset: the templates declare charset="utf-8"; pages must declare the
+// charset their text is in (platform::PageCharset()). FillTemplatePage fills
+// a copied template page and makes its declaration right in one rewrite; on
+// a platform whose pages are UTF-8 it is exactly FillTemplateFile.
 //
 // Placeholders match without regard to ASCII letter case; every occurrence
 // is replaced, left to right, and an inserted value is never searched again
@@ -37,3 +42,30 @@ std::string FillTemplateText(std::string text, const std::vector<std::string>& p
 std::string StyleSheetText(TTemplateCache* cache = nullptr);
 // The text of "kyx2web_headline.html".
 std::string HeadlineTemplateText(TTemplateCache* cache = nullptr);
+
+// Every placeholder (letters in any case) replaced by its value in one walk
+// from left to right: an inserted value is never searched again, so a title
+// that happens to hold a placeholder name stays text. Lists of different
+// lengths are a programming error (throws 1).
+std::string FillDataPlaceholders(const std::string& text,
+                                 const std::vector<std::string>& placeholders,
+                                 const std::vector<std::string>& values);
+
+// The declaration every template page carries, and the one the pages of this
+// platform need.
+extern const char kTemplateCharsetText[];  // charset="utf-8"
+std::string PageCharsetText();             // charset="<platform::PageCharset()>"
+
+// text with the templates' charset declaration replaced by the page one.
+std::string WithPageCharset(const std::string& text);
+
+// FillTemplateFile, with the charset declaration made right first, before
+// any value is put in, so that no value is ever changed by it.
+void FillTemplatePage(const std::string& file, const std::vector<std::string>& placeholders,
+                      const std::vector<std::string>& values);
+// InstallTemplateFile of the template at path to page, then FillTemplatePage
+// of page, with page written once (InstallFilledTemplateFile): the same page,
+// messages and result.
+int InstallTemplatePage(const std::string& path, const std::string& page,
+                        const std::vector<std::string>& placeholders,
+                        const std::vector<std::string>& values, TTemplateCache* cache = nullptr);

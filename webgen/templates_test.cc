@@ -14,6 +14,7 @@
 #include "engine/grv_wrapper.h"
 #include "platform/dynlib.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "templpack/selfextract.h"
 #include "webgen/testing/webgen_fixture.h"
@@ -460,6 +461,53 @@ TEST_F(PackedLibraryTest, ClosingThePackEmptiesTheSlot) {
   MsgBoxRecorder boxes;
   EXPECT_EQ("", ReadTemplateText(TemplatePath("index.html"))) << "no pack, no template";
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+}
+
+}  // namespace
+
+namespace {
+
+using webgen_testing::ReadWholeFile;
+using webgen_testing::ScratchDir;
+using webgen_testing::WriteWholeFile;
+
+TEST(FillDataPlaceholdersTest, FillsEveryPlaceholderOnceWithoutSearchingValues) {
+  struct FillCase {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<std::string> names = {"%A%", "%B%"};
+  const std::vector<std::string> values = {"<%B%>", "[%a%]"};
+  const FillCase cases[] = {
+      {"", ""},
+      {"no placeholder", "no placeholder"},
+      {"%a%%B%%b%", "<%B%>[%a%][%a%]"},
+      {"x%A%y%A", "x<%B%>y%A"},
+      {"%%A%%", "%<%B%>%"},
+  };
+  for (const FillCase& c : cases)
+    EXPECT_EQ(FillDataPlaceholders(c.text, names, values), c.expected) << c.text;
+}
+
+TEST(FillDataPlaceholdersTest, ListsOfDifferentLengthsAreMisuse) {
+  EXPECT_THROW(FillDataPlaceholders("%A%", {"%A%"}, {}), int);
+}
+
+TEST(PageCharsetTest, PagesDeclareThePlatformCharset) {
+  EXPECT_EQ(PageCharsetText(), "charset=\"" + platform::PageCharset() + "\"");
+  const std::string page = "<head><meta charset=\"utf-8\"></head>";
+  std::string expected = "<head><meta " + PageCharsetText() + "></head>";
+  EXPECT_EQ(WithPageCharset(page), expected);
+  if (platform::PageCharset() == "utf-8") EXPECT_EQ(WithPageCharset(page), page);
+
+  // A value that holds the declaration is put in after the charset is made
+  // right, so it stays as it is.
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string file = JoinPath(dir.path(), "page.html");
+  ASSERT_TRUE(WriteWholeFile(file, page + "%V%"));
+  FillTemplatePage(file, {"%V%"}, {"charset=\"utf-8\""});
+  EXPECT_EQ(ReadWholeFile(file), expected + "charset=\"utf-8\"");
 }
 
 }  // namespace

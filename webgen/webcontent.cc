@@ -16,6 +16,7 @@
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/templates.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -47,12 +48,6 @@ std::string ReadPageText(const std::string& pageFile) {
 void SetNames(TAutoStrings& list, const std::vector<std::string>& names) {
   list.Release();
   for (const std::string& name : names) list.Add(name);
-}
-
-std::vector<std::string> NamesOf(const TAutoStrings& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Get(i));
-  return names;
 }
 
 // Whether the stream, read from its start, holds the bytes of file b
@@ -186,7 +181,7 @@ bool StaysInsideFolder(const std::string& name) {
 }
 
 void TPageLinks::Add(const std::string& value) {
-  if (FSeen.insert(LowerAscii(value)).second) FValues.push_back(value);
+  if (FSeen.insert(textops::AsciiLowered(value)).second) FValues.push_back(value);
 }
 
 void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links) {
@@ -285,7 +280,7 @@ std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
   std::string result = pictureFile;
   std::string frameTemplate =
       ResolveTemplateFile(TemplatePath(kImageFrameTemplate, &run.Templates));
-  if (IsOneOf(LowerAscii(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
+  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
       !frameTemplate.empty() && PathExists(frameTemplate) && run.Settings.PhotoFrameEnabled()) {
     std::string title = HintOf(engine, folder);
     std::string hint = HintOf(engine, file);
@@ -354,7 +349,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
           [&](TMyStream& copy) { CopyToFile(copy, page); }))
     return false;
 
-  if (IsOneOf(LowerAscii(ExtractFileExt(page)), kHtmlPageExts))
+  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts))
     ExportPageLinks(run, item.Path, page, files);
   else
     page = MakeImageFramePage(run, folder, chosenEntry, page);

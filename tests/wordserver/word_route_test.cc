@@ -30,6 +30,7 @@
 #include "host/json.h"
 #include "settings/settings.h"
 #include "tests/wordserver/word_server.h"
+#include "textops/ascii.h"
 #endif
 
 namespace {
@@ -388,7 +389,7 @@ class WordRoute : public RouteTestBase {
     EXPECT_TRUE(same) << "server log:\n" << Lines(lines) << "expected:\n" << Lines(expected);
   }
   // The final page path of a note page, as the scan gives it to SaveAs.
-  std::string PagePath(const char* name) const { return LowerAscii(site_->Out(name)); }
+  std::string PagePath(const char* name) const { return textops::AsciiLowered(site_->Out(name)); }
   std::vector<NoteCalls> Converted(const std::vector<Note>& notes) const {
     std::vector<NoteCalls> calls;
     for (const Note& note : notes) calls.push_back({PagePath(note.page), NoteCalls::kConverted});
