@@ -7,6 +7,7 @@
 #include <cstring>
 #include <vector>
 
+#include "base/misuse.h"
 #include "textops/ascii.h"
 
 namespace {
@@ -431,7 +432,7 @@ bool TMyString::MatchWildcard(const char* pattern, bool caseSensitive) const {
 }
 
 void TMyString::Attach(char* buffer) {
-  if (buffer != nullptr && buffer == FText) throw 1;
+  if (buffer != nullptr && buffer == FText) throw EMisuse("Attach of the buffer held already");
   delete[] FText;
   FText = buffer;
 }

@@ -101,7 +101,7 @@ class TMyString {
   bool MatchWildcard(const char* pattern, bool caseSensitive) const;
 
   // Takes ownership of buffer (allocated with new char[], zero-terminated),
-  // releasing the old one. Attaching the own buffer throws the integer 1.
+  // releasing the old one. Attaching the own buffer throws EMisuse.
   void Attach(char* buffer);
   // Gives up the buffer (may be null); the caller delete[]s it.
   char* Detach();

@@ -1,4 +1,5 @@
 #include "base/mystring.h"
+#include "base/misuse.h"
 
 #include <gtest/gtest.h>
 
@@ -363,12 +364,7 @@ TEST(TMyStringTest, AttachAndDetach) {
   char* buffer = new char[4]{'n', 'e', 'w', 0};
   s.Attach(buffer);
   EXPECT_STREQ(s.Text(), "new");
-  EXPECT_THROW(s.Attach(buffer), int);
-  try {
-    s.Attach(buffer);
-  } catch (int value) {
-    EXPECT_EQ(value, 1);
-  }
+  EXPECT_THROW(s.Attach(buffer), EMisuse);
   EXPECT_STREQ(s.Text(), "new") << "a refused Attach keeps the buffer";
   char* detached = s.Detach();
   EXPECT_EQ(detached, buffer);

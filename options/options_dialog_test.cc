@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/streams.h"
@@ -370,7 +371,7 @@ TEST_F(OptionsDialogTest, RunEventShowsWhatAHandlerRaises) {
       {"raises an error", [] { throw std::runtime_error("the handler failed"); }, "the handler failed"},
       {"raises a foundation error",
        [] { RaiseOpenFileErr("x", 2); }, "Failed to open file!"},
-      {"raises the integer 1", [] { throw 1; }, "An internal error occurred."},
+      {"raises a misuse error", [] { throw EMisuse("misuse"); }, "An internal error occurred."},
   };
   auto dialog = Open();
   for (const Case& c : kCases) {

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "base/containers.h"
@@ -66,7 +67,7 @@ const Getter kGetters[] = {
 const Getter& GetterOf(const std::string& name) {
   for (const Getter& g : kGetters)
     if (name == g.name) return g;
-  throw 1;
+  throw std::invalid_argument("no getter for " + name);
 }
 
 TEST_F(SettingsTest, MissingValuesReadTheirDefaults) {

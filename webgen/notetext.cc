@@ -5,6 +5,7 @@
 #include <memory>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/mystring.h"
@@ -170,7 +171,7 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
   platform::RichEditControl* edit = run.RichEdit;
   std::string text;
   try {
-    if (!edit) throw 1;
+    if (!edit) throw EMisuse("no rich-edit control");
     edit->Clear();
     edit->LoadRtfFile(rtfFile);
     text = TrimText(edit->AnsiGetText());

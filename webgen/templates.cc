@@ -1,5 +1,6 @@
 #include "webgen/templates.h"
 
+#include "base/misuse.h"
 #include "base/mystring.h"
 #include "base/streams.h"
 #include "platform/text.h"
@@ -36,7 +37,7 @@ std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& f
 int InstallFilledTemplateFile(const std::string& path, const std::string& destination,
                               const std::vector<std::string>& placeholders,
                               const std::vector<std::string>& values, TTemplateCache* cache) {
-  if (placeholders.size() != values.size()) throw 1;
+  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
   std::string bytes;
   if (!ReadTemplateForCopy(path, cache, &bytes)) return -1;
   std::string filled = FillTemplateText(bytes, placeholders, values);
@@ -47,7 +48,7 @@ int InstallFilledTemplateFile(const std::string& path, const std::string& destin
 
 std::string FillTemplateText(std::string text, const std::vector<std::string>& placeholders,
                              const std::vector<std::string>& values) {
-  if (placeholders.size() != values.size()) throw 1;
+  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
   for (size_t i = 0; i < placeholders.size(); ++i)
     text = ReplaceAllIgnoringCase(text, placeholders[i], values[i]);
   return text;
@@ -115,7 +116,7 @@ int InstallTemplatePage(const std::string& path, const std::string& page,
 std::string FillDataPlaceholders(const std::string& text,
                                  const std::vector<std::string>& placeholders,
                                  const std::vector<std::string>& values) {
-  if (placeholders.size() != values.size()) throw 1;
+  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
   std::string out;
   size_t pos = 0;
   // Each placeholder's next occurrence is kept until the walk passes it, so

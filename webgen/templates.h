@@ -30,7 +30,7 @@ int InstallFilledTemplateFile(const std::string& path, const std::string& destin
                               const std::vector<std::string>& values,
                               TTemplateCache* cache = nullptr);
 // Rewrites file with placeholders[i] replaced by values[i], in list order.
-// Lists of different lengths are a programming error (throws 1).
+// Lists of different lengths are a programming error (throws EMisuse).
 void FillTemplateFile(const std::string& file, const std::vector<std::string>& placeholders,
                       const std::vector<std::string>& values);
 // The same replacement on a text in memory.
@@ -46,7 +46,7 @@ std::string HeadlineTemplateText(TTemplateCache* cache = nullptr);
 // Every placeholder (letters in any case) replaced by its value in one walk
 // from left to right: an inserted value is never searched again, so a title
 // that happens to hold a placeholder name stays text. Lists of different
-// lengths are a programming error (throws 1).
+// lengths are a programming error (throws EMisuse).
 std::string FillDataPlaceholders(const std::string& text,
                                  const std::vector<std::string>& placeholders,
                                  const std::vector<std::string>& values);

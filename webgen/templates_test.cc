@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "base/streams.h"
 #include "base/test_support.h"
@@ -135,8 +136,8 @@ TEST(FillTemplateTextTest, ReplacesEveryOccurrenceIgnoringCase) {
 }
 
 TEST(FillTemplateTextTest, ListsOfDifferentLengthsAreMisuse) {
-  EXPECT_THROW(FillTemplateText("%A%", {"%A%", "%B%"}, {"a"}), int);
-  EXPECT_THROW(FillTemplateText("%A%", {}, {"a"}), int);
+  EXPECT_THROW(FillTemplateText("%A%", {"%A%", "%B%"}, {"a"}), EMisuse);
+  EXPECT_THROW(FillTemplateText("%A%", {}, {"a"}), EMisuse);
 }
 
 TEST_F(TemplatesTest, FillTemplateFileRewritesTheFile) {
@@ -490,7 +491,7 @@ TEST(FillDataPlaceholdersTest, FillsEveryPlaceholderOnceWithoutSearchingValues) 
 }
 
 TEST(FillDataPlaceholdersTest, ListsOfDifferentLengthsAreMisuse) {
-  EXPECT_THROW(FillDataPlaceholders("%A%", {"%A%"}, {}), int);
+  EXPECT_THROW(FillDataPlaceholders("%A%", {"%A%"}, {}), EMisuse);
 }
 
 TEST(PageCharsetTest, PagesDeclareThePlatformCharset) {
