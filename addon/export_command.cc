@@ -80,7 +80,7 @@ bool FormatDecimals(const std::string& format, const int* args, int count, std::
   return true;
 }
 
-// Step 5: true when the host is recent enough, or when the user holds
+// True when the host is recent enough, or when the user holds
 // Control and Alt down as the upgrade prompt closes.
 bool PassesVersionGate(uint32_t hostVersion) {
   if (hostVersion >= kLowestHostVersion) return true;
@@ -89,7 +89,7 @@ bool PassesVersionGate(uint32_t hostVersion) {
   return IsCtrlDown() && IsAltDown();
 }
 
-// Step 12: locates the pack in the add-on's file and opens it through the
+// Locates the pack in the add-on's file and opens it through the
 // engine. The closer takes whatever was opened. Errors of reading the file
 // are the caller's.
 void OpenTemplatePack(TGRV_DllWrapper& engine, const std::string& addonFile,
@@ -101,14 +101,16 @@ void OpenTemplatePack(TGRV_DllWrapper& engine, const std::string& addonFile,
   if (pack == 0) ShowMsgBox(std::string(kPackNotOpenedMessage) + kTemplPackName + "'", kMsgPlain);
 }
 
-// Step 13: true when the options dialog was closed with OK. The dialog goes
+// True when the options dialog was closed with OK. The dialog goes
 // as soon as it closes.
 bool ShowOptionsDialog() {
   TDlgBox_CustomTreeWeb dialog(JoinPath(ModuleFolder(), kStyleTemplateName));
   return dialog.ShowModal() == kDialogOk;
 }
 
-// Steps 6 to 19, after the database, owner, title and version checks.
+// The command once the database, the owner window, the title and the host
+// version have been checked: the selected item, the binding, the lock, the
+// pack, the dialog and the export.
 int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks) {
   if (host.SelectedItem.empty()) {
     ShowMsgBox(kNoItemSelectedMessage, kMsgInformation);
@@ -116,7 +118,7 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   }
   if (host.Database == 0 || host.MainWindow == 0 || host.EngineModule == 0) return -1;
 
-  // Step 9. The holder owns the binding of the previous command from here
+  // The holder owns the binding of the previous command from here
   // on, so the slot must not name it any more: if the new binding cannot be
   // made, nothing current may point at a destroyed object.
   TAutoObjPtr<TGRV_DllWrapper*> previousBinding(CurrentGrvBinding());
@@ -151,13 +153,13 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   if (!ShowOptionsDialog()) return -1;
 
   TWaitCursor waitCursor;
-  const std::string targetFolder = GetPathHistory_Webloom();
+  const std::string targetFolder = GetTargetFolder();
   if (targetFolder.empty()) {
     ShowMsgBox(kNoTargetFolderMessage, kMsgInformation);
     return -1;
   }
   const std::string root =
-      GetLoomwebExprotRange() == kRangeEntireDatabase ? std::string() : host.SelectedItem;
+      GetExportRange() == kRangeEntireDatabase ? std::string() : host.SelectedItem;
 
   try {
     GenerateTreeWeb(host.MainWindow, host.ProgressRangeMsg, host.ProgressStepMsg, *engine,

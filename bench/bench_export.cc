@@ -253,8 +253,8 @@ bool RunBenchExport(const TBenchExportArgs& args, TBenchExportReport* report) {
   // The user's choices of an export of the whole database into the output
   // folder, stored as the options dialog stores them (kyx export --all
   // --out does the same); the dialog then confirms them as they are.
-  SetPathHistory_Webloom(textops::WithBackslashes(args.outputFolder));
-  SetLoomwebExprotRange(1);
+  SetTargetFolder(textops::WithBackslashes(args.outputFolder));
+  SetExportRange(1);
 
   THost host(report);
   std::string params;

@@ -1,13 +1,13 @@
 // The export's work must grow linearly with the number of items: a whole
 // export of the benchmark notebook (bench_db.h) at 2,000 and at 20,000 items,
-// run as the export command runs it (bench_export.h), compared per item.
+// run through the export command itself (bench_export.h), compared per item.
 //
 // What is compared: the storage engine calls (through counting wrappers on
 // the binding), the existence checks and whole-folder reads of the file
-// layer (its work counters), and the CPU time of the process. Any of the
-// lookups that used to be linear scans (items, links, the script tree's
-// enumeration), the probing of numbered page names, a file layer that reads
-// a large output folder again, or an engine that answers in more than
+// layer (its work counters), and the CPU time of the process. A lookup by
+// linear scan (of the items, the links, the script tree's enumeration),
+// probing numbered page names from 1 each time, a file layer that reads a
+// large output folder again, or an engine that answers in more than
 // constant or logarithmic time makes the per-item figures of the larger
 // export grow about tenfold; linear work keeps them level. The limits leave
 // room for what legitimately grows (longer paths, deeper trees) and for a

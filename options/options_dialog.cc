@@ -91,11 +91,11 @@ TDlgBox_CustomTreeWeb::TDlgBox_CustomTreeWeb(const std::string& defaultStylePath
   f.SetLabelText(kIdURL, kDialogURL);
   f.SetLabelText(kIdContact, kDialogContact);
   f.SetActivePage(kPageGeneral);
-  f.SetTargetFolder(GetPathHistory_Webloom());
-  f.SetItemIndex(kIdRange, RangeItem(GetLoomwebExprotRange()));
-  f.SetItemIndex(kIdSplitFrame, GetLoomwebAboveBelow() ? 1 : 0);
-  f.SetChecked(kIdConvertRTF2HTML, GetLoomwebKeepRTFFormatting());
-  std::string style = GetLoomwebStyleSheet();
+  f.SetTargetFolder(GetTargetFolder());
+  f.SetItemIndex(kIdRange, RangeItem(GetExportRange()));
+  f.SetItemIndex(kIdSplitFrame, GetFramesAboveBelow() ? 1 : 0);
+  f.SetChecked(kIdConvertRTF2HTML, GetKeepRtfFormatting());
+  std::string style = GetCustomStyleSheet();
   if (style.empty()) {
     Btn_LoadDefClick();
   } else {
@@ -116,14 +116,14 @@ platform::WindowRef TDlgBox_CustomTreeWeb::Owner() {
 
 void TDlgBox_CustomTreeWeb::OKBtnClick() {
   TDialogFields& f = Fields();
-  SetPathHistory_Webloom(f.TargetFolder());
-  SetLoomwebExprotRange(f.ItemIndex(kIdRange));
-  SetLoomwebAboveBelow(f.ItemIndex(kIdSplitFrame) != 0);
-  SetLoomwebKeepRTFFormatting(f.Checked(kIdConvertRTF2HTML));
+  SetTargetFolder(f.TargetFolder());
+  SetExportRange(f.ItemIndex(kIdRange));
+  SetFramesAboveBelow(f.ItemIndex(kIdSplitFrame) != 0);
+  SetKeepRtfFormatting(f.Checked(kIdConvertRTF2HTML));
   // A default style is stored only once the user made it his own; a stored
   // one is kept up to date on every OK.
-  if (!GetLoomwebStyleSheet().empty() || f.StyleModified())
-    SetLoomwebStyleSheet(WithCrLf(f.StyleText()));
+  if (!GetCustomStyleSheet().empty() || f.StyleModified())
+    SetCustomStyleSheet(WithCrLf(f.StyleText()));
 }
 
 void TDlgBox_CustomTreeWeb::Edit_TargetFolderExit() {
@@ -136,7 +136,7 @@ void TDlgBox_CustomTreeWeb::Edit_TargetFolderExit() {
 }
 
 void TDlgBox_CustomTreeWeb::Btn_BrowseClick() {
-  std::string folder = BrowseForFolder(Owner(), kBrowseTitle, GetPathHistory_Webloom());
+  std::string folder = BrowseForFolder(Owner(), kBrowseTitle, GetTargetFolder());
   if (folder.empty()) return;
   Fields().SetTargetFolder(folder);
   Fields().FocusTargetFolder();

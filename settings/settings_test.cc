@@ -52,12 +52,12 @@ struct Getter {
 std::string Flag(bool b) { return b ? "true" : "false"; }
 
 const Getter kGetters[] = {
-    {"PathHistory_Webloom", [] { return GetPathHistory_Webloom(); }, ""},
-    {"LoomwebExprotRange", [] { return std::to_string(GetLoomwebExprotRange()); }, "0"},
-    {"LoomwebAboveBelow", [] { return Flag(GetLoomwebAboveBelow()); }, "false"},
-    {"LoomwebKeepRTFFormatting", [] { return Flag(GetLoomwebKeepRTFFormatting()); }, "true"},
-    {"LoomwebStyleSheet", [] { return GetLoomwebStyleSheet(); }, ""},
-    {"LoomwebSimple", [] { return Flag(GetLoomwebSimple()); }, "false"},
+    {"PathHistory_Webloom", [] { return GetTargetFolder(); }, ""},
+    {"LoomwebExprotRange", [] { return std::to_string(GetExportRange()); }, "0"},
+    {"LoomwebAboveBelow", [] { return Flag(GetFramesAboveBelow()); }, "false"},
+    {"LoomwebKeepRTFFormatting", [] { return Flag(GetKeepRtfFormatting()); }, "true"},
+    {"LoomwebStyleSheet", [] { return GetCustomStyleSheet(); }, ""},
+    {"LoomwebSimple", [] { return Flag(GetSimpleOutline()); }, "false"},
     {"URLDetect", [] { return Flag(GetURLDetect()); }, "true"},
     {"PhotoFrameEnabled", [] { return Flag(GetPhotoFrameEnabled()); }, "true"},
     {"BrowseWebFileExts", [] { return GetBrowseWebFileExts(); },
@@ -146,13 +146,13 @@ TEST_F(SettingsTest, SettersStoreTheTableTypes) {
     ValueType type;
     const char* expected;
   } cases[] = {
-      {"PathHistory_Webloom", [] { return SetPathHistory_Webloom("D:\\out\\"); }, ValueType::String,
+      {"PathHistory_Webloom", [] { return SetTargetFolder("D:\\out\\"); }, ValueType::String,
        "D:\\out\\"},
-      {"LoomwebExprotRange", [] { return SetLoomwebExprotRange(1); }, ValueType::Integer, "1"},
-      {"LoomwebAboveBelow", [] { return SetLoomwebAboveBelow(true); }, ValueType::Integer, "true"},
-      {"LoomwebKeepRTFFormatting", [] { return SetLoomwebKeepRTFFormatting(false); },
+      {"LoomwebExprotRange", [] { return SetExportRange(1); }, ValueType::Integer, "1"},
+      {"LoomwebAboveBelow", [] { return SetFramesAboveBelow(true); }, ValueType::Integer, "true"},
+      {"LoomwebKeepRTFFormatting", [] { return SetKeepRtfFormatting(false); },
        ValueType::Integer, "false"},
-      {"LoomwebStyleSheet", [] { return SetLoomwebStyleSheet("body {}\r\np {}"); }, ValueType::String,
+      {"LoomwebStyleSheet", [] { return SetCustomStyleSheet("body {}\r\np {}"); }, ValueType::String,
        "body {}\r\np {}"},
   };
   for (const auto& c : cases) {
@@ -207,7 +207,7 @@ TEST_F(SettingsTest, OtherRootsDoNotOpen) {
   TRegEx machine(0x80000002u, kSettingsKeyPath, true);
   EXPECT_TRUE(machine.OpenFailed());
   EXPECT_FALSE(machine.WriteString("PathHistory_Webloom", "x"));
-  EXPECT_EQ("", GetPathHistory_Webloom());
+  EXPECT_EQ("", GetTargetFolder());
 }
 
 }  // namespace

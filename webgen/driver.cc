@@ -74,7 +74,7 @@ class TWordProcessor {
   // Attaches to a running instance, else starts one; hidden either way.
   void Connect() {
     const TAutomationServices& automation = Automation();
-    if (!automation.ProgIdRegistered(kWordProgId) || !GetLoomwebKeepRTFFormatting()) return;
+    if (!automation.ProgIdRegistered(kWordProgId) || !GetKeepRtfFormatting()) return;
     try {
       FObject = automation.AttachRunningObject(kWordProgId);
     } catch (...) {

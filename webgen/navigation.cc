@@ -135,7 +135,7 @@ void InstallSiteFiles(TExportRun& run) {
   }
 }
 
-bool IsSimpleOutline() { return GetLoomwebSimple(); }
+bool IsSimpleOutline() { return GetSimpleOutline(); }
 
 void FillDocumentTitle(const std::string& documentTitle, const std::string& outputFolder) {
   std::vector<const char*> pages;
@@ -158,7 +158,7 @@ void FillIndexFrame(const std::string& navigationPage, const std::string& defaul
   FillTemplateFile(JoinPath(outputFolder, kIndexPage),
                    {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
                    {PageHref(ExtractFileName(navigationPage)), PageHref(ExtractFileName(defaultPage)),
-                    GetLoomwebAboveBelow() ? "rows" : "cols"});
+                    GetFramesAboveBelow() ? "rows" : "cols"});
 }
 
 void BuildOutlinePage(TExportRun& run, const std::string& documentTitle) {

@@ -62,7 +62,7 @@ void FillTemplateFile(const std::string& file, const std::vector<std::string>& p
 }
 
 std::string StyleSheetText(TTemplateCache* cache) {
-  std::string custom = GetLoomwebStyleSheet();
+  std::string custom = GetCustomStyleSheet();
   return custom.empty() ? ReadTemplateText(TemplatePath(kStyleTemplate, cache), cache) : custom;
 }
 

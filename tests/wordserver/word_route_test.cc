@@ -312,7 +312,7 @@ class WordRoute : public RouteTestBase {
     std::string dbFile = JoinPath(site_->root(), "kyx" + n + ".kyx");
     std::string kyxLog = JoinPath(site_->root(), "kyx" + n + ".log");
     db.Write(dbFile);
-    bool word = GetLoomwebKeepRTFFormatting();
+    bool word = GetKeepRtfFormatting();
     settings_.SetString("PathHistory_Webloom", site_->out());
     settings_.SetFlag("LoomwebExprotRange", true);
     std::string command = "\"" + JoinPath(BinFolder(), "kyx.exe") + "\" export \"" + dbFile +
