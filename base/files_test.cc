@@ -11,6 +11,7 @@
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "platform/fs.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ TEST(SystemFoldersTest, TempFolderAndModule) {
 }
 
 TEST(AttributesTest, ExistenceAndReadOnly) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   const std::string file = folder.Write("a.txt", "x");
   EXPECT_TRUE(PathExists(file));
   EXPECT_TRUE(PathExists(folder.Path()));
@@ -164,7 +165,7 @@ TEST(TTempFileTest, ChoosesItsFolder) {
 }
 
 TEST(TTempFileTest, CreatesAMissingFolderOnce) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   const std::string sub = scratch.File("made");
   TTempFile maker(sub.c_str(), "~zq", true);
   const std::string name = maker.MakeName();
@@ -176,7 +177,7 @@ TEST(TTempFileTest, CreatesAMissingFolderOnce) {
 }
 
 TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   struct Case {
     bool readOnly, clearReadOnly, removed;
   };
@@ -201,7 +202,7 @@ TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {
 }
 
 TEST(ListFilesTest, FilesAndFolders) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   const std::string root = folder.Path();
   platform::CreateDirectory(JoinPath(root, "sub"));
   platform::CreateDirectory(JoinPath(root, "sub\\deep"));

@@ -10,6 +10,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/test_support.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -30,7 +31,7 @@ bool StartsWith(const std::string& text, const std::string& prefix) {
 
 class StreamsTest : public ::testing::Test {
  protected:
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
 };
 
 TEST_F(StreamsTest, ReadAndWriteMoveExactCounts) {

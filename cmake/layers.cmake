@@ -29,8 +29,8 @@ set(KYX_LAYERS
   "addon: <"
   "grvdll: textops nameindex"
   "host: <"
-  "templates:"
   "testing: <"
+  "templates:"
   "tests: <"
   "bench: <")
 set(KYX_TEST_INCLUDES testing grvdll)

@@ -4,7 +4,7 @@
 
 #include <filesystem>
 
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 namespace grv {
 namespace sys {
@@ -13,7 +13,7 @@ namespace {
 namespace fs = std::filesystem;
 
 TEST(FolderIndex, FindsNamesWithoutRegardToCase) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   dir.Write("Alpha.txt", "");
   dir.Write("beta.TXT", "");
   dir.Write("b", "");
@@ -29,10 +29,10 @@ TEST(FolderIndex, FindsNamesWithoutRegardToCase) {
                         {"b", "B"},  // of two, the smallest
                         {"gamma", ""},
                         {".", ""}};
-  for (const Case& c : cases) EXPECT_EQ(index.Lookup(dir.path(), c.name), c.found) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(index.Lookup(dir.Path(), c.name), c.found) << c.name;
   EXPECT_EQ(index.listings(), 1u);
-  EXPECT_EQ(index.Lookup(dir / "none", "x"), "");
-  EXPECT_EQ(index.Lookup(dir / "b", "x"), "") << "a file is no folder";
+  EXPECT_EQ(index.Lookup(dir.File("none"), "x"), "");
+  EXPECT_EQ(index.Lookup(dir.File("b"), "x"), "") << "a file is no folder";
 }
 
 // The names' own store: spellings side by side, removals, and a table made
@@ -64,54 +64,54 @@ TEST(FolderNames, KeepsWhatComesAndGoes) {
 // Changes made behind the index's back are seen without listing the folder
 // again, so many writes into one large folder stay cheap.
 TEST(FolderIndex, FollowsChangesWithoutListingAgain) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   dir.Write("keep", "");
   FolderIndex index;
-  EXPECT_EQ(index.Lookup(dir.path(), "NEW.txt"), "");
+  EXPECT_EQ(index.Lookup(dir.Path(), "NEW.txt"), "");
   dir.Write("New.TXT", "n");
-  EXPECT_EQ(index.Lookup(dir.path(), "new.txt"), "New.TXT");
-  fs::rename(dir / "New.TXT", dir / "Renamed.txt");
-  EXPECT_EQ(index.Lookup(dir.path(), "new.txt"), "");
-  EXPECT_EQ(index.Lookup(dir.path(), "RENAMED.TXT"), "Renamed.txt");
-  fs::create_directory(dir / "Sub");
-  EXPECT_EQ(index.Lookup(dir.path(), "sub"), "Sub");
-  fs::remove(dir / "Renamed.txt");
-  EXPECT_EQ(index.Lookup(dir.path(), "renamed.txt"), "");
+  EXPECT_EQ(index.Lookup(dir.Path(), "new.txt"), "New.TXT");
+  fs::rename(dir.File("New.TXT"), dir.File("Renamed.txt"));
+  EXPECT_EQ(index.Lookup(dir.Path(), "new.txt"), "");
+  EXPECT_EQ(index.Lookup(dir.Path(), "RENAMED.TXT"), "Renamed.txt");
+  fs::create_directory(dir.File("Sub"));
+  EXPECT_EQ(index.Lookup(dir.Path(), "sub"), "Sub");
+  fs::remove(dir.File("Renamed.txt"));
+  EXPECT_EQ(index.Lookup(dir.Path(), "renamed.txt"), "");
   for (int i = 0; i < 500; ++i) dir.Write("many" + std::to_string(i), "");
-  EXPECT_EQ(index.Lookup(dir.path(), "MANY499"), "many499");
+  EXPECT_EQ(index.Lookup(dir.Path(), "MANY499"), "many499");
   EXPECT_EQ(index.listings(), 1u);
 }
 
 TEST(FolderIndex, ReplacedFolderIsListedAgain) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   dir.Write("f/Old.txt", "");
   FolderIndex index;
-  EXPECT_EQ(index.Lookup(dir / "f", "old.txt"), "Old.txt");
-  fs::remove_all(dir / "f");
+  EXPECT_EQ(index.Lookup(dir.File("f"), "old.txt"), "Old.txt");
+  fs::remove_all(dir.File("f"));
   dir.Write("f/Fresh.txt", "");
-  EXPECT_EQ(index.Lookup(dir / "f", "old.txt"), "");
-  EXPECT_EQ(index.Lookup(dir / "f", "FRESH.TXT"), "Fresh.txt");
+  EXPECT_EQ(index.Lookup(dir.File("f"), "old.txt"), "");
+  EXPECT_EQ(index.Lookup(dir.File("f"), "FRESH.TXT"), "Fresh.txt");
 }
 
 TEST(FolderIndex, ManyFolders) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   const int kFolders = static_cast<int>(FolderIndex::kMaxFolders) + 10;
   for (int i = 0; i < kFolders; ++i) dir.Write("d" + std::to_string(i) + "/Name", "");
   FolderIndex index;
   for (int round = 0; round < 2; ++round) {
     for (int i = 0; i < kFolders; ++i) {
-      EXPECT_EQ(index.Lookup(dir / ("d" + std::to_string(i)), "NAME"), "Name") << i;
+      EXPECT_EQ(index.Lookup(dir.File("d" + std::to_string(i)), "NAME"), "Name") << i;
     }
   }
 }
 
 TEST(FolderIndex, NoteCreatedKeepsTheIndex) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   FolderIndex index;
-  EXPECT_EQ(index.Lookup(dir.path(), "made"), "");
+  EXPECT_EQ(index.Lookup(dir.Path(), "made"), "");
   dir.Write("Made", "");
-  index.NoteCreated(dir.path(), "Made");
-  EXPECT_EQ(index.Lookup(dir.path(), "MADE"), "Made");
+  index.NoteCreated(dir.Path(), "Made");
+  EXPECT_EQ(index.Lookup(dir.Path(), "MADE"), "Made");
   EXPECT_EQ(index.listings(), 1u);
 }
 

@@ -4,6 +4,9 @@
 #include <fstream>
 #include <sstream>
 
+#include "host/json.h"
+#include "textops/ascii.h"
+
 const char* const kOpenInBrowserQuestion =
     "Successfully generated the Webloom. Do you wish to test it within your default web "
     "browser?";
@@ -12,6 +15,9 @@ const char* const kShownDialogFields[4] = {"TargetFolder", "Range", "SplitFrame"
                                           "ConvertRTF2HTML"};
 
 namespace {
+
+// The log's string literals.
+std::string Quoted(const std::string& text) { return kyxhost::json::Quote(text, true); }
 
 struct ButtonSet {
   unsigned style;               // low four bits of the message box flags
@@ -49,35 +55,8 @@ int IdOf(const std::string& word) {
   return 0;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
-}
-
 }  // namespace
 
-std::string JsonQuote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
-    }
-  }
-  return out + "\"";
-}
 
 bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
                      std::string* bad) {
@@ -85,7 +64,7 @@ bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
   std::stringstream in(text);
   std::string word;
   while (std::getline(in, word, ',')) {
-    word = Lower(word);
+    word = textops::AsciiLowered(word);
     if (word.empty()) continue;
     if (!IdOf(word)) {
       *bad = word;
@@ -162,8 +141,8 @@ int HostSession::MessageBox(const std::string& caption, const std::string& text,
   std::string answer = ChooseAnswer(text, flags);
   ++FBoxes;
   fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
-  LogLine("{\"caption\":" + JsonQuote(caption) + ",\"text\":" + JsonQuote(text) +
-          ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + JsonQuote(answer) + "}");
+  LogLine("{\"caption\":" + Quoted(caption) + ",\"text\":" + Quoted(text) +
+          ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + Quoted(answer) + "}");
   return IdOf(answer);
 }
 
@@ -181,14 +160,14 @@ void HostSession::LogDialog(const std::string& caption, const std::vector<ShownF
                             bool ok) {
   std::string logged;
   for (const ShownField& f : fields)
-    logged += std::string(logged.empty() ? "" : ",") + JsonQuote(f.name) + ":" + JsonQuote(f.value);
-  LogLine("{\"dialog\":{\"caption\":" + JsonQuote(caption) + ",\"fields\":{" + logged +
-          "},\"answer\":" + JsonQuote(ok ? "ok" : "cancel") + "}}");
+    logged += std::string(logged.empty() ? "" : ",") + Quoted(f.name) + ":" + Quoted(f.value);
+  LogLine("{\"dialog\":{\"caption\":" + Quoted(caption) + ",\"fields\":{" + logged +
+          "},\"answer\":" + Quoted(ok ? "ok" : "cancel") + "}}");
 }
 
 void HostSession::LogResult(int32_t returned, const std::string& resultText) {
   LogLine("{\"result\":{\"returned\":" + std::to_string(returned) +
-          ",\"text\":" + JsonQuote(resultText) + "}}");
+          ",\"text\":" + Quoted(resultText) + "}}");
 }
 
 void HostSession::EndProgressLine() {
@@ -219,7 +198,7 @@ intptr_t HostSession::WindowMessage(unsigned message, uintptr_t wParam, intptr_t
     FStepsDone = 0;
     FRangeText = lParam ? reinterpret_cast<const char*>(lParam) : "";
     LogLine("{\"range\":{\"steps\":" + std::to_string(wParam) +
-            ",\"text\":" + JsonQuote(FRangeText) + "}}");
+            ",\"text\":" + Quoted(FRangeText) + "}}");
     if (FOptions.progressBar) {
       if (FBarShown) fputc('\n', stderr);
       DrawProgress();
@@ -260,12 +239,12 @@ bool HostSession::KeyDown(int virtualKey) const {
 }
 
 std::string HostSession::BrowseForFolder(const std::string& title, const std::string& initial) {
-  LogLine("{\"browse\":{\"title\":" + JsonQuote(title) + ",\"initial\":" + JsonQuote(initial) +
-          ",\"answer\":" + JsonQuote(FOptions.browseAnswer) + "}}");
+  LogLine("{\"browse\":{\"title\":" + Quoted(title) + ",\"initial\":" + Quoted(initial) +
+          ",\"answer\":" + Quoted(FOptions.browseAnswer) + "}}");
   return FOptions.browseAnswer;
 }
 
 bool HostSession::ShellOpen(const std::string& file) {
-  LogLine("{\"open\":" + JsonQuote(file) + "}");
+  LogLine("{\"open\":" + Quoted(file) + "}");
   return FOptions.openInBrowser;
 }

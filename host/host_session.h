@@ -108,8 +108,5 @@ class HostSession {
   bool FBarShown = false;
 };
 
-// JSON string literal of 8-bit text (bytes of 128 and above pass through).
-std::string JsonQuote(const std::string& text);
-
 // The text of the add-on's last question, answered No unless --open.
 extern const char* const kOpenInBrowserQuestion;

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -40,9 +40,9 @@ TEST(HostSession, ChoosesScriptedAnswersThatFitTheBox) {
 }
 
 TEST(HostSession, LogsEveryEventAsOneJsonLine) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   HostSessionOptions options;
-  options.logPath = dir / "log.json";
+  options.logPath = dir.File("log.json");
   options.answers = {"cancel"};
   options.dialogOk = false;
   options.translations["Prompt.X"] = "Übersetzt";
@@ -67,7 +67,7 @@ TEST(HostSession, LogsEveryEventAsOneJsonLine) {
               0);
     session.LogResult(-1, "refresh.how=0");
   }
-  EXPECT_EQ(grvtest::ReadFileBytes(dir / "log.json"),
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir.File("log.json")),
             "{\"caption\":\"Tessaly\",\"text\":\"Line \\\"one\\\"\\nline two\",\"flags\":17,"
             "\"answer\":\"cancel\"}\n"
             "{\"dialog\":{\"caption\":\"Tessaly/Webloom\",\"fields\":{\"TargetFolder\":"
@@ -79,9 +79,9 @@ TEST(HostSession, LogsEveryEventAsOneJsonLine) {
 }
 
 TEST(HostSession, RefusesALogItCannotCreate) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   HostSessionOptions options;
-  options.logPath = dir / "missing/log.json";
+  options.logPath = dir.File("missing/log.json");
   HostSession session(options);
   std::string error;
   EXPECT_FALSE(session.Open(&error));

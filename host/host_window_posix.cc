@@ -9,6 +9,7 @@
 #include "host/host_window.h"
 #include "platform/posix_host_api.h"
 #include "platform/window.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -44,9 +45,7 @@ int BrowseOfHost(uintptr_t, const char* title, const char* initial, char* out, i
 // Opens the document with the desktop's opener, without waiting for it.
 int ShellOpenOfHost(const char* file) {
   if (!g_session || !file || !g_session->ShellOpen(file)) return 0;
-  std::string path = file;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  const std::string path = textops::WithSlashes(file);
   pid_t pid = fork();
   if (pid < 0) return 0;
   if (pid == 0) {

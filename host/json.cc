@@ -283,23 +283,6 @@ class Parser {
   int column_ = 1;
 };
 
-void DumpString(const std::string& s, std::string& out) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
 void DumpTo(const Value& v, std::string& out) {
   switch (v.kind) {
     case Value::kNull:
@@ -312,7 +295,7 @@ void DumpTo(const Value& v, std::string& out) {
       out += v.text;
       break;
     case Value::kString:
-      DumpString(v.text, out);
+      out += Quote(v.text);
       break;
     case Value::kArray:
       out += '[';
@@ -326,7 +309,7 @@ void DumpTo(const Value& v, std::string& out) {
       out += '{';
       for (size_t i = 0; i < v.members.size(); ++i) {
         if (i) out += ',';
-        DumpString(v.members[i].key, out);
+        out += Quote(v.members[i].key);
         out += ':';
         DumpTo(v.members[i].value, out);
       }
@@ -345,6 +328,38 @@ const Member* Value::Find(std::string_view key) const {
 }
 
 Value Parse(std::string_view text) { return Parser(text).ParseDocument(); }
+
+namespace {
+
+struct ShortEscape {
+  unsigned char byte;
+  const char* escape;
+};
+const ShortEscape kShortEscapes[] = {{'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}};
+
+}  // namespace
+
+std::string Quote(std::string_view text, bool shortEscapes) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    const char* shortEscape = nullptr;
+    for (const ShortEscape& e : kShortEscapes)
+      if (shortEscapes && c == e.byte) shortEscape = e.escape;
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (shortEscape) {
+      out += shortEscape;
+    } else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + '"';
+}
 
 std::string Dump(const Value& value) {
   std::string out;

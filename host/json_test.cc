@@ -34,6 +34,27 @@ TEST(Json, ParsesValues) {
   }
 }
 
+TEST(Json, QuotesTextInEitherStyleOfEscapes) {
+  struct Case {
+    std::string text;
+    const char* plain;  // as Dump writes strings
+    const char* shorter;  // as kyx export's log writes them
+  };
+  const Case cases[] = {
+      {"plain", "\"plain\"", "\"plain\""},
+      {"say \"hi\" \\ back", "\"say \\\"hi\\\" \\\\ back\"", "\"say \\\"hi\\\" \\\\ back\""},
+      {"a\nb\rc\td", "\"a\\u000ab\\u000dc\\u0009d\"", "\"a\\nb\\rc\\td\""},
+      {std::string("nul\0bell\x07", 9), "\"nul\\u0000bell\\u0007\"", "\"nul\\u0000bell\\u0007\""},
+      {"\xC3\xA9 \xFF", "\"\xC3\xA9 \xFF\"", "\"\xC3\xA9 \xFF\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Quote(c.text), c.plain) << c.text;
+    EXPECT_EQ(Quote(c.text, true), c.shorter) << c.text;
+    Value parsed = Parse(Quote(c.text, true));
+    EXPECT_EQ(parsed.text, c.text) << "the short escapes read back";
+  }
+}
+
 TEST(Json, RemembersWhereValuesStart) {
   Value v = Parse("{\n  \"items\": [\n    {\"name\": \"Home\"}\n  ]\n}");
   const Member* items = v.Find("items");

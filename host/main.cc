@@ -1,6 +1,8 @@
-// kyx, the host stand-in: database tools and (later) the command that
-// loads the add-on. Every command is one file cmd_NAME.cc and one line of
-// the table below: name, arguments, what it does.
+// kyx, the host stand-in: the database tools (build, import, tree), the
+// add-on's pack and settings (pack, settings), and the commands that load
+// the add-on as a host does (about, export). Every command is one file
+// cmd_NAME.cc and one line of the table below: name, arguments, what it
+// does; "kyx help" prints the table.
 #include <exception>
 #include <iostream>
 

@@ -179,7 +179,7 @@ TEST_F(PosixFrontEndTest, CancelStoresNothing) {
 }
 
 TEST_F(PosixFrontEndTest, EventsRunTheHandlers) {
-  TScratchFolder stored;
+  kyxtest::ScratchFolder stored;
   SetTargetFolder(stored.Path());
   std::string afterBrowse, afterReset;
   ShowWith([&](const KyxForm* form) {

@@ -136,7 +136,7 @@ TEST_F(OptionsDialogTest, LeavingTheFolderFieldWarns) {
     SCOPED_TRACE("typed \"" + c.typed + "\"");
     dialog->Memory().SetTargetFolder(c.typed);
     EXPECT_TRUE(dialog->FireEvent("TargetFolderExit"));
-    std::vector<TShownBox> boxes = user_.Boxes();
+    std::vector<kyxtest::ShownBox> boxes = user_.Boxes();
     ASSERT_EQ(seen + c.boxes.size(), boxes.size()) << user_.BoxTexts();
     for (size_t i = 0; i < c.boxes.size(); ++i) {
       EXPECT_EQ(c.boxes[i], boxes[seen + i].text);
@@ -378,7 +378,7 @@ TEST_F(OptionsDialogTest, RunEventShowsWhatAHandlerRaises) {
     SCOPED_TRACE(std::string("a handler that ") + c.name);
     size_t before = user_.Boxes().size();
     EXPECT_EQ(c.box == nullptr, dialog->RunEvent(c.handler));
-    std::vector<TShownBox> boxes = user_.Boxes();
+    std::vector<kyxtest::ShownBox> boxes = user_.Boxes();
     ASSERT_EQ(before + (c.box ? 1 : 0), boxes.size()) << user_.BoxTexts();
     if (c.box) {
       EXPECT_EQ(c.box, boxes.back().text);

@@ -22,17 +22,22 @@
 #include <vector>
 
 #include "base/files.h"
-#include "base/test_support.h"
 #include "options/dialog_controls.h"
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
-#include "options/dialog_test_win32.h"
 #include "options/options_dialog.h"
 #include "settings/settings.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "testing/dialog_windows_win32.h"
 
 namespace {
+
+using kyxtest::CaptionOf;
+using kyxtest::ClassOf;
+using kyxtest::FindDialog;
+using kyxtest::TextOf;
+using kyxtest::WaitFor;
 
 // The window's rectangle in the client coordinates of the dialog.
 RECT PlaceIn(HWND dialog, HWND window) {
@@ -40,27 +45,6 @@ RECT PlaceIn(HWND dialog, HWND window) {
   GetWindowRect(window, &r);
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
   return r;
-}
-
-// Polls gently: a question to a control is a message to the dialog's
-// thread.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
-  for (int waited = 0; waited < milliseconds; waited += 50) {
-    if (done()) return true;
-    Sleep(50);
-  }
-  return done();
-}
-
-BOOL CALLBACK FindOptionsDialog(HWND window, LPARAM found) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && ClassOf(window) == "#32770" && IsWindowVisible(window) &&
-      CaptionOf(window) == kDialogCaption) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
 }
 
 HWND FocusOf(HWND dialog) {
@@ -99,7 +83,7 @@ class TDialogDriver {
       : FThread([this, script] {
           HWND dialog = nullptr;
           Found = WaitFor([&] {
-            EnumWindows(&FindOptionsDialog, reinterpret_cast<LPARAM>(&dialog));
+            dialog = FindDialog([](HWND d) { return CaptionOf(d) == kDialogCaption; });
             return dialog != nullptr;
           }, 20000);
           if (!Found) return;

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/testing_scratch.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
@@ -91,10 +92,10 @@ TEST_F(RichEditTest, FixturesGiveTheirExpectedText) {
 // Documents nested deeper than a control takes (wine's crashes past 32
 // levels) still give their text.
 TEST_F(RichEditTest, DeepNestingGivesItsText) {
-  testing::ScratchDir dir;
+  kyxtest::ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
   for (int depth : {31, 32, 40, 100000}) {
-    const std::string path = dir.Join("deep.rtf");
+    const std::string path = dir.File("deep.rtf");
     ASSERT_TRUE(testing::WriteWholeFile(
         path, "{\\rtf1 " + std::string(depth, '{') + "deep" + std::string(depth, '}') +
                   "\\par z{\\*\\hidden x}}"));
