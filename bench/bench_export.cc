@@ -11,9 +11,9 @@
 #include "engine/grv_wrapper.h"
 #include "grvdll/host_layout.h"
 #include "platform/dynlib.h"
-#include "platform/posix_host_api.h"
 #include "platform/window.h"
 #include "settings/settings.h"
+#include "testing/fake_host.h"
 #include "textops/ascii.h"
 #include "webgen/itemtree.h"
 
@@ -24,28 +24,6 @@ namespace {
 
 // The host's progress messages, as kyx numbers them for the add-on.
 const unsigned kRangeMsg = 0x8150, kStepMsg = 0x8151;
-// Any nonzero value: the driver only hands it to the window system.
-const uintptr_t kMainWindow = 1;
-
-// The run in progress; the window system's functions report to it.
-TBenchExportReport* g_report = nullptr;
-
-intptr_t SendMessageHook(uintptr_t, unsigned message, uintptr_t wParam, intptr_t) {
-  if (!g_report) return 0;
-  if (message == kStepMsg) ++g_report->progressSteps;
-  // The last range message announces phase 3: one step per item.
-  if (message == kRangeMsg && wParam != 0) g_report->items = static_cast<int>(wParam);
-  return 0;
-}
-
-int MessageBoxHook(uintptr_t, const char*, const char* text, unsigned flags) {
-  std::string shown = text ? text : "";
-  if (g_report) g_report->messageBoxes.push_back(shown);
-  unsigned buttons = flags & 0x0F;
-  bool yesNo = buttons == platform::kMbYesNo || buttons == platform::kMbYesNoCancel;
-  if (shown == kBenchDoneQuestion) return platform::kIdNo;
-  return yesNo ? platform::kIdYes : platform::kIdOk;
-}
 
 // ---------------------------------------------------------------------------
 // Counting wrappers: each counts its call and passes it to the function the
@@ -160,20 +138,21 @@ void CountCallsOf(TGRV_DllWrapper& binding, std::map<std::string, int64_t>* call
   binding.grv_file_exportto = &CountFileExportTo;
 }
 
-// The host's side of one run, released in reverse order of creation: its
-// window system, the engine library it loaded and the database it opened
-// with a binding of its own, as kyx export has them when it calls the
-// export command.
+// The host's side of one run, released in reverse order of creation: the
+// test library's fake host (its main window counts the progress messages
+// into the report as they come, so that stopWhen sees them; the final
+// question is answered No, so no browser starts), the engine library it
+// loaded and the database it opened with a binding of its own, as kyx
+// export has them when it calls the export command.
 class THost {
  public:
-  explicit THost(TBenchExportReport* report) {
-    g_report = report;
-    KyxWindowSystem system = {};
-    system.send_message = &SendMessageHook;
-    system.is_window = [](uintptr_t) { return 1; };
-    system.message_box = &MessageBoxHook;
-    system_ = system;
-    platform::SetPosixWindowSystem(&system_);
+  explicit THost(TBenchExportReport* report) : FHost({platform::kIdNo}), FReport(report) {
+    FHost.SetMessageHandler([report](unsigned message, uintptr_t wParam, intptr_t) -> intptr_t {
+      if (message == kStepMsg) ++report->progressSteps;
+      // The last range message announces phase 3: one step per item.
+      if (message == kRangeMsg && wParam != 0) report->items = static_cast<int>(wParam);
+      return 0;
+    });
   }
   ~THost() {
     // The binding the command left current would go at the next command;
@@ -185,11 +164,14 @@ class THost {
     if (db_) engine_->grv_close(db_);
     engine_.reset();
     if (module_) platform::FreeLibrary(module_);
-    platform::SetPosixWindowSystem(nullptr);
-    g_report = nullptr;
   }
   THost(const THost&) = delete;
   THost& operator=(const THost&) = delete;
+
+  // The texts of the message boxes shown so far into the report.
+  void ReportBoxes() {
+    for (const kyxtest::ShownBox& box : FHost.Boxes()) FReport->messageBoxes.push_back(box.text);
+  }
 
   // Loads the engine and opens the database; the parameter block of an
   // export of it into *params.
@@ -212,7 +194,7 @@ class THost {
       const char* key;
       std::string value;
     } lines[] = {
-        {"MainWindow.HWND", std::to_string(kMainWindow)},
+        {"MainWindow.HWND", std::to_string(FHost.Window())},
         {"MainWindow.WM_PROGRESS_RANGE", std::to_string(kRangeMsg)},
         {"MainWindow.WM_PROGRESS_CONTROL", std::to_string(kStepMsg)},
         {"Application.VersionNum", std::to_string(0x04080000)},
@@ -234,7 +216,8 @@ class THost {
     return false;
   }
 
-  KyxWindowSystem system_;
+  kyxtest::FakeHost FHost;
+  TBenchExportReport* FReport;
   platform::ModuleRef module_ = 0;
   std::unique_ptr<TGRV_DllWrapper> engine_;
   GrvHandle db_ = 0;
@@ -270,6 +253,7 @@ bool RunBenchExport(const TBenchExportArgs& args, TBenchExportReport* report) {
   }
   char result[64] = {};
   report->generated = RunExportCommand(params.c_str(), result, hooks) == 0;
+  host.ReportBoxes();
   if (!g_counted.stopped.empty()) {
     report->problem = g_counted.stopped;
     return false;

@@ -6,10 +6,10 @@
 // kyx export --all --out does) and calls the command with the parameter
 // block a host passes; the command binds the engine, finds and opens the
 // template pack appended to the add-on's file, confirms the options (the
-// dialog's batch form on Linux) and runs the generation driver. Message
-// boxes are answered by a window system of our own (No to the final
-// question, so no browser starts; the first button otherwise) and recorded;
-// progress messages are counted.
+// dialog's batch form on Linux) and runs the generation driver. The host's
+// window is the test library's fake host: message boxes are recorded and
+// answered (No to the first, the final question of a run without other
+// boxes, so no browser starts), progress messages counted as they come.
 //
 // Every other setting comes from the user's store as in a real export: run
 // it with XDG_CONFIG_HOME set to a folder of its own to get the defaults
@@ -19,7 +19,7 @@
 // put in place of the binding's functions, so that a test can see how many
 // calls an export makes per item.
 //
-// POSIX only (the window system is the host table of posix_host_api.h).
+// POSIX only (the fake host is the window table of posix_host_api.h there).
 #pragma once
 #include <cstdint>
 #include <functional>

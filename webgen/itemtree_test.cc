@@ -15,7 +15,7 @@
 namespace {
 
 using webgen_testing::Joined;
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
@@ -38,7 +38,7 @@ class ItemTreeTest : public ::testing::Test {
   // Scans from the root path at level 0, appending to items_.
   bool Scan(GrvHandle db, const std::string& path, platform::RichEditControl* edit = nullptr,
             platform::AutoObject* word = nullptr) {
-    run_.reset(new TExportRun(0, 0, kStepMsg, site_.engine(), db, site_.out()));
+    run_.reset(new TExportRun(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out()));
     run_->RichEdit = edit ? edit : richEdit_.get();
     run_->Word = word;
     bool go = ScanItemTree(*run_, path, 0);
@@ -60,6 +60,7 @@ class ItemTreeTest : public ::testing::Test {
   }
 
   std::unique_ptr<TExportRun> run_;
+  platform::WindowRef mainWindow_ = 0;  // the fake host's, where a test counts the steps
 
   SiteFixture site_;
   SettingsScope settings_;
@@ -130,7 +131,8 @@ TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
 
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
+  mainWindow_ = boxes.Window();
   ASSERT_TRUE(Scan(db, std::string(kRoot) + "Home"));
   struct Expected {
     const char* path;
@@ -154,8 +156,8 @@ TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
   }
   EXPECT_NE(ReadWholeFile(items_[0]->PageFile).find("Welcome home"), std::string::npos);
   EXPECT_EQ(FindItemByPath(items_, "\\ORGANIZER\\data\\home\\archive"), items_[2]);
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
 }
 
 TEST_F(ItemTreeTest, StopsAtAFolderTheEngineCannotGive) {
@@ -163,11 +165,11 @@ TEST_F(ItemTreeTest, StopsAtAFolderTheEngineCannotGive) {
   b.Item("Home", "Home");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_FALSE(Scan(db, std::string(kRoot) + "Missing"));
   EXPECT_EQ(items_.Count(), 0);
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
-  EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
+  EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos) << boxes.BoxTexts();
 }
 
 // A rich-edit control whose loading always fails.
@@ -194,7 +196,7 @@ TEST_F(ItemTreeTest, AsksOnUnloadableNotesAndStopsWhenToldTo) {
                               AnswerCase{platform::kIdCancel, false, 0}}) {
     items_.Clear();
     FailingRichEdit failing;
-    MsgBoxRecorder boxes({c.answer, c.answer});
+    FakeHost boxes({c.answer, c.answer});
     EXPECT_EQ(Scan(db, std::string(kRoot) + "Home", &failing), c.result) << c.answer;
     EXPECT_EQ(items_.Count(), c.items) << c.answer;
     for (int i = 0; i < items_.Count(); ++i) EXPECT_EQ(items_[i]->PageFile, "") << i;
@@ -210,10 +212,10 @@ TEST_F(ItemTreeTest, StopsWhenTheNotePageTemplateIsMissing) {
   ASSERT_TRUE(db);
   webgen_testing::ScratchDir noTemplates;
   SetTemplateFolderForTesting(noTemplates.path());
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_FALSE(Scan(db, std::string(kRoot) + "Home"));
   EXPECT_EQ(items_.Count(), 0);
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
 }
 

@@ -15,7 +15,7 @@
 namespace {
 
 using webgen_testing::LentItems;
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -50,7 +50,7 @@ class ScriptTreeTest : public ::testing::Test {
   std::string Script(GrvHandle db, const std::vector<std::string>& roots) {
     TAutoStrings scope;
     for (const std::string& root : roots) scope.Add(Full(root));
-    TExportRun run(0, 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out());
     LentItems lent(items_, run);
     return ScriptTreeText(run, scope);
   }
@@ -60,6 +60,7 @@ class ScriptTreeTest : public ::testing::Test {
     AddItem(items_, Full(path), title, page.empty() ? "" : site_.Out(page), level);
   }
 
+  platform::WindowRef mainWindow_ = 0;  // the fake host's, where a test counts the steps
   SiteFixture site_;
   TTreeWebItemList items_;
 };
@@ -77,7 +78,8 @@ TEST_F(ScriptTreeTest, WritesFoldersLeavesAndDivisionsInTreeOrder) {
   Item("Home\\Archive", "Archive", "archive.html", 1);
   Item("Home\\Archive\\Old", "Old", "", 2);
 
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
+  mainWindow_ = boxes.Window();
   EXPECT_EQ(CallLines(Script(db, {"Home"})),
             "zorbelsoft_divstart(0,\"div0\",\"sty0\");\n"
             "zorbelsoft_adddir(0,\"div1\",\"img0\",\"Home\",\"home.html\");\n"
@@ -89,7 +91,7 @@ TEST_F(ScriptTreeTest, WritesFoldersLeavesAndDivisionsInTreeOrder) {
             "zorbelsoft_divend();\n"
             "zorbelsoft_divend();\n"
             "zorbelsoft_divend();");
-  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
 }
 
 TEST_F(ScriptTreeTest, NumbersStylesByScopeIndexPlusDepth) {
@@ -216,11 +218,11 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
   // list, and nothing is written.
   for (const PaneCase& c : cases) {
     settings_.SetFlag("LoomwebSimple", c.simple);
-    MsgBoxRecorder boxes;
+    FakeHost boxes;
     InstallSiteFilesInto(out_.path());
     std::string expected;
     for (const std::string& name : c.names) expected += "Could not find template file '" + name + "'.\n";
-    EXPECT_EQ(boxes.Texts(), expected) << "simple outline: " << c.simple;
+    EXPECT_EQ(boxes.BoxTexts(), expected) << "simple outline: " << c.simple;
     std::vector<platform::DirEntry> written;
     platform::ListDirectory(out_.path(), "*.*", &written);
     for (const platform::DirEntry& entry : written)
@@ -238,9 +240,9 @@ TEST_F(SiteFilesTest, CopiesTheTemplatesAndThePicturesOfTheAddOnFolder) {
   ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), "readme.txt"), "not a picture"));
   ASSERT_TRUE(platform::CreateDirectory(JoinPath(templates_.path(), "folder.gif")));
 
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   InstallSiteFilesInto(out_.path());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   for (const char* name : present)
     EXPECT_EQ(ReadWholeFile(JoinPath(out_.path(), name)), std::string("<") + name + ">") << name;
   EXPECT_FALSE(PathExists(JoinPath(out_.path(), "readme.txt")));
@@ -382,17 +384,15 @@ TEST_F(PaneTest, BuildsTheStaticOutline) {
   settings_.SetFlag("LoomwebSimple", true);
   TwoItems();
   InstallSiteFilesInto(site_.out());
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   {
-    TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
+    TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
     LentItems lent(items_, run);
     BuildOutlinePage(run, "My <Notes>");
   }
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) {
-    EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
-    EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
-  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
   for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
     ExpectFilled(name);
   std::string outline = ReadWholeFile(site_.Out("kyx2web_outline.html"));
@@ -418,7 +418,7 @@ TEST_F(PaneTest, TheOutlineEndsWithTheStreamErrorWithoutItsItemTemplate) {
   for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
     ASSERT_TRUE(WriteWholeFile(site_.Out(name), "%DocumentTitle%"));
   TwoItems();
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
   LentItems lent(items_, run);
   EXPECT_THROW(BuildOutlinePage(run, "T"), EMyLocaleException);
@@ -434,17 +434,15 @@ TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
   InstallSiteFilesInto(site_.out());
   TAutoStrings scope;
   scope.Add(Full("Home"));
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   {
-    TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), db, site_.out());
     LentItems lent(items_, run);
     BuildScriptTreePage(run, scope, "Work");
   }
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) {
-    EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
-    EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
-  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
   for (const char* name : {"index.html", "kyx2web_jstree.html", "kyx2web_absent.html"})
     ExpectFilled(name);
   std::string tree = ReadWholeFile(site_.Out("kyx2web_jstree.html"));

@@ -15,7 +15,7 @@
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -133,7 +133,7 @@ class NotePageTest : public ::testing::Test {
 };
 
 TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   std::string page = WritePlainTextPage(Run(), JoinPath(out_.path(), "My Note.html"),
                                         "\r\n  A & B\twww.example.org\n", "Q&A <1>");
   EXPECT_EQ(ExtractFileName(page), "my_note.html");
@@ -144,7 +144,7 @@ TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
   EXPECT_NE(html.find("<title>Q&amp;A &lt;1&gt;</title>"), std::string::npos) << html;
   EXPECT_EQ(html.find("%NoteText%"), std::string::npos) << html;
   EXPECT_NE(html.find(PageCharsetText()), std::string::npos) << html;
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(NotePageTest, LeavesLinksAsTextWhenDetectionIsOff) {
@@ -170,12 +170,12 @@ TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
     if (c.emptyFile)
       ASSERT_TRUE(WriteWholeFile(templates.Join("kyx2web_txtcontents.html"), ""));
     SetTemplateFolderForTesting(templates.path());
-    MsgBoxRecorder boxes;
+    FakeHost boxes;
     EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "text", "n"), ENoPageTemplate)
         << c.what;
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.Texts();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.BoxTexts();
     EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
-    EXPECT_EQ(boxes.Boxes()[0].flags & MsgBoxRecorder::FlagMask(), 0x10u & MsgBoxRecorder::FlagMask());
+    EXPECT_EQ(boxes.Boxes()[0].flags, 0x10u);
   }
 }
 
@@ -232,16 +232,16 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
   };
   for (const AnswerCase& c : {AnswerCase{platform::kIdYes, true}, AnswerCase{platform::kIdNo, false},
                               AnswerCase{platform::kIdCancel, false}}) {
-    MsgBoxRecorder boxes({c.answer});
+    FakeHost boxes({c.answer});
     FakeRichEdit edit("", true);
     std::string page = "stale";
     EXPECT_EQ(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page),
               c.goesOn)
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
     EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'T'. Continue?");
-    EXPECT_EQ(boxes.Boxes()[0].flags & MsgBoxRecorder::FlagMask(), 0x13u & MsgBoxRecorder::FlagMask());
+    EXPECT_EQ(boxes.Boxes()[0].flags, 0x13u);
   }
 }
 
@@ -251,25 +251,25 @@ TEST_F(NotePageTest, WritesThePlainTextOfTheLoadedNote) {
     const char* page;  // "" for none
   };
   for (const LoadedCase& c : {LoadedCase{" \r\nHello\r\n", "hello.html"}, LoadedCase{"\r\n \t", ""}}) {
-    MsgBoxRecorder boxes;
+    FakeHost boxes;
     FakeRichEdit edit(c.text, false);
     std::string page;
     EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "Hello.html"), "Hello",
                                       &page));
     EXPECT_EQ(ExtractFileName(page), c.page) << c.text;
-    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   }
 }
 
 TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
   ScratchDir noTemplates;
   SetTemplateFolderForTesting(noTemplates.path());
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   FakeRichEdit edit("text", false);
   std::string page;
   EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page));
   EXPECT_EQ(page, "");
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
 }
 

@@ -16,7 +16,7 @@
 namespace {
 
 using webgen_testing::LentItems;
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -266,15 +266,15 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
                                  site_.Out("note.html"), 1);
   __TTreeWebItem* bare = AddItem(items, std::string(kRoot) + "Home\\Bare", "Bare", "", 1);
   ASSERT_TRUE(WriteWholeFile(note->PageFile, "<html><head>\n<title>n</title></head><body>N</body>"));
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   {
-    TExportRun run(0, 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
     run.Links.AddLink(home->Path, note->Path);
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
   }
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 6);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 6);
 
   EXPECT_EQ(ExtractFileName(home->PageFile), "home.html");
   EXPECT_EQ(Lines(home->Attachments), "report.pdf\n");

@@ -31,7 +31,7 @@
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
@@ -154,12 +154,12 @@ class SiteTest : public ::testing::Test {
   void Export() {
     GrvHandle db = site_.Open(SampleDatabase());
     ASSERT_TRUE(db);
-    MsgBoxRecorder boxes({platform::kIdNo});
+    FakeHost boxes({platform::kIdNo});
     EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg, const_cast<TGRV_DllWrapper&>(site_.engine()),
                                 db, "", site_.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
     // The stale link and the web page's guide are no trouble; the only
     // question is the last one.
-    EXPECT_EQ(boxes.Texts(),
+    EXPECT_EQ(boxes.BoxTexts(),
               "Successfully generated the Webloom. Do you wish to test it within your default web "
               "browser?\n");
   }

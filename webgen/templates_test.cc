@@ -22,9 +22,9 @@
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::SettingsScope;
-using webgen_testing::ShownBox;
+using kyxtest::ShownBox;
 
 // Every template file the generator uses, as the build packs them.
 const char* const kTemplateNames[] = {
@@ -174,18 +174,18 @@ TEST_F(TemplatesTest, TemplatePathJoinsTheTemplateFolder) {
 TEST_F(TemplatesTest, FileBesideTheAddOnIsUsedFirst) {
   std::string path = FFolder.Write("kyx2web_absent.html", "beside %DocumentTitle%");
   UseFakePack(&ExportWritingPackPath);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ(path, ResolveTemplateFile(TemplatePath("kyx2web_absent.html")));
   EXPECT_EQ("beside %DocumentTitle%", ReadTemplateText(TemplatePath("kyx2web_absent.html")));
   std::string copy = FOut.File("kyx2web_absent.html");
   EXPECT_EQ(22, InstallTemplateFile(TemplatePath("kyx2web_absent.html"), copy));
   EXPECT_EQ("beside %DocumentTitle%", ReadWholeFile(copy));
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
   UseFakePack(&ExportWritingPackPath);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   std::string extracted = ResolveTemplateFile(TemplatePath("index.html"));
   EXPECT_EQ("~zq", ExtractFileName(extracted).substr(0, 3)) << extracted;
   EXPECT_EQ("packed \\Organizer\\data\\loomweb0\\index.html", ReadWholeFile(extracted));
@@ -203,7 +203,7 @@ TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
   EXPECT_EQ(outline, ReadWholeFile(FOut.File("outline.html")));
   EXPECT_EQ(0, ExtractedTemplateFiles().Count());
   EXPECT_FALSE(PathExists(ExportTargets().back())) << ExportTargets().back();
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 // While a cache lives, a packed template is extracted once: later reads and
@@ -212,7 +212,7 @@ TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
 // time. Calls without the cache extract again.
 TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
   UseFakePack(&ExportWritingPackPath);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   const std::string headline = "packed \\Organizer\\data\\loomweb0\\kyx2web_headline.html";
   const std::string contents = "packed \\Organizer\\data\\loomweb0\\kyx2web_txtcontents.html";
   {
@@ -240,11 +240,11 @@ TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
   }
   EXPECT_EQ(headline, HeadlineTemplateText());
   EXPECT_EQ(5u, ExportTargets().size()) << "extracted again without a cache";
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   TTemplateCache cache;
   EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html", &cache), FOut.File("index.html"),
                                     &cache));
@@ -258,26 +258,26 @@ TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
   EXPECT_EQ("<html>a</html>", ReadWholeFile(FOut.File("index.html")));
   EXPECT_EQ(
       "Could not find template file 'index.html'.\nCould not find template file 'index.html'.\n",
-      boxes.Texts());
+      boxes.BoxTexts());
 }
 
 TEST_F(TemplatesTest, MissingTemplateWithoutPackShowsNothing) {
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ("", ResolveTemplateFile(TemplatePath("index.html")));
   EXPECT_EQ("", ReadTemplateText(TemplatePath("index.html")));
   EXPECT_EQ("", HeadlineTemplateText());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(TemplatesTest, MissingTemplateCannotBeInstalled) {
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
   EXPECT_FALSE(PathExists(FOut.File("index.html")));
   std::vector<ShownBox> shown = boxes.Boxes();
-  ASSERT_EQ(1u, shown.size()) << boxes.Texts();
+  ASSERT_EQ(1u, shown.size()) << boxes.BoxTexts();
   EXPECT_EQ("Could not find template file 'index.html'.", shown[0].text);
-  EXPECT_EQ((platform::kMbOk | platform::kMbIconError) & MsgBoxRecorder::FlagMask(),
-            shown[0].flags & MsgBoxRecorder::FlagMask());
+  EXPECT_EQ((platform::kMbOk | platform::kMbIconError),
+            shown[0].flags);
 }
 
 // A pack entry the engine cannot export: the corruption message; OK goes on
@@ -311,7 +311,7 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
     UseFakePack(e.exportFile);
     for (const auto& op : operations) {
       std::string label = std::string(op.name) + ", " + e.label;
-      MsgBoxRecorder boxes({e.answer});
+      FakeHost boxes({e.answer});
       bool cancelled = false;
       std::string result;
       try {
@@ -332,8 +332,8 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
         EXPECT_EQ(std::vector<std::string>{kCorrupted}, texts) << label;
       }
       ASSERT_FALSE(shown.empty()) << label;
-      EXPECT_EQ((platform::kMbOkCancel | platform::kMbIconError) & MsgBoxRecorder::FlagMask(),
-                shown[0].flags & MsgBoxRecorder::FlagMask())
+      EXPECT_EQ((platform::kMbOkCancel | platform::kMbIconError),
+                shown[0].flags)
           << label;
       EXPECT_EQ(0, ExtractedTemplateFiles().Count()) << label << ": failed extraction still listed";
       EXPECT_FALSE(PathExists(destination)) << label;
@@ -431,7 +431,7 @@ TEST_F(PackedLibraryTest, EndsWithTheTrailer) {
 
 TEST_F(PackedLibraryTest, EveryTemplateComesOutOfThePack) {
   OpenPack();
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   for (const char* name : kTemplateNames) {
     std::string expected = ReadWholeFile(JoinPath(FSourceTemplates, name));
     std::string extracted = ResolveTemplateFile(TemplatePath(name));
@@ -444,7 +444,7 @@ TEST_F(PackedLibraryTest, EveryTemplateComesOutOfThePack) {
     EXPECT_EQ(expected, ReadWholeFile(FOut.File(name))) << name;
   }
   EXPECT_EQ(ReadWholeFile(JoinPath(FSourceTemplates, "kyx2web_headline.html")), HeadlineTemplateText());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(PackedLibraryTest, TemplateBesideTheAddOnOverridesThePack) {
@@ -459,9 +459,9 @@ TEST_F(PackedLibraryTest, ClosingThePackEmptiesTheSlot) {
   OpenPack();
   FPack.reset();
   EXPECT_EQ(0u, CurrentTemplPackHandle());
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ("", ReadTemplateText(TemplatePath("index.html"))) << "no pack, no template";
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 }  // namespace

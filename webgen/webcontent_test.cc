@@ -16,7 +16,7 @@
 namespace {
 
 using webgen_testing::Joined;
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -80,7 +80,7 @@ TEST_F(WebContentTest, AnItemWithANotePageGetsAllItsFilesAsAttachments) {
       .File("skipped.txt", "x", Info("", 0, 4));
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home", site_.Out("home.html"));
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("home.html"));
   EXPECT_EQ(Joined(item.Attachments), "page.html|pic.gif");
@@ -92,7 +92,7 @@ TEST_F(WebContentTest, AnItemWithANotePageGetsAllItsFilesAsAttachments) {
   noteOnly.Item("Solo", "Solo").Note("{\\rtf1 x}");
   __TTreeWebItem& solo = Export(site_.Open(noteOnly), "Solo", site_.Out("solo.html"));
   EXPECT_EQ(solo.Attachments.Count(), 0);
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(WebContentTest, ListsTheItemFilesWithoutTheNoteAndValueFour) {
@@ -109,9 +109,9 @@ TEST_F(WebContentTest, ListsTheItemFilesWithoutTheNoteAndValueFour) {
   EXPECT_TRUE(ListItemFiles(site_.engine(), 0, std::string(kRoot) + "Home").empty());
   EXPECT_TRUE(ListItemFiles(site_.engine(), db, "").empty());
 
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_TRUE(ListItemFiles(site_.engine(), db, std::string(kRoot) + "Nowhere").empty());
-  EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
 }
 
 // The web content is chosen by the order of the extension list, not by the
@@ -219,7 +219,7 @@ TEST_F(WebContentTest, ExportsWhatAPageUsesBesideItAndNotAsAttachment) {
       .File("extra.zip", "zip");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("index.html"));
   EXPECT_EQ(Joined(item.Attachments), "extra.zip");
@@ -227,7 +227,7 @@ TEST_F(WebContentTest, ExportsWhatAPageUsesBesideItAndNotAsAttachment) {
   EXPECT_EQ(OutText("bg.gif"), kOtherGif);
   EXPECT_EQ(OutText("doc.pdf"), "pdf");
   EXPECT_EQ(OutText("extra.zip"), "zip");
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(WebContentTest, SharesEqualAttachmentsAndRenamesDifferentOnes) {
@@ -293,7 +293,7 @@ TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
   b.Item("Home\\sub", "Sub").File("pic.gif", kGif);
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
   EXPECT_EQ(ReadWholeFile(JoinPath(site_.Out("sub"), "pic.gif")), kGif);
@@ -302,7 +302,7 @@ TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
     EXPECT_FALSE(PathExists(JoinPath(JoinPath(site_.root(), ".."), name))) << name;
   }
   EXPECT_EQ(Joined(item.Attachments), "x.gif");
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(WebContentTest, ReportsALinkThatIsNoFileOfTheItemAndGoesOn) {
@@ -312,11 +312,11 @@ TEST_F(WebContentTest, ReportsALinkThatIsNoFileOfTheItemAndGoesOn) {
       .File("there.gif", kGif);
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
   EXPECT_EQ(OutText("there.gif"), kGif);
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos);
 }
 

@@ -35,10 +35,10 @@
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
-using webgen_testing::ShownBox;
+using kyxtest::ShownBox;
 using webgen_testing::SiteFixture;
 
 const unsigned kRangeMsg = 0x8140, kStepMsg = 0x8141;
@@ -103,7 +103,7 @@ class RouteTestBase : public ::testing::Test {
     ExportResult result;
     GrvHandle handle = site_->Open(db);
     EXPECT_TRUE(handle);
-    MsgBoxRecorder recorder(std::move(answers));
+    FakeHost recorder(std::move(answers));
     try {
       result.value = GenerateTreeWeb(0, kRangeMsg, kStepMsg,
                                      const_cast<TGRV_DllWrapper&>(site_->engine()), handle, "",
