@@ -60,15 +60,18 @@ class TIndexedObjList : public TObjList<T*> {
     Base::Fill(item);
     FStale = true;
   }
+  // An empty list has an empty index: its memory goes with the slots.
   void Clear() override {
     Base::Clear();
-    FStale = true;
+    ClearIndex();
+    FStale = false;
   }
   int Reset(bool release) override { return Stale(Base::Reset(release)); }
 
  protected:
   // Called for a slot that holds its final position; the slot may be null.
   virtual void IndexSlot(int index) const = 0;
+  // Empties the index and gives its memory back.
   virtual void ClearIndex() const = 0;
   void EnsureIndex() const {
     if (!FStale) return;
@@ -94,7 +97,7 @@ class TTreeWebItemList : public TIndexedObjList<__TTreeWebItem> {
 
  protected:
   void IndexSlot(int index) const override;
-  void ClearIndex() const override { FIndex.clear(); }
+  void ClearIndex() const override { decltype(FIndex)().swap(FIndex); }
 
  private:
   // hash of the path key -> position: the keys themselves are not kept

@@ -240,6 +240,9 @@ TEST(ItemList, FindsTheFirstRecordOfAPathInAnyFormAndAfterChanges) {
   EXPECT_EQ(FindItemByPath(list, "\\Organizer\\data\\twin")->Title, "second twin");
   list.Clear();
   EXPECT_EQ(FindItemByPath(list, "\\Organizer\\data\\Home"), nullptr);
+  list.Add(NewItem("\\Organizer\\data\\Home", "home again"));
+  const __TTreeWebItem* again = FindItemByPath(list, "\\organizer\\DATA\\home\\");
+  EXPECT_TRUE(again && again->Title == "home again") << "appended after clearing";
 }
 
 }  // namespace

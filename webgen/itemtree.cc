@@ -141,8 +141,8 @@ void __TFolderLinks::IndexSlot(int index) const {
 }
 
 void __TFolderLinks::ClearIndex() const {
-  FPairs.clear();
-  FPaths.clear();
+  decltype(FPairs)().swap(FPairs);
+  decltype(FPaths)().swap(FPaths);
 }
 
 uint8_t GRV_CALL EnumEntryCallback(uint8_t isFolder, const char* name, const char* second,

@@ -285,6 +285,15 @@ TEST(FolderLinks, AddsEachUndirectedPairOnceAndNeverASelfLink) {
   expected = {1, 2};
   EXPECT_EQ(links.LinksOf("\\C\\"), expected);
   EXPECT_TRUE(links.LinksOf("\\D").empty());
+
+  // Cleared, the links and their index are gone; new ones are indexed anew.
+  links.Clear();
+  EXPECT_FALSE(links.HasLink("\\A\\", "\\B\\"));
+  EXPECT_TRUE(links.LinksOf("\\a").empty());
+  EXPECT_TRUE(links.AddLink("\\B", "\\A"));
+  EXPECT_TRUE(links.HasLink("\\a\\", "\\b\\"));
+  expected = {0};
+  EXPECT_EQ(links.LinksOf("\\A"), expected);
 }
 
 // HasLink through the index answers exactly as a walk over the links would.
