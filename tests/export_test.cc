@@ -20,7 +20,7 @@
 #include "testing/scratch_folder.h"
 #include "host/json.h"
 #include "host/testing/run_kyx.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 

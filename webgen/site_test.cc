@@ -27,10 +27,11 @@
 #include "webgen/items.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
+#include "textops/ascii.h"
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
@@ -98,7 +99,7 @@ bool IsNotePage(const std::string& name) {
 
 // The bytes of a file as both targets write them.
 std::string Normalised(const std::string& name, std::string bytes) {
-  std::string ext = LowerAscii(ExtractFileExt(name));
+  std::string ext = textops::AsciiLowered(ExtractFileExt(name));
   if (ext == ".html" || ext == ".htm") {
     bytes = ReplaceText(bytes, PageCharsetText(), kTemplateCharsetText);
     std::string date;
@@ -128,7 +129,7 @@ std::string SiteListing(const std::string& folder) {
   std::map<std::string, std::string> lines;
   for (const platform::DirEntry& entry : entries) {
     if (IsDotEntry(entry.name)) continue;
-    std::string name = LowerAscii(entry.name);
+    std::string name = textops::AsciiLowered(entry.name);
     lines[name] = entry.isDirectory ? "folder"
                                     : ChecksumOf(Normalised(name, ReadWholeFile(JoinPath(folder, entry.name))));
   }
@@ -156,12 +157,12 @@ class SiteTest : public ::testing::Test {
   void Export() {
     GrvHandle db = site_.Open(SampleDatabase());
     ASSERT_TRUE(db);
-    MsgBoxRecorder boxes({platform::kIdNo});
+    FakeHost boxes({platform::kIdNo});
     EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg, const_cast<TGRV_DllWrapper&>(site_.engine()),
                                 db, "", site_.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
     // The stale link and the web page's guide are no trouble; the only
     // question is the last one.
-    EXPECT_EQ(boxes.Texts(),
+    EXPECT_EQ(boxes.BoxTexts(),
               "Successfully generated the Webloom. Do you wish to test it within your default web "
               "browser?\n");
   }
