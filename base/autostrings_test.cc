@@ -9,6 +9,7 @@
 #include "base/files.h"
 #include "base/streams.h"
 #include "base/test_support.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -52,7 +53,7 @@ TEST(TAutoStringsTest, AddSearchAndRelease) {
 }
 
 TEST(TAutoStringsTest, SaveToFile) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   TAutoStrings none;
   none.SaveToFile(folder.File("none.txt"));
   EXPECT_FALSE(PathExists(folder.File("none.txt"))) << "without a list nothing is written";
@@ -87,7 +88,7 @@ TEST(TAutoStringsTest, LoadFromFileSplitsAtAnyLineBreak) {
       {"", {}},
       {"no break", {"no break"}},
   };
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   for (const Case& c : kCases) {
     const std::string path = folder.Write("in.txt", c.bytes);
     TAutoStrings list;
@@ -99,7 +100,7 @@ TEST(TAutoStringsTest, LoadFromFileSplitsAtAnyLineBreak) {
 }
 
 TEST(TAutoStringsTest, LoadFailures) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   TAutoStrings list;
   EXPECT_THROW(list.LoadFromFile(folder.File("missing.txt")), EMyLocaleException);
   EXPECT_FALSE(list.TryLoadFromFile(folder.File("missing.txt")));

@@ -8,8 +8,8 @@
 // object owns copies of its texts; null texts are stored as empty ones.
 //
 // Misuse that only a programming error produces is not an error object: it
-// is the plain integer 1 (`throw 1;`), which catch-all handlers treat like
-// any other failure.
+// raises EMisuse (misuse.h), which catch-all handlers treat like any other
+// failure.
 //
 // The application window and title are process-wide: the export command sets
 // them from the host before it shows anything; ShowMsgBox uses them as owner

@@ -4,6 +4,10 @@
 
 #include <functional>
 #include <string>
+#include <vector>
+
+#include "platform/window.h"
+#include "testing/fake_host.h"
 
 namespace {
 
@@ -105,6 +109,46 @@ TEST(ApplicationTest, WindowAndTitle) {
   EXPECT_EQ(ApplicationWindow(), 0x1234u);
   SetApplicationTitle("Tessaly");
   SetApplicationWindow(savedWindow);
+}
+
+// On Windows the boxes are real ones, read and pressed by the fake host.
+TEST(ShowMsgBoxTest, OwnedByTheApplicationWindowAndCaptionedWithItsTitle) {
+  struct Case {
+    bool hostOwned;  // the application window is the host's main window, else none
+    const char* title;
+    const char* text;
+    unsigned flags;
+    int answer;
+  };
+  static const Case kCases[] = {
+      {false, "Tessaly", "Done.", kMsgInformation, platform::kIdOk},
+      {true, "My Notes - Tessaly", "Failed!", kMsgError, platform::kIdOk},
+      {true, "T", "Open it?", kMsgQuestionYesNo, platform::kIdNo},
+      {false, "T", "Go on?", kMsgErrorOkCancel, platform::kIdCancel},
+      {true, "T", "Which?", kMsgErrorYesNoCancel, platform::kIdYes},
+#if !defined(_WIN32)
+      {true, "T", "unshowable", kMsgError, 0},  // a host that cannot show it
+#endif
+  };
+  std::vector<int> answers;
+  for (const Case& c : kCases) answers.push_back(c.answer);
+  kyxtest::FakeHost host(answers);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.text);
+    const platform::WindowRef window = c.hostOwned ? host.Window() : 0;
+    SetApplicationWindow(window);
+    SetApplicationTitle(c.title);
+    EXPECT_EQ(ShowMsgBox(c.text, c.flags), c.answer);
+    ASSERT_FALSE(host.Boxes().empty());
+    const kyxtest::ShownBox shown = host.Boxes().back();
+    EXPECT_EQ(shown.owner, window);
+    EXPECT_EQ(shown.caption, c.title);
+    EXPECT_EQ(shown.text, c.text);
+    EXPECT_EQ(shown.flags, c.flags) << "buttons and icon";
+  }
+  EXPECT_EQ(host.Boxes().size(), std::size(kCases));
+  SetApplicationWindow(0);
+  SetApplicationTitle("Tessaly");
 }
 
 }  // namespace

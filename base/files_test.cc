@@ -6,10 +6,12 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/autostrings.h"
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "platform/fs.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -103,7 +105,7 @@ TEST(SystemFoldersTest, TempFolderAndModule) {
 }
 
 TEST(AttributesTest, ExistenceAndReadOnly) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   const std::string file = folder.Write("a.txt", "x");
   EXPECT_TRUE(PathExists(file));
   EXPECT_TRUE(PathExists(folder.Path()));
@@ -163,7 +165,7 @@ TEST(TTempFileTest, ChoosesItsFolder) {
 }
 
 TEST(TTempFileTest, CreatesAMissingFolderOnce) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   const std::string sub = scratch.File("made");
   TTempFile maker(sub.c_str(), "~zq", true);
   const std::string name = maker.MakeName();
@@ -171,11 +173,11 @@ TEST(TTempFileTest, CreatesAMissingFolderOnce) {
   EXPECT_TRUE(PathExists(name));
 
   TTempFile tooDeep(scratch.File("a\\b\\c").c_str(), "~zq", true);
-  EXPECT_THROW(tooDeep.MakeName(), int) << "only one level is created";
+  EXPECT_THROW(tooDeep.MakeName(), EMisuse) << "only one level is created";
 }
 
 TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   struct Case {
     bool readOnly, clearReadOnly, removed;
   };
@@ -200,7 +202,7 @@ TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {
 }
 
 TEST(ListFilesTest, FilesAndFolders) {
-  TScratchFolder folder;
+  kyxtest::ScratchFolder folder;
   const std::string root = folder.Path();
   platform::CreateDirectory(JoinPath(root, "sub"));
   platform::CreateDirectory(JoinPath(root, "sub\\deep"));

@@ -1,8 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "base/shell.h"
-#include "base/test_window_system_posix.h"
 #include "platform/window.h"
+#include "testing/fake_host.h"
 
 namespace {
 
@@ -17,9 +17,9 @@ TEST(KeyStateTest, AsksForTheRightKeys) {
       {platform::kVkMenu, false, false, true},
       {0x41, false, false, false},
   };
-  TRecordingWindowSystem windows;
+  kyxtest::FakeHost host;
   for (const Case& c : kCases) {
-    TRecordingWindowSystem::Record().keysDown = {c.key};
+    host.HoldKeys({c.key});
     EXPECT_EQ(IsCtrlDown(), c.ctrl) << "key " << c.key;
     EXPECT_EQ(IsShiftDown(), c.shift) << "key " << c.key;
     EXPECT_EQ(IsAltDown(), c.alt) << "key " << c.key;
@@ -27,23 +27,22 @@ TEST(KeyStateTest, AsksForTheRightKeys) {
 }
 
 TEST(BrowseForFolderTest, PassesTheStartFolderAndTheAnswer) {
-  TRecordingWindowSystem windows;
-  TWindowSystemRecord& r = TRecordingWindowSystem::Record();
-  r.chosenFolder = "C:\\Web\\Out";
+  kyxtest::FakeHost host;
+  host.SetPickerChoice("C:\\Web\\Out");
   EXPECT_EQ(BrowseForFolder(0x99, "Target folder", "C:\\"), "C:\\Web\\Out");
-  EXPECT_EQ(r.owner, 0x99u);
-  EXPECT_EQ(r.caption, "Target folder");
-  EXPECT_EQ(r.initialFolder, "C:\\");
+  EXPECT_EQ(host.PickerOwner(), 0x99u);
+  EXPECT_EQ(host.PickerTitle(), "Target folder");
+  EXPECT_EQ(host.PickerStart(), "C:\\");
   EXPECT_EQ(BrowseForFolder(0, "t", "C:\\Web\\"), "C:\\Web\\Out");
-  EXPECT_EQ(r.initialFolder, "C:\\Web");
-  r.chosenFolder.clear();
+  EXPECT_EQ(host.PickerStart(), "C:\\Web");
+  host.SetPickerAccepts(false);
   EXPECT_EQ(BrowseForFolder(0, "t", "C:\\Web"), "") << "cancelled";
 }
 
 TEST(ShellOpenTest, GoesToTheHostsWindowSystem) {
-  TRecordingWindowSystem windows;
+  kyxtest::FakeHost host;
   EXPECT_TRUE(ShellOpen("C:\\Web\\index.html", platform::kSwShowNormal));
-  EXPECT_EQ(TRecordingWindowSystem::Record().opened, "C:\\Web\\index.html");
+  EXPECT_EQ(host.Opened(), std::vector<std::string>{"C:\\Web\\index.html"});
 }
 
 }  // namespace

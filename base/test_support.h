@@ -1,15 +1,15 @@
 // Fixtures shared by the foundation's tests: an in-memory stream that counts
-// its raw transfers, and a scratch folder under the system's temporary
-// folder that is removed with everything in it when the test ends.
+// its raw transfers, and bytes whose positions can be told apart. Scratch
+// folders come from testing/scratch_folder.h.
 #pragma once
 #include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 
-#include "base/files.h"
+#include "base/misuse.h"
 #include "base/streams.h"
-#include "platform/fs.h"
+#include "testing/scratch_folder.h"
 
 // Bytes in memory; DoRead and DoWrite are counted so tests can see chunking.
 class TTestMemoryStream : public TMyStream {
@@ -41,7 +41,7 @@ class TTestMemoryStream : public TMyStream {
     return Position;
   }
   int seek(int offset, int origin) override {
-    if (origin < 0 || origin > 2) throw 1;
+    if (origin < 0 || origin > 2) throw EMisuse("seek origin other than 0, 1 and 2");
     int base = origin == 0 ? 0 : origin == 1 ? Position : static_cast<int>(Bytes.size());
     Position = origin == 2 ? base - offset : base + offset;
     return Position;
@@ -55,47 +55,9 @@ class TTestMemoryStream : public TMyStream {
   std::string FName;
 };
 
-// A fresh empty folder, removed (files and subfolders) on destruction.
-class TScratchFolder {
- public:
-  TScratchFolder() {
-    TTempFile temp;
-    FPath = temp.MakeName();
-    platform::DeleteFile(FPath);
-    FPath = ChangeFileExt(FPath, ".dir");
-    platform::CreateDirectory(FPath);
-  }
-  ~TScratchFolder() { Remove(FPath); }
-  TScratchFolder(const TScratchFolder&) = delete;
-  TScratchFolder& operator=(const TScratchFolder&) = delete;
-
-  const std::string& Path() const { return FPath; }
-  std::string File(const std::string& name) const { return JoinPath(FPath, name); }
-  // Writes a file of bytes in the folder and gives its path.
-  std::string Write(const std::string& name, const std::string& bytes) const {
-    WriteWholeFile(File(name), bytes);
-    return File(name);
-  }
-
- private:
-  static void Remove(const std::string& folder) {
-    std::vector<platform::DirEntry> entries;
-    platform::ListDirectory(folder, "*", &entries);
-    for (const platform::DirEntry& entry : entries) {
-      if (IsDotEntry(entry.name)) continue;
-      std::string path = JoinPath(folder, entry.name);
-      if (entry.isDirectory) {
-        Remove(path);
-      } else {
-        SetReadOnly(path, false);
-        platform::DeleteFile(path);
-      }
-    }
-    platform::RemoveDirectory(folder);
-  }
-
-  std::string FPath;
-};
+// The suites of the template pack and the generator still name the one
+// scratch folder of testing/ so.
+using TScratchFolder = kyxtest::ScratchFolder;
 
 // 0, 1, 2, ... 255, 0, 1, ... : n bytes whose positions can be told apart.
 inline std::string CountingBytes(int n) {

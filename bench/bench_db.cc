@@ -7,6 +7,7 @@
 
 #include "grvdll/host_layout.h"
 #include "grvdll/sys.h"
+#include "host/json.h"
 
 namespace bench {
 
@@ -42,22 +43,8 @@ std::string Chunk(const std::string& type, const std::string& data) {
   return BigEndian32(static_cast<uint32_t>(data.size())) + body + BigEndian32(Crc32(body));
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+// A JSON string literal of the manifest, as kyx reads them back.
+std::string JsonString(const std::string& text) { return kyxhost::json::Quote(text); }
 
 grv::EntryInfo Dated(const std::string& hint = "") {
   grv::EntryInfo info;
@@ -66,10 +53,34 @@ grv::EntryInfo Dated(const std::string& hint = "") {
   return info;
 }
 
-std::vector<grv::ItemLink> Links(int n) {
+// The sub-items of item k (k = -1: the top-level items), in order.
+std::vector<int> SubItems(int n, int k, Shape shape) {
+  std::vector<int> items;
+  int first = 0, end = 0;
+  switch (shape) {
+    case Shape::kTree:
+      first = kFanout * (k + 1);
+      end = first + kFanout;
+      break;
+    case Shape::kDeep:
+      first = end = k + 1;
+      ++end;
+      break;
+    case Shape::kWide:
+      first = k < 0 ? 0 : k == 0 ? 1 : n;
+      end = k < 0 ? 1 : n;
+      break;
+  }
+  for (int c = first; c < end && c < n; ++c) items.push_back(c);
+  return items;
+}
+
+std::vector<grv::ItemLink> Links(int n, Shape shape) {
+  int linked = shape == Shape::kDeep && n > kFanout ? kFanout : n;
   std::vector<grv::ItemLink> links;
-  for (int k = 0; k + 1 < n; ++k)
-    links.emplace_back(grv::kDataRoot + ItemPath(k), grv::kDataRoot + ItemPath(k + 1));
+  for (int k = 0; k + 1 < linked; ++k)
+    links.emplace_back(grv::kDataRoot + ItemPath(k, shape),
+                       grv::kDataRoot + ItemPath(k + 1, shape));
   return links;
 }
 
@@ -78,10 +89,10 @@ std::string PictureSource(int k, const std::string& folder) {
 }
 
 // The manifest object of item k and, nested, its sub-items.
-void AppendManifestItem(int n, int k, const std::string& pictureFolder, int depth,
+void AppendManifestItem(int n, int k, Shape shape, const std::string& pictureFolder, int depth,
                         std::string& out) {
   std::string pad(2 * depth, ' ');
-  out += pad + "{ \"name\": " + JsonString(ItemName(k)) + ", \"hint\": " +
+  out += pad + "{ \"name\": " + JsonString(ItemName(k, shape)) + ", \"hint\": " +
          JsonString(ItemHint(k)) + ", \"time\": " + JsonString(kEntryTimeText) + ",\n";
   out += pad + "  \"files\": [\n";
   out += pad + "    { \"name\": " + JsonString(grv::kNoteFileName) +
@@ -92,12 +103,12 @@ void AppendManifestItem(int n, int k, const std::string& pictureFolder, int dept
          ", \"time\": " + JsonString(kEntryTimeText) + " },\n";
   out += pad + "    { \"name\": " + JsonString(TextName(k)) + ", \"text\": " +
          JsonString(TextBytes(k)) + ", \"time\": " + JsonString(kEntryTimeText) + " } ]";
-  int first = kFanout * (k + 1);
-  if (first < n) {
+  std::vector<int> subItems = SubItems(n, k, shape);
+  if (!subItems.empty()) {
     out += ",\n" + pad + "  \"items\": [\n";
-    for (int c = first; c < first + kFanout && c < n; ++c) {
-      if (c > first) out += ",\n";
-      AppendManifestItem(n, c, pictureFolder, depth + 2, out);
+    for (size_t i = 0; i < subItems.size(); ++i) {
+      if (i > 0) out += ",\n";
+      AppendManifestItem(n, subItems[i], shape, pictureFolder, depth + 2, out);
     }
     out += " ]";
   }
@@ -106,13 +117,45 @@ void AppendManifestItem(int n, int k, const std::string& pictureFolder, int dept
 
 }  // namespace
 
-int ParentOf(int k) { return k < kFanout ? -1 : k / kFanout - 1; }
+bool ParseShape(const std::string& text, Shape* shape) {
+  static const struct {
+    const char* name;
+    Shape shape;
+  } kShapes[] = {{"tree", Shape::kTree}, {"deep", Shape::kDeep}, {"wide", Shape::kWide}};
+  for (const auto& s : kShapes) {
+    if (text == s.name) {
+      *shape = s.shape;
+      return true;
+    }
+  }
+  return false;
+}
 
-std::string ItemName(int k) { return "i" + std::to_string(k); }
+int ParentOf(int k, Shape shape) {
+  switch (shape) {
+    case Shape::kDeep:
+      return k - 1;
+    case Shape::kWide:
+      return k == 0 ? -1 : 0;
+    case Shape::kTree:
+      break;
+  }
+  return k < kFanout ? -1 : k / kFanout - 1;
+}
 
-std::string ItemPath(int k) {
-  int parent = ParentOf(k);
-  return parent < 0 ? ItemName(k) : ItemPath(parent) + "\\" + ItemName(k);
+std::string ItemName(int k, Shape shape) {
+  return shape == Shape::kDeep ? "d" : "i" + std::to_string(k);
+}
+
+std::string ItemPath(int k, Shape shape) {
+  std::vector<int> chain;
+  for (int at = k; at >= 0; at = ParentOf(at, shape)) chain.push_back(at);
+  std::string path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    if (!path.empty()) path += '\\';
+    path += ItemName(*it, shape);
+  }
+  return path;
 }
 
 std::string ItemHint(int k) {
@@ -143,31 +186,32 @@ std::string TextBytes(int k) {
   return "The attachment of item " + std::to_string(k) + ".\r\nSecond line.\r\n";
 }
 
-void AddBenchItems(int n, grv::DbWriter& db) {
+void AddBenchItems(int n, grv::DbWriter& db, Shape shape) {
   grv::DbWriter::Id data = db.MakeFolders(grv::kDataRoot);
   std::vector<grv::DbWriter::Id> ids(static_cast<size_t>(n > 0 ? n : 0));
   for (int k = 0; k < n; ++k) {
-    int parent = ParentOf(k);
-    grv::DbWriter::Id folder = db.AddFolder(parent < 0 ? data : ids[parent], ItemName(k),
+    int parent = ParentOf(k, shape);
+    grv::DbWriter::Id folder = db.AddFolder(parent < 0 ? data : ids[parent], ItemName(k, shape),
                                             Dated(ItemHint(k)));
     ids[k] = folder;
     db.AddFile(folder, grv::kNoteFileName, NoteRtf(k), Dated());
     db.AddFile(folder, kPictureName, PictureBytes(k), Dated());
     db.AddFile(folder, TextName(k), TextBytes(k), Dated());
   }
-  if (n > 1) grv::AddItemLinksFile(db, grv::ItemLinksText(Links(n)), Dated());
+  if (n > 1) grv::AddItemLinksFile(db, grv::ItemLinksText(Links(n, shape)), Dated());
 }
 
-std::string BenchManifest(int n, const std::string& pictureFolder) {
+std::string BenchManifest(int n, const std::string& pictureFolder, Shape shape) {
   std::string out = "{ \"items\": [\n";
-  for (int k = 0; k < kFanout && k < n; ++k) {
-    if (k > 0) out += ",\n";
-    AppendManifestItem(n, k, pictureFolder, 1, out);
+  std::vector<int> top = SubItems(n, -1, shape);
+  for (size_t i = 0; i < top.size(); ++i) {
+    if (i > 0) out += ",\n";
+    AppendManifestItem(n, top[i], shape, pictureFolder, 1, out);
   }
   out += " ]";
   if (n > 1) {
     out += ",\n  \"links\": [\n";
-    std::vector<grv::ItemLink> links = Links(n);
+    std::vector<grv::ItemLink> links = Links(n, shape);
     for (size_t i = 0; i < links.size(); ++i) {
       out += (i ? ",\n    [" : "    [") + JsonString(links[i].first) + ", " +
              JsonString(links[i].second) + "]";
@@ -177,7 +221,8 @@ std::string BenchManifest(int n, const std::string& pictureFolder) {
   return out + " }\n";
 }
 
-bool WriteBenchManifest(int n, const std::string& manifestFile) {
+bool WriteBenchManifest(int n, const std::string& manifestFile, Shape shape) {
+  if (shape == Shape::kDeep && n > kMaxManifestChain) return false;
   size_t slash = manifestFile.find_last_of("/\\");
   std::string folder = slash == std::string::npos ? "." : manifestFile.substr(0, slash);
   std::string pictures = folder + "/" + kPictureFolder;
@@ -189,7 +234,7 @@ bool WriteBenchManifest(int n, const std::string& manifestFile) {
     if (!picture) return false;
   }
   std::ofstream manifest(manifestFile, std::ios::binary);
-  manifest << BenchManifest(n, kPictureFolder);
+  manifest << BenchManifest(n, kPictureFolder, shape);
   return static_cast<bool>(manifest);
 }
 

@@ -1,13 +1,18 @@
 // The export's work must grow linearly with the number of items: a whole
-// export of the benchmark notebook (bench_db.h) at 2,000 and at 20,000 items,
-// run as the export command runs it (bench_export.h), compared per item.
+// export of the benchmark notebook (bench_db.h) at two sizes ten times apart,
+// run through the export command itself (bench_export.h), compared per item, in
+// each of its shapes: the tree of fanout 10, a chain as deep as it has items
+// (where a cost per level of the item's path, such as resolving or
+// rebuilding the whole path level by level on every engine call, makes the
+// per-item figures grow with the depth), and one item with all the others
+// as its sub-items (where a cost per sibling would).
 //
 // What is compared: the storage engine calls (through counting wrappers on
 // the binding), the existence checks and whole-folder reads of the file
-// layer (its work counters), and the CPU time of the process. Any of the
-// lookups that used to be linear scans (items, links, the script tree's
-// enumeration), the probing of numbered page names, a file layer that reads
-// a large output folder again, or an engine that answers in more than
+// layer (its work counters), and the CPU time of the process. A lookup by
+// linear scan (of the items, the links, the script tree's enumeration),
+// probing numbered page names from 1 each time, a file layer that reads a
+// large output folder again, or an engine that answers in more than
 // constant or logarithmic time makes the per-item figures of the larger
 // export grow about tenfold; linear work keeps them level. The limits leave
 // room for what legitimately grows (longer paths, deeper trees) and for a
@@ -19,6 +24,8 @@
 #include <cstdio>
 #include <cstdlib>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "bench/bench_db.h"
 #include "bench/bench_export.h"
@@ -57,8 +64,25 @@ class ExportScalingTest : public ::testing::Test {
     std::string config = dir_ / "config", temp = dir_ / "tmp";
     mkdir(config.c_str(), 0777);
     mkdir(temp.c_str(), 0777);
-    setenv("XDG_CONFIG_HOME", config.c_str(), 1);
-    setenv("TMPDIR", temp.c_str(), 1);
+    Replace("XDG_CONFIG_HOME", config);
+    Replace("TMPDIR", temp);
+  }
+
+  // The next test's scratch folder must not go into this one's, which is
+  // gone by then.
+  void TearDown() override {
+    for (const auto& saved : saved_) {
+      if (saved.second.first)
+        setenv(saved.first.c_str(), saved.second.second.c_str(), 1);
+      else
+        unsetenv(saved.first.c_str());
+    }
+  }
+
+  void Replace(const std::string& name, const std::string& value) {
+    const char* old = std::getenv(name.c_str());
+    saved_.emplace_back(name, std::make_pair(old != nullptr, std::string(old ? old : "")));
+    setenv(name.c_str(), value.c_str(), 1);
   }
 
   // The export is stopped when it goes far past what it may cost, so that
@@ -67,18 +91,19 @@ class ExportScalingTest : public ::testing::Test {
   // step so far (an item makes four steps and costs about ten of each), the
   // output folder read whole again and again, or, given budgetOf, several
   // times that run's CPU time per item.
-  TRun Export(int n, const TRun* budgetOf = nullptr) {
+  TRun Export(int n, bench::Shape shape, const TRun* budgetOf = nullptr) {
     TRun run;
-    std::string db = dir_ / ("bench" + std::to_string(n) + ".kyx");
+    std::string name = std::to_string(static_cast<int>(shape)) + "_" + std::to_string(n);
+    std::string db = dir_ / ("bench" + name + ".kyx");
     grv::DbWriter writer;
-    bench::AddBenchItems(n, writer);
+    bench::AddBenchItems(n, writer, shape);
     writer.Write(db);
 
     TBenchExportArgs args;
     args.engineLibrary = bin_ + "/grvdll.so";
     args.addonFile = bin_ + "/kyx2web.so";
     args.databaseFile = db;
-    args.outputFolder = dir_ / ("site" + std::to_string(n));
+    args.outputFolder = dir_ / ("site" + name);
     args.countEngineCalls = true;
     TBenchExportReport report;
     platform::FileLayerCounts before = platform::FileLayerWorkCounts();
@@ -120,28 +145,39 @@ class ExportScalingTest : public ::testing::Test {
 
   grvtest::TempDir dir_;
   std::string bin_;
+  std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
 };
 
-TEST_F(ExportScalingTest, WorkPerItemStaysLevelFromTwoToTwentyThousandItems) {
+struct TShapeCase {
+  bench::Shape shape;
+  const char* name;
+  int small;  // the large export has ten times as many items
+};
+
+class ExportScalingByShape : public ExportScalingTest,
+                             public ::testing::WithParamInterface<TShapeCase> {};
+
+TEST_P(ExportScalingByShape, WorkPerItemStaysLevelAtTenTimesTheItems) {
+  const TShapeCase& c = GetParam();
   // A first small export warms up what every export pays once (libraries,
   // templates, caches of the system), so that it is not charged to the
   // smaller of the two measured ones.
-  TRun warmUp = Export(200);
+  TRun warmUp = Export(200, c.shape);
   ASSERT_EQ(warmUp.problem, "");
-  TRun small = Export(2000);
+  TRun small = Export(c.small, c.shape);
   ASSERT_EQ(small.problem, "");
-  TRun large = Export(20000, &small);
-  ASSERT_EQ(small.problem, "");
+  TRun large = Export(10 * c.small, c.shape, &small);
   ASSERT_EQ(large.problem, "");
-  ASSERT_EQ(small.items, 2000);
-  ASSERT_EQ(large.items, 20000);
+  ASSERT_EQ(small.items, c.small);
+  ASSERT_EQ(large.items, 10 * c.small);
 
-  auto row = [](const char* what, double a, double b) {
-    return std::string(what) + ": " + std::to_string(a) + " per item at 2,000, " +
-           std::to_string(b) + " at 20,000";
+  auto row = [&](const char* what, double a, double b) {
+    return std::string(what) + ": " + std::to_string(a) + " per item at " +
+           std::to_string(small.items) + ", " + std::to_string(b) + " at " +
+           std::to_string(large.items);
   };
   // Every item costs the same engine calls whatever the size: a walk of the
-  // tree per item would make it hundreds of times more at 20,000.
+  // tree per item would make it hundreds of times more at the larger size.
   EXPECT_GT(small.engineCallsPerItem, 5.0);
   EXPECT_LT(large.engineCallsPerItem, small.engineCallsPerItem * 1.1)
       << row("engine calls", small.engineCallsPerItem, large.engineCallsPerItem);
@@ -154,13 +190,13 @@ TEST_F(ExportScalingTest, WorkPerItemStaysLevelFromTwoToTwentyThousandItems) {
   // The output folder is read whole once, not again after every file the
   // engine writes into it.
   EXPECT_LT(large.folderReads, small.folderReads + 10)
-      << "whole-folder reads: " << small.folderReads << " at 2,000, " << large.folderReads
-      << " at 20,000";
+      << "whole-folder reads: " << small.folderReads << " at " << small.items << ", "
+      << large.folderReads << " at " << large.items;
   EXPECT_LT(large.cpuMicrosPerItem, small.cpuMicrosPerItem * 2.0)
       << row("CPU microseconds", small.cpuMicrosPerItem, large.cpuMicrosPerItem);
-  RecordProperty("cpu_us_per_item_2000", std::to_string(small.cpuMicrosPerItem));
-  RecordProperty("cpu_us_per_item_20000", std::to_string(large.cpuMicrosPerItem));
-  std::printf("%s\n%s\n%s\nwhole-folder reads: %llu, %llu\n",
+  RecordProperty("cpu_us_per_item_small", std::to_string(small.cpuMicrosPerItem));
+  RecordProperty("cpu_us_per_item_large", std::to_string(large.cpuMicrosPerItem));
+  std::printf("%s\n%s\n%s\n%s\nwhole-folder reads: %llu, %llu\n", c.name,
               row("engine calls", small.engineCallsPerItem, large.engineCallsPerItem).c_str(),
               row("existence checks", small.existenceChecksPerItem,
                   large.existenceChecksPerItem)
@@ -169,5 +205,15 @@ TEST_F(ExportScalingTest, WorkPerItemStaysLevelFromTwoToTwentyThousandItems) {
               static_cast<unsigned long long>(small.folderReads),
               static_cast<unsigned long long>(large.folderReads));
 }
+
+// The chain is measured at 1,000 and 10,000 levels: its paths add up to
+// about n * n bytes, which every export has to hand to the engine.
+INSTANTIATE_TEST_SUITE_P(Shapes, ExportScalingByShape,
+                         ::testing::Values(TShapeCase{bench::Shape::kTree, "tree", 2000},
+                                           TShapeCase{bench::Shape::kDeep, "deep", 1000},
+                                           TShapeCase{bench::Shape::kWide, "wide", 2000}),
+                         [](const ::testing::TestParamInfo<TShapeCase>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace

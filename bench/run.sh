@@ -7,6 +7,8 @@
 #   bench/run.sh                        sets up, builds build/bench (Release), runs
 #   bench/run.sh BUILD_DIR              uses that build as it is
 #   KYX_BENCH_SIZES="1000 5000" bench/run.sh
+#   KYX_BENCH_SHAPE=deep bench/run.sh   a chain N levels deep; "wide": one
+#                                       item with N - 1 sub-items (bench_db.h)
 #   KYX_BENCH_DIR=/some/disk bench/run.sh   where the scratch folder goes
 #
 # Every run works in a scratch folder of its own, removed at the end: the
@@ -18,6 +20,7 @@ set -euo pipefail
 
 root="$(cd "$(dirname "$0")/.." && pwd)"
 sizes="${KYX_BENCH_SIZES:-1000 10000 100000}"
+shape="${KYX_BENCH_SHAPE:-tree}"
 if [ $# -ge 1 ]; then
   build="$1"
 else
@@ -53,12 +56,17 @@ printf '%8s %8s %8s %10s %10s %10s %9s %9s\n' \
 for n in $sizes; do
   round=$((${round:-0} + 1))
   db="$work/db$round-$n.kyx" site="$work/site$round-$n" copy="$work/copy$round-$n"
-  # The notebook as a manifest (pictures beside it), made into a database by
-  # kyx build, as a user's import would.
-  mkdir -p "$work/manifest$n"
-  "$bin/make_bench_db" "$n" --manifest "$work/manifest$n/manifest.json"
-  "$bin/kyx" build "$work/manifest$n/manifest.json" "$db" >/dev/null
-  rm -rf "$work/manifest$n"
+  if [ "$shape" = deep ]; then
+    # A manifest cannot nest that deep: the database is written directly.
+    "$bin/make_bench_db" "$n" "$db" --shape deep
+  else
+    # The notebook as a manifest (pictures beside it), made into a database
+    # by kyx build, as a user's import would.
+    mkdir -p "$work/manifest$n"
+    "$bin/make_bench_db" "$n" --manifest "$work/manifest$n/manifest.json" --shape "$shape"
+    "$bin/kyx" build "$work/manifest$n/manifest.json" "$db" >/dev/null
+    rm -rf "$work/manifest$n"
+  fi
   # Both timings start with nothing left to write back from earlier steps.
   sync
   /usr/bin/time -f '%e %M' -o "$work/export.time" \

@@ -9,9 +9,9 @@
 #include "base/errors.h"
 #include "platform/dynlib.h"
 #include "platform/window.h"
+#include "testing/fake_host.h"
 
 #if !defined(_WIN32)
-#include "base/test_window_system_posix.h"
 #endif
 
 namespace {
@@ -211,25 +211,21 @@ TEST(EngineErrorText, AsksForTheMessageFirstAndTheRestOnlyWhenThereIsOne) {
   EXPECT_EQ(gCalls, "msg ");
 }
 
-#if !defined(_WIN32)
-// On Linux message boxes go to the host's window system, here one that
-// records them. (On Windows the box is a real window; the text it gets is
-// the one checked above.)
+// The fake host records the box (on Windows a real one, which it presses).
 TEST(ShowEngineError, ShowsTheTextWithTheErrorIconOrNothing) {
-  TRecordingWindowSystem windows;
-  TWindowSystemRecord& shown = TRecordingWindowSystem::Record();
+  kyxtest::FakeHost host;
 
   ErrorEngine silent({"i", "\n", "", "", ""});
   ShowEngineError(silent);
-  EXPECT_EQ(shown.messageBoxes, 0);
+  EXPECT_EQ(host.Boxes().size(), 0u);
 
   ErrorEngine failing({"G.Lock", "Locked", "", "", ""});
   ShowEngineError(failing);
-  EXPECT_EQ(shown.messageBoxes, 1);
+  ASSERT_EQ(host.Boxes().size(), 1u);
+  const kyxtest::ShownBox shown = host.Boxes()[0];
   EXPECT_EQ(shown.text, "Locked\n\nMsgID=G.Lock");
   EXPECT_EQ(shown.flags, 0x10u);
   EXPECT_EQ(shown.caption, ApplicationTitle());
 }
-#endif
 
 }  // namespace

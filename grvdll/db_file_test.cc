@@ -8,7 +8,8 @@
 #include "grvdll/sys.h"
 #include "grvdll/testing/db_builder.h"
 #include "grvdll/testing/db_image.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
+#include "textops/ascii.h"
 
 namespace grv {
 namespace {
@@ -26,7 +27,7 @@ class DbFileTest : public ::testing::Test {
   }
   Database::Index Entry(const char* path) { return db_->Find(Database::kRoot, path); }
 
-  grvtest::TempDir dir_;
+  kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
   std::string bytes_, path_;
   std::unique_ptr<Database> db_;
 };
@@ -40,7 +41,7 @@ TEST_F(DbFileTest, OpensAFileAtAnOffset) {
 }
 
 TEST_F(DbFileTest, MissingFileIsAnOpenError) {
-  std::string missing = dir_ / "missing.kyx";
+  std::string missing = dir_.File("missing.kyx");
   try {
     OpenDatabaseFile(missing, 7);
     FAIL() << "opened";
@@ -51,16 +52,16 @@ TEST_F(DbFileTest, MissingFileIsAnOpenError) {
 }
 
 TEST_F(DbFileTest, ExportCreatesMissingFolders) {
-  std::string target = grvtest::Backslashed(dir_ / "out/sub/deeper/logo.gif");
+  std::string target = textops::WithBackslashes(dir_.File("out/sub/deeper/logo.gif"));
   ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"), target);
-  EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "out/sub/deeper/logo.gif"), "GIF89a");
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir_.File("out/sub/deeper/logo.gif")), "GIF89a");
 }
 
 TEST_F(DbFileTest, ExportReplacesAnExistingTarget) {
   std::string target = dir_.Write("out/note.rtf", "an older and longer text");
   ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\_~_~_notes.rtf"), target);
-  EXPECT_EQ(grvtest::ReadFileBytes(target), "{\\rtf1 note}");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 1)
+  EXPECT_EQ(kyxtest::ReadWholeFile(target), "{\\rtf1 note}");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.File("out")), fs::directory_iterator()), 1)
       << "no temporary file is left";
 }
 
@@ -68,14 +69,14 @@ TEST_F(DbFileTest, ExportReplacesAnExistingTarget) {
 // Windows finds them; missing ones are made as written.
 TEST_F(DbFileTest, ExportMatchesExistingNamesWithoutRegardToCase) {
   dir_.Write("Site/Images/Logo.GIF", "old");
-  std::string target = grvtest::Backslashed(dir_ / "SITE/images/new/logo.gif");
+  std::string target = textops::WithBackslashes(dir_.File("SITE/images/new/logo.gif"));
   ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"), target);
-  EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "Site/Images/new/logo.gif"), "GIF89a");
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir_.File("Site/Images/new/logo.gif")), "GIF89a");
   ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"),
-               grvtest::Backslashed(dir_ / "site/IMAGES/logo.gif"));
-  EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "Site/Images/Logo.GIF"), "GIF89a");
+               textops::WithBackslashes(dir_.File("site/IMAGES/logo.gif")));
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir_.File("Site/Images/Logo.GIF")), "GIF89a");
   std::vector<std::string> top;
-  for (const auto& e : fs::directory_iterator(dir_.path()))
+  for (const auto& e : fs::directory_iterator(dir_.Path()))
     top.push_back(e.path().filename().string());
   std::sort(top.begin(), top.end());
   EXPECT_EQ(top, (std::vector<std::string>{"Site", "db.kyx"}));
@@ -83,15 +84,15 @@ TEST_F(DbFileTest, ExportMatchesExistingNamesWithoutRegardToCase) {
 
 TEST_F(DbFileTest, ExportFailures) {
   dir_.Write("file", "I am a file");
-  fs::create_directories(dir_ / "folder");
+  fs::create_directories(dir_.File("folder"));
   struct Case {
     std::string target;
     const char* step;
   };
   const Case cases[] = {
-      {dir_ / "folder", "the target is a folder"},
-      {grvtest::Backslashed(dir_ / "file/below/x.gif"), "create folders"},
-      {grvtest::Backslashed(dir_ / "file/x.gif"), "create folders"},
+      {dir_.File("folder"), "the target is a folder"},
+      {textops::WithBackslashes(dir_.File("file/below/x.gif")), "create folders"},
+      {textops::WithBackslashes(dir_.File("file/x.gif")), "create folders"},
   };
   for (const Case& c : cases) {
     try {
@@ -104,7 +105,7 @@ TEST_F(DbFileTest, ExportFailures) {
           << c.target << ": " << e.texts().parameters;
     }
   }
-  EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "file"), "I am a file");
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir_.File("file")), "I am a file");
   EXPECT_THROW(ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"), ""), Error);
 }
 
@@ -120,8 +121,8 @@ TEST_F(DbFileTest, DamagedDataLeavesTheTargetAsItWas) {
   } catch (const Error& e) {
     EXPECT_EQ(e.texts().id, "GrvDatabase.CorruptErr");
   }
-  EXPECT_EQ(grvtest::ReadFileBytes(target), "previous");
-  EXPECT_EQ(std::distance(fs::directory_iterator(dir_ / "out"), fs::directory_iterator()), 1);
+  EXPECT_EQ(kyxtest::ReadWholeFile(target), "previous");
+  EXPECT_EQ(std::distance(fs::directory_iterator(dir_.File("out")), fs::directory_iterator()), 1);
 }
 
 }  // namespace

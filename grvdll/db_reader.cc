@@ -5,6 +5,7 @@
 
 #include "grvdll/engine_error.h"
 #include "grvdll/engine_path.h"
+#include "textops/ascii.h"
 
 namespace grv {
 
@@ -37,7 +38,7 @@ uint64_t Database::NameHash(Index folder, std::string_view name) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
   for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(folder >> shift));
-  for (char c : name) mix(static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  for (char c : name) mix(static_cast<unsigned char>(textops::AsciiLower(c)));
   return h;
 }
 
@@ -47,7 +48,7 @@ size_t Database::Slot(Index folder, std::string_view name) const {
     Index i = slots_[at];
     if (i == kNone) return at;
     const EntryRecord& r = nodes_[i].record;
-    if (r.parent == folder && EqualsIgnoreCase(std::string_view(Name(i), r.nameLength), name))
+    if (r.parent == folder && textops::AsciiEqualNoCase(std::string_view(Name(i), r.nameLength), name))
       return at;
   }
 }
@@ -143,20 +144,76 @@ Database::Index Database::FindChild(Index folder, std::string_view name) const {
   return slots_.empty() ? kNone : slots_[Slot(folder, name)];
 }
 
-Database::Index Database::Find(Index from, std::string_view path) const {
-  Index at = from;
-  for (std::string_view name : SplitEnginePath(path)) {
-    if (!IsFolder(at)) return kNone;
-    at = FindChild(at, name);
-    if (at == kNone) return kNone;
+namespace {
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// The number of leading bytes a and b share, compared a word at a time.
+size_t CommonPrefix(std::string_view a, std::string_view b) {
+  size_t n = std::min(a.size(), b.size()), i = 0;
+  for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
+    uint64_t x, y;
+    std::memcpy(&x, a.data() + i, sizeof x);
+    std::memcpy(&y, b.data() + i, sizeof y);
+    if (x != y) break;
   }
-  return at;
+  while (i < n && a[i] == b[i]) ++i;
+  return i;
+}
+
+}  // namespace
+
+Database::Index Database::Walk(Index from, std::string_view path, size_t at,
+                               std::vector<std::pair<size_t, Index>>* levels) const {
+  Index entry = from;
+  while (at < path.size()) {
+    if (IsSeparator(path[at])) {
+      ++at;
+      continue;
+    }
+    size_t start = at;
+    while (at < path.size() && !IsSeparator(path[at])) ++at;
+    if (!IsFolder(entry)) return kNone;
+    entry = FindChild(entry, path.substr(start, at - start));
+    if (entry == kNone) return kNone;
+    if (levels) levels->emplace_back(at, entry);
+  }
+  return entry;
+}
+
+Database::Index Database::Find(Index from, std::string_view path) const {
+  if (from != kRoot) return Walk(from, path, 0, nullptr);
+  std::lock_guard<std::mutex> lock(memo_.mutex);
+  size_t common = CommonPrefix(memo_.path, path);
+  auto& levels = memo_.levels;
+  // The names that end inside the shared bytes, less the last one when the
+  // new path goes on within that name ("d" then "dd").
+  size_t keep = std::upper_bound(levels.begin(), levels.end(), common,
+                                 [](size_t bytes, const std::pair<size_t, Index>& level) {
+                                   return bytes < level.first;
+                                 }) -
+                levels.begin();
+  if (keep > 0) {
+    size_t end = levels[keep - 1].first;
+    if (end < path.size() && !IsSeparator(path[end])) --keep;
+  }
+  levels.resize(keep);
+  memo_.path.resize(common);
+  memo_.path.append(path.substr(common));
+  size_t at = keep ? levels.back().first : 0;
+  Index start = keep ? levels.back().second : kRoot;
+  return Walk(start, path, at, &levels);
 }
 
 std::string Database::PathOf(Index i) const {
   if (i == kRoot) return "\\";
+  std::vector<Index> chain;
+  for (Index at = i; at != kRoot; at = Parent(at)) chain.push_back(at);
   std::string path;
-  for (Index at = i; at != kRoot; at = Parent(at)) path = "\\" + std::string(Name(at)) + path;
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    path += '\\';
+    path += Name(*it);
+  }
   return path;
 }
 

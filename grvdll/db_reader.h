@@ -13,6 +13,7 @@
 #pragma once
 #include <cstdint>
 #include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -73,7 +74,10 @@ class Database {
   const std::string& sourceName() const { return source_->Name(); }
 
   // The entry a path names, starting at folder `from`; kNone when there is
-  // none. An empty path names `from` itself.
+  // none. An empty path names `from` itself. From the root, the cost is a
+  // byte comparison with the path asked for before plus a lookup per level
+  // that differs from it (see PathMemo), so that asking for every item of a
+  // deep tree in turn stays linear in the bytes of the paths.
   Index Find(Index from, std::string_view path) const;
   Index FindChild(Index folder, std::string_view name) const;
 
@@ -93,7 +97,8 @@ class Database {
   uint32_t SubfolderCount(Index folder, bool recursive) const {
     return recursive ? nodes_[folder].allFolders : nodes_[folder].directFolders;
   }
-  // "\Organizer\data\Home" for messages; "\" for the root.
+  // "\Organizer\data\Home" for messages; "\" for the root. Linear in the
+  // length of the path.
   std::string PathOf(Index i) const;
 
   // Streams a file's data into sink; throws when it cannot be read or does
@@ -111,7 +116,23 @@ class Database {
     uint32_t allFolders = 0;
   };
 
+  // The last path looked up from the root, as it was given, and the entry
+  // each of its names led to with the offset where that name ends. A new
+  // path that begins with the same bytes up to the end of a name (and goes
+  // on with a separator or ends there) shares the entries up to that name.
+  // Callers ask for an item and then for its sub-items and files, so most
+  // of a long path is shared with the one before.
+  struct PathMemo {
+    std::mutex mutex;
+    std::string path;
+    std::vector<std::pair<size_t, Index>> levels;
+  };
+
   Database() = default;
+  // Resolves the names of path from byte `at` on, starting at entry `from`,
+  // and when levels is given records each entry there.
+  Index Walk(Index from, std::string_view path, size_t at,
+             std::vector<std::pair<size_t, Index>>* levels) const;
   void Load(uint64_t offset);
   const char* PoolText(uint32_t offset, uint32_t length, const char* what, Index i) const;
   [[noreturn]] void Corrupt(const std::string& detail) const;
@@ -131,6 +152,7 @@ class Database {
   // slots as entries, so that a lookup probes a few slots; 4 bytes a slot
   // rather than a node with a copy of the name per entry.
   std::vector<Index> slots_;
+  mutable PathMemo memo_;
 };
 
 }  // namespace grv

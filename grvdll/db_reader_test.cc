@@ -73,6 +73,36 @@ TEST(DbReader, LooksPathsUpWithoutRegardToCase) {
   }
 }
 
+// A lookup starts from the entries of the path asked for before where the
+// two share names: names that begin alike ("a" and "ab"), separators that
+// differ, a file on the way, case, a path that failed half way.
+TEST(DbReader, LookupsAnswerTheSameWhateverWasLookedUpBefore) {
+  DbWriter w;
+  DbWriter::Id a = w.AddFolder(DbWriter::kRoot, "a");
+  w.AddFile(w.AddFolder(a, "b"), "f.txt", "x");
+  w.AddFolder(w.AddFolder(DbWriter::kRoot, "ab"), "c");
+  auto db = OpenBytes(w.ToBytes());
+  struct Case {
+    const char* path;
+    const char* found;  // PathOf the result; "" for none
+  };
+  const Case cases[] = {
+      {"a", "\\a"},           {"a\\b", "\\a\\b"},        {"ab", "\\ab"},
+      {"ab\\c", "\\ab\\c"},     {"a\\bc", ""},           {"A/B\\", "\\a\\b"},
+      {"\\\\a\\\\b", "\\a\\b"}, {"a\\b\\f.txt", "\\a\\b\\f.txt"}, {"a\\b\\f.txt\\g", ""},
+      {"a\\b\\f.tx", ""},     {"ab\\c\\d", ""},        {"", "\\"},
+      {"a\\", "\\a"},
+  };
+  for (const Case& before : cases) {
+    for (const Case& c : cases) {
+      db->Find(Database::kRoot, before.path);
+      Database::Index i = db->Find(Database::kRoot, c.path);
+      EXPECT_EQ(i == Database::kNone ? "" : db->PathOf(i), c.found)
+          << c.path << " after " << before.path;
+    }
+  }
+}
+
 TEST(DbReader, EnumeratesInTheOrderEntriesWereAdded) {
   auto db = OpenBytes(SampleDatabase());
   Database::Index home = db->Find(Database::kRoot, "\\Organizer\\data\\Home");

@@ -5,6 +5,7 @@
 #include "grvdll/engine_error.h"
 #include "grvdll/engine_path.h"
 #include "grvdll/sys.h"
+#include "textops/ascii.h"
 
 namespace grv {
 
@@ -62,7 +63,7 @@ DbWriter::DbWriter() : startTime_(sys::LocalTimeNow()) {
 
 std::string DbWriter::Key(Id parent, std::string_view name) {
   std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
-  key += FoldCase(name);
+  key += textops::AsciiLowered(name);
   return key;
 }
 
@@ -213,6 +214,12 @@ std::string DbWriter::ToBytes() const {
 
 void DbWriter::Write(const std::string& path) const {
   std::string native = sys::ToNativePath(path);
+  // The new file replaces the target only when complete, so a source that is
+  // the target would be read whole and then lost.
+  for (const Node& node : nodes_) {
+    if (!node.source.empty() && sys::SameFile(native, node.source))
+      throw TargetIsSourceError(path, node.source);
+  }
   sys::AtomicFile file;
   if (!file.Create(native)) throw DatabaseWriteError(path, "create", sys::LastErrorCode());
   AtomicFileOutput out(file, path);

@@ -12,7 +12,7 @@
 #include "grvdll/engine_error.h"
 #include "grvdll/sys.h"
 #include "grvdll/testing/db_builder.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 namespace grv {
 namespace {
@@ -98,7 +98,7 @@ TEST(DbWriter, MakeFoldersReusesWhatExists) {
 }
 
 TEST(DbWriter, DefaultTimes) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   std::string source = dir.Write("a.txt", "source bytes");
   std::filesystem::last_write_time(
       source, std::filesystem::file_time_type::clock::now() - std::chrono::hours(24 * 400));
@@ -127,7 +127,7 @@ TEST(DbWriter, DefaultTimes) {
 }
 
 TEST(DbWriter, SourcesAreReadWhenWritten) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   std::string source = dir.Write("big.bin", std::string(300000, 'b'));
   DbWriter w;
   w.AddFileFromSource(DbWriter::kRoot, "big.bin", source);
@@ -158,12 +158,12 @@ std::vector<std::string> FolderNames(const std::string& folder) {
 // A write that fails half-way (a source vanished) leaves the database that
 // was there as it was, and no temporary file behind.
 TEST(DbWriter, FailedWriteKeepsTheOldDatabase) {
-  grvtest::TempDir dir;
-  std::string target = dir / "notes.kyx";
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
+  std::string target = dir.File("notes.kyx");
   grvtest::DbBuilder good;
   good.Item("Home", "Home").Note("{\\rtf1 old}");
   good.Write(target);
-  std::string before = grvtest::ReadFileBytes(target);
+  std::string before = kyxtest::ReadWholeFile(target);
 
   std::string source = dir.Write("src/note.rtf", "{\\rtf1 new}");
   grvtest::DbBuilder bad;
@@ -175,16 +175,16 @@ TEST(DbWriter, FailedWriteKeepsTheOldDatabase) {
   } catch (const Error& e) {
     EXPECT_EQ(e.texts().id, "GrvBuild.SourceReadErr");
   }
-  EXPECT_EQ(grvtest::ReadFileBytes(target), before);
-  EXPECT_EQ(FolderNames(dir.path()), (std::vector<std::string>{"notes.kyx", "src"}));
+  EXPECT_EQ(kyxtest::ReadWholeFile(target), before);
+  EXPECT_EQ(FolderNames(dir.Path()), (std::vector<std::string>{"notes.kyx", "src"}));
   EXPECT_NO_THROW(OpenDatabaseFile(target, 0));
 }
 
 TEST(DbWriter, WriteIntoAMissingFolderFails) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   DbWriter w;
   try {
-    w.Write(dir / "missing/x.kyx");
+    w.Write(dir.File("missing/x.kyx"));
     FAIL() << "written";
   } catch (const Error& e) {
     EXPECT_EQ(e.texts().id, "GrvBuild.WriteErr");

@@ -110,6 +110,13 @@ Error SourceReadError(const std::string& source, int code) {
                 Param("FileName", source) + Code(code), kAdviceCheckFile});
 }
 
+Error TargetIsSourceError(const std::string& file, const std::string& source) {
+  return Error({"GrvBuild.TargetIsSource",
+                "The database file would replace a file it is made from!", "",
+                Param("FileName", file) + Param("Source", source) + Code(0),
+                "Write the database to another file."});
+}
+
 Error InvalidArgumentError(const std::string& what) {
   return Error({"GrvEngine.InvalidArgument", "Invalid argument!", "",
                 Param("Argument", what) + Code(0), ""});

@@ -60,6 +60,8 @@ Error NotFoundError(bool folder, const std::string& path, const std::string& det
 Error TargetWriteError(const std::string& target, const std::string& step, int code);
 Error DatabaseWriteError(const std::string& file, const std::string& step, int code);
 Error SourceReadError(const std::string& source, int code);
+// The database file to write is one of the files it is made from.
+Error TargetIsSourceError(const std::string& file, const std::string& source);
 Error InvalidArgumentError(const std::string& what);
 Error BadNameError(const std::string& name, const std::string& detail);
 

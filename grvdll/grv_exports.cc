@@ -61,13 +61,11 @@ grv::EntryRef File(GrvEntry entry) {
 // The entry of kind folder (or file) that path names from `from`.
 Database::Index Lookup(const Database& db, Database::Index from, const char* path, bool folder) {
   Database::Index found = db.Find(from, path);
+  if (found != Database::kNone && db.IsFolder(found) == folder) return found;
+  // Only a failure pays for the whole path of the message.
   std::string shown = from == Database::kRoot ? path : db.PathOf(from) + "\\" + path;
   if (found == Database::kNone) throw grv::NotFoundError(folder, shown, "no such entry");
-  if (db.IsFolder(found) != folder) {
-    throw grv::NotFoundError(folder, shown,
-                             folder ? "the entry is a file" : "the entry is a folder");
-  }
-  return found;
+  throw grv::NotFoundError(folder, shown, folder ? "the entry is a file" : "the entry is a folder");
 }
 
 }  // namespace

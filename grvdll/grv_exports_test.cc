@@ -10,7 +10,8 @@
 #include "grvdll/engine_library.h"
 #include "grvdll/sys.h"
 #include "grvdll/testing/db_builder.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -47,7 +48,7 @@ class EngineTest : public ::testing::Test {
     b.Item("Home\\Archive\\Old", "Old", 5);
     b.Item("Contact", "");
     b.Link("Home", "Home\\News");
-    path_ = dir_ / "notes.kyx";
+    path_ = dir_.File("notes.kyx");
     b.Write(path_);
   }
 
@@ -72,7 +73,7 @@ class EngineTest : public ::testing::Test {
   }
 
   static grv::EngineLibrary* library_;
-  grvtest::TempDir dir_;
+  kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
   std::string path_;
   std::vector<GrvHandle> opened_;
 };
@@ -139,29 +140,29 @@ TEST_F(EngineTest, EntriesAndTheirTexts) {
 TEST_F(EngineTest, ExportsIntoMissingFolders) {
   GrvHandle db = Open(path_);
   ASSERT_NE(db, 0u) << Error();
-  std::string target = grvtest::Backslashed(dir_ / "site/images/logo.gif");
+  std::string target = textops::WithBackslashes(dir_.File("site/images/logo.gif"));
   EXPECT_EQ(fn().grv_export_file(db, "\\Organizer\\data\\Home\\logo.gif", target.c_str()), 1)
       << Error();
-  EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "site/images/logo.gif"), "GIF89a");
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir_.File("site/images/logo.gif")), "GIF89a");
   GrvEntry note = fn().grv_get_file(db, "\\Organizer\\data\\Home\\_~_~_notes.rtf", 0);
-  std::string noteTarget = grvtest::Backslashed(dir_ / "site/notes/home.rtf");
+  std::string noteTarget = textops::WithBackslashes(dir_.File("site/notes/home.rtf"));
   EXPECT_EQ(fn().grv_file_exportto(note, noteTarget.c_str()), 1) << Error();
-  EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "site/notes/home.rtf"), "{\\rtf1 Home}");
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir_.File("site/notes/home.rtf")), "{\\rtf1 Home}");
   // A link of a web page into a sub-folder of its item.
-  std::string old = grvtest::Backslashed(dir_ / "site/old.txt");
+  std::string old = textops::WithBackslashes(dir_.File("site/old.txt"));
   EXPECT_EQ(fn().grv_export_file(db, "\\Organizer\\data\\Home\\Archive/old.txt", old.c_str()), 1)
       << Error();
 }
 
 TEST_F(EngineTest, OpensADatabaseAppendedToAnotherFile) {
   std::string library =
-      dir_.Write("kyx2web.dll", "MZ" + std::string(70000, 'x') + grvtest::ReadFileBytes(path_) +
+      dir_.Write("kyx2web.dll", "MZ" + std::string(70000, 'x') + kyxtest::ReadWholeFile(path_) +
                                     "name.pos\t\t=70002" + std::string(12, '\x1a'));
   GrvHandle db = Open(library, 70002);
   ASSERT_NE(db, 0u) << Error();
-  std::string target = grvtest::Backslashed(dir_ / "t/logo.gif");
+  std::string target = textops::WithBackslashes(dir_.File("t/logo.gif"));
   EXPECT_EQ(fn().grv_export_file(db, "\\Organizer\\data\\Home\\logo.gif", target.c_str()), 1);
-  EXPECT_EQ(grvtest::ReadFileBytes(dir_ / "t/logo.gif"), "GIF89a");
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir_.File("t/logo.gif")), "GIF89a");
   EXPECT_EQ(Open(library, 70001), 0u);
   EXPECT_EQ(Open(library, 0), 0u);
 }
@@ -170,8 +171,8 @@ TEST_F(EngineTest, LockedDatabase) {
   grvtest::DbBuilder b;
   b.Item("Home");
   b.Locked();
-  b.Write(dir_ / "locked.kyx");
-  GrvHandle db = Open(dir_ / "locked.kyx");
+  b.Write(dir_.File("locked.kyx"));
+  GrvHandle db = Open(dir_.File("locked.kyx"));
   ASSERT_NE(db, 0u) << Error();
   EXPECT_NE(fn().grv_islocked(db), 0);
 }
@@ -180,9 +181,9 @@ TEST_F(EngineTest, LockedDatabase) {
 // the five getters; a later failure replaces it.
 TEST_F(EngineTest, ErrorsOfEachKindOfFailure) {
   std::string damaged = dir_.Write("damaged.kyx", "GRVDB\x1a\r\n" + std::string(100, '\0'));
-  std::string missing = dir_ / "missing.kyx";
+  std::string missing = dir_.File("missing.kyx");
   dir_.Write("blocker", "a file where a folder should be");
-  std::string blocked = grvtest::Backslashed(dir_ / "blocker/x.gif");
+  std::string blocked = textops::WithBackslashes(dir_.File("blocker/x.gif"));
   GrvHandle db = Open(path_);
   ASSERT_NE(db, 0u) << Error();
   GrvEntry home = fn().grv_get_folder(db, "\\Organizer\\data\\Home", 0);

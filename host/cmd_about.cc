@@ -1,14 +1,16 @@
 // kyx about ADDON: loads an add-on library as the host does at start-up and
 // prints what it says about itself: the description, then the menu
 // registration text with the counter that _tsq_addon_queryinterface
-// returned. A library that cannot be loaded or lacks one of the two exports
-// is a CommandError. The host loads libraries with its own system layer,
+// returned, then the version the library file carries (addon_version.h). A
+// library that cannot be loaded or lacks one of the two exports is a
+// CommandError. The host loads libraries with its own system layer,
 // as it does the engine.
 #include <string>
 #include <vector>
 
 #include "addon/addon_api.h"
 #include "grvdll/sys.h"
+#include "host/addon_version.h"
 #include "host/command.h"
 
 namespace kyxhost {
@@ -56,6 +58,8 @@ int Cmd_about(CommandContext& ctx) {
   const int32_t counter = queryinterface(menu.data(), kTextBufferSize);
   ctx.out << "\n" << kTsqQueryInterfaceName << " returned " << counter << ":" << menu.data()
           << "\n";
+  const std::string version = AddonFileVersion(path);
+  ctx.out << "version: " << (version.empty() ? "none in the library file" : version) << "\n";
   return 0;
 }
 

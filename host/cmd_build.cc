@@ -1,5 +1,6 @@
 // kyx build MANIFEST.json DB.kyx
 #include "grvdll/db_writer.h"
+#include "grvdll/sys.h"
 #include "host/command.h"
 #include "host/manifest.h"
 
@@ -7,6 +8,10 @@ namespace kyxhost {
 
 int Cmd_build(CommandContext& ctx) {
   const std::vector<std::string>& args = ctx.Operands(2, 2);
+  // The database would replace the manifest (the source files are the
+  // writer's to check).
+  if (grv::sys::SameFile(grv::sys::ToNativePath(args[0]), grv::sys::ToNativePath(args[1])))
+    throw CommandError("the database file " + args[1] + " is the manifest; nothing written");
   grv::DbWriter db;
   BuildFromManifestFile(args[0], &db);
   db.Write(args[1]);

@@ -4,7 +4,8 @@
 //
 //   kyx settings list                    every stored value, then the known
 //                                        values that are not stored
-//   kyx settings get NAME                the stored value, raw
+//   kyx settings get NAME                the stored value, raw (a path as
+//                                        the user's path)
 //   kyx settings set NAME VALUE          an integer when VALUE is entirely a
 //                                        decimal or 0x-hexadecimal 32-bit
 //                                        number, else a string (a VALUE that
@@ -21,8 +22,9 @@
 
 #include "host/command.h"
 #include "host/json.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
+#include "platform/user_paths.h"
 
 namespace kyxhost {
 namespace {
@@ -50,13 +52,19 @@ std::string Quoted(const std::string& text) {
   return json::Dump(value);
 }
 
+// A string value as kyx shows it: paths in the user's form (on Linux with
+// slashes, also where an older build stored backslashes).
+std::string Shown(const std::string& name, const std::string& text) {
+  return platform::IsPathSetting(name) ? platform::UserPath(text) : text;
+}
+
 // The value as list shows it; false when it is not stored.
 bool Describe(platform::SettingsKey& key, const std::string& name, std::string* shown) {
   switch (key.TypeOf(name)) {
     case ValueType::String: {
       std::string text;
       if (!key.ReadString(name, &text)) return false;
-      *shown = "string " + Quoted(text);
+      *shown = "string " + Quoted(Shown(name, text));
       return true;
     }
     case ValueType::Integer: {
@@ -103,7 +111,7 @@ int Get(const std::string& name, std::ostream& out) {
   int32_t number = 0;
   ValueType type = key ? key->TypeOf(name) : ValueType::None;
   if (type == ValueType::String && key->ReadString(name, &text)) {
-    out << text << "\n";
+    out << Shown(name, text) << "\n";
     return 0;
   }
   if (type == ValueType::Integer && key->ReadInteger(name, &number)) {

@@ -6,7 +6,7 @@
 
 #include "grvdll/db_reader.h"
 #include "grvdll/sys.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "host/command.h"
 
 namespace kyxhost {
@@ -30,7 +30,7 @@ std::string Data(const Database& db, const std::string& path) {
 }
 
 TEST(FolderImport, FoldersBecomeItemsAndFilesTheirNotesAndAttachments) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   dir.Write("Home/Notes.RTF", "{\\rtf1 Home}");
   dir.Write("Home/notes.txt", "kept as attachment");
   dir.Write("Home/b.gif", "GIF");
@@ -40,7 +40,7 @@ TEST(FolderImport, FoldersBecomeItemsAndFilesTheirNotesAndAttachments) {
   dir.Write("about/readme", "r");
   dir.Write("top-level.txt", "belongs to no item");
   grv::DbWriter w;
-  ImportReport report = ImportFolder(dir.path(), &w);
+  ImportReport report = ImportFolder(dir.Path(), &w);
   auto db = Database::Open(std::make_unique<grv::MemorySource>(w.ToBytes()), 0);
   EXPECT_EQ(Tree(*db, db->Find(Database::kRoot, "\\Organizer\\data")),
             "+about \"about\"\n"
@@ -66,9 +66,9 @@ TEST(FolderImport, FoldersBecomeItemsAndFilesTheirNotesAndAttachments) {
 }
 
 TEST(FolderImport, Failures) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   grv::DbWriter w;
-  EXPECT_THROW(ImportFolder(dir / "missing", &w), CommandError);
+  EXPECT_THROW(ImportFolder(dir.File("missing"), &w), CommandError);
   std::string file = dir.Write("file.txt", "x");
   EXPECT_THROW(ImportFolder(file, &w), CommandError);
   if (std::string(grv::sys::kSeparator) == "/") {
@@ -76,7 +76,7 @@ TEST(FolderImport, Failures) {
     dir.Write("tree/Item/a.txt", "1");
     dir.Write("tree/Item/A.TXT", "2");
     try {
-      ImportFolder(dir / "tree", &w);
+      ImportFolder(dir.File("tree"), &w);
       FAIL() << "imported";
     } catch (const CommandError& e) {
       EXPECT_NE(std::string(e.what()).find("already holds"), std::string::npos) << e.what();

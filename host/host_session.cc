@@ -2,7 +2,11 @@
 
 #include <cstring>
 #include <fstream>
+#include <iostream>
 #include <sstream>
+
+#include "host/json.h"
+#include "textops/ascii.h"
 
 const char* const kOpenInBrowserQuestion =
     "Successfully generated the Webloom. Do you wish to test it within your default web "
@@ -12,6 +16,9 @@ const char* const kShownDialogFields[4] = {"TargetFolder", "Range", "SplitFrame"
                                           "ConvertRTF2HTML"};
 
 namespace {
+
+// The log's string literals.
+std::string Quoted(const std::string& text) { return kyxhost::json::Quote(text, true); }
 
 struct ButtonSet {
   unsigned style;               // low four bits of the message box flags
@@ -49,34 +56,36 @@ int IdOf(const std::string& word) {
   return 0;
 }
 
-std::string Lower(std::string s) {
-  for (char& c : s)
-    if (c >= 'A' && c <= 'Z') c = char(c - 'A' + 'a');
-  return s;
+// "Yes (Enter), No, Cancel"
+std::string ButtonPrompt(const ButtonSet& set) {
+  std::string prompt;
+  for (const char* w : set.words) {
+    if (!w) continue;
+    std::string shown = w;
+    shown[0] = textops::AsciiUpper(shown[0]);
+    prompt += (prompt.empty() ? "" : ", ") + shown + (prompt.empty() ? " (Enter)" : "");
+  }
+  return prompt;
 }
 
 }  // namespace
 
-std::string JsonQuote(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    switch (c) {
-      case '"': out += "\\\""; break;
-      case '\\': out += "\\\\"; break;
-      case '\n': out += "\\n"; break;
-      case '\r': out += "\\r"; break;
-      case '\t': out += "\\t"; break;
-      default:
-        if (c < 0x20) {
-          char buf[8];
-          snprintf(buf, sizeof buf, "\\u%04x", c);
-          out += buf;
-        } else {
-          out += char(c);
-        }
+bool ParseBoxAnswer(const std::string& line, unsigned flags, std::string* word) {
+  const ButtonSet& set = ButtonsOf(flags);
+  std::string typed = textops::AsciiLowered(line);
+  while (!typed.empty() && (typed.back() == ' ' || typed.back() == '\r')) typed.pop_back();
+  while (!typed.empty() && typed.front() == ' ') typed.erase(0, 1);
+  int number = 0;
+  for (const char* w : set.words) {
+    if (!w) continue;
+    ++number;
+    if ((typed.empty() && number == 1) || typed == w || typed == std::string(1, w[0]) ||
+        typed == std::to_string(number)) {
+      *word = w;
+      return true;
     }
   }
-  return out + "\"";
+  return false;
 }
 
 bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
@@ -85,7 +94,7 @@ bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
   std::stringstream in(text);
   std::string word;
   while (std::getline(in, word, ',')) {
-    word = Lower(word);
+    word = textops::AsciiLowered(word);
     if (word.empty()) continue;
     if (!IdOf(word)) {
       *bad = word;
@@ -159,12 +168,35 @@ std::string HostSession::ChooseAnswer(const std::string& text, unsigned flags) {
 int HostSession::MessageBox(const std::string& caption, const std::string& text,
                             unsigned flags) {
   EndProgressLine();
-  std::string answer = ChooseAnswer(text, flags);
+  std::string answer;
+  if (FOptions.askBoxes) {
+    fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    if (!AskAtTerminal(flags, &answer)) answer = ChooseAnswer(text, flags);
+    if (text == kOpenInBrowserQuestion && answer == "yes") FUserChoseOpen = true;
+    fprintf(stderr, "  -> %s\n", answer.c_str());
+  } else {
+    answer = ChooseAnswer(text, flags);
+    fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
+  }
   ++FBoxes;
-  fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
-  LogLine("{\"caption\":" + JsonQuote(caption) + ",\"text\":" + JsonQuote(text) +
-          ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + JsonQuote(answer) + "}");
+  LogLine("{\"caption\":" + Quoted(caption) + ",\"text\":" + Quoted(text) +
+          ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + Quoted(answer) + "}");
   return IdOf(answer);
+}
+
+bool HostSession::AskAtTerminal(unsigned flags, std::string* answer) {
+  std::istream& in = FOptions.input ? *FOptions.input : std::cin;
+  const std::string prompt = ButtonPrompt(ButtonsOf(flags));
+  std::string line;
+  for (;;) {
+    fprintf(stderr, "  %s? ", prompt.c_str());
+    fflush(stderr);
+    if (!std::getline(in, line)) {
+      fprintf(stderr, "\n");
+      return false;
+    }
+    if (ParseBoxAnswer(line, flags, answer)) return true;
+  }
 }
 
 bool HostSession::AnswerDialog(const std::string& caption, const std::vector<ShownField>& fields) {
@@ -181,14 +213,14 @@ void HostSession::LogDialog(const std::string& caption, const std::vector<ShownF
                             bool ok) {
   std::string logged;
   for (const ShownField& f : fields)
-    logged += std::string(logged.empty() ? "" : ",") + JsonQuote(f.name) + ":" + JsonQuote(f.value);
-  LogLine("{\"dialog\":{\"caption\":" + JsonQuote(caption) + ",\"fields\":{" + logged +
-          "},\"answer\":" + JsonQuote(ok ? "ok" : "cancel") + "}}");
+    logged += std::string(logged.empty() ? "" : ",") + Quoted(f.name) + ":" + Quoted(f.value);
+  LogLine("{\"dialog\":{\"caption\":" + Quoted(caption) + ",\"fields\":{" + logged +
+          "},\"answer\":" + Quoted(ok ? "ok" : "cancel") + "}}");
 }
 
 void HostSession::LogResult(int32_t returned, const std::string& resultText) {
   LogLine("{\"result\":{\"returned\":" + std::to_string(returned) +
-          ",\"text\":" + JsonQuote(resultText) + "}}");
+          ",\"text\":" + Quoted(resultText) + "}}");
 }
 
 void HostSession::EndProgressLine() {
@@ -219,7 +251,7 @@ intptr_t HostSession::WindowMessage(unsigned message, uintptr_t wParam, intptr_t
     FStepsDone = 0;
     FRangeText = lParam ? reinterpret_cast<const char*>(lParam) : "";
     LogLine("{\"range\":{\"steps\":" + std::to_string(wParam) +
-            ",\"text\":" + JsonQuote(FRangeText) + "}}");
+            ",\"text\":" + Quoted(FRangeText) + "}}");
     if (FOptions.progressBar) {
       if (FBarShown) fputc('\n', stderr);
       DrawProgress();
@@ -260,12 +292,12 @@ bool HostSession::KeyDown(int virtualKey) const {
 }
 
 std::string HostSession::BrowseForFolder(const std::string& title, const std::string& initial) {
-  LogLine("{\"browse\":{\"title\":" + JsonQuote(title) + ",\"initial\":" + JsonQuote(initial) +
-          ",\"answer\":" + JsonQuote(FOptions.browseAnswer) + "}}");
+  LogLine("{\"browse\":{\"title\":" + Quoted(title) + ",\"initial\":" + Quoted(initial) +
+          ",\"answer\":" + Quoted(FOptions.browseAnswer) + "}}");
   return FOptions.browseAnswer;
 }
 
 bool HostSession::ShellOpen(const std::string& file) {
-  LogLine("{\"open\":" + JsonQuote(file) + "}");
-  return FOptions.openInBrowser;
+  LogLine("{\"open\":" + Quoted(file) + "}");
+  return FOptions.openInBrowser || FUserChoseOpen;
 }

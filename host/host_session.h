@@ -8,7 +8,8 @@
 // Cancel once its fields show the stored settings (unless the user fills it
 // in himself), the translated-text message is answered from an optional
 // translation file, and everything that happened is written, one JSON
-// object per line, to an optional log.
+// object per line, to an optional log. In interactive use on a terminal
+// (askBoxes) the user answers the message boxes himself, as at a real host.
 //
 // The session is the platform-neutral part; host_window_*.cc connect it to
 // the window system of each target (a registered window procedure on Linux,
@@ -16,6 +17,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <iosfwd>
 #include <map>
 #include <string>
 #include <vector>
@@ -37,6 +39,11 @@ struct HostSessionOptions {
   bool progressBar = false;  // draw a bar (standard error is a terminal)
   bool dialogOk = true;      // how the options dialog is closed
   bool interactive = false;  // the user fills in the options dialog himself
+  // The user answers every message box at the terminal (interactive use on
+  // a terminal, no scripted answers): the box's buttons as choices, Enter
+  // for the first; when the input ends, the box gets the scripted answer.
+  bool askBoxes = false;
+  std::istream* input = nullptr;  // where the answers are read; null: standard input
 };
 
 // The fields of the options dialog that the host reads before it answers
@@ -52,6 +59,11 @@ struct ShownField {
 // Parses "ok,cancel,yes,no"; false (with the bad word) on anything else.
 bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
                      std::string* bad);
+// A line the user typed at a message box with these flags: empty for the
+// first button, a button's word or its first letter (any letter case), or
+// its number from 1. False, with word untouched, for anything else.
+bool ParseBoxAnswer(const std::string& line, unsigned flags, std::string* word);
+
 // Reads "id=text" lines (CR LF or LF; "#" comments; "\n" in a text is a line
 // break). False when the file cannot be read.
 bool LoadTranslations(const std::string& path, std::map<std::string, std::string>* out);
@@ -82,7 +94,8 @@ class HostSession {
   bool KeyDown(int virtualKey) const;
   std::string BrowseForFolder(const std::string& title, const std::string& initial);
   // A document the add-on asks the shell to open; logged, and opened for
-  // real only when openInBrowser is set.
+  // real only when openInBrowser is set or the user answered the browser
+  // question Yes at the terminal.
   bool ShellOpen(const std::string& file);
 
   // What the session saw, for the exit summary.
@@ -94,6 +107,8 @@ class HostSession {
 
  private:
   void LogLine(const std::string& json);
+  // The user's answer at the terminal; false when the input ended.
+  bool AskAtTerminal(unsigned flags, std::string* answer);
   void DrawProgress();
   // Ends a progress bar's line before other text goes to standard error.
   void EndProgressLine();
@@ -106,10 +121,8 @@ class HostSession {
   uint64_t FStepsDone = 0;
   std::string FRangeText;
   bool FBarShown = false;
+  bool FUserChoseOpen = false;
 };
-
-// JSON string literal of 8-bit text (bytes of 128 and above pass through).
-std::string JsonQuote(const std::string& text);
 
 // The text of the add-on's last question, answered No unless --open.
 extern const char* const kOpenInBrowserQuestion;

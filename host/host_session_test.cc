@@ -2,10 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#include <sstream>
 #include <string>
 #include <vector>
 
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -40,9 +41,9 @@ TEST(HostSession, ChoosesScriptedAnswersThatFitTheBox) {
 }
 
 TEST(HostSession, LogsEveryEventAsOneJsonLine) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   HostSessionOptions options;
-  options.logPath = dir / "log.json";
+  options.logPath = dir.File("log.json");
   options.answers = {"cancel"};
   options.dialogOk = false;
   options.translations["Prompt.X"] = "Übersetzt";
@@ -67,7 +68,7 @@ TEST(HostSession, LogsEveryEventAsOneJsonLine) {
               0);
     session.LogResult(-1, "refresh.how=0");
   }
-  EXPECT_EQ(grvtest::ReadFileBytes(dir / "log.json"),
+  EXPECT_EQ(kyxtest::ReadWholeFile(dir.File("log.json")),
             "{\"caption\":\"Tessaly\",\"text\":\"Line \\\"one\\\"\\nline two\",\"flags\":17,"
             "\"answer\":\"cancel\"}\n"
             "{\"dialog\":{\"caption\":\"Tessaly/Webloom\",\"fields\":{\"TargetFolder\":"
@@ -78,10 +79,61 @@ TEST(HostSession, LogsEveryEventAsOneJsonLine) {
             "{\"result\":{\"returned\":-1,\"text\":\"refresh.how=0\"}}\n");
 }
 
+TEST(ParseBoxAnswer, ButtonsByWordLetterOrNumberEnterForTheFirst) {
+  struct Case {
+    const char* line;
+    unsigned flags;
+    const char* word;  // null: not an answer to this box
+  };
+  const Case kCases[] = {
+      {"", 0x24, "yes"},       {"n", 0x24, "no"},      {"No", 0x24, "no"},
+      {" NO \r", 0x24, "no"},  {"2", 0x24, "no"},      {"y", 0x24, "yes"},
+      {"", 0x10, "ok"},        {"c", 0x11, "cancel"},  {"3", 0x13, "cancel"},
+      {"cancel", 0x24, nullptr}, {"3", 0x24, nullptr}, {"0", 0x11, nullptr},
+      {"nope", 0x24, nullptr}, {"yes", 0x10, nullptr},
+  };
+  for (const Case& c : kCases) {
+    std::string word = "untouched";
+    EXPECT_EQ(ParseBoxAnswer(c.line, c.flags, &word), c.word != nullptr)
+        << "'" << c.line << "' flags " << c.flags;
+    EXPECT_EQ(word, c.word ? c.word : "untouched") << "'" << c.line << "' flags " << c.flags;
+  }
+}
+
+// At the terminal the user answers each box (asked again after a wrong
+// answer); the browser question answered Yes lets the shell open the site.
+// When the input ends, the box gets what a script would give it.
+TEST(HostSession, AsksAtTheTerminal) {
+  struct Case {
+    const char* typed;
+    std::vector<std::string> answers;  // of an OK/Cancel box, then the browser question
+    bool opens;
+  };
+  const Case kCases[] = {
+      {"c\n\n", {"cancel", "yes"}, true},
+      {"maybe\n\nno\n", {"ok", "no"}, false},
+      {"\n", {"ok", "no"}, false},
+      {"", {"ok", "no"}, false},
+  };
+  for (const Case& c : kCases) {
+    std::istringstream typed(c.typed);
+    HostSessionOptions options;
+    options.askBoxes = true;
+    options.input = &typed;
+    HostSession session(options);
+    const int first = session.MessageBox("Tessaly", "Go on?", 0x21);
+    const int second = session.MessageBox("Tessaly", kOpenInBrowserQuestion, 0x24);
+    const int ids[2] = {c.answers[0] == "ok" ? 1 : 2, c.answers[1] == "yes" ? 6 : 7};
+    EXPECT_EQ(first, ids[0]) << c.typed;
+    EXPECT_EQ(second, ids[1]) << c.typed;
+    EXPECT_EQ(session.ShellOpen("index.html"), c.opens) << c.typed;
+  }
+}
+
 TEST(HostSession, RefusesALogItCannotCreate) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   HostSessionOptions options;
-  options.logPath = dir / "missing/log.json";
+  options.logPath = dir.File("missing/log.json");
   HostSession session(options);
   std::string error;
   EXPECT_FALSE(session.Open(&error));

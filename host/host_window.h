@@ -27,3 +27,7 @@ std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string* 
 
 // Whether standard error is a terminal (a progress bar is drawn there).
 bool StandardErrorIsTerminal();
+// Whether a user at the terminal answers the add-on's message boxes in
+// interactive use: on Linux when standard input is a terminal; on Windows
+// never (the boxes are windows there, answered as scripted).
+bool TerminalAnswersMessageBoxes();

@@ -9,6 +9,7 @@
 #include "host/host_window.h"
 #include "platform/posix_host_api.h"
 #include "platform/window.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -44,12 +45,13 @@ int BrowseOfHost(uintptr_t, const char* title, const char* initial, char* out, i
 // Opens the document with the desktop's opener, without waiting for it.
 int ShellOpenOfHost(const char* file) {
   if (!g_session || !file || !g_session->ShellOpen(file)) return 0;
-  std::string path = file;
-  for (char& c : path)
-    if (c == '\\') c = '/';
+  const std::string path = textops::WithSlashes(file);
   pid_t pid = fork();
   if (pid < 0) return 0;
   if (pid == 0) {
+    // A session of its own, taken before kyx waits for this process: the
+    // browser stays when kyx's terminal goes, even if that happens at once.
+    setsid();
     if (fork() == 0) {
       execlp("xdg-open", "xdg-open", path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
@@ -118,3 +120,4 @@ std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string*)
 }
 
 bool StandardErrorIsTerminal() { return isatty(STDERR_FILENO) == 1; }
+bool TerminalAnswersMessageBoxes() { return isatty(STDIN_FILENO) == 1; }

@@ -7,7 +7,7 @@
 // dialog as a user sees it (caption, text, buttons and icon; the options
 // dialog's fields) and presses the button the session chooses with a
 // WM_COMMAND, as clicking it does. Nothing in the add-on knows about it.
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <io.h>
 
@@ -16,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "host/dialog_reading_win32.h"
 #include "host/host_window.h"
 #include "options/dialog_controls.h"
 
@@ -25,83 +26,6 @@ constexpr char kWindowClass[] = "KyxHostMainWindow";
 // wParam: a dialog window that activated.
 constexpr UINT kMsgAnswerDialog = WM_APP + 0x51;
 constexpr char kDialogClass[] = "#32770";
-
-std::string ClassOf(HWND window) {
-  char name[64] = {};
-  GetClassNameA(window, name, sizeof name);
-  return name;
-}
-
-std::string TextOf(HWND window) {
-  int length = GetWindowTextLengthA(window);
-  std::string text(static_cast<size_t>(length) + 1, '\0');
-  length = GetWindowTextA(window, &text[0], length + 1);
-  text.resize(length > 0 ? static_cast<size_t>(length) : 0);
-  return text;
-}
-
-// The system icons a message box shows, with the style bit that asks for
-// each.
-struct IconStyle {
-  LPCSTR icon;
-  unsigned flag;
-};
-const IconStyle kIconStyles[] = {
-    {IDI_HAND, MB_ICONHAND},
-    {IDI_QUESTION, MB_ICONQUESTION},
-    {IDI_EXCLAMATION, MB_ICONEXCLAMATION},
-    {IDI_ASTERISK, MB_ICONASTERISK},
-};
-
-// The button sets of message boxes by the buttons present, most buttons
-// first.
-struct ButtonStyle {
-  int buttons[3];
-  unsigned flag;
-};
-const ButtonStyle kButtonStyles[] = {
-    {{IDYES, IDNO, IDCANCEL}, MB_YESNOCANCEL},
-    {{IDYES, IDNO, 0}, MB_YESNO},
-    {{IDOK, IDCANCEL, 0}, MB_OKCANCEL},
-    {{IDOK, 0, 0}, MB_OK},
-};
-
-// What a message box shows: its longest text and its icon.
-struct BoxParts {
-  std::string text;
-  unsigned iconFlag = 0;
-  bool folderTree = false;  // the folder picker, not a message box
-};
-
-BOOL CALLBACK ReadBoxPart(HWND child, LPARAM data) {
-  BoxParts* parts = reinterpret_cast<BoxParts*>(data);
-  const std::string name = ClassOf(child);
-  if (name == "SysTreeView32") parts->folderTree = true;
-  if (name != "Static") return TRUE;
-  if ((GetWindowLongA(child, GWL_STYLE) & SS_TYPEMASK) == SS_ICON) {
-    HICON shown = reinterpret_cast<HICON>(SendMessageA(child, STM_GETICON, 0, 0));
-    for (const IconStyle& s : kIconStyles)
-      if (shown && shown == LoadIconA(nullptr, s.icon)) parts->iconFlag = s.flag;
-    return TRUE;
-  }
-  std::string text = TextOf(child);
-  if (text.size() > parts->text.size()) parts->text = text;
-  return TRUE;
-}
-
-bool HasButton(HWND dialog, int id) {
-  HWND button = GetDlgItem(dialog, id);
-  return button && IsWindowVisible(button);
-}
-
-unsigned ButtonFlags(HWND dialog) {
-  for (const ButtonStyle& s : kButtonStyles) {
-    bool all = true;
-    for (int id : s.buttons) all = all && (id == 0 || HasButton(dialog, id));
-    if (all) return s.flag;
-  }
-  return MB_OK;
-}
 
 void Press(HWND dialog, int id) {
   SendMessageA(dialog, WM_COMMAND, MAKEWPARAM(id, BN_CLICKED),
@@ -121,7 +45,7 @@ std::string DialogFieldValue(HWND dialog, const TDialogControl& c) {
     case TControlKind::CheckBox:
       return SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
     default:
-      return TextOf(control);
+      return CaptionOf(control);
   }
 }
 
@@ -134,7 +58,7 @@ const TDialogControl* FieldControl(const char* name) {
 }
 
 bool IsOptionsDialog(HWND dialog) {
-  return TextOf(dialog) == kDialogCaption && GetDlgItem(dialog, kIdTargetFolder) != nullptr;
+  return CaptionOf(dialog) == kDialogCaption && GetDlgItem(dialog, kIdTargetFolder) != nullptr;
 }
 
 class Win32HostWindow;
@@ -213,16 +137,15 @@ class Win32HostWindow : public HostWindow {
       AnswerOptionsDialog(dialog);
       return;
     }
-    BoxParts parts;
-    EnumChildWindows(dialog, &ReadBoxPart, reinterpret_cast<LPARAM>(&parts));
+    const DialogParts parts = ReadDialog(dialog);
     if (parts.folderTree) {
       // kyx has no folder to offer: the picker is cancelled.
-      FSession->BrowseForFolder(TextOf(dialog), "");
+      FSession->BrowseForFolder(CaptionOf(dialog), "");
       Press(dialog, IDCANCEL);
       return;
     }
-    const unsigned flags = ButtonFlags(dialog) | parts.iconFlag;
-    const int id = FSession->MessageBox(TextOf(dialog), parts.text, flags);
+    const unsigned flags = parts.buttonFlags | parts.iconFlag;
+    const int id = FSession->MessageBox(CaptionOf(dialog), parts.text, flags);
     Press(dialog, id ? id : IDOK);
   }
 
@@ -236,7 +159,7 @@ class Win32HostWindow : public HostWindow {
       const TDialogControl* c = FieldControl(name);
       fields.push_back({name, c ? DialogFieldValue(dialog, *c) : ""});
     }
-    if (!FSession->AnswerDialog(TextOf(dialog), fields)) {
+    if (!FSession->AnswerDialog(CaptionOf(dialog), fields)) {
       Press(dialog, IDCANCEL);
       return;
     }
@@ -272,3 +195,4 @@ std::unique_ptr<HostWindow> CreateHostWindow(HostSession* session, std::string* 
 }
 
 bool StandardErrorIsTerminal() { return _isatty(_fileno(stderr)) != 0; }
+bool TerminalAnswersMessageBoxes() { return false; }

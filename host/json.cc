@@ -1,6 +1,7 @@
 #include "host/json.h"
 
 #include <cstdio>
+#include <unordered_set>
 
 namespace kyxhost {
 namespace json {
@@ -251,6 +252,8 @@ class Parser {
       Advance();
       return v;
     }
+    // The keys so far, for the repeated-key check in constant time.
+    std::unordered_set<std::string> keys;
     for (;;) {
       SkipSpace();
       if (Peek() == '}') Fail("trailing comma in an object");
@@ -259,7 +262,7 @@ class Parser {
       m.line = line_;
       m.column = column_;
       m.key = ParseString();
-      if (v.Find(m.key)) {
+      if (!keys.insert(m.key).second) {
         throw PositionedError(m.line, m.column, "key \"" + m.key + "\" is repeated");
       }
       SkipSpace();
@@ -283,23 +286,6 @@ class Parser {
   int column_ = 1;
 };
 
-void DumpString(const std::string& s, std::string& out) {
-  out += '"';
-  for (unsigned char c : s) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char buffer[8];
-      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
-      out += buffer;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  out += '"';
-}
-
 void DumpTo(const Value& v, std::string& out) {
   switch (v.kind) {
     case Value::kNull:
@@ -312,7 +298,7 @@ void DumpTo(const Value& v, std::string& out) {
       out += v.text;
       break;
     case Value::kString:
-      DumpString(v.text, out);
+      out += Quote(v.text);
       break;
     case Value::kArray:
       out += '[';
@@ -326,7 +312,7 @@ void DumpTo(const Value& v, std::string& out) {
       out += '{';
       for (size_t i = 0; i < v.members.size(); ++i) {
         if (i) out += ',';
-        DumpString(v.members[i].key, out);
+        out += Quote(v.members[i].key);
         out += ':';
         DumpTo(v.members[i].value, out);
       }
@@ -345,6 +331,38 @@ const Member* Value::Find(std::string_view key) const {
 }
 
 Value Parse(std::string_view text) { return Parser(text).ParseDocument(); }
+
+namespace {
+
+struct ShortEscape {
+  unsigned char byte;
+  const char* escape;
+};
+const ShortEscape kShortEscapes[] = {{'\n', "\\n"}, {'\r', "\\r"}, {'\t', "\\t"}};
+
+}  // namespace
+
+std::string Quote(std::string_view text, bool shortEscapes) {
+  std::string out = "\"";
+  for (unsigned char c : text) {
+    const char* shortEscape = nullptr;
+    for (const ShortEscape& e : kShortEscapes)
+      if (shortEscapes && c == e.byte) shortEscape = e.escape;
+    if (c == '"' || c == '\\') {
+      out += '\\';
+      out += static_cast<char>(c);
+    } else if (shortEscape) {
+      out += shortEscape;
+    } else if (c < 0x20) {
+      char buffer[8];
+      std::snprintf(buffer, sizeof buffer, "\\u%04x", c);
+      out += buffer;
+    } else {
+      out += static_cast<char>(c);
+    }
+  }
+  return out + '"';
+}
 
 std::string Dump(const Value& value) {
   std::string out;

@@ -72,6 +72,12 @@ Value Parse(std::string_view text);
 // and tests.
 std::string Dump(const Value& value);
 
+// A JSON string literal of 8-bit text (bytes from 128 up pass through):
+// quotes and backslashes escaped, other control bytes as \u00XX, or, with
+// shortEscapes, line feed, carriage return and tab as \n, \r and \t (as
+// kyx export's log writes them).
+std::string Quote(std::string_view text, bool shortEscapes = false);
+
 const char* KindName(Value::Kind kind);
 
 }  // namespace json

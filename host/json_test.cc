@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <ctime>
+
 namespace kyxhost {
 namespace json {
 namespace {
@@ -31,6 +34,27 @@ TEST(Json, ParsesValues) {
     } catch (const PositionedError& e) {
       ADD_FAILURE() << c.text << ": " << e.Where();
     }
+  }
+}
+
+TEST(Json, QuotesTextInEitherStyleOfEscapes) {
+  struct Case {
+    std::string text;
+    const char* plain;  // as Dump writes strings
+    const char* shorter;  // as kyx export's log writes them
+  };
+  const Case cases[] = {
+      {"plain", "\"plain\"", "\"plain\""},
+      {"say \"hi\" \\ back", "\"say \\\"hi\\\" \\\\ back\"", "\"say \\\"hi\\\" \\\\ back\""},
+      {"a\nb\rc\td", "\"a\\u000ab\\u000dc\\u0009d\"", "\"a\\nb\\rc\\td\""},
+      {std::string("nul\0bell\x07", 9), "\"nul\\u0000bell\\u0007\"", "\"nul\\u0000bell\\u0007\""},
+      {"\xC3\xA9 \xFF", "\"\xC3\xA9 \xFF\"", "\"\xC3\xA9 \xFF\""},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(Quote(c.text), c.plain) << c.text;
+    EXPECT_EQ(Quote(c.text, true), c.shorter) << c.text;
+    Value parsed = Parse(Quote(c.text, true));
+    EXPECT_EQ(parsed.text, c.text) << "the short escapes read back";
   }
 }
 
@@ -92,6 +116,33 @@ TEST(Json, RefusesBadText) {
           << c.text << ": " << e.Where();
     }
   }
+}
+
+// Each key of an object is checked against the keys before it: a search
+// through them makes an object of ten times the keys take a hundred times as
+// long. The best of three runs of each size is compared; a hash set's
+// rehashing and the caches give the larger size up to about forty times the
+// time, well apart from the hundred times of a search.
+TEST(Json, ObjectsWithManyKeysParseInTimeLinearInTheKeys) {
+  auto objectOf = [](int keys) {
+    std::string text = "{";
+    for (int k = 0; k < keys; ++k) text += (k ? ",\"key" : "\"key") + std::to_string(k) + "\":1";
+    return text + "}";
+  };
+  auto bestSeconds = [](const std::string& text, size_t members) {
+    double best = 1e9;
+    for (int run = 0; run < 3; ++run) {
+      std::clock_t start = std::clock();
+      Value v = Parse(text);
+      best = std::min(best, double(std::clock() - start) / CLOCKS_PER_SEC);
+      EXPECT_EQ(v.members.size(), members);
+    }
+    return best;
+  };
+  double small = bestSeconds(objectOf(5000), 5000);
+  double large = bestSeconds(objectOf(50000), 50000);
+  EXPECT_LT(large, std::max(small, 2e-3) * 60) << small << " s for 5,000 keys, " << large
+                                                << " s for 50,000";
 }
 
 }  // namespace

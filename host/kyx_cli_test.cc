@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "grvdll/testing/db_builder.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "host/testing/run_kyx.h"
 
 namespace {
@@ -47,9 +47,9 @@ class KyxCli : public ::testing::Test {
     dir_.Write("site/home.rtf", "{\\rtf1 Home}");
     dir_.Write("site/img/logo.gif", "GIF89a");
     manifest_ = dir_.Write("site/site.json", kManifest);
-    db_ = dir_ / "site.kyx";
+    db_ = dir_.File("site.kyx");
   }
-  grvtest::TempDir dir_;
+  kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
   std::string manifest_, db_;
 };
 
@@ -90,7 +90,7 @@ TEST_F(KyxCli, ImportAndTree) {
   dir_.Write("notes/Home/pic.gif", "GIF");
   dir_.Write("notes/Home/Sub/notes.rtf", "{\\rtf1 Sub}");
   dir_.Write("notes/loose.txt", "no item");
-  auto imported = RunKyx({"import", dir_ / "notes", db_}, dir_);
+  auto imported = RunKyx({"import", dir_.File("notes"), db_}, dir_);
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out, "imported 2 items and 1 attachments into " + db_ + "\n");
   EXPECT_NE(imported.err.find("kyx import: skipped "), std::string::npos) << imported.err;
@@ -141,30 +141,30 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
        2,
        "kyx build: missing arguments\nusage: kyx build MANIFEST.json DB.kyx"},
       {{"build", manifest_, db_, "x"}, 2, "kyx build: too many arguments"},
-      {{"build", dir_ / "none.json", db_},
+      {{"build", dir_.File("none.json"), db_},
        1,
-       "kyx build: cannot read the manifest " + (dir_ / "none.json")},
-      {{"build", dir_ / "bad.json", db_},
+       "kyx build: cannot read the manifest " + (dir_.File("none.json"))},
+      {{"build", dir_.File("bad.json"), db_},
        1,
-       "kyx build: " + (dir_ / "bad.json") + ":3:23: trailing comma in an object"},
-      {{"build", dir_ / "wrong.json", db_},
+       "kyx build: " + (dir_.File("bad.json")) + ":3:23: trailing comma in an object"},
+      {{"build", dir_.File("wrong.json"), db_},
        1,
-       "kyx build: " + (dir_ / "wrong.json") + ":1:29: unknown key \"atr\" in an item"},
-      {{"build", dir_ / "nosource.json", db_}, 1, ":1:60: cannot read source file \"gone.gif\""},
-      {{"build", manifest_, dir_ / "missing/folder/x.kyx"},
+       "kyx build: " + (dir_.File("wrong.json")) + ":1:29: unknown key \"atr\" in an item"},
+      {{"build", dir_.File("nosource.json"), db_}, 1, ":1:60: cannot read source file \"gone.gif\""},
+      {{"build", manifest_, dir_.File("missing/folder/x.kyx")},
        1,
        "kyx build: Failed to write the database file! [GrvBuild.WriteErr]"},
       {{"tree"}, 2, "kyx tree: missing arguments\nusage: kyx tree DB.kyx"},
-      {{"tree", dir_ / "none.kyx"},
+      {{"tree", dir_.File("none.kyx")},
        1,
-       "kyx tree: cannot open the database " + (dir_ / "none.kyx") +
+       "kyx tree: cannot open the database " + (dir_.File("none.kyx")) +
            ": Failed to open the database file! [GrvDatabase.OpenFileErr] grv_open_ex(): FileName "
            "= " +
-           (dir_ / "none.kyx")},
-      {{"tree", dir_ / "damaged.kyx"},
+           (dir_.File("none.kyx"))},
+      {{"tree", dir_.File("damaged.kyx")},
        1,
        "The database file is damaged or is no database! [GrvDatabase.CorruptErr]"},
-      {{"tree", dir_ / "short.kyx"}, 1, "Problem = the file ends before the database header"},
+      {{"tree", dir_.File("short.kyx")}, 1, "Problem = the file ends before the database header"},
       {{"tree", db_, "--offset", "12x"},
        2,
        "kyx tree: --offset must be a number from 0 to 2147483647 (decimal, or hexadecimal with "
@@ -176,7 +176,7 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
        1,
        "kyx tree: cannot read the folder \\Organizer\\data\\Nope: Folder not found! "
        "[GrvDatabase.FolderNotFound]"},
-      {{"import", dir_ / "no-such-folder", db_}, 1, "kyx import: no such folder: "},
+      {{"import", dir_.File("no-such-folder"), db_}, 1, "kyx import: no such folder: "},
   };
   for (const Case& c : cases) {
     std::string shown;
@@ -185,6 +185,28 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
     EXPECT_EQ(r.status, c.status) << "kyx" << shown << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << "kyx" << shown << "\n" << r.err;
     EXPECT_EQ(r.out, "") << "kyx" << shown;
+  }
+}
+
+// An output that is one of the build's inputs would be replaced by the
+// database: the manifest (as given, or spelt another way) and every source
+// file are refused, and stay as they were.
+TEST_F(KyxCli, BuildRefusesToWriteOverItsInputs) {
+  struct Case {
+    std::string output, input, message;
+  };
+  const Case cases[] = {
+      {manifest_, manifest_, "is the manifest; nothing written"},
+      {dir_.File("site/../site/site.json"), manifest_, "is the manifest; nothing written"},
+      {dir_.File("site/img/logo.gif"), dir_.File("site/img/logo.gif"),
+       "The database file would replace a file it is made from! [GrvBuild.TargetIsSource]"},
+  };
+  for (const Case& c : cases) {
+    std::string before = kyxtest::ReadWholeFile(c.input);
+    auto r = RunKyx({"build", manifest_, c.output}, dir_);
+    EXPECT_EQ(r.status, 1) << c.output << "\n" << r.err;
+    EXPECT_NE(r.err.find(c.message), std::string::npos) << c.output << "\n" << r.err;
+    EXPECT_EQ(kyxtest::ReadWholeFile(c.input), before) << c.output;
   }
 }
 

@@ -1,11 +1,16 @@
-// kyx, the host stand-in: database tools and (later) the command that
-// loads the add-on. Every command is one file cmd_NAME.cc and one line of
-// the table below: name, arguments, what it does.
+// kyx, the host stand-in: the database tools (build, import, tree), the
+// add-on's pack and settings (pack, settings), and the commands that load
+// the add-on as a host does (about, export). Every command is one file
+// cmd_NAME.cc and one line of the table below: name, arguments, what it
+// does; "kyx help" prints the table.
 #include <exception>
 #include <iostream>
 
 #include "grvdll/engine_error.h"
+#include "host/export_options.h"
 #include "host/command.h"
+#include "host/manual.h"
+#include "webloom_version.h"
 
 #define KYX_COMMANDS(X)                                                                            \
   X(build, "MANIFEST.json DB.kyx", "create a database from a manifest")                            \
@@ -44,6 +49,7 @@ void PrintUsage(std::ostream& out) {
   for (const Command& c : kCommands) {
     out << "  kyx " << c.name << " " << c.args << "\n      " << c.summary << "\n";
   }
+  out << "  kyx --version\n      print the version\n";
   out << "\nNumbers are decimal, or hexadecimal with 0x.\n";
 }
 
@@ -54,6 +60,24 @@ int Run(const std::vector<std::string>& argv, std::ostream& out, std::ostream& e
   }
   if (argv[0] == "help" || argv[0] == "--help" || argv[0] == "-h") {
     PrintUsage(out);
+    return 0;
+  }
+  // Hidden: what the build makes the manual page and the completion from.
+  if (argv[0] == "--print-man" || argv[0] == "--print-completion") {
+    std::vector<CommandRow> rows;
+    for (const Command& c : kCommands) rows.push_back({c.name, c.args, c.summary});
+    std::vector<OptionText> options;
+    for (size_t i = 0; i < kExportOptionCount; ++i) {
+      const ExportOption& o = kExportOptions[i];
+      options.push_back({o.name, o.argument ? o.argument : "", o.help});
+    }
+    out << (argv[0] == "--print-man"
+                ? ManualPage(rows, ExportDescription(), options, WEBLOOM_VERSION)
+                : BashCompletion(rows, options));
+    return 0;
+  }
+  if (argv[0] == "--version") {
+    out << "kyx (" WEBLOOM_PRODUCT_NAME ") " WEBLOOM_VERSION "\n";
     return 0;
   }
   for (const Command& c : kCommands) {

@@ -6,7 +6,7 @@
 
 #include "grvdll/db_reader.h"
 #include "grvdll/sys.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "host/command.h"
 
 namespace kyxhost {
@@ -36,7 +36,7 @@ std::string Children(const Database& db, const std::string& path) {
 }
 
 TEST(Manifest, BuildsItemsFilesAndLinks) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   dir.Write("home.rtf", "{\\rtf1 Home}");
   dir.Write("img/logo.gif", "GIF89a");
   auto db = Build(R"({
@@ -55,7 +55,7 @@ TEST(Manifest, BuildsItemsFilesAndLinks) {
                ["\\Organizer\\data\\Contact", "\\Organizer\\data\\Home"] ],
     "locked": true
   })",
-                  dir.path());
+                  dir.Path());
   EXPECT_TRUE(db->locked());
   EXPECT_EQ(Children(*db, "\\Organizer\\data"), "Home Contact ");
   EXPECT_EQ(Children(*db, "\\Organizer\\data\\Home"),
@@ -187,7 +187,7 @@ TEST(Manifest, ErrorsPointAtTheValueAtFault) {
 }
 
 TEST(Manifest, FileErrorsNameTheFile) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   std::string path = dir.Write("site.json", "{\n  \"items\": [\n    {\"name\": 1}\n  ]\n}");
   grv::DbWriter w;
   try {
@@ -197,11 +197,11 @@ TEST(Manifest, FileErrorsNameTheFile) {
     EXPECT_EQ(std::string(e.what()), path + ":3:14: \"name\" must be a string, not a number");
   }
   try {
-    BuildFromManifestFile(dir / "none.json", &w);
+    BuildFromManifestFile(dir.File("none.json"), &w);
     FAIL() << "accepted";
   } catch (const CommandError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(
-                  "cannot read the manifest " + (dir / "none.json") + ": error 2: ", 0),
+                  "cannot read the manifest " + (dir.File("none.json")) + ": error 2: ", 0),
               0u)
         << e.what();
   }

@@ -11,6 +11,7 @@
 #include "options/dialog_fields.h"
 #include "options/options_dialog.h"
 #include "platform/posix_host_api.h"
+#include "platform/user_paths.h"
 #include "platform/window.h"
 
 namespace {
@@ -111,7 +112,8 @@ class TFormAdapter {
     TDialogFields& f = FDialog.Fields();
     switch (c.Kind) {
       case TControlKind::Edit:
-        return f.TargetFolder();
+        // The folder as a Linux user reads and types it.
+        return platform::UserPath(f.TargetFolder());
       case TControlKind::Memo:
         return f.StyleText();
       case TControlKind::RadioGroup:
@@ -129,7 +131,7 @@ class TFormAdapter {
     TDialogFields& f = FDialog.Fields();
     switch (c.Kind) {
       case TControlKind::Edit:
-        f.SetTargetFolder(text);
+        f.SetTargetFolder(platform::CorePathFromUser(text));
         return true;
       case TControlKind::Memo:
         // The user's text, whichever line breaks the runner's editor wrote.

@@ -16,8 +16,9 @@
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/posix_host_api.h"
+#include "platform/user_paths.h"
 #include "platform/window.h"
 
 namespace {
@@ -67,14 +68,14 @@ class PosixFrontEndTest : public TDialogTest {
 };
 
 TEST_F(PosixFrontEndTest, BatchLeavesTheFieldOnceAndStoresWhatItShows) {
-  SetPathHistory_Webloom(ModuleFolder());
-  SetLoomwebExprotRange(1);
+  SetTargetFolder(ModuleFolder());
+  SetExportRange(1);
   TDlgBox_CustomTreeWeb dialog(stylePath_);
   EXPECT_EQ(1, dialog.ShowModal());
   ASSERT_EQ(1u, user_.Boxes().size()) << user_.BoxTexts();
   EXPECT_EQ(kOwnFolderMessage, user_.Boxes()[0].text);
-  EXPECT_EQ(ModuleFolder(), GetPathHistory_Webloom());
-  EXPECT_EQ(1, GetLoomwebExprotRange());
+  EXPECT_EQ(ModuleFolder(), GetTargetFolder());
+  EXPECT_EQ(1, GetExportRange());
   EXPECT_TRUE(TDialogSettings::ValueStored("LoomwebKeepRTFFormatting"));
   EXPECT_FALSE(TDialogSettings::ValueStored("LoomwebStyleSheet")) << "the default style untouched";
 }
@@ -138,9 +139,10 @@ TEST_F(PosixFrontEndTest, TheFormOffersTheDialogsFields) {
 }
 
 TEST_F(PosixFrontEndTest, OkStoresWhatTheRunnerSet) {
+  // The user types a Linux path; the dialog and the store get the core's.
   const std::string typed = folder_.File("new folder");
   EXPECT_EQ(1, ShowWith([&](const KyxForm* form) {
-              EXPECT_TRUE(Set(form, "TargetFolder", typed.c_str()));
+              EXPECT_TRUE(Set(form, "TargetFolder", platform::UserPath(typed).c_str()));
               EXPECT_TRUE(Fire(form, "TargetFolderExit"));
               EXPECT_TRUE(Set(form, "Range", "1"));
               EXPECT_TRUE(Set(form, "SplitFrame", "1"));
@@ -151,11 +153,11 @@ TEST_F(PosixFrontEndTest, OkStoresWhatTheRunnerSet) {
             }));
   ASSERT_EQ(1u, user_.Boxes().size()) << user_.BoxTexts();
   EXPECT_EQ(std::string(kFolderMissingMessage) + typed + "'", user_.Boxes()[0].text);
-  EXPECT_EQ(typed, GetPathHistory_Webloom());
-  EXPECT_EQ(1, GetLoomwebExprotRange());
-  EXPECT_TRUE(GetLoomwebAboveBelow());
-  EXPECT_FALSE(GetLoomwebKeepRTFFormatting());
-  EXPECT_EQ("a\r\nb\r\n", GetLoomwebStyleSheet());
+  EXPECT_EQ(typed, GetTargetFolder());
+  EXPECT_EQ(1, GetExportRange());
+  EXPECT_TRUE(GetFramesAboveBelow());
+  EXPECT_FALSE(GetKeepRtfFormatting());
+  EXPECT_EQ("a\r\nb\r\n", GetCustomStyleSheet());
 }
 
 TEST_F(PosixFrontEndTest, ClosingWithOkWithoutPressingItStillStores) {
@@ -163,7 +165,7 @@ TEST_F(PosixFrontEndTest, ClosingWithOkWithoutPressingItStillStores) {
               Set(form, "TargetFolder", "D:\\site");
               return 1;
             }));
-  EXPECT_EQ("D:\\site", GetPathHistory_Webloom());
+  EXPECT_EQ("D:\\site", GetTargetFolder());
 }
 
 TEST_F(PosixFrontEndTest, CancelStoresNothing) {
@@ -179,8 +181,8 @@ TEST_F(PosixFrontEndTest, CancelStoresNothing) {
 }
 
 TEST_F(PosixFrontEndTest, EventsRunTheHandlers) {
-  TScratchFolder stored;
-  SetPathHistory_Webloom(stored.Path());
+  kyxtest::ScratchFolder stored;
+  SetTargetFolder(stored.Path());
   std::string afterBrowse, afterReset;
   ShowWith([&](const KyxForm* form) {
     Set(form, "TargetFolder", "typed");
@@ -195,7 +197,9 @@ TEST_F(PosixFrontEndTest, EventsRunTheHandlers) {
     EXPECT_TRUE(Fire(form, "F12"));
     return 2;
   });
-  EXPECT_EQ(JoinPath(stored.Path(), ""), JoinPath(afterBrowse, "")) << "the picker started there";
+  EXPECT_EQ(JoinPath(stored.Path(), ""), JoinPath(platform::CorePathFromUser(afterBrowse), ""))
+      << "the picker started there";
+  EXPECT_EQ(afterBrowse.find('\\'), std::string::npos) << "shown as a Linux path: " << afterBrowse;
   EXPECT_EQ(WithCrLf(kTestDefaultStyle), afterReset);
   EXPECT_TRUE(user_.Boxes().empty()) << user_.BoxTexts();
 }
@@ -219,10 +223,10 @@ TEST_F(PosixFrontEndTest, TheFormRefusesWhatTheFieldsCannotHold) {
     EXPECT_FALSE(Fire(form, "Help"));
     EXPECT_EQ("0", Get(form, "Range")) << "unchanged";
     // A short buffer gets the start and the zero; the whole length is told.
-    Set(form, "TargetFolder", "C:\\Webloom");
+    Set(form, "TargetFolder", "/srv/loom1");
     char out[5] = {'x', 'x', 'x', 'x', 'x'};
     EXPECT_EQ(10, form->get_text(form->context, "TargetFolder", out, sizeof out));
-    EXPECT_STREQ("C:\\W", out);
+    EXPECT_STREQ("/srv", out);
     return 2;
   });
 }

@@ -7,7 +7,7 @@
 // a picture of each page (dialog-general.ppm, dialog-style.ppm,
 // dialog-about.ppm) into that folder, with the style template that
 // KYX_SCREENSHOT_STYLE names; scripts/dialog-screenshots.sh runs it.
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -22,17 +22,22 @@
 #include <vector>
 
 #include "base/files.h"
-#include "base/test_support.h"
 #include "options/dialog_controls.h"
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
-#include "options/dialog_test_win32.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/text.h"
 #include "platform/window.h"
+#include "testing/dialog_windows_win32.h"
 
 namespace {
+
+using kyxtest::CaptionOf;
+using kyxtest::ClassOf;
+using kyxtest::FindDialog;
+using kyxtest::TextOf;
+using kyxtest::WaitFor;
 
 // The window's rectangle in the client coordinates of the dialog.
 RECT PlaceIn(HWND dialog, HWND window) {
@@ -40,27 +45,6 @@ RECT PlaceIn(HWND dialog, HWND window) {
   GetWindowRect(window, &r);
   MapWindowPoints(nullptr, dialog, reinterpret_cast<POINT*>(&r), 2);
   return r;
-}
-
-// Polls gently: a question to a control is a message to the dialog's
-// thread.
-bool WaitFor(const std::function<bool()>& done, int milliseconds = 5000) {
-  for (int waited = 0; waited < milliseconds; waited += 50) {
-    if (done()) return true;
-    Sleep(50);
-  }
-  return done();
-}
-
-BOOL CALLBACK FindOptionsDialog(HWND window, LPARAM found) {
-  DWORD process = 0;
-  GetWindowThreadProcessId(window, &process);
-  if (process == GetCurrentProcessId() && ClassOf(window) == "#32770" && IsWindowVisible(window) &&
-      CaptionOf(window) == kDialogCaption) {
-    *reinterpret_cast<HWND*>(found) = window;
-    return FALSE;
-  }
-  return TRUE;
 }
 
 HWND FocusOf(HWND dialog) {
@@ -99,7 +83,7 @@ class TDialogDriver {
       : FThread([this, script] {
           HWND dialog = nullptr;
           Found = WaitFor([&] {
-            EnumWindows(&FindOptionsDialog, reinterpret_cast<LPARAM>(&dialog));
+            dialog = FindDialog([](HWND d) { return CaptionOf(d) == kDialogCaption; });
             return dialog != nullptr;
           }, 20000);
           if (!Found) return;
@@ -277,17 +261,17 @@ TEST_F(OptionsDialogUiTest, OkStoresWhatTheUserChanged) {
   ASSERT_EQ(1u, user_.Boxes().size()) << user_.BoxTexts();
   EXPECT_EQ(std::string(kFolderMissingMessage) + typed + "'", user_.Boxes()[0].text);
   EXPECT_EQ(platform::kMbIconError, user_.Boxes()[0].flags & 0xF0);
-  EXPECT_EQ(typed, GetPathHistory_Webloom());
-  EXPECT_EQ(1, GetLoomwebExprotRange());
-  EXPECT_FALSE(GetLoomwebAboveBelow());
-  EXPECT_FALSE(GetLoomwebKeepRTFFormatting());
-  EXPECT_EQ("/* mine */" + WithCrLf(kTestDefaultStyle), GetLoomwebStyleSheet());
+  EXPECT_EQ(typed, GetTargetFolder());
+  EXPECT_EQ(1, GetExportRange());
+  EXPECT_FALSE(GetFramesAboveBelow());
+  EXPECT_FALSE(GetKeepRtfFormatting());
+  EXPECT_EQ("/* mine */" + WithCrLf(kTestDefaultStyle), GetCustomStyleSheet());
 }
 
 TEST_F(OptionsDialogUiTest, BrowseStartsAtTheStoredFolderAndF12ShowsNothing) {
   const std::string stored = user_.MakePickerFolder();
   ASSERT_FALSE(stored.empty());
-  SetPathHistory_Webloom(stored);
+  SetTargetFolder(stored);
   HWND shown = nullptr;
   std::string afterBrowse;
   bool focusInField = false, openAfterF12 = false;
@@ -313,7 +297,7 @@ TEST_F(OptionsDialogUiTest, BrowseStartsAtTheStoredFolderAndF12ShowsNothing) {
   EXPECT_TRUE(focusInField);
   EXPECT_TRUE(openAfterF12);
   EXPECT_TRUE(user_.Boxes().empty()) << user_.BoxTexts();
-  EXPECT_EQ(stored, GetPathHistory_Webloom()) << "Cancel stores nothing";
+  EXPECT_EQ(stored, GetTargetFolder()) << "Cancel stores nothing";
 }
 
 TEST_F(OptionsDialogUiTest, KeyboardFocusOrderAcceleratorsAndTabsInTheMemo) {

@@ -13,19 +13,19 @@
 #include "platform/fs.h"
 #include "platform/posix_path.h"
 #include "platform/testing_scratch.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
 
 using testing::ReadWholeFile;
-using testing::ScratchDir;
 using testing::WriteWholeFile;
 
 class FsPosixTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
-  std::string Native(const std::string& name) const { return posix::NativePath(dir_.Join(name)); }
-  ScratchDir dir_;
+  std::string Native(const std::string& name) const { return posix::NativePath(dir_.File(name)); }
+  kyxtest::ScratchFolder dir_;
 };
 
 TEST_F(FsPosixTest, PathsTranslateAtTheBoundary) {
@@ -51,7 +51,7 @@ TEST_F(FsPosixTest, PathsTranslateAtTheBoundary) {
 
 // As root the system itself would let these through; Windows would not.
 TEST_F(FsPosixTest, ReadOnlyFilesRefuseWriting) {
-  std::string file = dir_.Join("ro.txt");
+  std::string file = dir_.File("ro.txt");
   ASSERT_TRUE(WriteWholeFile(file, "x"));
   ASSERT_TRUE(SetFileAttributes(file, kAttrReadOnly));
   struct stat st;
@@ -74,31 +74,31 @@ TEST_F(FsPosixTest, ReadOnlyFilesRefuseWriting) {
 
 TEST_F(FsPosixTest, ChangesBehindOurBackAreSeen) {
   // The lookup of an absent name reads the folder into the index.
-  EXPECT_EQ(GetFileAttributes(dir_.Join("other.txt")), kInvalidAttributes);
+  EXPECT_EQ(GetFileAttributes(dir_.File("other.txt")), kInvalidAttributes);
   int fd = open(Native("Other.TXT").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   close(fd);
   // Pin the folder's time stamp to another second, as any later change would.
   struct timespec times[2] = {{1000000000, 0}, {1000000000, 0}};
-  ASSERT_EQ(utimensat(AT_FDCWD, posix::NativePath(dir_.path()).c_str(), times, 0), 0);
-  EXPECT_NE(GetFileAttributes(dir_.Join("other.txt")), kInvalidAttributes);
+  ASSERT_EQ(utimensat(AT_FDCWD, posix::NativePath(dir_.Path()).c_str(), times, 0), 0);
+  EXPECT_NE(GetFileAttributes(dir_.File("other.txt")), kInvalidAttributes);
 
   ASSERT_EQ(unlink(Native("Other.TXT").c_str()), 0);
-  EXPECT_EQ(GetFileAttributes(dir_.Join("other.txt")), kInvalidAttributes) << "stale entry";
+  EXPECT_EQ(GetFileAttributes(dir_.File("other.txt")), kInvalidAttributes) << "stale entry";
 
   // A spelling the index holds, gone, and another one made in its place.
-  ASSERT_TRUE(WriteWholeFile(dir_.Join("Gone.txt"), "g"));
-  std::string folder = posix::NativePath(dir_.path());
-  EXPECT_EQ(posix::NativePath(dir_.Join("Gone.txt")), folder + "/Gone.txt");
+  ASSERT_TRUE(WriteWholeFile(dir_.File("Gone.txt"), "g"));
+  std::string folder = posix::NativePath(dir_.Path());
+  EXPECT_EQ(posix::NativePath(dir_.File("Gone.txt")), folder + "/Gone.txt");
   ASSERT_EQ(unlink((folder + "/Gone.txt").c_str()), 0);
   fd = open((folder + "/GONE.TXT").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   close(fd);
-  EXPECT_EQ(posix::NativePath(dir_.Join("Gone.txt")), folder + "/GONE.TXT");
+  EXPECT_EQ(posix::NativePath(dir_.File("Gone.txt")), folder + "/GONE.TXT");
 }
 
 TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
-  std::string file = dir_.Join("locked.txt");
+  std::string file = dir_.File("locked.txt");
   ASSERT_TRUE(WriteWholeFile(file, "x"));
   std::string native = Native("locked.txt");
   // 1 when another process could take the flock of the given kind.
@@ -141,63 +141,63 @@ TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
 // smallest is taken, and the index follows them as they come and go, also
 // through thousands of files made and removed (its table is made anew then).
 TEST_F(FsPosixTest, SpellingsComeAndGo) {
-  std::string folder = posix::NativePath(dir_.path());
-  ASSERT_TRUE(WriteWholeFile(dir_.Join("aBC.txt"), "1"));
-  EXPECT_EQ(posix::NativePath(dir_.Join("ABC.TXT")), folder + "/aBC.txt");
+  std::string folder = posix::NativePath(dir_.Path());
+  ASSERT_TRUE(WriteWholeFile(dir_.File("aBC.txt"), "1"));
+  EXPECT_EQ(posix::NativePath(dir_.File("ABC.TXT")), folder + "/aBC.txt");
   // This layer would write over aBC.txt: the second spelling is made past it.
   int fd = open((folder + "/Abc.txt").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   close(fd);
-  EXPECT_EQ(posix::NativePath(dir_.Join("ABC.TXT")), folder + "/Abc.txt");
-  EXPECT_EQ(posix::NativePath(dir_.Join("aBC.txt")), folder + "/aBC.txt")
+  EXPECT_EQ(posix::NativePath(dir_.File("ABC.TXT")), folder + "/Abc.txt");
+  EXPECT_EQ(posix::NativePath(dir_.File("aBC.txt")), folder + "/aBC.txt")
       << "a spelling that is there as given is that one";
-  ASSERT_TRUE(DeleteFile(dir_.Join("Abc.txt")));
-  EXPECT_EQ(posix::NativePath(dir_.Join("abc.TXT")), folder + "/aBC.txt");
+  ASSERT_TRUE(DeleteFile(dir_.File("Abc.txt")));
+  EXPECT_EQ(posix::NativePath(dir_.File("abc.TXT")), folder + "/aBC.txt");
   char name[32];
   for (int round = 0; round < 3; ++round) {
     for (int i = 0; i < 2000; ++i) {
       snprintf(name, sizeof name, "Churn%04d.tmp", i);
-      ASSERT_TRUE(WriteWholeFile(dir_.Join(name), "")) << name;
+      ASSERT_TRUE(WriteWholeFile(dir_.File(name), "")) << name;
     }
     for (int i = 0; i < 2000; i += 2) {
       snprintf(name, sizeof name, "CHURN%04d.TMP", i);
-      ASSERT_TRUE(DeleteFile(dir_.Join(name))) << name;
+      ASSERT_TRUE(DeleteFile(dir_.File(name))) << name;
     }
     for (int i = 0; i < 2000; ++i) {
       snprintf(name, sizeof name, "churn%04d.tmp", i);
-      EXPECT_EQ(GetFileAttributes(dir_.Join(name)) != kInvalidAttributes, i % 2 == 1) << name;
+      EXPECT_EQ(GetFileAttributes(dir_.File(name)) != kInvalidAttributes, i % 2 == 1) << name;
     }
     for (int i = 1; i < 2000; i += 2) {
       snprintf(name, sizeof name, "Churn%04d.tmp", i);
-      ASSERT_TRUE(DeleteFile(dir_.Join(name))) << name;
+      ASSERT_TRUE(DeleteFile(dir_.File(name))) << name;
     }
   }
-  EXPECT_EQ(posix::NativePath(dir_.Join("ABC.txt")), folder + "/aBC.txt");
-  EXPECT_EQ(GetFileAttributes(dir_.Join("churn0001.tmp")), kInvalidAttributes);
+  EXPECT_EQ(posix::NativePath(dir_.File("ABC.txt")), folder + "/aBC.txt");
+  EXPECT_EQ(GetFileAttributes(dir_.File("churn0001.tmp")), kInvalidAttributes);
 }
 
 // A folder removed and made again under the same path is a new folder: the
 // index of the old one does not answer for it.
 TEST_F(FsPosixTest, AFolderMadeAgainIsReadAgain) {
-  ASSERT_TRUE(CreateDirectory(dir_.Join("site")));
+  ASSERT_TRUE(CreateDirectory(dir_.File("site")));
   std::string site = Native("site");
-  EXPECT_EQ(GetFileAttributes(dir_.Join("site\\page.html")), kInvalidAttributes);
-  ASSERT_TRUE(WriteWholeFile(dir_.Join("site\\Old.html"), "o"));
+  EXPECT_EQ(GetFileAttributes(dir_.File("site\\page.html")), kInvalidAttributes);
+  ASSERT_TRUE(WriteWholeFile(dir_.File("site\\Old.html"), "o"));
   ASSERT_EQ(unlink((site + "/Old.html").c_str()), 0);
   ASSERT_EQ(rmdir(site.c_str()), 0);
   ASSERT_EQ(mkdir(site.c_str(), 0777), 0);
   int fd = open((site + "/Page.HTML").c_str(), O_CREAT | O_WRONLY, 0644);
   ASSERT_GE(fd, 0);
   close(fd);
-  EXPECT_EQ(posix::NativePath(dir_.Join("site\\page.html")), site + "/Page.HTML");
-  EXPECT_EQ(GetFileAttributes(dir_.Join("site\\old.html")), kInvalidAttributes);
+  EXPECT_EQ(posix::NativePath(dir_.File("site\\page.html")), site + "/Page.HTML");
+  EXPECT_EQ(GetFileAttributes(dir_.File("site\\old.html")), kInvalidAttributes);
 }
 
 // Case-insensitive lookups must not scan the folder each time: 100,000 files,
 // then thousands of lookups in other letter cases, misses and own creates.
 TEST_F(FsPosixTest, LookupsStayCheapInLargeFolders) {
   const int kFiles = 100000;
-  std::string folder = posix::NativePath(dir_.path());
+  std::string folder = posix::NativePath(dir_.Path());
   char name[64];
   for (int i = 0; i < kFiles; ++i) {
     snprintf(name, sizeof name, "/page%06d.html", i);
@@ -209,13 +209,13 @@ TEST_F(FsPosixTest, LookupsStayCheapInLargeFolders) {
   const int kLookups = 3000;
   for (int i = 0; i < kLookups; ++i) {
     snprintf(name, sizeof name, "PAGE%06d.HTML", (i * 37) % kFiles);
-    ASSERT_NE(GetFileAttributes(dir_.Join(name)), kInvalidAttributes) << name;
+    ASSERT_NE(GetFileAttributes(dir_.File(name)), kInvalidAttributes) << name;
     snprintf(name, sizeof name, "Missing%06d.html", i);
-    ASSERT_EQ(GetFileAttributes(dir_.Join(name)), kInvalidAttributes) << name;
+    ASSERT_EQ(GetFileAttributes(dir_.File(name)), kInvalidAttributes) << name;
     snprintf(name, sizeof name, "New%06d.html", i);
-    ASSERT_TRUE(WriteWholeFile(dir_.Join(name), "")) << name;
+    ASSERT_TRUE(WriteWholeFile(dir_.File(name), "")) << name;
     snprintf(name, sizeof name, "new%06d.HTML", i);
-    ASSERT_NE(GetFileAttributes(dir_.Join(name)), kInvalidAttributes) << name;
+    ASSERT_NE(GetFileAttributes(dir_.File(name)), kInvalidAttributes) << name;
   }
   double seconds = std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
   // A scan per lookup reads 10^9 entries here: minutes, not seconds.

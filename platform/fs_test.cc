@@ -5,12 +5,12 @@
 
 #include "gtest/gtest.h"
 #include "platform/testing_scratch.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
 
 using testing::ReadWholeFile;
-using testing::ScratchDir;
 using testing::WriteWholeFile;
 
 OpenFlags Flags(const char* letters) {
@@ -31,7 +31,7 @@ OpenFlags Flags(const char* letters) {
 class FsTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(dir_.ok()); }
-  ScratchDir dir_;
+  kyxtest::ScratchFolder dir_;
 };
 
 // Windows' rule: a second open must be granted by the first handle's share
@@ -52,7 +52,7 @@ TEST_F(FsTest, ShareModesOfTwoHandles) {
       {"rR", "r", false},     // second wants to deny the first reader
       {"rw", "rRW", false},   // no share bits: exclusive
   };
-  std::string file = dir_.Join("shared.txt");
+  std::string file = dir_.File("shared.txt");
   ASSERT_TRUE(WriteWholeFile(file, "content"));
   for (const Case& c : kCases) {
     FileHandle first = OpenFile(file, Flags(c.first));
@@ -70,7 +70,7 @@ TEST_F(FsTest, ShareModesOfTwoHandles) {
 }
 
 TEST_F(FsTest, RefusedCreateLeavesContentAndOpenFileCannotBeDeleted) {
-  std::string file = dir_.Join("held.txt");
+  std::string file = dir_.File("held.txt");
   ASSERT_TRUE(WriteWholeFile(file, "keep me"));
   FileHandle reader = OpenFile(file, Flags("rR"));
   ASSERT_NE(reader, kInvalidFile);
@@ -86,7 +86,7 @@ TEST_F(FsTest, RefusedCreateLeavesContentAndOpenFileCannotBeDeleted) {
 }
 
 TEST_F(FsTest, CreateAlwaysTruncatesAndOpenExistingNeedsTheFile) {
-  std::string file = dir_.Join("data.bin");
+  std::string file = dir_.File("data.bin");
   ASSERT_TRUE(WriteWholeFile(file, std::string(100, 'x')));
   FileHandle h = OpenFile(file, Flags("rwc"));
   ASSERT_NE(h, kInvalidFile);
@@ -94,11 +94,11 @@ TEST_F(FsTest, CreateAlwaysTruncatesAndOpenExistingNeedsTheFile) {
   EXPECT_TRUE(SeekFile(h, 0, 2, &end));
   EXPECT_EQ(end, 0);
   CloseFile(h);
-  EXPECT_EQ(OpenFile(dir_.Join("absent.bin"), Flags("rw")), kInvalidFile);
+  EXPECT_EQ(OpenFile(dir_.File("absent.bin"), Flags("rw")), kInvalidFile);
 }
 
 TEST_F(FsTest, SeekReadWriteAndTruncate) {
-  std::string file = dir_.Join("seek.bin");
+  std::string file = dir_.File("seek.bin");
   std::string content;
   for (int i = 0; i < 100; ++i) content += static_cast<char>(i);
   ASSERT_TRUE(WriteWholeFile(file, content));
@@ -140,7 +140,7 @@ TEST_F(FsTest, SeekReadWriteAndTruncate) {
 }
 
 TEST_F(FsTest, MissingFileReportsErrorTwo) {
-  std::string missing = dir_.Join("no-such-file.txt");
+  std::string missing = dir_.File("no-such-file.txt");
   struct Op {
     const char* what;
     bool (*call)(const std::string&);
@@ -162,7 +162,7 @@ TEST_F(FsTest, MissingFileReportsErrorTwo) {
 }
 
 TEST_F(FsTest, AttributesReadOnlyAndFolders) {
-  std::string file = dir_.Join("ro.txt");
+  std::string file = dir_.File("ro.txt");
   ASSERT_TRUE(WriteWholeFile(file, "x"));
   uint32_t a = GetFileAttributes(file);
   ASSERT_NE(a, kInvalidAttributes);
@@ -179,49 +179,49 @@ TEST_F(FsTest, AttributesReadOnlyAndFolders) {
   EXPECT_EQ(GetFileAttributes(file) & kAttrReadOnly, 0u);
   EXPECT_TRUE(DeleteFile(file));
 
-  std::string sub = dir_.Join("sub");
+  std::string sub = dir_.File("sub");
   ASSERT_TRUE(CreateDirectory(sub));
   EXPECT_NE(GetFileAttributes(sub) & kAttrDirectory, 0u);
   EXPECT_FALSE(CreateDirectory(sub)) << "folder exists";
   EXPECT_EQ(OpenFile(sub, Flags("rR")), kInvalidFile) << "folder opened as a file";
   EXPECT_FALSE(DeleteFile(sub)) << "DeleteFile on a folder";
   EXPECT_FALSE(EmptyFile(sub)) << "EmptyFile on a folder";
-  EXPECT_FALSE(CreateDirectory(dir_.Join("a\\b"))) << "two levels at once";
+  EXPECT_FALSE(CreateDirectory(dir_.File("a\\b"))) << "two levels at once";
   EXPECT_TRUE(RemoveDirectory(sub));
   EXPECT_EQ(GetFileAttributes(sub), kInvalidAttributes);
 }
 
 TEST_F(FsTest, LetterCaseIsIgnored) {
-  ASSERT_TRUE(WriteWholeFile(dir_.Join("Note.html"), "first"));
+  ASSERT_TRUE(WriteWholeFile(dir_.File("Note.html"), "first"));
   // An absent name first, so that any index of the folder exists before the
   // writes below and has to follow them.
-  EXPECT_EQ(GetFileAttributes(dir_.Join("missing.html")), kInvalidAttributes);
+  EXPECT_EQ(GetFileAttributes(dir_.File("missing.html")), kInvalidAttributes);
 
   static const char* const kSpellings[] = {"Note.html", "note.HTML", "NOTE.HTML", "nOtE.hTmL"};
   for (const char* s : kSpellings) {
-    EXPECT_NE(GetFileAttributes(dir_.Join(s)), kInvalidAttributes) << s;
+    EXPECT_NE(GetFileAttributes(dir_.File(s)), kInvalidAttributes) << s;
   }
-  ASSERT_TRUE(WriteWholeFile(dir_.Join("NOTE.html"), "second"));
-  EXPECT_EQ(ReadWholeFile(dir_.Join("Note.html")), "second");
+  ASSERT_TRUE(WriteWholeFile(dir_.File("NOTE.html"), "second"));
+  EXPECT_EQ(ReadWholeFile(dir_.File("Note.html")), "second");
 
-  ASSERT_TRUE(CreateDirectory(dir_.Join("Sub")));
-  EXPECT_FALSE(CreateDirectory(dir_.Join("SUB"))) << "exists in another case";
-  ASSERT_TRUE(WriteWholeFile(dir_.Join("sub\\Page.txt"), "page"));
-  EXPECT_EQ(ReadWholeFile(dir_.Join("SUB\\PAGE.TXT")), "page");
+  ASSERT_TRUE(CreateDirectory(dir_.File("Sub")));
+  EXPECT_FALSE(CreateDirectory(dir_.File("SUB"))) << "exists in another case";
+  ASSERT_TRUE(WriteWholeFile(dir_.File("sub\\Page.txt"), "page"));
+  EXPECT_EQ(ReadWholeFile(dir_.File("SUB\\PAGE.TXT")), "page");
 
   std::vector<DirEntry> entries;
-  ASSERT_TRUE(ListDirectory(dir_.path(), "*", &entries));
+  ASSERT_TRUE(ListDirectory(dir_.Path(), "*", &entries));
   std::set<std::string> names;
   for (const DirEntry& e : entries) {
     if (e.name != "." && e.name != "..") names.insert(e.name);
   }
   EXPECT_EQ(names, (std::set<std::string>{"Note.html", "Sub"})) << "new files keep their case, no twins";
 
-  EXPECT_TRUE(DeleteFile(dir_.Join("NOTE.HTML")));
-  EXPECT_EQ(GetFileAttributes(dir_.Join("note.html")), kInvalidAttributes);
-  EXPECT_TRUE(DeleteFile(dir_.Join("sub\\page.TXT")));
-  EXPECT_TRUE(RemoveDirectory(dir_.Join("SUB")));
-  EXPECT_EQ(GetFileAttributes(dir_.Join("Sub")), kInvalidAttributes);
+  EXPECT_TRUE(DeleteFile(dir_.File("NOTE.HTML")));
+  EXPECT_EQ(GetFileAttributes(dir_.File("note.html")), kInvalidAttributes);
+  EXPECT_TRUE(DeleteFile(dir_.File("sub\\page.TXT")));
+  EXPECT_TRUE(RemoveDirectory(dir_.File("SUB")));
+  EXPECT_EQ(GetFileAttributes(dir_.File("Sub")), kInvalidAttributes);
 }
 
 TEST_F(FsTest, TempFileNames) {
@@ -234,10 +234,10 @@ TEST_F(FsTest, TempFileNames) {
   std::set<std::string> made;
   for (int i = 0; i < 3; ++i) {
     std::string name;
-    ASSERT_TRUE(MakeTempFileName(dir_.path(), "~zqlong", &name));
+    ASSERT_TRUE(MakeTempFileName(dir_.Path(), "~zqlong", &name));
     made.insert(name);
     std::string leaf = name.substr(name.find_last_of('\\') + 1);
-    EXPECT_EQ(name.substr(0, dir_.path().size() + 1), dir_.path() + "\\") << name;
+    EXPECT_EQ(name.substr(0, dir_.Path().size() + 1), dir_.Path() + "\\") << name;
     ASSERT_GE(leaf.size(), 3u + 1 + 4) << leaf;
     ASSERT_LE(leaf.size(), 3u + 4 + 4) << leaf;
     EXPECT_EQ(leaf.substr(0, 3), "~zq") << leaf;
@@ -251,13 +251,13 @@ TEST_F(FsTest, TempFileNames) {
   EXPECT_EQ(made.size(), 3u) << "names differ";
 
   std::string name;
-  EXPECT_FALSE(MakeTempFileName(dir_.Join("nowhere"), "~zq", &name));
+  EXPECT_FALSE(MakeTempFileName(dir_.File("nowhere"), "~zq", &name));
 }
 
 TEST_F(FsTest, ListDirectoryMasks) {
   static const char* const kFiles[] = {"a.gif", "B.GIF", "page.html", "x.jpeg", "noext", "two.part.txt"};
-  for (const char* f : kFiles) ASSERT_TRUE(WriteWholeFile(dir_.Join(f), "")) << f;
-  ASSERT_TRUE(CreateDirectory(dir_.Join("Images")));
+  for (const char* f : kFiles) ASSERT_TRUE(WriteWholeFile(dir_.File(f), "")) << f;
+  ASSERT_TRUE(CreateDirectory(dir_.File("Images")));
 
   struct Case {
     const char* mask;
@@ -278,7 +278,7 @@ TEST_F(FsTest, ListDirectoryMasks) {
   };
   for (const Case& c : kCases) {
     std::vector<DirEntry> entries;
-    ASSERT_TRUE(ListDirectory(dir_.path(), c.mask, &entries)) << c.mask;
+    ASSERT_TRUE(ListDirectory(dir_.Path(), c.mask, &entries)) << c.mask;
     std::set<std::string> names;
     for (const DirEntry& e : entries) {
       if (e.name == "." || e.name == "..") continue;
@@ -288,12 +288,12 @@ TEST_F(FsTest, ListDirectoryMasks) {
     EXPECT_EQ(names, c.names) << c.mask;
   }
   std::vector<DirEntry> entries;
-  EXPECT_FALSE(ListDirectory(dir_.Join("nowhere"), "*.*", &entries));
+  EXPECT_FALSE(ListDirectory(dir_.File("nowhere"), "*.*", &entries));
 }
 
 TEST_F(FsTest, RangeLocksConflictBetweenHandles) {
   const uint32_t kFailImmediately = 1, kExclusive = 2;
-  std::string file = dir_.Join("locked.bin");
+  std::string file = dir_.File("locked.bin");
   ASSERT_TRUE(WriteWholeFile(file, std::string(64, 'x')));
   FileHandle a = OpenFile(file, Flags("rwRW"));
   FileHandle b = OpenFile(file, Flags("rwRW"));

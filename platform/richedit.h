@@ -4,7 +4,7 @@
 // Windows: a hidden system RichEdit control parented to the host window (a
 // message-only window when there is none), RTF streamed in with
 // EM_STREAMIN/SF_RTF, text in the ANSI code page. Linux: our own RTF reader
-// (rtf_text.h), text in UTF-8. A file that is not RTF is shown as plain text
+// (rtf/plain_text.h), text in UTF-8. A file that is not RTF is shown as plain text
 // on both. Line breaks may come as CR LF, LF or CR.
 #pragma once
 #include <memory>
@@ -26,5 +26,10 @@ class RichEditControl {
 
 // Throws std::runtime_error when no control can be made.
 std::unique_ptr<RichEditControl> CreateRichEditControl(WindowRef parent);
+
+// The whole file at path (the core's 8-bit path with backslashes). Throws
+// std::runtime_error naming the path when it cannot be opened or read, or
+// when it is too large to be a note.
+std::string ReadRtfFile(const std::string& path);
 
 }  // namespace platform

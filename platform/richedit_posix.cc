@@ -1,7 +1,8 @@
 // The rich-text control on Linux: there is no system control, our own RTF
 // reader gives the text. The text is UTF-8, the code page of Linux pages.
 #include "platform/richedit.h"
-#include "platform/rtf_text.h"
+#include "platform/codepage.h"
+#include "rtf/plain_text.h"
 
 namespace platform {
 namespace {
@@ -10,7 +11,9 @@ class PosixRichEditControl : public RichEditControl {
  public:
   void Clear() override { text_.clear(); }
   // Loading replaces the content, as streaming into the control does.
-  void LoadRtfFile(const std::string& path) override { text_ = RtfToPlainText(ReadRtfFile(path)); }
+  void LoadRtfFile(const std::string& path) override {
+    text_ = rtf::RtfToPlainText(ReadRtfFile(path), &SystemCodePageDecoder());
+  }
   std::string AnsiGetText() override { return text_; }
 
  private:

@@ -18,6 +18,7 @@
 #include <string>
 
 #include "platform/testing_scratch.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
@@ -91,10 +92,10 @@ TEST_F(RichEditTest, FixturesGiveTheirExpectedText) {
 // Documents nested deeper than a control takes (wine's crashes past 32
 // levels) still give their text.
 TEST_F(RichEditTest, DeepNestingGivesItsText) {
-  testing::ScratchDir dir;
+  kyxtest::ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
   for (int depth : {31, 32, 40, 100000}) {
-    const std::string path = dir.Join("deep.rtf");
+    const std::string path = dir.File("deep.rtf");
     ASSERT_TRUE(testing::WriteWholeFile(
         path, "{\\rtf1 " + std::string(depth, '{') + "deep" + std::string(depth, '}') +
                   "\\par z{\\*\\hidden x}}"));
@@ -132,6 +133,26 @@ TEST(RichEditParent, AnyParentValueGivesAWorkingControl) {
 #ifdef _WIN32
   DestroyWindow(host);
 #endif
+}
+
+TEST(ReadRtfFile, ReadsEveryByteAndNamesTheFileWhenItCannot) {
+  testing::ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string bytes("{\\rtf1 \0\xFF\r\n}", 12);
+  bytes += std::string(200000, 'x');  // more than one read
+  const std::string path = dir.Join("note.rtf");
+  ASSERT_TRUE(testing::WriteWholeFile(path, bytes));
+  EXPECT_EQ(ReadRtfFile(path), bytes);
+  ASSERT_TRUE(testing::WriteWholeFile(path, ""));
+  EXPECT_EQ(ReadRtfFile(path), "");
+
+  const std::string missing = dir.Join("missing.rtf");
+  try {
+    ReadRtfFile(missing);
+    ADD_FAILURE() << "no error for a missing file";
+  } catch (const std::runtime_error& e) {
+    EXPECT_NE(std::string(e.what()).find(missing), std::string::npos) << e.what();
+  }
 }
 
 }  // namespace

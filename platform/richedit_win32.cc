@@ -24,7 +24,8 @@
 #include <utility>
 
 #include "platform/richedit.h"
-#include "platform/rtf_text.h"
+#include "platform/codepage.h"
+#include "rtf/plain_text.h"
 
 namespace platform {
 namespace {
@@ -109,8 +110,8 @@ class Win32RichEditControl : public RichEditControl {
     const std::string bytes = ReadRtfFile(path);
     if (!IsRtf(bytes)) {
       StreamIn(bytes.data(), bytes.size(), SF_TEXT);
-    } else if (RtfMaxGroupDepth(bytes) > kMaxControlGroupDepth) {
-      const std::wstring text = Utf8ToWide(RtfToPlainText(bytes));
+    } else if (rtf::RtfMaxGroupDepth(bytes) > kMaxControlGroupDepth) {
+      const std::wstring text = Utf8ToWide(rtf::RtfToPlainText(bytes, &SystemCodePageDecoder()));
       StreamIn(reinterpret_cast<const char*>(text.data()), text.size() * sizeof(wchar_t),
                SF_TEXT | SF_UNICODE);
     } else {

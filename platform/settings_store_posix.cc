@@ -29,12 +29,12 @@
 #include <functional>
 
 #include "platform/settings_store.h"
+#include "platform/user_paths.h"
 #include "platform/text.h"
+#include "textops/ascii.h"
 
 namespace platform {
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) { return AnsiLowerCase(a) == AnsiLowerCase(b); }
 
 std::string ConfigHome() {
   const char* xdg = getenv("XDG_CONFIG_HOME");
@@ -49,7 +49,7 @@ std::string ConfigHome() {
 
 std::string FileComponent(const std::string& part) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string lower = AnsiLowerCase(part), out;
+  std::string lower = textops::AsciiLowered(part), out;
   bool dotsOnly = lower.find_first_not_of('.') == std::string::npos;
   for (unsigned char c : lower) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -74,7 +74,7 @@ bool KeyFile(const std::string& keyPath, std::string* folder, std::string* file)
     if (end > pos) parts.push_back(keyPath.substr(pos, end - pos));
     pos = end + 1;
   }
-  if (!parts.empty() && SameName(parts[0], "SOFTWARE")) parts.erase(parts.begin());
+  if (!parts.empty() && textops::AsciiEqualNoCase(parts[0], "SOFTWARE")) parts.erase(parts.begin());
   if (parts.empty()) return false;
   *folder = ConfigHome();
   for (size_t i = 0; i + 1 < parts.size(); ++i) *folder += "/" + FileComponent(parts[i]);
@@ -276,7 +276,8 @@ class SettingsFile : public SettingsKey {
   bool ReadString(const std::string& name, std::string* value) override {
     Line line;
     if (!Find(name, &line) || line.type != ValueType::String) return false;
-    *value = line.text;
+    // The file holds paths as the user's; the core gets its own form.
+    *value = IsPathSetting(name) ? CorePathFromUser(line.text) : line.text;
     return true;
   }
 
@@ -290,7 +291,7 @@ class SettingsFile : public SettingsKey {
   bool WriteString(const std::string& name, const std::string& value) override {
     Line line;
     line.type = ValueType::String;
-    line.text = value;
+    line.text = IsPathSetting(name) ? UserPath(value) : value;
     return Put(name, line);
   }
 
@@ -305,7 +306,7 @@ class SettingsFile : public SettingsKey {
     bool found = false;
     bool written = Update([&](std::vector<Line>* lines) {
       for (auto it = lines->begin(); it != lines->end(); ++it) {
-        if (it->isValue && SameName(it->name, name)) {
+        if (it->isValue && textops::AsciiEqualNoCase(it->name, name)) {
           lines->erase(it);
           found = true;
           return true;
@@ -340,7 +341,7 @@ class SettingsFile : public SettingsKey {
     std::vector<Line> lines;
     if (!Load(&lines)) return false;
     for (const Line& l : lines) {
-      if (l.isValue && SameName(l.name, name)) {
+      if (l.isValue && textops::AsciiEqualNoCase(l.name, name)) {
         *found = l;
         return true;
       }
@@ -354,7 +355,7 @@ class SettingsFile : public SettingsKey {
       value.isValue = true;
       value.name = name;
       for (Line& l : *lines) {
-        if (l.isValue && SameName(l.name, name)) {
+        if (l.isValue && textops::AsciiEqualNoCase(l.name, name)) {
           value.name = l.name;
           value.raw = FormatValue(value);
           l = value;

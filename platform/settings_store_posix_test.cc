@@ -8,32 +8,32 @@
 #include "platform/posix_path.h"
 #include "platform/settings_store.h"
 #include "platform/testing_scratch.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace {
 
 using testing::ReadWholeFile;
-using testing::ScratchDir;
 using testing::WriteWholeFile;
 
 // Every test of this executable keeps its settings in a scratch folder.
 class ConfigHomeEnvironment : public ::testing::Environment {
  public:
   void SetUp() override {
-    dir_.reset(new ScratchDir);
+    dir_.reset(new kyxtest::ScratchFolder);
     ASSERT_TRUE(dir_->ok());
-    setenv("XDG_CONFIG_HOME", posix::NativePath(dir_->path()).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", posix::NativePath(dir_->Path()).c_str(), 1);
   }
   void TearDown() override {
     unsetenv("XDG_CONFIG_HOME");
     dir_.reset();
   }
-  static std::string Path() { return dir_->path(); }
+  static std::string Path() { return dir_->Path(); }
 
  private:
-  static std::unique_ptr<ScratchDir> dir_;
+  static std::unique_ptr<kyxtest::ScratchFolder> dir_;
 };
-std::unique_ptr<ScratchDir> ConfigHomeEnvironment::dir_;
+std::unique_ptr<kyxtest::ScratchFolder> ConfigHomeEnvironment::dir_;
 ::testing::Environment* const kConfigHome = ::testing::AddGlobalTestEnvironment(new ConfigHomeEnvironment);
 
 TEST(SettingsPosixTest, KeyPathsNameFiles) {
@@ -56,17 +56,17 @@ TEST(SettingsPosixTest, KeyPathsNameFiles) {
 }
 
 TEST(SettingsPosixTest, HomeConfigWhenXdgIsUnset) {
-  ScratchDir home;
+  kyxtest::ScratchFolder home;
   ASSERT_TRUE(home.ok());
   std::string savedXdg = getenv("XDG_CONFIG_HOME");
   std::string savedHome = getenv("HOME") ? getenv("HOME") : "";
   unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", posix::NativePath(home.path()).c_str(), 1);
+  setenv("HOME", posix::NativePath(home.Path()).c_str(), 1);
   bool made = OpenCurrentUserKey("\\SOFTWARE\\ZORBELSOFT\\KYXEDIT", true) != nullptr;
   setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
   setenv("HOME", savedHome.c_str(), 1);
   EXPECT_TRUE(made);
-  EXPECT_NE(GetFileAttributes(home.Join(".config\\zorbelsoft\\kyxedit.settings")), kInvalidAttributes);
+  EXPECT_NE(GetFileAttributes(home.File(".config\\zorbelsoft\\kyxedit.settings")), kInvalidAttributes);
 }
 
 TEST(SettingsPosixTest, EveryByteRoundTrips) {
@@ -115,6 +115,28 @@ TEST(SettingsPosixTest, ForeignLinesAreKeptAndReportedAsOther) {
 
   ASSERT_TRUE(key->WriteInteger("Added", 5));
   EXPECT_EQ(ReadWholeFile(file), kText + "dword Added=5\n");
+}
+
+TEST(SettingsPosixTest, PathValuesAreStoredAsPosixPaths) {
+  const std::string file = ConfigHomeEnvironment::Path() + "\\zorbelsoft\\paths.settings";
+  auto key = OpenCurrentUserKey("\\SOFTWARE\\ZORBELSOFT\\PATHS", true);
+  ASSERT_NE(key, nullptr);
+  // The core writes its form; the file holds the user's, other strings as given.
+  ASSERT_TRUE(key->WriteString("PathHistory_Webloom", "\\tmp\\my site\\"));
+  ASSERT_TRUE(key->WriteString("LoomwebStyleSheet", "a\\b"));
+  const std::string written = ReadWholeFile(file);
+  EXPECT_NE(written.find("sz PathHistory_Webloom=/tmp/my site/\n"), std::string::npos) << written;
+  EXPECT_NE(written.find("sz LoomwebStyleSheet=a\\\\b\n"), std::string::npos) << written;
+  std::string value;
+  ASSERT_TRUE(key->ReadString("pathhistory_webloom", &value));
+  EXPECT_EQ(value, "\\tmp\\my site\\");
+  ASSERT_TRUE(key->ReadString("LoomwebStyleSheet", &value));
+  EXPECT_EQ(value, "a\\b");
+
+  // A file of an older build, with the core's backslashes, reads the same.
+  ASSERT_TRUE(WriteWholeFile(file, "sz PathHistory_Webloom=\\\\tmp\\\\site\n"));
+  ASSERT_TRUE(key->ReadString("PathHistory_Webloom", &value));
+  EXPECT_EQ(value, "\\tmp\\site");
 }
 
 TEST(SettingsPosixTest, ReadersSeeWholeFilesWhileAnotherProcessWrites) {

@@ -1,54 +1,22 @@
-// Test support for the platform tests: a scratch folder in the system's
-// temporary folder, made and removed (with everything in it) through the
-// platform layer itself, and small file helpers on top of it.
+// Test support for the platform tests: whole-file helpers that go through
+// the platform layer itself (its share modes and, on POSIX, its name index
+// see every write), and the name the generator's suites still give the one
+// scratch folder of testing/.
 #pragma once
 #include <string>
-#include <vector>
 
 #include "platform/fs.h"
+#include "testing/scratch_folder.h"
 
 namespace platform {
 namespace testing {
 
-class ScratchDir {
+// For the suites that still use these names; new code uses
+// kyxtest::ScratchFolder itself.
+class ScratchDir : public kyxtest::ScratchFolder {
  public:
-  ScratchDir() {
-    std::string temp, name;
-    if (GetTempFolder(&temp) && MakeTempFileName(temp, "kpt", &name)) {
-      DeleteFile(name);
-      path_ = name + ".d";
-      if (!CreateDirectory(path_)) path_.clear();
-    }
-  }
-  ~ScratchDir() {
-    if (!path_.empty()) RemoveTree(path_);
-  }
-  ScratchDir(const ScratchDir&) = delete;
-  ScratchDir& operator=(const ScratchDir&) = delete;
-
-  bool ok() const { return !path_.empty(); }
-  const std::string& path() const { return path_; }
-  std::string Join(const std::string& name) const { return path_ + "\\" + name; }
-
-  static void RemoveTree(const std::string& folder) {
-    std::vector<DirEntry> entries;
-    if (ListDirectory(folder, "*", &entries)) {
-      for (const DirEntry& e : entries) {
-        if (e.name == "." || e.name == "..") continue;
-        std::string child = folder + "\\" + e.name;
-        if (e.isDirectory) {
-          RemoveTree(child);
-        } else {
-          SetFileAttributes(child, kAttrNormal);
-          DeleteFile(child);
-        }
-      }
-    }
-    RemoveDirectory(folder);
-  }
-
- private:
-  std::string path_;
+  const std::string& path() const { return Path(); }
+  std::string Join(const std::string& name) const { return File(name); }
 };
 
 // Creates or replaces path with content; false on any failure.

@@ -12,6 +12,7 @@
 #include "platform/posix_host_api.h"
 #include "platform/posix_path.h"
 #include "platform/testing_scratch.h"
+#include "testing/scratch_folder.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -112,13 +113,13 @@ TEST_F(WindowPosixTest, NoDesktopMeansNothingIsOpened) {
 }
 
 TEST_F(WindowPosixTest, RunProgramStartsExecutables) {
-  testing::ScratchDir dir;
+  kyxtest::ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
-  std::string marker = dir.Join("ran.txt");
-  std::string script = dir.Join("Touch.sh");
+  std::string marker = dir.File("ran.txt");
+  std::string script = dir.File("Touch.sh");
   ASSERT_TRUE(testing::WriteWholeFile(script, "#!/bin/sh\necho \"$1\" > \"$2\"\n"));
   ASSERT_EQ(chmod(posix::NativePath(script).c_str(), 0755), 0);
-  ProcessRef p = RunProgram(dir.Join("touch.SH"), "\"two words\" " + posix::NativePath(marker), "open");
+  ProcessRef p = RunProgram(dir.File("touch.SH"), "\"two words\" " + posix::NativePath(marker), "open");
   ASSERT_NE(p, 0u);
   CloseProcess(p);
   for (int i = 0; i < 200 && testing::ReadWholeFile(marker) != "two words\n"; ++i) {
@@ -126,11 +127,11 @@ TEST_F(WindowPosixTest, RunProgramStartsExecutables) {
   }
   EXPECT_EQ(testing::ReadWholeFile(marker), "two words\n");
 
-  std::string broken = dir.Join("broken");
+  std::string broken = dir.File("broken");
   ASSERT_TRUE(testing::WriteWholeFile(broken, std::string("\x7F" "ELF not really", 15)));
   ASSERT_EQ(chmod(posix::NativePath(broken).c_str(), 0755), 0);
   EXPECT_EQ(RunProgram(broken, "", "open"), 0u) << "exec fails";
-  EXPECT_EQ(RunProgram(dir.Join("missing"), "", "runas"), 0u);
+  EXPECT_EQ(RunProgram(dir.File("missing"), "", "runas"), 0u);
 }
 
 }  // namespace

@@ -1,11 +1,12 @@
 #!/usr/bin/env bash
 # Builds both targets: Linux into build/linux, then 32-bit Windows into
 # build/win32 (which takes its build-time tools from build/linux/bin). Both
-# are attempted; the exit status is nonzero when either fails.
+# are attempted; the exit status is nonzero when either fails. KYX_BUILD_JOBS
+# sets the parallel jobs (default: the number of cores).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 root="$PWD"
-jobs="$(nproc)"
+jobs="${KYX_BUILD_JOBS:-$(nproc)}"
 status=0
 
 # build DIR: builds everything it can (make keeps going past a failed target).

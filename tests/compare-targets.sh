@@ -90,7 +90,10 @@ normal_page() {
   iconv -f "${charset:-UTF-8}" -t UTF-8 "$1" |
     sed -E 's/charset="?[A-Za-z0-9_-]+"?/charset=CHARSET/I' |
     sed -E 's#\[[0-9]{1,4}[./-][0-9]{1,2}[./-][0-9]{1,4}\]#[DATE]#g' |
-    sed -E 's/\r$//; s/\r/\n/g'
+    sed -E 's/\r$//; s/\r/\n/g' |
+    # A page in an 8-bit code page writes the characters it has no byte for
+    # as references; the text is the same.
+    perl -CS -pe 's/&#x([0-9A-Fa-f]+);/chr(hex($1))/ge'
 }
 
 compared=0

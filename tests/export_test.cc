@@ -17,11 +17,12 @@
 #include <string>
 #include <vector>
 
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "host/json.h"
 #include "host/testing/run_kyx.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
+#include "platform/user_paths.h"
 
 namespace {
 
@@ -78,7 +79,7 @@ std::string Text(const Value& object, const char* key) {
 
 ExportLog ReadLog(const std::string& path) {
   ExportLog log;
-  const std::string bytes = grvtest::ReadFileBytes(path);
+  const std::string bytes = kyxtest::ReadWholeFile(path);
   size_t start = 0;
   while (start < bytes.size()) {
     size_t end = bytes.find('\n', start);
@@ -140,10 +141,10 @@ class KyxExport : public ::testing::Test {
     ASSERT_TRUE(std::getenv("KYX_E2E_STORE"))
         << "run through ctest, which gives the test a settings store of its own";
 #if !defined(_WIN32)
-    setenv("XDG_CONFIG_HOME", (dir_ / "config").c_str(), 1);
+    setenv("XDG_CONFIG_HOME", (dir_.File("config")).c_str(), 1);
 #endif
     ClearSettings();
-    out_ = dir_ / "site";
+    out_ = dir_.File("site");
     db_ = Build("notes.kyx", false);
   }
 
@@ -157,9 +158,9 @@ class KyxExport : public ::testing::Test {
 
   std::string Build(const std::string& name, bool locked) {
     const std::string manifest = dir_.Write(name + ".json", Manifest(locked));
-    const KyxResult built = kyxtest::RunKyx({"build", manifest, dir_ / name}, dir_);
+    const KyxResult built = kyxtest::RunKyx({"build", manifest, dir_.File(name)}, dir_);
     EXPECT_EQ(built.status, 0) << built.err;
-    return dir_ / name;
+    return dir_.File(name);
   }
 
   // kyx export of database with args ("{out}" in an argument stands for
@@ -169,8 +170,8 @@ class KyxExport : public ::testing::Test {
   KyxResult Export(const std::string& database, std::vector<std::string> args, ExportLog* log) {
     for (std::string& a : args)
       if (a == "{out}") a = out_;
-    grvtest::TempDir run;
-    const std::string logFile = run / "log.json";
+    kyxtest::ScratchFolder run{kyxtest::PathForm::System};
+    const std::string logFile = run.File("log.json");
     args.insert(args.begin(), {"export", database, "--log", logFile});
     shown_ = Shown(args);
     KyxResult result = kyxtest::RunKyx(args, run);
@@ -188,9 +189,9 @@ class KyxExport : public ::testing::Test {
   // sheet changed: the pack opens, the style sheet cannot be exported.
   std::string DamagedAddon() const {
     const char* source = std::getenv("KYX_SOURCE");
-    const std::string style = grvtest::ReadFileBytes(
+    const std::string style = kyxtest::ReadWholeFile(
         std::string(source ? source : "..") + "/templates/kyx2web_htmlstyle.html");
-    std::string addon = grvtest::ReadFileBytes(AddonBeside("bin"));
+    std::string addon = kyxtest::ReadWholeFile(AddonBeside("bin"));
     const size_t at = style.size() < 64 ? std::string::npos : addon.find(style.substr(0, 64));
     EXPECT_NE(at, std::string::npos) << "the style sheet is not in the packed add-on";
     if (at != std::string::npos) addon[at + 32] = static_cast<char>(~addon[at + 32]);
@@ -198,10 +199,12 @@ class KyxExport : public ::testing::Test {
   }
 
   bool Written(const std::string& name) const {
-    return !grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + name).empty();
+    std::error_code missing;
+    const auto size = std::filesystem::file_size(out_ + grv::sys::kSeparator + name, missing);
+    return !missing && size > 0;
   }
 
-  grvtest::TempDir dir_;
+  kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
   std::string out_, db_, shown_;
 };
 
@@ -210,10 +213,10 @@ class KyxExport : public ::testing::Test {
 // options dialog only where the command gets that far, nothing written.
 TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
   const std::string lockedDb = Build("locked.kyx", true);
-  const std::string missingAddon = dir_ / "no-such-addon.so";
+  const std::string missingAddon = dir_.File("no-such-addon.so");
   const std::string damagedAddon = DamagedAddon();
   // A folder where the site's first file goes: the generation fails.
-  const std::string blocked = dir_ / "blocked";
+  const std::string blocked = dir_.File("blocked");
   dir_.Write("blocked/index.html/placeholder.txt", "in the way");
   const std::string translations = dir_.Write(
       "de.txt", "Prompt.HigherVerRequired=Bitte auf Ver%d.%d%d aktualisieren.\n");
@@ -299,7 +302,7 @@ TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
   EXPECT_EQ(log.problem, "");
   // The dialog showed the stored settings that kyx wrote from its options.
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", CorePath(out_)}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "1"}, {"SplitFrame", "0"},
       {"ConvertRTF2HTML", "1"}};
   EXPECT_EQ(log.dialogFields, fields);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
@@ -315,7 +318,7 @@ TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
   // The entire database, although News was selected.
   for (const char* page : {"index.html", "home.html", "news.html", "contact.html", "list.txt"})
     EXPECT_TRUE(Written(page)) << page;
-  EXPECT_NE(grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + "home.html").find("Welcome home."),
+  EXPECT_NE(kyxtest::ReadWholeFile(out_ + grv::sys::kSeparator + "home.html").find("Welcome home."),
             std::string::npos);
   EXPECT_EQ(r.out, "The website is at " + out_ + grv::sys::kSeparator + "index.html\n");
 }
@@ -331,16 +334,16 @@ TEST_F(KyxExport, OptionsReachTheSiteThroughTheStoredSettings) {
   SCOPED_TRACE(shown_ + "\n" + r.err);
   ASSERT_EQ(r.status, 0);
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", CorePath(out_)}, {"Range", "0"}, {"SplitFrame", "1"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "0"}, {"SplitFrame", "1"},
       {"ConvertRTF2HTML", "0"}};
   EXPECT_EQ(log.dialogFields, fields);
-  const std::string index = grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + "index.html");
+  const std::string index = kyxtest::ReadWholeFile(out_ + grv::sys::kSeparator + "index.html");
   EXPECT_NE(index.find("<frameset rows="), std::string::npos) << index;
   EXPECT_TRUE(Written("kyx2web_outline.html"));
   EXPECT_FALSE(Written("kyx2web_jstree.html"));
   EXPECT_TRUE(Written("news.html"));
   EXPECT_FALSE(Written("contact.html")) << "outside the branch of Home";
-  EXPECT_NE(grvtest::ReadFileBytes(out_ + grv::sys::kSeparator + "home.html").find("e2e-mark"),
+  EXPECT_NE(kyxtest::ReadWholeFile(out_ + grv::sys::kSeparator + "home.html").find("e2e-mark"),
             std::string::npos);
 }
 
@@ -358,10 +361,12 @@ TEST_F(KyxExport, ControlAndAltPassTheVersionGate) {
 }
 
 // An add-on without its pack: no message about the pack, the dialog still
-// shows and the generation still runs, without the packed templates.
+// shows and the generation still runs, without the packed templates, until
+// the plain-text note page misses its template.
 TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
   ExportLog log;
-  const KyxResult r = Export(db_, {"--out", "{out}", "--addon", AddonBeside("unpacked")}, &log);
+  const KyxResult r =
+      Export(db_, {"--out", "{out}", "--no-word", "--addon", AddonBeside("unpacked")}, &log);
   SCOPED_TRACE(shown_ + "\n" + r.err);
   EXPECT_EQ(r.status, 0);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
@@ -381,17 +386,17 @@ TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
 // terminal. Here the user picks the second scope item (the entire database)
 // and presses OK.
 TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
-  grvtest::TempDir run;
-  const std::string logFile = run / "log.json";
+  kyxtest::ScratchFolder run{kyxtest::PathForm::System};
+  const std::string logFile = run.File("log.json");
   std::string command = "printf '3\\n2\\n8\\n' | " +
                         kyxtest::Quoted(grv::sys::ExecutableFolder() + "/kyx");
   for (const std::string& a :
        {std::string("export"), db_, std::string("--out"), out_, std::string("--interactive"),
         std::string("--log"), logFile})
     command += " " + kyxtest::Quoted(a);
-  command += " >" + kyxtest::Quoted(run / "out.txt") + " 2>&1";
+  command += " >" + kyxtest::Quoted(run.File("out.txt")) + " 2>&1";
   const int raw = std::system(command.c_str());
-  const std::string shown = grvtest::ReadFileBytes(run / "out.txt");
+  const std::string shown = kyxtest::ReadWholeFile(run.File("out.txt"));
   ASSERT_TRUE(WIFEXITED(raw)) << shown;
   EXPECT_EQ(WEXITSTATUS(raw), 0) << shown;
   EXPECT_NE(shown.find("Scope to export:  (*) Current branch  ( ) Entire database"),
@@ -400,7 +405,7 @@ TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
   const ExportLog log = ReadLog(logFile);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", CorePath(out_)}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "1"}, {"SplitFrame", "0"},
       {"ConvertRTF2HTML", "1"}};
   EXPECT_EQ(log.dialogFields, fields);
   EXPECT_TRUE(Written("contact.html")) << "the entire database, as chosen";
@@ -416,10 +421,10 @@ TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
   const Case kCases[] = {
       {{"export"}, 2, "kyx export: missing the database"},
       {{"export", db_, "--dialog", "maybe"}, 2, "kyx export: --dialog takes ok or cancel"},
-      {{"export", dir_ / "none.kyx", "--out", dir_ / "never"},
+      {{"export", dir_.File("none.kyx"), "--out", dir_.File("never")},
        1, "kyx export: cannot open the database "},
-      {{"export", db_, "--addon", dir_ / "none.so"}, 1, "kyx export: cannot load the add-on "},
-      {{"export", db_, "--log", dir_ / "no/such/folder/log.json"},
+      {{"export", db_, "--addon", dir_.File("none.so")}, 1, "kyx export: cannot load the add-on "},
+      {{"export", db_, "--log", dir_.File("no/such/folder/log.json")},
        1, "kyx export: cannot create the log file"},
   };
   for (const Case& c : kCases) {
@@ -428,7 +433,7 @@ TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << Shown(c.args) << "\n" << r.err;
   }
   // Without a database to export, no target folder was made.
-  EXPECT_FALSE(std::filesystem::exists(dir_ / "never"));
+  EXPECT_FALSE(std::filesystem::exists(dir_.File("never")));
   const KyxResult help = kyxtest::RunKyx({"export", "--help"}, dir_);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--out DIR"), std::string::npos) << help.out;

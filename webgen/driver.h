@@ -8,10 +8,11 @@
 // the site in the default browser.
 //
 // For one export the driver owns the scope list, OLE, the word processor
-// object, the rich-edit control, the item list and the links; they are
-// released in reverse order of creation, also when an error passes (errors
-// are not caught here: the export command reports them). Files written stay
-// in the output folder in every case.
+// object, the rich-edit control and the export run (export_run.h: the item
+// list, the links and the rest of the export's state, handed to every step);
+// they are released in reverse order of creation, also when an error passes
+// (errors are not caught here: the export command reports them). Files
+// written stay in the output folder in every case.
 #pragma once
 #include <cstdint>
 #include <memory>

@@ -369,8 +369,6 @@ namespace {
 
 using searchindex::ScriptDataString;
 
-TSearchIndex* g_searchIndex = nullptr;
-
 const char kListFile[] = "kyx2web_search.js";
 const char kTermFilePrefix[] = "kyx2web_st_";
 const char kDocFilePrefix[] = "kyx2web_sd_";
@@ -413,13 +411,9 @@ bool IsTextPage(const std::string& ext, bool* html) {
 
 }  // namespace
 
-TSearchIndex::TSearchIndex() : FUtf8(platform::PageCharset() == "utf-8"), FPrevious(g_searchIndex) {
-  g_searchIndex = this;
-}
+TSearchIndex::TSearchIndex() : FUtf8(platform::PageCharset() == "utf-8") {}
 
-TSearchIndex::~TSearchIndex() { g_searchIndex = FPrevious; }
-
-TSearchIndex* TSearchIndex::Current() { return g_searchIndex; }
+TSearchIndex::~TSearchIndex() = default;
 
 void TSearchIndex::AddItem(const __TTreeWebItem& item) {
   std::string page = kAbsentPage, text;

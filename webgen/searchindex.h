@@ -21,9 +21,9 @@
 // no title or note text can end the string or the script.
 //
 // One TSearchIndex is held by the driver for an export when the setting is
-// on (Current() finds it); the item pages' pass adds each item before its
-// page gets the headline, and the driver writes the files at the end of
-// that pass. Single-threaded.
+// on (the export run points to it); the item pages' pass adds each item
+// before its page gets the headline, and the driver writes the files at the
+// end of that pass. Single-threaded.
 #pragma once
 #include <cstdint>
 #include <map>
@@ -67,9 +67,6 @@ class TSearchIndex {
   TSearchIndex(const TSearchIndex&) = delete;
   TSearchIndex& operator=(const TSearchIndex&) = delete;
 
-  // The index of this export, or nullptr when none is held.
-  static TSearchIndex* Current();
-
   // The item with its page file's text (an .html, .htm, .shtml or .txt page
   // that exists; others give the title and attachments only). Items come in
   // list order: an item's parent is the last one added at one level less.
@@ -99,5 +96,4 @@ class TSearchIndex {
   std::vector<int> FLevelParents;  // the last item added at each level
   std::unordered_map<std::u32string, std::vector<TPosting>> FTerms;
   bool FUtf8;
-  TSearchIndex* FPrevious;
 };

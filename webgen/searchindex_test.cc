@@ -136,7 +136,6 @@ class SearchIndexTest : public ::testing::Test {
 TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
   {
     TSearchIndex index;
-    EXPECT_EQ(&index, TSearchIndex::Current());
     index.AddDocument("Travel", "travel.html", 0, PageBytes("<body>Trips: Z\xC3\xBCrich and more</body>"),
                       true, {});
     index.AddDocument(PageBytes("Z\xC3\xBCrich"), PageBytes("z\xC3\xBCrich.html"), 1,
@@ -146,7 +145,6 @@ TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
     index.AddDocument("Say \"hi\" \\ </script>", "say.html", 0, "plain </script> \"\\", false, {});
     index.Write(FOut.Path());
   }
-  EXPECT_EQ(nullptr, TSearchIndex::Current());
 
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();

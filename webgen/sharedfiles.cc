@@ -2,7 +2,6 @@
 
 #include "base/files.h"
 #include "textops/ascii.h"
-#include "webgen/exportsettings.h"
 #include "webgen/templates.h"
 
 const char kSharedStyleFile[] = "kyx2web_shared.css";
@@ -25,10 +24,8 @@ const TSharedForm kSharedForms[] = {
 
 }  // namespace
 
-bool UsesSharedSiteFiles() { return ExportLoomwebSearch(); }
-
-std::string SiteTemplateName(const std::string& name) {
-  if (!UsesSharedSiteFiles()) return name;
+std::string SiteTemplateName(const std::string& name, bool shared) {
+  if (!shared) return name;
   for (const TSharedForm& form : kSharedForms)
     if (textops::AsciiEqualNoCase(name, form.name)) return form.sharedForm;
   return name;
@@ -40,8 +37,7 @@ std::string SiteFileOfTemplate(const std::string& templateName) {
   return templateName;
 }
 
-void InstallSharedSiteFiles(const std::string& outputFolder) {
-  if (!UsesSharedSiteFiles()) return;
+void InstallSharedSiteFiles(const std::string& outputFolder, TTemplateCache* cache) {
   for (const char* name : {kSharedStyleFile, kSharedScriptFile})
-    InstallTemplateFile(TemplatePath(name), JoinPath(outputFolder, name));
+    InstallTemplateFile(TemplatePath(name, cache), JoinPath(outputFolder, name), cache);
 }

@@ -9,24 +9,23 @@
 // A shared form of a template is a template file like any other (found
 // beside the add-on first, then in the pack); the copy in the site keeps the
 // site file's own name. Pure lookups apart from InstallSharedSiteFiles; the
-// setting is read through exportsettings.h.
+// caller says whether the export shares them (TExportSettings::Search).
 #pragma once
 #include <string>
+
+class TTemplateCache;
 
 // The shared style and script, as the site names them.
 extern const char kSharedStyleFile[];   // "kyx2web_shared.css"
 extern const char kSharedScriptFile[];  // "kyx2web_shared.js"
 
-// Whether this export writes the shared files (the setting "LoomwebSearch").
-bool UsesSharedSiteFiles();
-
 // The template a site file or page text is made from: the shared form of
-// name when the setting is on and name has one, else name itself.
-std::string SiteTemplateName(const std::string& name);
+// name when shared and name has one, else name itself.
+std::string SiteTemplateName(const std::string& name, bool shared);
 // The other way: the site file that template name is copied to (a shared
 // form gives the name of the file it stands for; any other name is itself).
 std::string SiteFileOfTemplate(const std::string& templateName);
 
-// Copies the shared style and script into the output folder when the
-// setting is on; a missing one is reported as any missing site file is.
-void InstallSharedSiteFiles(const std::string& outputFolder);
+// Copies the shared style and script into the output folder; a missing one
+// is reported as any missing site file is.
+void InstallSharedSiteFiles(const std::string& outputFolder, TTemplateCache* cache);

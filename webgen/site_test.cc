@@ -28,10 +28,11 @@
 #include "webgen/templates.h"
 #include "webgen/testing/search_files.h"
 #include "webgen/testing/webgen_fixture.h"
+#include "textops/ascii.h"
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
@@ -99,7 +100,7 @@ bool IsNotePage(const std::string& name) {
 
 // The bytes of a file as both targets write them.
 std::string Normalised(const std::string& name, std::string bytes) {
-  std::string ext = LowerAscii(ExtractFileExt(name));
+  std::string ext = textops::AsciiLowered(ExtractFileExt(name));
   if (ext == ".html" || ext == ".htm") {
     bytes = ReplaceText(bytes, PageCharsetText(), kTemplateCharsetText);
     std::string date;
@@ -129,7 +130,7 @@ std::string SiteListing(const std::string& folder) {
   std::map<std::string, std::string> lines;
   for (const platform::DirEntry& entry : entries) {
     if (IsDotEntry(entry.name)) continue;
-    std::string name = LowerAscii(entry.name);
+    std::string name = textops::AsciiLowered(entry.name);
     lines[name] = entry.isDirectory ? "folder"
                                     : ChecksumOf(Normalised(name, ReadWholeFile(JoinPath(folder, entry.name))));
   }
@@ -148,18 +149,21 @@ class SiteTest : public ::testing::Test {
   void SetUp() override {
     ASSERT_TRUE(site_.ok()) << site_.problem();
     SetTemplateFolderForTesting(webgen_testing::RepoTemplateFolder());
+    // The listing is that of the plain-text route, which stays byte for
+    // byte as it was; the built-in converter's pages have tests of their own.
+    settings_.SetFlag("LoomwebKeepRTFFormatting", false);
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
   void Export() {
     GrvHandle db = site_.Open(SampleDatabase());
     ASSERT_TRUE(db);
-    MsgBoxRecorder boxes({platform::kIdNo});
+    FakeHost boxes({platform::kIdNo});
     EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg, const_cast<TGRV_DllWrapper&>(site_.engine()),
                                 db, "", site_.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
     // The stale link and the web page's guide are no trouble; the only
     // question is the last one.
-    EXPECT_EQ(boxes.Texts(),
+    EXPECT_EQ(boxes.BoxTexts(),
               "Successfully generated the Webloom. Do you wish to test it within your default web "
               "browser?\n");
   }

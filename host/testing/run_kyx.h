@@ -8,7 +8,7 @@
 #include <vector>
 
 #include "grvdll/sys.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 #if !defined(_WIN32)
 #include <sys/wait.h>
@@ -41,8 +41,8 @@ inline std::string WithoutCarriageReturns(std::string text) {
   return out;
 }
 
-inline KyxResult RunKyx(const std::vector<std::string>& args, const grvtest::TempDir& dir) {
-  std::string outFile = dir / "kyx-stdout.txt", errFile = dir / "kyx-stderr.txt";
+inline KyxResult RunKyx(const std::vector<std::string>& args, const kyxtest::ScratchFolder& dir) {
+  std::string outFile = dir.File("kyx-stdout.txt"), errFile = dir.File("kyx-stderr.txt");
   std::string command = Quoted(grv::sys::ExecutableFolder() + grv::sys::kSeparator + "kyx" +
                                grv::sys::kExecutableSuffix);
   for (const std::string& a : args) command += " " + Quoted(a);
@@ -55,8 +55,8 @@ inline KyxResult RunKyx(const std::vector<std::string>& args, const grvtest::Tem
   int raw = std::system(command.c_str());
   r.status = WIFEXITED(raw) ? WEXITSTATUS(raw) : -1;
 #endif
-  r.out = WithoutCarriageReturns(grvtest::ReadFileBytes(outFile));
-  r.err = WithoutCarriageReturns(grvtest::ReadFileBytes(errFile));
+  r.out = WithoutCarriageReturns(kyxtest::ReadWholeFile(outFile));
+  r.err = WithoutCarriageReturns(kyxtest::ReadWholeFile(errFile));
   return r;
 }
 

@@ -26,18 +26,19 @@
 #include "webgen/testing/webgen_fixture.h"
 
 #if defined(_WIN32)
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 #include "host/json.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "tests/wordserver/word_server.h"
+#include "textops/ascii.h"
 #endif
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
-using webgen_testing::ShownBox;
+using kyxtest::ShownBox;
 using webgen_testing::SiteFixture;
 
 const unsigned kRangeMsg = 0x8140, kStepMsg = 0x8141;
@@ -48,6 +49,8 @@ const char kNoWordMessage[] = "Could not create [Word.Application] object, RTF=>
 const char kNoTemplateMessage[] = "Could not find template file 'kyx2web_txtcontents.html'.";
 // The plain-text page template gives its body this class.
 const char kPlainTextMark[] = "<body class=\"zorbelsoft-textpage\">";
+// The built-in converter's pages hold their text in this block.
+const char kBuiltinMark[] = "<div class=\"zorbelsoft-rtf\"";
 
 // A note of the test databases: its title, its text and the page the
 // naming rules give it in an empty output folder.
@@ -102,7 +105,7 @@ class RouteTestBase : public ::testing::Test {
     ExportResult result;
     GrvHandle handle = site_->Open(db);
     EXPECT_TRUE(handle);
-    MsgBoxRecorder recorder(std::move(answers));
+    FakeHost recorder(std::move(answers));
     try {
       result.value = GenerateTreeWeb(0, kRangeMsg, kStepMsg,
                                      const_cast<TGRV_DllWrapper&>(site_->engine()), handle, "",
@@ -120,6 +123,14 @@ class RouteTestBase : public ::testing::Test {
     std::string page = Page(note.page);
     EXPECT_NE(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;
     EXPECT_NE(page.find(note.text), std::string::npos) << note.page << ":\n" << page;
+  }
+  // The page is the built-in converter's and holds the note's text as a paragraph.
+  void ExpectBuiltinPage(const Note& note) const {
+    std::string page = Page(note.page);
+    EXPECT_NE(page.find(kBuiltinMark), std::string::npos) << note.page << ":\n" << page;
+    EXPECT_NE(page.find(std::string("<p>") + note.text + "</p>"), std::string::npos)
+        << note.page << ":\n" << page;
+    EXPECT_EQ(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;
   }
 
   std::unique_ptr<SiteFixture> site_;
@@ -311,7 +322,7 @@ class WordRoute : public RouteTestBase {
     std::string dbFile = JoinPath(site_->root(), "kyx" + n + ".kyx");
     std::string kyxLog = JoinPath(site_->root(), "kyx" + n + ".log");
     db.Write(dbFile);
-    bool word = GetLoomwebKeepRTFFormatting();
+    bool word = GetKeepRtfFormatting();
     settings_.SetString("PathHistory_Webloom", site_->out());
     settings_.SetFlag("LoomwebExprotRange", true);
     std::string command = "\"" + JoinPath(BinFolder(), "kyx.exe") + "\" export \"" + dbFile +
@@ -388,7 +399,7 @@ class WordRoute : public RouteTestBase {
     EXPECT_TRUE(same) << "server log:\n" << Lines(lines) << "expected:\n" << Lines(expected);
   }
   // The final page path of a note page, as the scan gives it to SaveAs.
-  std::string PagePath(const char* name) const { return LowerAscii(site_->Out(name)); }
+  std::string PagePath(const char* name) const { return textops::AsciiLowered(site_->Out(name)); }
   std::vector<NoteCalls> Converted(const std::vector<Note>& notes) const {
     std::vector<NoteCalls> calls;
     for (const Note& note : notes) calls.push_back({PagePath(note.page), NoteCalls::kConverted});
@@ -484,6 +495,19 @@ TEST_P(WordRouteTest, ARunningInstanceIsAttachedHiddenAndQuit) {
   EXPECT_TRUE(running.Ended(20000)) << "Quit ends the instance that ran before the export";
   ExpectLog(ExpectedLog(kRunningStart, Converted(notes)));
   for (const Note& note : notes) ExpectServerPage(note);
+}
+
+// The built-in converter, asked for, takes the notes even where the server
+// is registered: the server is neither started nor asked anything.
+TEST_P(WordRouteTest, WithTheBuiltinConverterTheServerIsNotStarted) {
+  settings_.SetFlag(kKeepRtf, true);
+  settings_.SetFlag("LoomwebBuiltinConverter", true);
+  std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
+  ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
+  ExpectCompleted(result);
+  EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion}));
+  for (const Note& note : notes) ExpectBuiltinPage(note);
+  ExpectLog({});
 }
 
 TEST_P(WordRouteTest, WithTheSettingOffNothingIsCalledEvenWithARunningInstance) {
@@ -626,7 +650,9 @@ TEST_F(DriverRouteTest, AScanThatStopsOrAnErrorAfterItStillSendsQuit) {
 
 #else  // Linux
 
-TEST_F(RouteTestBase, NothingIsRegisteredAndEveryNoteIsPlainTextWithoutAMessage) {
+// Without a word processor the built-in converter writes the pages; with
+// the setting off, the notes are plain text. No message either way.
+TEST_F(RouteTestBase, NothingIsRegisteredAndEveryNoteIsConvertedWithoutAMessage) {
   EXPECT_FALSE(platform::ProgIdRegistered("Word.Application"));
   EXPECT_EQ(platform::AttachRunningObject("Word.Application"), nullptr);
   std::string error;
@@ -639,7 +665,12 @@ TEST_F(RouteTestBase, NothingIsRegisteredAndEveryNoteIsPlainTextWithoutAMessage)
     EXPECT_FALSE(result.raised);
     EXPECT_TRUE(result.value);
     EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion})) << "setting " << keepRtf;
-    for (const Note& note : notes) ExpectPlainTextPage(note);
+    for (const Note& note : notes) {
+      if (keepRtf)
+        ExpectBuiltinPage(note);
+      else
+        ExpectPlainTextPage(note);
+    }
   }
 }
 

@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <vector>
 
-#include "platform/rtf_text.h"
+#include "rtf/plain_text.h"
 
 namespace wordserver {
 
@@ -419,7 +419,7 @@ void Log(const std::string& line) {
 }
 
 std::string HtmlFromRtf(const std::string& rtf) {
-  std::string text = platform::RtfToPlainText(rtf), body;
+  std::string text = rtf::RtfToPlainText(rtf), body;
   size_t start = 0;
   while (start <= text.size()) {
     size_t end = text.find("\r\n", start);

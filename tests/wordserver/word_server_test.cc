@@ -11,13 +11,12 @@
 #include <string>
 #include <vector>
 
-#include "platform/testing_scratch.h"
+#include "testing/scratch_folder.h"
 
 namespace {
 
-using platform::testing::ReadWholeFile;
-using platform::testing::ScratchDir;
-using platform::testing::WriteWholeFile;
+using kyxtest::ReadWholeFile;
+using kyxtest::WriteWholeFile;
 
 int g_stops = 0;
 void CountStop() { ++g_stops; }
@@ -106,7 +105,7 @@ class WordServerTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(scratch_.ok());
-    log_ = scratch_.Join("calls.log");
+    log_ = scratch_.File("calls.log");
     Switch("KYX_WORDSERVER_LOG", log_);
     g_stops = 0;
     wordserver::SetStopHandler(&CountStop);
@@ -121,7 +120,7 @@ class WordServerTest : public ::testing::Test {
     SetEnvironmentVariableA(name, value.c_str());
   }
   std::string Rtf(const std::string& name, const std::string& text) {
-    std::string path = scratch_.Join(name);
+    std::string path = scratch_.File(name);
     EXPECT_TRUE(WriteWholeFile(path, "{\\rtf1\\ansi " + text + "}"));
     return path;
   }
@@ -132,12 +131,12 @@ class WordServerTest : public ::testing::Test {
     return shown;
   }
 
-  ScratchDir scratch_;
+  kyxtest::ScratchFolder scratch_;
   std::string log_;
 };
 
 TEST_F(WordServerTest, AnswersTheGeneratorsCallsAndLogsThem) {
-  std::string rtf = Rtf("note.rtf", "Hello\\par World"), page = scratch_.Join("note.html");
+  std::string rtf = Rtf("note.rtf", "Hello\\par World"), page = scratch_.File("note.html");
   App app(true);
   Var visible, documents, opened, active, ignored;
   ASSERT_EQ(Call(app.get(), "Visible", kGet, {}, &visible), S_OK);
@@ -204,7 +203,7 @@ TEST_F(WordServerTest, RefusesCallsThatDoNotFitAMember) {
     bool namedPut;
     HRESULT expected;
   };
-  const std::string rtf = Rtf("x.rtf", "x"), page = scratch_.Join("x.html");
+  const std::string rtf = Rtf("x.rtf", "x"), page = scratch_.File("x.html");
   const Case kCases[] = {
       {"unknown member", "app", "Open", kMethod, {S(rtf)}, true, DISP_E_UNKNOWNNAME},
       {"put without DISPID_PROPERTYPUT", "app", "Visible", kPut, {B(false)}, false, DISP_E_PARAMNOTFOUND},
@@ -261,7 +260,7 @@ TEST_F(WordServerTest, FailsOnPurposeWhereTheSwitchesSay) {
       {"create", "", {false, false}, {false, false}},        // the factory's switch
   };
   const std::string rtf[2] = {Rtf("first.rtf", "FIRST"), Rtf("second.rtf", "SECOND")};
-  const std::string page[2] = {scratch_.Join("a.html"), scratch_.Join("b.html")};
+  const std::string page[2] = {scratch_.File("a.html"), scratch_.File("b.html")};
   for (const Case& c : kCases) {
     Switch("KYX_WORDSERVER_FAIL", c.fail);
     Switch("KYX_WORDSERVER_FAIL_IF", c.failIf);

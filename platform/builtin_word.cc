@@ -1,0 +1,201 @@
+#include "platform/builtin_word.h"
+
+#include <stdexcept>
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/richedit.h"
+#include "platform/text.h"
+#include "rtf/document.h"
+#include "rtf/html_writer.h"
+#include "textops/ascii.h"
+
+namespace platform {
+namespace {
+
+constexpr int kHtmlFormat = 8;
+// Picture folders "<base>_files", "<base>_files2", ... up to this number.
+constexpr int kMaxFolderNumber = 1000;
+
+bool Is(const std::string& name, const char* expected) {
+  return textops::AsciiEqualNoCase(name, expected);
+}
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  OpenFlags flags;
+  flags.write = true;
+  flags.createAlways = true;
+  const FileHandle h = OpenFile(path, flags);
+  if (h == kInvalidFile) return false;
+  bool ok = true;
+  for (size_t done = 0; ok && done < bytes.size();) {
+    const size_t chunk = bytes.size() - done < (1u << 30) ? bytes.size() - done : (1u << 30);
+    const int n = WriteFile(h, bytes.data() + done, static_cast<int>(chunk));
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  CloseFile(h);
+  return ok;
+}
+
+// The page's folder and its base name (file name without extension).
+void SplitPagePath(const std::string& page, std::string* folder, std::string* base) {
+  const size_t slash = page.find_last_of("\\/");
+  *folder = slash == std::string::npos ? "" : page.substr(0, slash + 1);
+  std::string name = slash == std::string::npos ? page : page.substr(slash + 1);
+  const size_t dot = name.rfind('.');
+  *base = dot == std::string::npos || dot == 0 ? name : name.substr(0, dot);
+}
+
+class BuiltinDocument : public AutoObject {
+ public:
+  explicit BuiltinDocument(rtf::Document doc) : doc_(std::move(doc)) {}
+
+  bool GetProperty(const std::string&, AutoValue*) override { return false; }
+  bool PutProperty(const std::string&, const AutoValue&) override { return false; }
+
+  bool CallMethod(const std::string& name, const std::vector<AutoValue>& args,
+                  AutoValue* result) override {
+    if (result) *result = AutoValue();
+    if (Is(name, "SaveAs")) {
+      if (args.size() < 2 || args[0].kind != AutoValue::String || args[1].kind != AutoValue::Int ||
+          args[1].i != kHtmlFormat || closed_)
+        return false;
+      return SaveAsHtml(args[0].s);
+    }
+    if (Is(name, "Close")) {
+      closed_ = true;
+      return true;
+    }
+    return false;
+  }
+
+  bool closed() const { return closed_; }
+
+ private:
+  bool SaveAsHtml(const std::string& pagePath) {
+    std::string folder, base;
+    SplitPagePath(pagePath, &folder, &base);
+    if (base.empty()) return false;
+    rtf::HtmlOptions options;
+    options.charset = PageCharset();
+    options.asciiOnly = !textops::AsciiEqualNoCase(options.charset, "utf-8");
+    options.title = base;
+    std::string pictureFolder;
+    if (!doc_.pictures.empty()) {
+      pictureFolder = FreeFolderName(folder, base + "_files");
+      if (pictureFolder.empty()) return false;
+      options.pictureFolder = pictureFolder;
+    }
+    const rtf::HtmlPage page = rtf::WriteHtmlPage(doc_, options);
+    if (!page.pictures.empty()) {
+      const std::string pictures = folder + pictureFolder;
+      if (!CreateDirectory(pictures)) return false;
+      for (const rtf::PictureFile& file : page.pictures)
+        if (!WriteWholeFile(pictures + "\\" + file.name, file.picture->bytes)) return false;
+    }
+    return WriteWholeFile(pagePath, page.html);
+  }
+
+  static std::string FreeFolderName(const std::string& folder, const std::string& name) {
+    for (int n = 1; n <= kMaxFolderNumber; ++n) {
+      const std::string candidate = n == 1 ? name : name + std::to_string(n);
+      if (GetFileAttributes(folder + candidate) == kInvalidAttributes) return candidate;
+    }
+    return "";
+  }
+
+  rtf::Document doc_;
+  bool closed_ = false;
+};
+
+class BuiltinApplication;
+
+class BuiltinDocuments : public AutoObject {
+ public:
+  explicit BuiltinDocuments(BuiltinApplication* app) : app_(app) {}
+  bool GetProperty(const std::string&, AutoValue*) override { return false; }
+  bool PutProperty(const std::string&, const AutoValue&) override { return false; }
+  bool CallMethod(const std::string& name, const std::vector<AutoValue>& args,
+                  AutoValue* result) override;
+
+ private:
+  BuiltinApplication* app_;  // owns this object
+};
+
+class BuiltinApplication : public AutoObject {
+ public:
+  BuiltinApplication() : documents_(std::make_shared<BuiltinDocuments>(this)) {}
+
+  bool GetProperty(const std::string& name, AutoValue* result) override {
+    *result = AutoValue();
+    if (Is(name, "Documents")) {
+      result->kind = AutoValue::Object;
+      result->obj = documents_;
+      return true;
+    }
+    if (Is(name, "ActiveDocument")) {
+      if (!active_ || active_->closed()) return false;
+      result->kind = AutoValue::Object;
+      result->obj = active_;
+      return true;
+    }
+    if (Is(name, "Visible")) {
+      *result = AutoValue::FromBool(false);
+      return true;
+    }
+    return false;
+  }
+
+  bool PutProperty(const std::string& name, const AutoValue&) override {
+    return Is(name, "Visible");  // there is no window to show
+  }
+
+  bool CallMethod(const std::string& name, const std::vector<AutoValue>&,
+                  AutoValue* result) override {
+    if (result) *result = AutoValue();
+    if (Is(name, "Quit")) {
+      active_.reset();
+      return true;
+    }
+    return false;
+  }
+
+  bool Open(const std::string& path, AutoValue* result) {
+    active_.reset();
+    std::string bytes;
+    try {
+      bytes = ReadRtfFile(path);
+    } catch (const std::runtime_error&) {
+      return false;
+    }
+    rtf::Document doc;
+    if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder())) return false;
+    active_ = std::make_shared<BuiltinDocument>(std::move(doc));
+    if (result) {
+      result->kind = AutoValue::Object;
+      result->obj = active_;
+    }
+    return true;
+  }
+
+ private:
+  std::shared_ptr<BuiltinDocuments> documents_;
+  std::shared_ptr<BuiltinDocument> active_;
+};
+
+bool BuiltinDocuments::CallMethod(const std::string& name, const std::vector<AutoValue>& args,
+                                  AutoValue* result) {
+  if (result) *result = AutoValue();
+  if (!Is(name, "Open") || args.empty() || args[0].kind != AutoValue::String) return false;
+  return app_->Open(args[0].s, result);
+}
+
+}  // namespace
+
+std::shared_ptr<AutoObject> CreateBuiltinWordProcessor() {
+  return std::make_shared<BuiltinApplication>();
+}
+
+}  // namespace platform

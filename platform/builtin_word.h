@@ -1,0 +1,26 @@
+// The built-in word processor: an automation object that answers what the
+// note conversion asks of a word processor ("Documents" and its "Open",
+// "ActiveDocument", the document's "SaveAs" with the HTML format 8 and
+// "Close"; "Visible" and "Quit" of the application), with our own RTF
+// reader and HTML writer (rtf/) behind it. Every installation has it: the
+// driver holds it where no word processor is registered, or where the user
+// asked for it.
+//
+// "Open" fails (false) for a file that cannot be read or is not RTF, so the
+// note takes the plain-text route. "SaveAs" writes the page in the code
+// page pages are declared in (UTF-8 on Linux; on Windows the ANSI code page,
+// with every other character as a character reference) and the pictures
+// into a folder beside it named after the page ("<page base>_files", made
+// free like every other name of the export: "_files2", ... when taken);
+// picture files are named by the converter. Nothing is written anywhere
+// else. One document is open at a time; the object is used on one thread.
+#pragma once
+#include <memory>
+
+#include "platform/automation.h"
+
+namespace platform {
+
+std::shared_ptr<AutoObject> CreateBuiltinWordProcessor();
+
+}  // namespace platform

@@ -1,0 +1,1276 @@
+#include "rtf/document.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+
+#include "rtf/plain_text.h"
+#include "rtf/reader.h"
+#include "textops/ascii.h"
+
+namespace rtf {
+
+bool CharFormat::operator==(const CharFormat& o) const {
+  return bold == o.bold && italic == o.italic && strike == o.strike && caps == o.caps &&
+         smallCaps == o.smallCaps && hidden == o.hidden && underline == o.underline &&
+         baseline == o.baseline && font == o.font && halfPoints == o.halfPoints &&
+         color == o.color && background == o.background && highlight == o.highlight &&
+         link == o.link;
+}
+
+const Font* Document::FindFont(int number) const {
+  for (const Font& f : fonts)
+    if (f.number == number) return &f;
+  return nullptr;
+}
+
+namespace {
+
+// Names, field instructions and list texts longer than this are cut.
+constexpr size_t kMaxNameLength = 4096;
+// Footnotes inside footnotes are skipped below this depth.
+constexpr size_t kMaxFlows = 4;
+// Tables, lists and fonts beyond these counts are not believed.
+constexpr size_t kMaxTableEntries = 65536;
+
+void AppendCapped(std::string* to, const std::string& text) {
+  if (to->size() < kMaxNameLength) to->append(text, 0, kMaxNameLength - to->size());
+}
+
+// Where the text of a group goes.
+enum class Dest : uint8_t {
+  kBody,
+  kFontTable,
+  kFontEntry,
+  kColorTable,
+  kStylesheet,
+  kStyleEntry,
+  kListTable,
+  kList,
+  kListLevel,
+  kLevelText,
+  kOverrideTable,
+  kOverride,
+  kPicture,
+  kFieldInst,
+  kBookmark,
+  kLegacyList,  // \pn
+  kLegacyText,  // \pntxtb, \pntxta
+  kTitle,
+  kIgnore,  // read for its words only; its text is nobody's
+};
+
+struct ParaState {
+  Align align = Align::kLeft;
+  int leftIndent = 0, rightIndent = 0, firstIndent = 0;
+  int spaceBefore = 0, spaceAfter = 0;
+  int lineSpacing = 0;
+  bool lineMultiple = false;
+  int style = 0;
+  int outlineLevel = -1;
+  int listOverride = 0;
+  int listLevel = 0;
+  int tableDepth = 0;
+};
+
+struct GroupState {
+  Dest dest = Dest::kBody;
+  CharFormat chr;
+  ParaState para;
+  int field = -1;  // fields_ index of the field this group is in
+  bool pictureGroup = false;
+  bool shapePictureGroup = false;  // \shppict: the picture a word processor prefers
+  bool fallbackPictureGroup = false;  // \nonshppict
+  bool footnoteGroup = false;
+  bool pictureFound = false;  // in a \shppict: a picture was read
+};
+
+struct Style {
+  int number = 0;
+  bool paragraphStyle = true;
+  std::string name;
+  int outlineLevel = -1;
+  int halfPoints = 0;
+};
+
+struct ListLevel {
+  NumberStyle style = NumberStyle::kDecimal;
+  int start = 1;
+  std::string text;
+  int font = -1;
+};
+
+struct ListDef {
+  int id = 0;
+  std::vector<ListLevel> levels;
+};
+
+struct LegacyList {
+  bool active = false;
+  bool bullet = false;
+  int level = 0;
+  NumberStyle style = NumberStyle::kDecimal;
+  int start = 1;
+  int font = -1;
+  std::string textBefore;
+};
+
+struct Field {
+  std::string instruction;
+  int link = -1;
+};
+
+struct CellDef {
+  Cell cell;  // properties only
+};
+
+// One open table of a flow: the row and cell being filled.
+struct OpenTable {
+  std::unique_ptr<Table> table = std::make_unique<Table>();
+  Row row;
+  Cell cell;
+  bool cellHasContent = false;
+};
+
+// A text flow: the body, or one footnote.
+struct Flow {
+  int footnote;  // Document::footnotes index, -1 for the body
+  Paragraph paragraph;
+  bool paragraphHasContent = false;
+  std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
+};
+
+// What a HYPERLINK field points at: the target and the bookmark of \l, or
+// "" when the instruction is another field.
+std::string HyperlinkTarget(const std::string& instruction) {
+  std::vector<std::string> tokens;
+  size_t i = 0;
+  while (i < instruction.size()) {
+    const char c = instruction[i];
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
+      ++i;
+    } else if (c == '"' || c == '\xE2') {
+      // Quoted, also with typographic quotes (U+201C .. U+201D).
+      size_t start, stop;
+      if (c == '"') {
+        start = i + 1;
+        stop = instruction.find('"', start);
+      } else if (instruction.compare(i, 3, "\xE2\x80\x9C") == 0) {
+        start = i + 3;
+        stop = instruction.find("\xE2\x80\x9D", start);
+      } else {
+        start = i;
+        stop = instruction.find(' ', i);
+      }
+      if (stop == std::string::npos) stop = instruction.size();
+      tokens.push_back(instruction.substr(start, stop - start));
+      i = stop == instruction.size() ? stop : stop + (c == '"' || start == i ? 1 : 3);
+    } else {
+      size_t stop = i;
+      while (stop < instruction.size() && instruction[stop] != ' ' && instruction[stop] != '"')
+        ++stop;
+      tokens.push_back(instruction.substr(i, stop - i));
+      i = stop;
+    }
+  }
+  if (tokens.empty() || !textops::AsciiEqualNoCase(tokens[0], "HYPERLINK")) return "";
+  std::string target, bookmark;
+  for (size_t k = 1; k < tokens.size(); ++k) {
+    const std::string& t = tokens[k];
+    if (t.size() == 2 && t[0] == '\\') {
+      const char sw = textops::AsciiLower(t[1]);
+      if (sw == 'l' && k + 1 < tokens.size())
+        bookmark = tokens[++k];
+      else if ((sw == 'o' || sw == 't') && k + 1 < tokens.size())
+        ++k;  // tooltip, target frame
+    } else if (target.empty()) {
+      target = t;
+    }
+  }
+  if (!bookmark.empty()) return target + "#" + bookmark;
+  return target;
+}
+
+NumberStyle StyleOfNfc(int nfc) {
+  switch (nfc) {
+    case 1: return NumberStyle::kUpperRoman;
+    case 2: return NumberStyle::kLowerRoman;
+    case 3: return NumberStyle::kUpperAlpha;
+    case 4: return NumberStyle::kLowerAlpha;
+    case 23:
+    case 255: return NumberStyle::kBullet;
+    default: return NumberStyle::kDecimal;
+  }
+}
+
+// Picture bytes as a file: the format by the bytes themselves where they
+// tell it, else by what the group announced.
+Picture::Format SniffFormat(const std::string& b, Picture::Format announced) {
+  if (b.size() >= 8 && b.compare(0, 8, "\x89PNG\r\n\x1a\n") == 0) return Picture::kPng;
+  if (b.size() >= 3 && b.compare(0, 3, "\xFF\xD8\xFF") == 0) return Picture::kJpeg;
+  if (b.size() >= 6 && (b.compare(0, 6, "GIF87a") == 0 || b.compare(0, 6, "GIF89a") == 0))
+    return Picture::kGif;
+  if (announced == Picture::kPng || announced == Picture::kJpeg || announced == Picture::kGif)
+    return Picture::kOther;  // announced as one, but it is not
+  return announced;
+}
+
+uint32_t ReadLe32(const std::string& b, size_t at) {
+  return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
+         static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+}
+uint16_t ReadLe16(const std::string& b, size_t at) {
+  return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
+}
+
+// A device-independent bitmap becomes a BMP file: the file header in front,
+// with the offset of the pixels after the header and the colour table.
+bool DibToBmp(std::string* bytes) {
+  const std::string& dib = *bytes;
+  if (dib.size() < 16) return false;
+  const uint32_t headerSize = ReadLe32(dib, 0);
+  if (headerSize < 12 || headerSize > dib.size()) return false;
+  uint32_t palette = 0;
+  if (headerSize >= 40) {
+    const uint16_t bits = ReadLe16(dib, 14);
+    const uint32_t compression = ReadLe32(dib, 16);
+    uint32_t used = dib.size() >= 36 ? ReadLe32(dib, 32) : 0;
+    if (used == 0 && bits <= 8) used = 1u << bits;
+    if (used > 256) return false;
+    palette = used * 4;
+    if (compression == 3 && headerSize == 40) palette += 12;  // the three bit masks
+  } else {
+    const uint16_t bits = ReadLe16(dib, 10);
+    if (bits <= 8) palette = (1u << bits) * 3;
+  }
+  const uint64_t offset = 14ull + headerSize + palette;
+  if (offset > dib.size() + 14ull) return false;
+  const uint64_t fileSize = 14ull + dib.size();
+  if (fileSize > 0xFFFFFFFFull) return false;
+  std::string header = "BM";
+  for (uint32_t v : {static_cast<uint32_t>(fileSize), 0u, static_cast<uint32_t>(offset)})
+    for (int k = 0; k < 4; ++k) header.push_back(static_cast<char>((v >> (8 * k)) & 0xFF));
+  bytes->insert(0, header);
+  return true;
+}
+
+// Display sizes beyond this are not believed: the picture is shown at its
+// own size instead.
+constexpr int kMaxDisplayPx = 20000;
+
+int ToPixels(int64_t twips, int64_t scalePercent) {
+  const int64_t px = twips * (scalePercent > 0 ? scalePercent : 100) / 100 / 15;
+  return px > 0 && px <= kMaxDisplayPx ? static_cast<int>(px) : 0;
+}
+
+struct PictureInProgress {
+  Picture::Format announced = Picture::kOther;
+  bool dib = false;
+  bool broken = false;
+  int nibble = -1;
+  int64_t picw = 0, pich = 0, goalw = 0, goalh = 0, scalex = 100, scaley = 100;
+  std::string bytes;
+};
+
+int HexValue(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The words the builder knows, looked up by binary search.
+enum class W : uint8_t {
+  // structure
+  kPar, kLine, kTab, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
+  // character format
+  kB, kI, kUl, kUlNone, kUlDb, kUlD, kUlDash, kUlWave, kUlTh, kUlW, kStrike, kStrikeD, kSuper,
+  kSub, kNoSuperSub, kUp, kDn, kCaps, kScaps, kV, kF, kFs, kCf, kCb, kHighlight,
+  // paragraph format
+  kQl, kQc, kQr, kQj, kLi, kRi, kFi, kSb, kSa, kSl, kSlMult, kS, kOutlineLevel, kLs, kIlvl,
+  kIntbl, kItap, kPageBb,
+  // tables
+  kTrowd, kCellx, kClmgf, kClmrg, kClvmgf, kClvmrg, kClcbpat, kClbrdrt, kClbrdrl, kClbrdrb,
+  kClbrdrr, kBrdrOn, kBrdrNone, kTrbrdr,
+  // destinations
+  kFontTable, kColorTable, kStylesheet, kListTable, kList, kListLevel, kLevelText,
+  kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kField, kFldInst, kFldRslt,
+  kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kSkip, kChftn,
+  // tables of the document
+  kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kCs, kListId, kLevelNfc, kLevelStartAt,
+  // pictures
+  kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
+  kPicScaleY,
+  // legacy lists
+  kPnLvlBlt, kPnLvlBody, kPnLvlCont, kPnLvl, kPnDec, kPnUcRm, kPnLcRm, kPnUcLtr, kPnLcLtr,
+  kPnStart, kPnF, kPnTxt,
+};
+
+struct WordEntry {
+  const char* name;
+  W word;
+  int value;
+};
+
+static constexpr WordEntry kWords[] = {
+    {"annotation", W::kSkip, 0}, {"atnauthor", W::kSkip, 0}, {"atnid", W::kSkip, 0},
+    {"author", W::kSkip, 0}, {"b", W::kB, 0}, {"bkmkend", W::kSkip, 0},
+    {"bkmkstart", W::kBkmkStart, 0}, {"blue", W::kBlue, 0}, {"brdrb", W::kSkip, -1},
+    {"brdrdash", W::kBrdrOn, 0}, {"brdrdb", W::kBrdrOn, 0}, {"brdrdot", W::kBrdrOn, 0},
+    {"brdrhair", W::kBrdrOn, 0}, {"brdrnil", W::kBrdrNone, 0}, {"brdrnone", W::kBrdrNone, 0},
+    {"brdrs", W::kBrdrOn, 0}, {"brdrth", W::kBrdrOn, 0}, {"brdrthtnsg", W::kBrdrOn, 0},
+    {"buptim", W::kSkip, 0}, {"caps", W::kCaps, 0}, {"cb", W::kCb, 0}, {"cell", W::kCell, 0},
+    {"cellx", W::kCellx, 0}, {"cf", W::kCf, 0}, {"chcbpat", W::kCb, 0}, {"chftn", W::kChftn, 0},
+    {"clbrdrb", W::kClbrdrb, 0}, {"clbrdrl", W::kClbrdrl, 0}, {"clbrdrr", W::kClbrdrr, 0},
+    {"clbrdrt", W::kClbrdrt, 0}, {"clcbpat", W::kClcbpat, 0}, {"clmgf", W::kClmgf, 0},
+    {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
+    {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0}, {"creatim", W::kSkip, 0},
+    {"cs", W::kCs, 0}, {"datastore", W::kSkip, 0}, {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0},
+    {"dn", W::kDn, 0}, {"doccomm", W::kSkip, 0}, {"docvar", W::kSkip, 0}, {"ds", W::kCs, 0},
+    {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0}, {"falt", W::kSkip, 0},
+    {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
+    {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
+    {"filetbl", W::kSkip, 0}, {"fldinst", W::kFldInst, 0}, {"fldrslt", W::kFldRslt, 0},
+    {"fmodern", W::kFamily, Font::kModern}, {"fnil", W::kFamily, Font::kNil},
+    {"fonttbl", W::kFontTable, 0}, {"footer", W::kSkip, 0}, {"footerf", W::kSkip, 0},
+    {"footerl", W::kSkip, 0}, {"footerr", W::kSkip, 0}, {"footnote", W::kFootnote, 0},
+    {"froman", W::kFamily, Font::kRoman}, {"fs", W::kFs, 0}, {"fscript", W::kFamily, Font::kScript},
+    {"fswiss", W::kFamily, Font::kSwiss}, {"ftech", W::kFamily, Font::kTech},
+    {"ftncn", W::kSkip, 0}, {"ftnsep", W::kSkip, 0}, {"ftnsepc", W::kSkip, 0},
+    {"generator", W::kSkip, 0}, {"green", W::kGreen, 0}, {"header", W::kSkip, 0},
+    {"headerf", W::kSkip, 0}, {"headerl", W::kSkip, 0}, {"headerr", W::kSkip, 0},
+    {"highlight", W::kHighlight, 0}, {"i", W::kI, 0}, {"ilvl", W::kIlvl, 0}, {"info", W::kInfo, 0},
+    {"intbl", W::kIntbl, 0}, {"itap", W::kItap, 0}, {"jpegblip", W::kJpegBlip, 0},
+    {"keywords", W::kSkip, 0}, {"latentstyles", W::kSkip, 0}, {"levelnfc", W::kLevelNfc, 0},
+    {"levelnfcn", W::kLevelNfc, 0}, {"levelnumbers", W::kSkip, 0},
+    {"levelstartat", W::kLevelStartAt, 0}, {"leveltext", W::kLevelText, 0}, {"li", W::kLi, 0},
+    {"lin", W::kLi, 0}, {"line", W::kLine, 0}, {"list", W::kList, 0}, {"listid", W::kListId, 0},
+    {"listlevel", W::kListLevel, 0}, {"listname", W::kSkip, 0}, {"listoverride", W::kOverride, 0},
+    {"listoverridetable", W::kOverrideTable, 0}, {"listpicture", W::kSkip, 0},
+    {"listtable", W::kListTable, 0}, {"listtext", W::kSkip, 0}, {"ls", W::kLs, 0},
+    {"nestcell", W::kNestCell, 0}, {"nestrow", W::kNestRow, 0}, {"nesttableprops", W::kResult, 0},
+    {"nonesttables", W::kSkip, 0}, {"nonshppict", W::kNonShpPict, 0},
+    {"nosupersub", W::kNoSuperSub, 0}, {"objclass", W::kSkip, 0}, {"objdata", W::kSkip, 0},
+    {"object", W::kResult, 0}, {"objname", W::kSkip, 0}, {"operator", W::kSkip, 0},
+    {"outlinelevel", W::kOutlineLevel, 0}, {"page", W::kPage, 0}, {"pagebb", W::kPageBb, 0},
+    {"par", W::kPar, 0}, {"pard", W::kPard, 0}, {"pgdsctbl", W::kSkip, 0}, {"pich", W::kPicH, 0},
+    {"pichgoal", W::kPicHGoal, 0}, {"picscalex", W::kPicScaleX, 0}, {"picscaley", W::kPicScaleY, 0},
+    {"pict", W::kPict, 0}, {"picw", W::kPicW, 0}, {"picwgoal", W::kPicWGoal, 0},
+    {"plain", W::kPlain, 0}, {"pmmetafile", W::kWmf, 0}, {"pn", W::kPn, 0}, {"pndec", W::kPnDec, 0},
+    {"pnf", W::kPnF, 0}, {"pngblip", W::kPngBlip, 0}, {"pnlcltr", W::kPnLcLtr, 0},
+    {"pnlcrm", W::kPnLcRm, 0}, {"pnlvl", W::kPnLvl, 0}, {"pnlvlblt", W::kPnLvlBlt, 0},
+    {"pnlvlbody", W::kPnLvlBody, 0}, {"pnlvlcont", W::kPnLvlCont, 0}, {"pnstart", W::kPnStart, 0},
+    {"pntext", W::kPnText, 0}, {"pntxta", W::kSkip, 0}, {"pntxtb", W::kPnTxt, 0},
+    {"pnucltr", W::kPnUcLtr, 0}, {"pnucrm", W::kPnUcRm, 0}, {"printim", W::kSkip, 0},
+    {"private", W::kSkip, 0}, {"qc", W::kQc, 0}, {"qj", W::kQj, 0}, {"ql", W::kQl, 0},
+    {"qr", W::kQr, 0}, {"red", W::kRed, 0}, {"result", W::kResult, 0}, {"revtbl", W::kSkip, 0},
+    {"revtim", W::kSkip, 0}, {"ri", W::kRi, 0}, {"rin", W::kRi, 0}, {"row", W::kRow, 0},
+    {"rsidtbl", W::kSkip, 0}, {"rxe", W::kSkip, 0}, {"s", W::kS, 0}, {"sa", W::kSa, 0},
+    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shp", W::kResult, 0},
+    {"shppict", W::kShpPict, 0}, {"shprslt", W::kResult, 0}, {"sl", W::kSl, 0},
+    {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
+    {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
+    {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
+    {"themedata", W::kSkip, 0}, {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0},
+    {"trbrdrh", W::kTrbrdr, 0}, {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0},
+    {"trbrdrt", W::kTrbrdr, 0}, {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0},
+    {"ts", W::kCs, 0}, {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0},
+    {"uldash", W::kUlDash, 0}, {"uldashd", W::kUlDash, 0}, {"uldashdd", W::kUlDash, 0},
+    {"uldb", W::kUlDb, 0}, {"ulhwave", W::kUlWave, 0}, {"ulldash", W::kUlDash, 0},
+    {"ulnone", W::kUlNone, 0}, {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0},
+    {"ulthdash", W::kUlTh, 0}, {"ululdbwave", W::kUlWave, 0}, {"ulw", W::kUlW, 0},
+    {"ulwave", W::kUlWave, 0}, {"up", W::kUp, 0}, {"userprops", W::kSkip, 0}, {"v", W::kV, 0},
+    {"wbitmap", W::kSkip, -1}, {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0},
+    {"xmlnstbl", W::kSkip, 0},
+};
+
+constexpr int CompareNames(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+constexpr bool WordsSorted() {
+  for (size_t i = 1; i < sizeof(kWords) / sizeof(kWords[0]); ++i)
+    if (CompareNames(kWords[i - 1].name, kWords[i].name) >= 0) return false;
+  return true;
+}
+static_assert(WordsSorted(), "kWords must be sorted by name");
+
+const WordEntry* FindWord(const char* name) {
+  size_t lo = 0, hi = sizeof(kWords) / sizeof(kWords[0]);
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const int c = CompareNames(name, kWords[mid].name);
+    if (c == 0) return &kWords[mid];
+    if (c < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return nullptr;
+}
+
+bool IsSymbolFont(const Font* f) {
+  return f != nullptr && (f->codePage == kCodePageSymbol || f->codePage == kCodePageWingdings);
+}
+
+// Text in a symbol font written as \u: word processors put the font's byte
+// b at U+F000 + b; plain bytes of a symbol font come as the byte's value.
+std::string SymbolText(const std::string& utf8, int codePage) {
+  std::string out;
+  size_t i = 0;
+  while (i < utf8.size()) {
+    const unsigned char c = static_cast<unsigned char>(utf8[i]);
+    uint32_t cp;
+    size_t n;
+    if (c < 0x80) {
+      cp = c, n = 1;
+    } else if ((c & 0xE0) == 0xC0 && i + 1 < utf8.size()) {
+      cp = (c & 0x1Fu) << 6 | (utf8[i + 1] & 0x3F), n = 2;
+    } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
+      cp = (c & 0x0Fu) << 12 | (utf8[i + 1] & 0x3Fu) << 6 | (utf8[i + 2] & 0x3F), n = 3;
+    } else {
+      out.append(utf8, i, 1);
+      ++i;
+      continue;
+    }
+    if (cp >= 0xF020 && cp <= 0xF0FF)
+      AppendUtf8(SymbolFontChar(codePage, static_cast<unsigned char>(cp - 0xF000)), &out);
+    else
+      out.append(utf8, i, n);
+    i += n;
+  }
+  return out;
+}
+
+class Builder : public Sink {
+ public:
+  Builder(Document* doc) : doc_(doc) {
+    states_.emplace_back();
+    flows_.push_back(Flow{-1, {}, false, {}});
+  }
+  void SetReader(Reader* reader) { reader_ = reader; }
+
+  void Finish() {
+    while (flows_.size() > 1) PopFlow();
+    EndParagraphIfContent(0);
+    CloseTablesDeeperThan(0);
+    for (const Style& s : styles_)
+      if (s.paragraphStyle && s.number == 0 && s.halfPoints > 0) doc_->defaultHalfPoints = s.halfPoints;
+  }
+
+  void GroupOpen() override {
+    if (states_.size() >= Reader::kMaxKeptGroups) {
+      ++overflow_;
+      return;
+    }
+    states_.push_back(states_.back());
+    GroupState& s = states_.back();
+    s.pictureGroup = s.shapePictureGroup = s.fallbackPictureGroup = s.footnoteGroup = false;
+    s.pictureFound = false;
+    // An entry of a table starts with its group.
+    if (s.dest == Dest::kStylesheet) {
+      s.dest = Dest::kStyleEntry;
+      if (styles_.size() < kMaxTableEntries) styles_.emplace_back();
+      else s.dest = Dest::kIgnore;
+    } else if (s.dest == Dest::kFontTable) {
+      s.dest = Dest::kFontEntry;
+      StartFont(0);
+    }
+  }
+
+  void GroupClose() override {
+    if (overflow_ > 0) {
+      --overflow_;
+      return;
+    }
+    if (states_.size() <= 1) return;
+    GroupState closed = std::move(states_.back());
+    states_.pop_back();
+    Closed(closed);
+  }
+
+  void Text(const std::string& utf8) override {
+    GroupState& s = states_.back();
+    switch (s.dest) {
+      case Dest::kBody:
+        BodyText(utf8);
+        break;
+      case Dest::kFontEntry:
+      case Dest::kFontTable:
+        for (char c : utf8) {
+          if (c == ';') {
+            FinishFont();
+          } else if (haveFont_ && font_.name.size() < kMaxNameLength) {
+            font_.name.push_back(c);
+          }
+        }
+        break;
+      case Dest::kColorTable:
+        for (char c : utf8)
+          if (c == ';' && doc_->colors.size() < kMaxTableEntries) {
+            doc_->colors.push_back(color_);
+            color_ = Color();
+          }
+        break;
+      case Dest::kStyleEntry:
+        if (!styles_.empty()) AppendCapped(&styles_.back().name, utf8);
+        break;
+      case Dest::kLevelText:
+        if (!lists_.empty() && !lists_.back().levels.empty())
+          AppendCapped(&lists_.back().levels.back().text, utf8);
+        break;
+      case Dest::kFieldInst:
+        if (s.field >= 0) AppendCapped(&fields_[s.field].instruction, utf8);
+        break;
+      case Dest::kBookmark:
+        AppendCapped(&bookmark_, utf8);
+        break;
+      case Dest::kLegacyText:
+        AppendCapped(&legacy_.textBefore, utf8);
+        break;
+      case Dest::kTitle:
+        AppendCapped(&doc_->title, utf8);
+        break;
+      default:
+        break;
+    }
+  }
+
+  void RawBytes(const char* bytes, size_t n) override {
+    if (!states_.back().pictureGroup || picture_.broken) return;
+    for (size_t i = 0; i < n; ++i) {
+      const char c = bytes[i];
+      const int v = HexValue(c);
+      if (v < 0) {
+        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        picture_.broken = true;  // not hex: nothing of it is believed
+        return;
+      }
+      if (picture_.nibble < 0) {
+        picture_.nibble = v;
+      } else {
+        picture_.bytes.push_back(static_cast<char>(picture_.nibble << 4 | v));
+        picture_.nibble = -1;
+      }
+    }
+  }
+
+  void Binary(const char* bytes, size_t n) override {
+    if (states_.back().pictureGroup && !picture_.broken) picture_.bytes.append(bytes, n);
+  }
+
+  WordAction Word(const ControlWord& w) override {
+    const WordEntry* e = FindWord(w.name);
+    if (e == nullptr) return WordAction::kUnknown;
+    GroupState& s = states_.back();
+    const int param = w.param;
+    const int on = !w.hasParam || param != 0;
+    CharFormat& chr = s.chr;
+    ParaState& para = s.para;
+    switch (e->word) {
+      // ---- structure
+      case W::kPar:
+      case W::kSect:
+        if (s.dest == Dest::kBody) EndParagraph(para.tableDepth);
+        break;
+      case W::kPage:
+        if (s.dest == Dest::kBody) {
+          EndParagraph(para.tableDepth);
+          pageBreak_ = true;
+        }
+        break;
+      case W::kLine:
+        if (s.dest == Dest::kBody) AddInline(InlineKind::kLineBreak);
+        break;
+      case W::kTab:
+        if (s.dest == Dest::kBody) AddInline(InlineKind::kTab);
+        break;
+      case W::kCell:
+      case W::kNestCell:
+        if (s.dest == Dest::kBody) EndCell(std::max(1, para.tableDepth));
+        break;
+      case W::kRow:
+      case W::kNestRow:
+        EndRow(std::max(1, para.tableDepth));
+        break;
+      case W::kPard:
+        para = ParaState();
+        legacy_ = LegacyList();
+        break;
+      case W::kPlain: {
+        const int link = chr.link;
+        chr = CharFormat();
+        chr.link = link;
+        SetFontCodePage(doc_->defaultFont);
+        break;
+      }
+      // ---- character format
+      case W::kB: chr.bold = on; break;
+      case W::kI: chr.italic = on; break;
+      case W::kUl: chr.underline = on ? Underline::kSingle : Underline::kNone; break;
+      case W::kUlNone: chr.underline = Underline::kNone; break;
+      case W::kUlDb: chr.underline = Underline::kDouble; break;
+      case W::kUlD: chr.underline = Underline::kDotted; break;
+      case W::kUlDash: chr.underline = Underline::kDashed; break;
+      case W::kUlWave: chr.underline = Underline::kWave; break;
+      case W::kUlTh: chr.underline = Underline::kThick; break;
+      case W::kUlW: chr.underline = Underline::kWords; break;
+      case W::kStrike:
+      case W::kStrikeD: chr.strike = on; break;
+      case W::kSuper: chr.baseline = Baseline::kSuper; break;
+      case W::kSub: chr.baseline = Baseline::kSub; break;
+      case W::kNoSuperSub: chr.baseline = Baseline::kNormal; break;
+      case W::kUp: chr.baseline = on ? Baseline::kSuper : Baseline::kNormal; break;
+      case W::kDn: chr.baseline = on ? Baseline::kSub : Baseline::kNormal; break;
+      case W::kCaps: chr.caps = on; break;
+      case W::kScaps: chr.smallCaps = on; break;
+      case W::kV: chr.hidden = on; break;
+      case W::kF:
+        if (s.dest == Dest::kFontEntry || s.dest == Dest::kFontTable) {
+          if (s.dest == Dest::kFontTable) StartFont(param);  // entries without groups
+          font_.number = param;
+        } else if (s.dest == Dest::kListLevel && !lists_.empty() && !lists_.back().levels.empty()) {
+          lists_.back().levels.back().font = param;
+        } else {
+          chr.font = param;
+          SetFontCodePage(param);
+        }
+        break;
+      case W::kFs: chr.halfPoints = param > 0 && param <= 3276 ? param : 0; break;
+      case W::kCf: chr.color = std::max(0, param); break;
+      case W::kCb: chr.background = std::max(0, param); break;
+      case W::kHighlight: chr.highlight = std::max(0, param); break;
+      // ---- paragraph format
+      case W::kQl: para.align = Align::kLeft; break;
+      case W::kQc: para.align = Align::kCenter; break;
+      case W::kQr: para.align = Align::kRight; break;
+      case W::kQj: para.align = Align::kJustify; break;
+      case W::kLi: para.leftIndent = Clamp(param); break;
+      case W::kRi: para.rightIndent = Clamp(param); break;
+      case W::kFi: para.firstIndent = Clamp(param); break;
+      case W::kSb: para.spaceBefore = Clamp(param); break;
+      case W::kSa: para.spaceAfter = Clamp(param); break;
+      case W::kSl: para.lineSpacing = Clamp(param); break;
+      case W::kSlMult: para.lineMultiple = on; break;
+      case W::kS:
+        if (s.dest == Dest::kStyleEntry && !styles_.empty())
+          styles_.back().number = param;
+        else
+          para.style = param;
+        break;
+      case W::kCs:
+        if (s.dest == Dest::kStyleEntry && !styles_.empty()) styles_.back().paragraphStyle = false;
+        break;
+      case W::kOutlineLevel:
+        if (s.dest == Dest::kStyleEntry && !styles_.empty())
+          styles_.back().outlineLevel = param;
+        else
+          para.outlineLevel = param;
+        break;
+      case W::kLs:
+        if (s.dest == Dest::kOverride)
+          override_.second = param;
+        else
+          para.listOverride = param;
+        break;
+      case W::kIlvl: para.listLevel = std::min(std::max(param, 0), kMaxListLevel); break;
+      case W::kIntbl: para.tableDepth = std::max(para.tableDepth, 1); break;
+      case W::kItap: para.tableDepth = std::min(std::max(param, 0), kMaxTableDepth); break;
+      case W::kPageBb: pageBreak_ = pageBreak_ || on; break;
+      // ---- tables
+      case W::kTrowd:
+        RowDefs(para.tableDepth).clear();
+        cellDef_ = Cell();
+        rowBorders_ = false;
+        border_ = 0;
+        break;
+      case W::kCellx: {
+        cellDef_.right = Clamp(param);
+        if (rowBorders_) cellDef_.borders = kBorderTop | kBorderLeft | kBorderBottom | kBorderRight;
+        std::vector<Cell>& defs = RowDefs(para.tableDepth);
+        if (defs.size() < kMaxTableEntries) defs.push_back(std::move(cellDef_));
+        cellDef_ = Cell();
+        border_ = 0;
+        break;
+      }
+      case W::kClmgf: cellDef_.mergeFirst = true; break;
+      case W::kClmrg: cellDef_.merged = true; break;
+      case W::kClvmgf: cellDef_.vMergeFirst = true; break;
+      case W::kClvmrg: cellDef_.vMerged = true; break;
+      case W::kClcbpat: cellDef_.shading = std::max(0, param); break;
+      case W::kClbrdrt: border_ = kBorderTop; break;
+      case W::kClbrdrl: border_ = kBorderLeft; break;
+      case W::kClbrdrb: border_ = kBorderBottom; break;
+      case W::kClbrdrr: border_ = kBorderRight; break;
+      case W::kTrbrdr: border_ = 0xF0; break;
+      case W::kBrdrOn:
+        if (border_ == 0xF0)
+          rowBorders_ = true;
+        else
+          cellDef_.borders |= border_;
+        break;
+      case W::kBrdrNone:
+        if (border_ != 0xF0) cellDef_.borders &= static_cast<uint8_t>(~border_);
+        break;
+      // ---- destinations
+      case W::kFontTable: s.dest = Dest::kFontTable; break;
+      case W::kColorTable:
+        s.dest = Dest::kColorTable;
+        color_ = Color();
+        break;
+      case W::kStylesheet: s.dest = Dest::kStylesheet; break;
+      case W::kListTable: s.dest = Dest::kListTable; break;
+      case W::kList:
+        if (s.dest != Dest::kListTable || lists_.size() >= kMaxTableEntries) return WordAction::kSkipGroup;
+        s.dest = Dest::kList;
+        lists_.emplace_back();
+        break;
+      case W::kListLevel:
+        if (s.dest != Dest::kList || lists_.empty() || lists_.back().levels.size() > kMaxListLevel)
+          return WordAction::kSkipGroup;
+        s.dest = Dest::kListLevel;
+        lists_.back().levels.emplace_back();
+        break;
+      case W::kLevelText:
+        if (s.dest != Dest::kListLevel) return WordAction::kSkipGroup;
+        s.dest = Dest::kLevelText;
+        break;
+      case W::kListId:
+        if (s.dest == Dest::kList && !lists_.empty())
+          lists_.back().id = param;
+        else if (s.dest == Dest::kOverride)
+          override_.first = param;
+        break;
+      case W::kLevelNfc:
+        if (s.dest == Dest::kListLevel && !lists_.empty() && !lists_.back().levels.empty())
+          lists_.back().levels.back().style = StyleOfNfc(param);
+        break;
+      case W::kLevelStartAt:
+        if (s.dest == Dest::kListLevel && !lists_.empty() && !lists_.back().levels.empty())
+          lists_.back().levels.back().start = param;
+        break;
+      case W::kOverrideTable: s.dest = Dest::kOverrideTable; break;
+      case W::kOverride:
+        if (s.dest != Dest::kOverrideTable) return WordAction::kSkipGroup;
+        s.dest = Dest::kOverride;
+        override_ = {0, 0};
+        break;
+      case W::kPict:
+        if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
+        s.dest = Dest::kIgnore;
+        s.pictureGroup = true;
+        picture_ = PictureInProgress();
+        return WordAction::kReadRaw;
+      case W::kShpPict:
+        s.shapePictureGroup = true;
+        break;
+      case W::kNonShpPict:
+        // The fallback a word processor writes for readers without the
+        // picture above: only when that one gave nothing.
+        if (shapePictureRead_) return WordAction::kSkipGroup;
+        s.fallbackPictureGroup = true;
+        break;
+      case W::kField:
+        if (s.dest != Dest::kBody || fields_.size() >= kMaxTableEntries) break;
+        fields_.emplace_back();
+        s.field = static_cast<int>(fields_.size()) - 1;
+        break;
+      case W::kFldInst:
+        if (s.field < 0) return WordAction::kSkipGroup;
+        s.dest = Dest::kFieldInst;
+        break;
+      case W::kFldRslt:
+        if (s.field >= 0) {
+          Field& f = fields_[s.field];
+          const std::string target = HyperlinkTarget(f.instruction);
+          if (!target.empty() && f.link < 0 && doc_->links.size() < kMaxTableEntries) {
+            doc_->links.push_back(target);
+            f.link = static_cast<int>(doc_->links.size()) - 1;
+          }
+          if (f.link >= 0) chr.link = f.link;
+        }
+        s.dest = Dest::kBody;
+        break;
+      case W::kFootnote:
+        if (s.dest != Dest::kBody || flows_.size() >= kMaxFlows ||
+            doc_->footnotes.size() >= kMaxTableEntries) {
+          return WordAction::kSkipGroup;
+        }
+        StartFootnote();
+        s.footnoteGroup = true;
+        s.para = ParaState();
+        break;
+      case W::kChftn:
+        break;  // the number is ours
+      case W::kBkmkStart:
+        if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
+        s.dest = Dest::kBookmark;
+        bookmark_.clear();
+        break;
+      case W::kPn:
+        s.dest = Dest::kLegacyList;
+        legacy_.active = true;
+        break;
+      case W::kPnTxt:
+        if (s.dest != Dest::kLegacyList) return WordAction::kSkipGroup;
+        s.dest = Dest::kLegacyText;
+        legacy_.textBefore.clear();
+        break;
+      case W::kPnText:
+        return WordAction::kSkipGroup;  // the marker as text: the page makes its own
+      case W::kInfo:
+        s.dest = Dest::kIgnore;
+        break;
+      case W::kTitle:
+        if (s.dest != Dest::kIgnore) return WordAction::kSkipGroup;
+        s.dest = Dest::kTitle;
+        doc_->title.clear();
+        break;
+      case W::kResult:
+        break;  // the group's text is body text
+      case W::kSkip:
+        return WordAction::kSkipGroup;
+      // ---- the document's tables
+      case W::kDeff:
+        doc_->defaultFont = param;
+        break;
+      case W::kFcharset:
+        if (s.dest == Dest::kFontEntry || s.dest == Dest::kFontTable)
+          font_.codePage = CodePageOfCharset(param);
+        break;
+      case W::kFamily:
+        if (s.dest == Dest::kFontEntry || s.dest == Dest::kFontTable)
+          font_.family = static_cast<Font::Family>(e->value);
+        break;
+      case W::kRed: SetColor(&Color::r, param); break;
+      case W::kGreen: SetColor(&Color::g, param); break;
+      case W::kBlue: SetColor(&Color::b, param); break;
+      // ---- pictures
+      case W::kPngBlip: picture_.announced = Picture::kPng; break;
+      case W::kJpegBlip: picture_.announced = Picture::kJpeg; break;
+      case W::kEmfBlip: picture_.announced = Picture::kEmf; break;
+      case W::kWmf: picture_.announced = Picture::kWmf; break;
+      case W::kDib:
+        picture_.announced = Picture::kBmp;
+        picture_.dib = true;
+        break;
+      case W::kPicW: picture_.picw = param; break;
+      case W::kPicH: picture_.pich = param; break;
+      case W::kPicWGoal: picture_.goalw = param; break;
+      case W::kPicHGoal: picture_.goalh = param; break;
+      case W::kPicScaleX: picture_.scalex = param; break;
+      case W::kPicScaleY: picture_.scaley = param; break;
+      // ---- legacy lists
+      case W::kPnLvlBlt:
+        legacy_.bullet = true;
+        legacy_.level = 0;
+        break;
+      case W::kPnLvlBody:
+        legacy_.bullet = false;
+        legacy_.level = 0;
+        break;
+      case W::kPnLvlCont:
+        legacy_.active = false;
+        break;
+      case W::kPnLvl:
+        legacy_.level = std::min(std::max(param - 1, 0), kMaxListLevel);
+        break;
+      case W::kPnDec: legacy_.style = NumberStyle::kDecimal; break;
+      case W::kPnUcRm: legacy_.style = NumberStyle::kUpperRoman; break;
+      case W::kPnLcRm: legacy_.style = NumberStyle::kLowerRoman; break;
+      case W::kPnUcLtr: legacy_.style = NumberStyle::kUpperAlpha; break;
+      case W::kPnLcLtr: legacy_.style = NumberStyle::kLowerAlpha; break;
+      case W::kPnStart: legacy_.start = param; break;
+      case W::kPnF:
+        legacy_.font = param;
+        if (s.dest == Dest::kLegacyList) SetFontCodePage(param);  // for the \pntxtb inside
+        break;
+    }
+    return WordAction::kHandled;
+  }
+
+ private:
+  static int Clamp(int v) { return std::min(std::max(v, -31680), 31680); }  // 22 inches
+
+  void SetColor(uint8_t Color::*component, int value) {
+    if (states_.back().dest != Dest::kColorTable) return;
+    color_.*component = static_cast<uint8_t>(std::min(std::max(value, 0), 255));
+    color_.automatic = false;
+  }
+
+  const Font* FindFont(int number) const {
+    auto it = fontIndex_.find(number);
+    return it == fontIndex_.end() ? nullptr : &doc_->fonts[it->second];
+  }
+
+  void SetFontCodePage(int number) {
+    const Font* f = FindFont(number);
+    reader_->SetGroupCodePage(f ? f->codePage : 0);
+  }
+
+  void StartFont(int number) {
+    if (haveFont_) FinishFont();
+    font_ = Font();
+    font_.number = number;
+    haveFont_ = true;
+  }
+
+  void FinishFont() {
+    if (!haveFont_) return;
+    haveFont_ = false;
+    if (doc_->fonts.size() >= kMaxTableEntries) return;
+    // Symbol fonts by name as well: writers do not always give charset 2.
+    if (textops::AsciiEqualNoCase(font_.name, "Symbol")) font_.codePage = kCodePageSymbol;
+    if (textops::AsciiEqualNoCase(font_.name, "Wingdings")) font_.codePage = kCodePageWingdings;
+    auto it = fontIndex_.find(font_.number);
+    if (it != fontIndex_.end()) {
+      doc_->fonts[it->second] = font_;
+      return;
+    }
+    fontIndex_[font_.number] = doc_->fonts.size();
+    doc_->fonts.push_back(font_);
+  }
+
+  std::vector<Cell>& RowDefs(int depth) {
+    const int d = std::min(std::max(depth, 1), kMaxTableDepth);
+    if (rowDefs_.size() < static_cast<size_t>(d)) rowDefs_.resize(d);
+    return rowDefs_[d - 1];
+  }
+
+  void Closed(GroupState& closed) {
+    GroupState& parent = states_.back();
+    switch (closed.dest) {
+      case Dest::kFontEntry:
+        FinishFont();
+        break;
+      case Dest::kStyleEntry:
+        if (!styles_.empty()) {
+          Style& st = styles_.back();
+          while (!st.name.empty() && (st.name.back() == ';' || st.name.back() == ' ')) st.name.pop_back();
+          st.halfPoints = closed.chr.halfPoints;
+          if (st.paragraphStyle) styleIndex_[st.number] = styles_.size() - 1;
+        }
+        break;
+      case Dest::kFontTable:
+        FinishFont();
+        break;
+      case Dest::kOverride:
+        overrideIndex_.emplace(override_.second, override_.first);
+        break;
+      case Dest::kList:
+        if (!lists_.empty()) listIndex_.emplace(lists_.back().id, lists_.size() - 1);
+        break;
+      case Dest::kBookmark:
+        if (!bookmark_.empty()) {
+          Inline in;
+          in.kind = InlineKind::kBookmark;
+          in.text = SanitizeUtf8(bookmark_);
+          PushInline(std::move(in));
+        }
+        break;
+      default:
+        break;
+    }
+    if (closed.pictureGroup) FinishPicture(closed, parent);
+    if (closed.shapePictureGroup) shapePictureRead_ = closed.pictureFound;
+    if (closed.fallbackPictureGroup) shapePictureRead_ = false;
+    if (closed.pictureFound && parent.shapePictureGroup) parent.pictureFound = true;
+    if (closed.footnoteGroup) PopFlow();
+  }
+
+  void FinishPicture(const GroupState& closed, GroupState& parent) {
+    PictureInProgress& p = picture_;
+    if (p.broken || p.bytes.empty() || doc_->pictures.size() >= kMaxTableEntries) return;
+    Picture pic;
+    pic.format = SniffFormat(p.bytes, p.announced);
+    if (pic.format == Picture::kOther) return;  // nothing a browser or a reader could open
+    if (p.dib && pic.format == Picture::kBmp && !DibToBmp(&p.bytes)) return;
+    pic.bytes = std::move(p.bytes);
+    // The display size: the goal size in twips, scaled; without one, the
+    // picture's own size (pixels for bitmaps).
+    pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(p.picw * 15, p.scalex);
+    pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(p.pich * 15, p.scaley);
+    if (pic.widthPx == 0 || pic.heightPx == 0) pic.widthPx = pic.heightPx = 0;
+    doc_->pictures.push_back(std::move(pic));
+    Inline in;
+    in.kind = InlineKind::kPicture;
+    in.format = closed.chr;
+    in.index = static_cast<int>(doc_->pictures.size()) - 1;
+    PushInline(std::move(in));
+    if (parent.shapePictureGroup) parent.pictureFound = true;
+    (void)closed;
+  }
+
+  void StartFootnote() {
+    doc_->footnotes.emplace_back();
+    Inline ref;
+    ref.kind = InlineKind::kFootnoteRef;
+    ref.format = states_.back().chr;
+    ref.index = static_cast<int>(doc_->footnotes.size()) - 1;
+    PushInline(std::move(ref));
+    flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
+  }
+
+  void PopFlow() {
+    if (flows_.size() <= 1) return;
+    EndParagraphIfContent(0);
+    CloseTablesDeeperThan(0);
+    flows_.pop_back();
+  }
+
+  Flow& CurrentFlow() { return flows_.back(); }
+  // Looked up each time: the list of footnotes grows while flows are open.
+  std::vector<Block>& BlocksOf(const Flow& flow) {
+    return flow.footnote < 0 ? doc_->blocks : doc_->footnotes[flow.footnote];
+  }
+
+  void BodyText(const std::string& utf8) {
+    GroupState& s = states_.back();
+    const Font* f = FindFont(s.chr.font);
+    Inline* last = LastTextInline(s.chr);
+    shapePictureRead_ = false;
+    const std::string text =
+        IsSymbolFont(f) ? SymbolText(utf8, f->codePage) : IsValidUtf8(utf8) ? utf8 : SanitizeUtf8(utf8);
+    if (last != nullptr) {
+      last->text += text;
+    } else {
+      Inline in;
+      in.format = s.chr;
+      in.text = text;
+      PushInline(std::move(in));
+    }
+  }
+
+  Inline* LastTextInline(const CharFormat& format) {
+    std::vector<Inline>& inlines = CurrentFlow().paragraph.inlines;
+    if (inlines.empty()) return nullptr;
+    Inline& last = inlines.back();
+    return last.kind == InlineKind::kText && last.format == format ? &last : nullptr;
+  }
+
+  void AddInline(InlineKind kind) {
+    Inline in;
+    in.kind = kind;
+    in.format = states_.back().chr;
+    PushInline(std::move(in));
+  }
+
+  void PushInline(Inline in) {
+    Flow& flow = CurrentFlow();
+    flow.paragraph.inlines.push_back(std::move(in));
+    flow.paragraphHasContent = true;
+  }
+
+  // The paragraph's format, as it stands when the paragraph ends.
+  void TakeParagraphFormat(Paragraph* p) {
+    const ParaState& para = states_.back().para;
+    p->align = para.align;
+    p->leftIndent = para.leftIndent;
+    p->rightIndent = para.rightIndent;
+    p->firstIndent = para.firstIndent;
+    p->spaceBefore = para.spaceBefore;
+    p->spaceAfter = para.spaceAfter;
+    p->lineSpacing = para.lineSpacing;
+    p->lineMultiple = para.lineMultiple;
+    p->pageBreakBefore = pageBreak_;
+    pageBreak_ = false;
+    int outline = para.outlineLevel;
+    if (outline < 0) {
+      auto it = styleIndex_.find(para.style);
+      if (it != styleIndex_.end()) {
+        const Style& st = styles_[it->second];
+        if (st.outlineLevel >= 0) {
+          outline = st.outlineLevel;
+        } else if (st.name.size() == 9 && textops::AsciiEqualNoCase(st.name.substr(0, 8), "heading ") &&
+                   st.name[8] >= '1' && st.name[8] <= '9') {
+          outline = st.name[8] - '1';
+        }
+      }
+    }
+    p->heading = outline >= 0 && outline < 6 ? outline + 1 : 0;
+    ResolveList(para, p);
+  }
+
+  void ResolveList(const ParaState& para, Paragraph* p) {
+    ListItem& item = p->list;
+    if (para.listOverride > 0) {
+      auto o = overrideIndex_.find(para.listOverride);
+      const bool found = o != overrideIndex_.end();
+      const int listId = found ? o->second : 0;
+      const ListDef* def = nullptr;
+      if (found) {
+        auto l = listIndex_.find(listId);
+        if (l != listIndex_.end()) def = &lists_[l->second];
+      }
+      item.active = true;
+      item.list = found ? listId : para.listOverride;
+      item.level = para.listLevel;
+      item.style = NumberStyle::kBullet;
+      if (def != nullptr && static_cast<size_t>(para.listLevel) < def->levels.size()) {
+        const ListLevel& lv = def->levels[para.listLevel];
+        item.style = lv.style;
+        item.start = lv.start;
+        if (lv.style == NumberStyle::kBullet) item.bullet = BulletOf(lv.text, lv.font);
+      }
+      return;
+    }
+    if (legacy_.active) {
+      item.active = true;
+      item.list = -1;
+      item.level = legacy_.level;
+      item.style = legacy_.bullet ? NumberStyle::kBullet : legacy_.style;
+      item.start = legacy_.start;
+      if (legacy_.bullet) item.bullet = BulletOf(legacy_.textBefore, legacy_.font);
+    }
+  }
+
+  // The marker of a bullet level: its text without the length and level
+  // placeholders, symbol font bytes as their characters.
+  std::string BulletOf(const std::string& text, int fontNumber) {
+    std::string clean;
+    for (char c : text)
+      if (static_cast<unsigned char>(c) >= 0x20 && c != ';') clean.push_back(c);
+    const Font* f = FindFont(fontNumber);
+    if (IsSymbolFont(f)) clean = SymbolText(clean, f->codePage);
+    return SanitizeUtf8(clean);
+  }
+
+  void EndParagraph(int depth) {
+    Flow& flow = CurrentFlow();
+    Block block;
+    block.paragraph.inlines = std::move(flow.paragraph.inlines);
+    flow.paragraph = Paragraph();
+    flow.paragraphHasContent = false;
+    TakeParagraphFormat(&block.paragraph);
+    Place(std::move(block), depth);
+  }
+
+  void EndParagraphIfContent(int depth) {
+    if (CurrentFlow().paragraphHasContent) EndParagraph(depth);
+  }
+
+  // Puts a finished block where it belongs: into the open cell of its
+  // depth, opening and closing tables as the depth says.
+  void Place(Block block, int depth) {
+    Flow& flow = CurrentFlow();
+    depth = std::min(std::max(depth, 0), kMaxTableDepth);
+    CloseTablesDeeperThan(depth);
+    while (static_cast<int>(flow.tables.size()) < depth) flow.tables.emplace_back();
+    if (depth == 0) {
+      BlocksOf(flow).push_back(std::move(block));
+    } else {
+      OpenTable& t = flow.tables[depth - 1];
+      t.cell.blocks.push_back(std::move(block));
+      t.cellHasContent = true;
+    }
+  }
+
+  void CloseTablesDeeperThan(int depth) {
+    Flow& flow = CurrentFlow();
+    while (static_cast<int>(flow.tables.size()) > depth) {
+      OpenTable& t = flow.tables.back();
+      if (t.cellHasContent) {
+        t.row.cells.push_back(std::move(t.cell));
+        t.cell = Cell();
+      }
+      if (!t.row.cells.empty()) {
+        ApplyRowDefs(&t.row, static_cast<int>(flow.tables.size()));
+        t.table->rows.push_back(std::move(t.row));
+      }
+      Block block;
+      block.table = std::move(t.table);
+      flow.tables.pop_back();
+      if (block.table->rows.empty()) continue;
+      if (flow.tables.empty()) {
+        BlocksOf(flow).push_back(std::move(block));
+      } else {
+        OpenTable& outer = flow.tables.back();
+        outer.cell.blocks.push_back(std::move(block));
+        outer.cellHasContent = true;
+      }
+    }
+  }
+
+  void EndCell(int depth) {
+    depth = std::min(depth, kMaxTableDepth);
+    Flow& flow = CurrentFlow();
+    if (flow.paragraphHasContent) EndParagraph(depth);
+    CloseTablesDeeperThan(depth);
+    while (static_cast<int>(flow.tables.size()) < depth) flow.tables.emplace_back();
+    OpenTable& t = flow.tables[depth - 1];
+    if (t.row.cells.size() < kMaxTableEntries) t.row.cells.push_back(std::move(t.cell));
+    t.cell = Cell();
+    t.cellHasContent = false;
+  }
+
+  void EndRow(int depth) {
+    depth = std::min(depth, kMaxTableDepth);
+    Flow& flow = CurrentFlow();
+    if (static_cast<int>(flow.tables.size()) < depth) return;  // a row without cells
+    CloseTablesDeeperThan(depth);
+    OpenTable& t = flow.tables[depth - 1];
+    if (t.cellHasContent) {
+      t.row.cells.push_back(std::move(t.cell));
+      t.cell = Cell();
+      t.cellHasContent = false;
+    }
+    if (t.row.cells.empty()) return;
+    ApplyRowDefs(&t.row, depth);
+    if (t.table->rows.size() < kMaxTableEntries) t.table->rows.push_back(std::move(t.row));
+    t.row = Row();
+  }
+
+  void ApplyRowDefs(Row* row, int depth) {
+    const std::vector<Cell>& defs = RowDefs(depth);
+    for (size_t i = 0; i < row->cells.size() && i < defs.size(); ++i) {
+      Cell& c = row->cells[i];
+      const Cell& d = defs[i];
+      c.right = d.right;
+      c.mergeFirst = d.mergeFirst;
+      c.merged = d.merged;
+      c.vMergeFirst = d.vMergeFirst;
+      c.vMerged = d.vMerged;
+      c.shading = d.shading;
+      c.borders = d.borders;
+    }
+  }
+
+  Document* doc_;
+  Reader* reader_ = nullptr;
+  std::vector<GroupState> states_;
+  size_t overflow_ = 0;  // groups beyond the kept ones
+  std::vector<Flow> flows_;
+  std::vector<Style> styles_;
+  std::vector<ListDef> lists_;
+  std::pair<int, int> override_;  // list id, \ls number
+  std::unordered_map<int, size_t> fontIndex_, styleIndex_, listIndex_;
+  std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
+  std::vector<Field> fields_;
+  LegacyList legacy_;
+  Font font_;
+  bool haveFont_ = false;
+  Color color_;
+  std::string bookmark_;
+  PictureInProgress picture_;
+  bool shapePictureRead_ = false;
+  bool pageBreak_ = false;
+  std::vector<std::vector<Cell>> rowDefs_;
+  Cell cellDef_;
+  uint8_t border_ = 0;
+  bool rowBorders_ = false;
+};
+
+}  // namespace
+
+bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder) {
+  *doc = Document();
+  if (!LooksLikeRtf(rtf)) return false;
+  Builder builder(doc);
+  Reader reader(rtf, &builder, decoder);
+  builder.SetReader(&reader);
+  reader.Read();
+  builder.Finish();
+  return true;
+}
+
+}  // namespace rtf

@@ -1,0 +1,145 @@
+// The document model of an RTF note: what the page of a note shows, read
+// from the RTF that the rich-edit control, word processors, office suites
+// and text editors write. ReadDocument fills it in one pass over the reader
+// (reader.h); the HTML writer (html_writer.h) walks it. The model owns all
+// its text and bytes; nothing points into the input.
+//
+// Blocks are paragraphs and tables; a table's cells hold blocks again
+// (nested tables, at most kMaxTableDepth deep). Runs of text carry their
+// character format; links, pictures and footnotes are kept in the
+// document's lists and named by index. Lengths are in twips (1/20 point) as
+// RTF gives them; font sizes in half points.
+//
+// Hostile input gives a bounded model: the group state stack and the table
+// and footnote nesting are capped, pictures are at most the bytes the file
+// holds, announced sizes are only numbers, and a field instruction or a
+// name is cut at a few kilobytes.
+#pragma once
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "rtf/codepages.h"
+
+namespace rtf {
+
+constexpr int kMaxTableDepth = 16;
+constexpr int kMaxListLevel = 8;
+
+enum class Underline : uint8_t { kNone, kSingle, kDouble, kDotted, kDashed, kWave, kThick, kWords };
+enum class Baseline : uint8_t { kNormal, kSuper, kSub };
+
+struct CharFormat {
+  bool bold = false, italic = false, strike = false, caps = false, smallCaps = false;
+  bool hidden = false;
+  Underline underline = Underline::kNone;
+  Baseline baseline = Baseline::kNormal;
+  int font = -1;        // font number (\f), -1 the document's default
+  int halfPoints = 0;   // \fs, 0 the document's default
+  int color = 0;        // colour table index (\cf), 0 automatic
+  int background = 0;   // \cb, \chcbpat
+  int highlight = 0;    // \highlight
+  int link = -1;        // Document::links index
+
+  bool operator==(const CharFormat& o) const;
+  bool operator!=(const CharFormat& o) const { return !(*this == o); }
+};
+
+enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
+
+struct Inline {
+  InlineKind kind = InlineKind::kText;
+  CharFormat format;
+  std::string text;  // kText: UTF-8; kBookmark: the bookmark's name
+  int index = -1;    // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
+};
+
+enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
+
+enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha };
+
+// A paragraph's place in a list, resolved when the paragraph ends.
+struct ListItem {
+  bool active = false;
+  int list = -1;  // which list: the list's id, or -1 for the legacy \pn lists
+  int level = 0;  // 0 .. kMaxListLevel
+  NumberStyle style = NumberStyle::kBullet;
+  int start = 1;
+  std::string bullet;  // the marker of a bullet list, UTF-8; empty: the usual disc
+};
+
+struct Paragraph {
+  Align align = Align::kLeft;
+  int leftIndent = 0, rightIndent = 0, firstIndent = 0;
+  int spaceBefore = 0, spaceAfter = 0;
+  int lineSpacing = 0;        // \sl: >0 at least, <0 exactly, 0 single
+  bool lineMultiple = false;  // \slmult1: lineSpacing is 240ths of a line
+  int heading = 0;            // 1..6, 0 none
+  bool pageBreakBefore = false;
+  ListItem list;
+  std::vector<Inline> inlines;
+};
+
+struct Table;
+
+struct Block {
+  Paragraph paragraph;           // when table is null
+  std::unique_ptr<Table> table;  // a table block
+};
+
+struct Cell {
+  int right = 0;  // right edge (\cellx), twips from the row's left
+  bool mergeFirst = false, merged = false;    // horizontal: \clmgf, \clmrg
+  bool vMergeFirst = false, vMerged = false;  // vertical: \clvmgf, \clvmrg
+  int shading = 0;                            // colour table index (\clcbpat)
+  uint8_t borders = 0;                        // kBorderTop | ...
+  std::vector<Block> blocks;
+};
+constexpr uint8_t kBorderTop = 1, kBorderLeft = 2, kBorderBottom = 4, kBorderRight = 8;
+
+struct Row {
+  std::vector<Cell> cells;
+};
+
+struct Table {
+  std::vector<Row> rows;
+};
+
+struct Font {
+  int number = 0;
+  std::string name;
+  int codePage = 0;  // 0: the document's
+  enum Family : uint8_t { kNil, kRoman, kSwiss, kModern, kScript, kDecor, kTech } family = kNil;
+};
+
+struct Color {
+  bool automatic = true;
+  uint8_t r = 0, g = 0, b = 0;
+};
+
+struct Picture {
+  enum Format : uint8_t { kPng, kJpeg, kGif, kBmp, kWmf, kEmf, kOther } format = kOther;
+  std::string bytes;            // as the file is written (a device-independent bitmap gets its BMP header)
+  int widthPx = 0, heightPx = 0;  // display size, 0 when unknown or not believable
+};
+
+struct Document {
+  std::vector<Font> fonts;
+  std::vector<Color> colors;
+  std::vector<Block> blocks;
+  std::vector<std::vector<Block>> footnotes;
+  std::vector<Picture> pictures;
+  std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
+  std::string title;               // \info \title
+  int defaultFont = 0;             // \deff
+  int defaultHalfPoints = 24;      // the Normal style's size, else 12 points
+
+  const Font* FindFont(int number) const;
+};
+
+// False when the bytes are not RTF ("{\rtf" / "{\urtf" at the start); the
+// document is then empty. The decoder may be null (see reader.h).
+bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder);
+
+}  // namespace rtf

@@ -1,0 +1,54 @@
+// The HTML page of a document model (document.h): an HTML5 page with a
+// head and a body, so that the site's head and headline merge finds its
+// places, and the site's style sheet applies beside the page's own few
+// rules (all under the class "zorbelsoft-rtf"). Semantic elements where
+// there are some (strong, em, u, s, sup, sub, h1-h6, ul/ol, table), inline
+// styles for fonts, sizes, colours, alignment and indents; the body's font
+// and size are those of most of the document's text.
+//
+// Every text of the document is escaped: nothing in a note adds markup or
+// script. Links are written only for targets of the schemes http, https,
+// mailto, ftp, file and news, relative paths and #bookmarks; any other
+// target (javascript:, data:, ...) leaves its text as text. Pictures are
+// named here, never from the document ("image001.png", ...), and linked in
+// the picture folder the caller names; the caller writes their bytes.
+// PNG, JPEG, GIF and BMP pictures are shown at their display size; WMF and
+// EMF pictures, which a browser cannot show, are linked.
+#pragma once
+#include <string>
+#include <vector>
+
+#include "rtf/document.h"
+
+namespace rtf {
+
+struct HtmlOptions {
+  std::string charset = "utf-8";  // declared by the page
+  // Non-ASCII characters as character references, for a page declared in
+  // an 8-bit code page; otherwise the text is UTF-8.
+  bool asciiOnly = false;
+  // The folder beside the page that holds its pictures, a plain name; links
+  // to it are URL-encoded here.
+  std::string pictureFolder;
+  // The page's title when the document has none.
+  std::string title;
+};
+
+struct PictureFile {
+  std::string name;  // the file's name in the picture folder
+  const Picture* picture;
+};
+
+struct HtmlPage {
+  std::string html;
+  std::vector<PictureFile> pictures;  // every picture the page links, in order
+};
+
+HtmlPage WriteHtmlPage(const Document& doc, const HtmlOptions& options);
+
+// The target as a page may link it, or "" when it may not (see above).
+// Tabs and line breaks are dropped and blanks at either end trimmed, as
+// browsers do; what is left outside the URL characters is percent-encoded.
+std::string SafeLinkTarget(const std::string& target);
+
+}  // namespace rtf

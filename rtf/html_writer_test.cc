@@ -1,0 +1,312 @@
+// The document model and its page, read back from the HTML: what the RTF of
+// each kind of writer turns into, what a hostile document cannot do, and
+// the limits on outside bytes.
+#include "rtf/html_writer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+
+#include "rtf/document.h"
+
+namespace rtf {
+namespace {
+
+std::string Doc(const std::string& body) {
+  return "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}{\\f1\\fswiss Arial;}"
+         "{\\f2\\fnil\\fcharset2 Symbol;}{\\f3\\fcharset161 Greek;}{\\f4\\fcharset204 Cyr;}}"
+         "{\\colortbl;\\red255\\green0\\blue0;\\red0\\green0\\blue255;}" +
+         body + "}";
+}
+
+HtmlPage Page(const std::string& rtf, HtmlOptions options = HtmlOptions()) {
+  Document doc;
+  EXPECT_TRUE(ReadDocument(rtf, &doc, nullptr)) << rtf;
+  options.pictureFolder = options.pictureFolder.empty() ? "note_files" : options.pictureFolder;
+  return WriteHtmlPage(doc, options);
+}
+
+// The part of the page between the body's wrapper and the end of the body.
+std::string Body(const std::string& rtf) {
+  const std::string html = Page(rtf).html;
+  const size_t start = html.find('>', html.find("<div class=\"zorbelsoft-rtf\"")) + 2;
+  const size_t end = html.rfind("</div>\n</body>");
+  return html.substr(start, end - start);
+}
+
+struct Case {
+  const char* what;
+  std::string body;
+  std::string html;  // expected between the wrapper's tags
+};
+
+void ExpectBodies(const std::vector<Case>& cases) {
+  for (const Case& c : cases) EXPECT_EQ(Body(Doc(c.body)), c.html) << c.what << "\ninput: " << c.body;
+}
+
+TEST(HtmlWriter, CharacterFormatsBecomeElementsAndStyles) {
+  ExpectBodies({
+      {"plain paragraphs", "one\\par two\\par", "<p>one</p>\n<p>two</p>\n"},
+      {"bold, italic, underline, strike, raised and lowered",
+       "{\\b b}{\\i i}{\\ul u}{\\strike s}{\\super 2}{\\sub 3}\\b0\\par",
+       "<p><strong>b</strong><em>i</em><u>u</u><s>s</s><sup>2</sup><sub>3</sub></p>\n"},
+      {"formats nest in a fixed order", "{\\b\\i\\ul x}\\par", "<p><strong><em><u>x</u></em></strong></p>\n"},
+      {"underline styles", "{\\uldb d}{\\ulwave w}\\par",
+       "<p><u style=\"text-decoration-style:double\">d</u><u style=\"text-decoration-style:wavy\">w</u></p>\n"},
+      {"colour, size and font differ from the body", "{\\cf1 red} {\\fs40 big} {\\f1 sans}\\par",
+       "<p><span style=\"color:#ff0000;\">red</span> <span style=\"font-size:20pt;\">big</span> "
+       "<span style=\"font-family:'Arial',sans-serif;\">sans</span></p>\n"},
+      {"highlight and caps", "{\\highlight2 hi}{\\caps c}{\\scaps sc}\\par",
+       "<p><span style=\"background-color:#0000ff;\">hi</span><span "
+       "style=\"text-transform:uppercase;\">c</span><span style=\"font-variant:small-caps;\">sc</span></p>\n"},
+      {"\\plain ends the run's format", "\\b x\\plain y\\par", "<p><strong>x</strong>y</p>\n"},
+      {"hidden text is not shown", "a{\\v secret}b\\par", "<p>ab</p>\n"},
+      {"line break, tab, runs of blanks", "a\\line b\\tab c  d\\par",
+       "<p>a<br>b<span style=\"white-space:pre\">\t</span>c &nbsp;d</p>\n"},
+      {"an empty paragraph keeps its line", "\\par x\\par", "<p><br></p>\n<p>x</p>\n"},
+      {"named characters and symbol fonts", "Body text\\emdash{\\f2 \\'b7 a}{\\f2\\u-3913 ?}\\par",
+       "<p>Body text\xE2\x80\x94<span style=\"font-family:'Symbol';\">\xE2\x80\xA2 "
+       "\xCE\xB1\xE2\x80\xA2</span></p>\n"},
+      {"code pages of the fonts", "Body text {\\f3 \\'e1\\'e2}{\\f4 \\'c0}\\par",
+       "<p>Body text <span style=\"font-family:'Greek';\">\xCE\xB1\xCE\xB2</span><span "
+       "style=\"font-family:'Cyr';\">\xD0\x90</span></p>\n"},
+  });
+}
+
+TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
+  ExpectBodies({
+      {"alignment and indents", "\\qc\\li720\\fi-360\\sb120\\sa240 x\\par",
+       "<p style=\"text-align:center;margin-left:36pt;text-indent:-18pt;margin-top:6pt;"
+       "margin-bottom:12pt;\">x</p>\n"},
+      {"heading by outline level", "\\outlinelevel1 T\\par\\pard x\\par", "<h2>T</h2>\n<p>x</p>\n"},
+      {"WordPad bullets",
+       "{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2{\\pntxtb\\'b7}}\\fi-360\\li720 a\\par"
+       "{\\pntext\\f2\\'b7\\tab}b\\par\\pard c\\par",
+       "<ul style=\"list-style-type:disc\"><li><p>a</p></li>\n<li><p>b</p></li></ul>\n<p>c</p>\n"},
+      {"legacy numbering starts where it says",
+       "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta.}}x\\par", 
+       "<ol type=\"I\" start=\"3\"><li><p>x</p></li></ol>\n"},
+  });
+  // A word processor's list table: nested levels, numbering continued after
+  // a sublist, sublevels started anew under the next item.
+  const std::string listTables =
+      "{\\*\\listtable{\\list{\\listlevel\\levelnfc0\\levelstartat1{\\leveltext\\'02\\'00.;}}"
+      "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}}\\listid5}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f2}\\listid6}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}{\\listoverride\\listid6\\ls2}}";
+  EXPECT_EQ(Body(Doc(listTables +
+                     "\\pard\\ls1 {\\listtext 1.}A\\par\\pard\\ls1\\ilvl1 a\\par\\pard\\ls1\\ilvl1 b\\par"
+                     "\\pard\\ls1 B\\par\\pard\\ls1\\ilvl1 c\\par\\pard\\ls2 dot\\par")),
+            "<ol type=\"1\"><li><p>A</p><ol type=\"a\"><li><p>a</p></li>\n<li><p>b</p></li></ol>\n"
+            "</li>\n<li><p>B</p><ol type=\"a\"><li><p>c</p></li></ol>\n</li></ol>\n"
+            "<ul style=\"list-style-type:disc\"><li><p>dot</p></li></ul>\n");
+  // Numbering goes on after an interruption.
+  EXPECT_NE(Body(Doc(listTables + "\\pard\\ls1 A\\par\\pard x\\par\\pard\\ls1 B\\par"))
+                .find("<ol type=\"1\" start=\"2\"><li><p>B</p>"),
+            std::string::npos);
+  // A stylesheet entry named "heading 3" makes a heading.
+  EXPECT_EQ(Body(Doc("{\\stylesheet{Normal;}{\\s3 heading 3;}}\\s3 T\\par")), "<h3>T</h3>\n");
+}
+
+TEST(HtmlWriter, TablesWithMergedAndNestedCells) {
+  const std::string row1 =
+      "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\clcbpat1\\clbrdrt\\brdrs\\cellx3000"
+      "\\intbl wide\\cell\\cell tall\\cell\\row";
+  const std::string row2 = "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl a\\cell b\\cell\\cell\\row";
+  EXPECT_EQ(Body(Doc(row1 + row2 + "\\pard after\\par")),
+            "<table class=\"zorbelsoft-rtf-table\">\n"
+            "<tr><td colspan=\"2\" style=\"width:100pt;\"><p>wide</p>\n</td>"
+            "<td rowspan=\"2\" style=\"width:50pt;background-color:#ff0000;border-top:1px solid #000;\">"
+            "<p>tall</p>\n</td></tr>\n"
+            "<tr><td style=\"width:50pt;\"><p>a</p>\n</td><td style=\"width:50pt;\"><p>b</p>\n</td></tr>\n"
+            "</table>\n<p>after</p>\n");
+  // A table in a cell, as word processors write it.
+  const std::string nested =
+      "\\trowd\\cellx4000\\pard\\intbl outer"
+      "\\par\\pard\\intbl\\itap2 inner\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
+      "{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\\row";
+  const std::string html = Body(Doc(nested));
+  EXPECT_EQ(html,
+            "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:200pt;\"><p>outer</p>\n"
+            "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:100pt;\"><p>inner</p>\n</td></tr>\n"
+            "</table>\n</td></tr>\n</table>\n");
+}
+
+TEST(HtmlWriter, LinksBookmarksFootnotesAndPictures) {
+  ExpectBodies({
+      {"hyperlink field",
+       "{\\field{\\*\\fldinst{HYPERLINK \"https://x.org/a?b=1&c=2\"}}{\\fldrslt{\\ul go}}}\\par",
+       "<p><a href=\"https://x.org/a?b=1&amp;c=2\"><u>go</u></a></p>\n"},
+      {"bookmark link and bookmark",
+       "{\\field{\\*\\fldinst HYPERLINK \\\\l \"sec 1\"}{\\fldrslt to}} {\\*\\bkmkstart sec 1}here\\par",
+       "<p><a href=\"#sec%201\">to</a> <a id=\"sec 1\"></a>here</p>\n"},
+      {"other fields show their result only", "{\\field{\\*\\fldinst PAGE}{\\fldrslt 7}}\\par",
+       "<p>7</p>\n"},
+      {"footnote: a numbered reference, the text at the end",
+       "x{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} note}\\par",
+       "<p>x<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-fnref1\" href=\"#zorbelsoft-fn1\">1</a>"
+       "</sup></p>\n<ol class=\"zorbelsoft-rtf-footnotes\">\n<li id=\"zorbelsoft-fn1\"><p>&nbsp;note</p>\n"
+       "<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-fnref1\">&#8617;</a></li>\n</ol>\n"},
+      {"a PNG at its display size, the WMF fallback dropped",
+       "{\\*\\shppict{\\pict\\pngblip\\picwgoal1500\\pichgoal750 89504e470d0a1a0a00}}"
+       "{\\nonshppict{\\pict\\wmetafile8 0100}}\\par",
+       "<p><img src=\"note_files/image001.png\" width=\"100\" height=\"50\" alt=\"\"></p>\n"},
+      {"a WMF alone is kept and linked", "{\\pict\\wmetafile8\\picw10\\pich10 01000900}\\par",
+       "<p><a class=\"zorbelsoft-rtf-picture\" href=\"note_files/image001.wmf\">[WMF picture]</a></p>\n"},
+  });
+}
+
+TEST(HtmlWriter, NothingInANoteAddsMarkupOrScript) {
+  ExpectBodies({
+      {"markup in text", "<script>alert('x')</script> & \"q\"\\par",
+       "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;</p>\n"},
+      {"script link stays text",
+       "{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt evil}}\\par", "<p>evil</p>\n"},
+      {"a bookmark name cannot leave its attribute", "{\\*\\bkmkstart a\"><b>}x\\par",
+       "<p><a id=\"a&quot;&gt;&lt;b&gt;\"></a>x</p>\n"},
+      {"a font name cannot leave its style", "{\\fonttbl{\\f9 X'\\}<b>;}}Body {\\f9 t}\\par",
+       "<p>Body <span style=\"font-family:'Xb';\">t</span></p>\n"},
+  });
+  // The title of the document is text too.
+  EXPECT_NE(Page(Doc("{\\info{\\title </title><script>}}x")).html.find(
+                "<title>&lt;/title&gt;&lt;script&gt;</title>"),
+            std::string::npos);
+  // Every picture file is named by the writer, in the folder it was given.
+  const HtmlPage page = Page(Doc("{\\pict\\jpegblip ffd8ffe000}{\\pict\\pngblip 89504e470d0a1a0a}"));
+  ASSERT_EQ(page.pictures.size(), 2u);
+  EXPECT_EQ(page.pictures[0].name, "image001.jpg");
+  EXPECT_EQ(page.pictures[1].name, "image002.png");
+}
+
+TEST(SafeLinkTarget, OnlyTheSafeSchemesAndRelativeLinks) {
+  const struct {
+    const char* target;
+    const char* link;
+  } cases[] = {
+      {"http://a.b/c", "http://a.b/c"},
+      {"HTTPS://a.b", "HTTPS://a.b"},
+      {"mailto:me@x.org", "mailto:me@x.org"},
+      {"ftp://f", "ftp://f"},
+      {"file:///C:/x.txt", "file:///C:/x.txt"},
+      {"news:comp.lang", "news:comp.lang"},
+      {"#top", "#top"},
+      {"pages/other page.html", "pages/other%20page.html"},
+      {"sub\\file.htm", "sub/file.htm"},
+      {"  http://x  ", "http://x"},
+      {"http://x/\xC3\xA9", "http://x/%C3%A9"},
+      {"javascript:alert(1)", ""},
+      {"JavaScript:alert(1)", ""},
+      {" java\tscript:alert(1)", ""},
+      {"vbscript:x", ""},
+      {"data:text/html,<b>", ""},
+      {"//evil.example/x", ""},
+      {"c:\\windows", ""},
+      {"", ""},
+  };
+  for (const auto& c : cases) EXPECT_EQ(SafeLinkTarget(c.target), c.link) << c.target;
+}
+
+TEST(ReadDocument, PicturesByTheirBytes) {
+  Document doc;
+  // A device-independent bitmap gets the file header of a BMP: 40-byte
+  // header, 1 bit per pixel, two palette entries.
+  std::string dib = "28000000" "01000000" "01000000" "0100" "0100" "00000000" "04000000"
+                    "00000000" "00000000" "00000000" "00000000" "00000000" "ffffff00" "80000000";
+  ASSERT_TRUE(ReadDocument(Doc("{\\pict\\dibitmap0\\picw1\\pich1 " + dib + "}"), &doc, nullptr));
+  ASSERT_EQ(doc.pictures.size(), 1u);
+  const Picture& bmp = doc.pictures[0];
+  EXPECT_EQ(bmp.format, Picture::kBmp);
+  ASSERT_EQ(bmp.bytes.size(), 14u + dib.size() / 2);
+  EXPECT_EQ(bmp.bytes.substr(0, 2), "BM");
+  EXPECT_EQ(static_cast<unsigned char>(bmp.bytes[10]), 14 + 40 + 8) << "offset of the pixels";
+  EXPECT_EQ(bmp.widthPx, 1);
+
+  const struct {
+    const char* what;
+    std::string pict;
+    size_t pictures;
+    int width;
+  } cases[] = {
+      {"broken hex", "{\\pict\\pngblip 89504e47zz0d0a1a0a}", 0, 0},
+      {"announced PNG that is not one", "{\\pict\\pngblip 00112233}", 0, 0},
+      {"binary data", std::string("{\\pict\\pngblip\\bin8 \x89PNG\r\n\x1a\n}", 29), 1, 0},
+      {"a 2 GB \\bin in a small file", "{\\pict\\pngblip\\bin2000000000 89}", 0, 0},
+      {"0 x 0 announced", "{\\pict\\pngblip\\picwgoal0\\pichgoal0 89504e470d0a1a0a}", 1, 0},
+      {"100,000 x 100,000 announced",
+       "{\\pict\\pngblip\\picw100000\\pich100000\\picwgoal1500000000\\pichgoal1500000000 "
+       "89504e470d0a1a0a}",
+       1, 0},
+      {"GIF by its bytes", "{\\pict\\wmetafile8 474946383961}", 1, 0},
+  };
+  for (const auto& c : cases) {
+    ASSERT_TRUE(ReadDocument(Doc(c.pict), &doc, nullptr)) << c.what;
+    ASSERT_EQ(doc.pictures.size(), c.pictures) << c.what;
+    if (c.pictures) EXPECT_EQ(doc.pictures[0].widthPx, c.width) << c.what;
+  }
+  EXPECT_EQ(doc.pictures[0].format, Picture::kGif);
+}
+
+// Outside bytes: deep nesting, many tables and footnotes in footnotes,
+// random mutations of a document with a bit of everything, all in bounded
+// time and memory, and always a page.
+TEST(ReadDocument, HostileInputGivesABoundedPage) {
+  const std::string open(100000, '{'), close(100000, '}');
+  const std::string cases[] = {
+      Doc(open + "\\b deep" + close),
+      Doc(open + "deep"),
+      Doc("\\itap100000\\intbl x\\nestcell\\nestrow\\cell\\row"),
+      Doc(std::string(20000, '{') + "\\footnote" + std::string(20000, '{') + "\\footnote x"),
+      Doc("\\trowd" + std::string(100000 / 6, 'x') + "\\clvmgf\\cellx1\\intbl a\\cell\\row"),
+  };
+  for (const std::string& rtf : cases) {
+    const auto start = std::chrono::steady_clock::now();
+    const std::string html = Page(rtf).html;
+    EXPECT_LT(std::chrono::steady_clock::now() - start, std::chrono::seconds(5));
+    EXPECT_NE(html.find("</html>"), std::string::npos);
+    EXPECT_LT(html.size(), 100 * rtf.size() + 4096);
+  }
+}
+
+TEST(ReadDocument, RandomMutationsReadSafely) {
+  const char* source = std::getenv("KYX_SOURCE");
+  std::ifstream in(std::string(source ? source : "..") + "/testdata/rtf_html/must_show.rtf",
+                   std::ios::binary);
+  std::stringstream bytes;
+  bytes << in.rdbuf();
+  const std::string sample = bytes.str();
+  ASSERT_FALSE(sample.empty());
+  static const char kAlphabet[] = "{}\\\\'*0123456789abcdefilnprstux \r\n";
+  const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  std::mt19937 rng(seed);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
+  int runs = 0;
+  while (std::chrono::steady_clock::now() < deadline) {
+    std::string input = sample;
+    for (int m = 1 + rng() % 16; m > 0; --m) {
+      const size_t at = rng() % input.size();
+      switch (rng() % 3) {
+        case 0: input[at] = static_cast<char>(rng()); break;
+        case 1: input.erase(at, 1 + rng() % 8); break;
+        default: input.insert(at, 1, kAlphabet[rng() % (sizeof kAlphabet - 1)]); break;
+      }
+      if (input.size() < 8) input = sample;
+    }
+    Document doc;
+    ReadDocument(input, &doc, nullptr);
+    const HtmlPage page = WriteHtmlPage(doc, HtmlOptions());
+    ASSERT_EQ(page.html.find("<script"), std::string::npos) << "seed " << seed;
+    ASSERT_EQ(page.html.find("=\"javascript:"), std::string::npos) << "seed " << seed;
+    for (const PictureFile& f : page.pictures)
+      ASSERT_EQ(f.name.find_first_of("/\\"), std::string::npos) << "seed " << seed;
+    ++runs;
+  }
+  EXPECT_GT(runs, 100) << "seed " << seed;
+}
+
+}  // namespace
+}  // namespace rtf

@@ -1,0 +1,514 @@
+#include "rtf/reader.h"
+
+#include <cstring>
+
+namespace rtf {
+namespace {
+
+constexpr uint32_t kReplacementChar = 0xFFFD;
+// Names longer than the 32 letters RTF allows cannot be anybody's.
+constexpr size_t kMaxWordLength = 32;
+
+bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
+bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+int HexValue(unsigned char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The words the reader handles itself.
+enum class Own : uint8_t { kChar, kUnicode, kUnicodeSkip, kCodePage, kAnsi, kUtf8Rtf, kBinary };
+
+struct OwnWord {
+  const char* name;
+  Own kind;
+  uint32_t value;
+};
+
+// Sorted by name (checked at compile time below) for the binary search.
+static constexpr OwnWord kOwnWords[] = {
+    {"ansi", Own::kAnsi, 0},
+    {"ansicpg", Own::kCodePage, 0},
+    {"bin", Own::kBinary, 0},
+    {"bullet", Own::kChar, 0x2022},
+    {"emdash", Own::kChar, 0x2014},
+    {"emspace", Own::kChar, 0x2003},
+    {"endash", Own::kChar, 0x2013},
+    {"enspace", Own::kChar, 0x2002},
+    {"ldblquote", Own::kChar, 0x201C},
+    {"lquote", Own::kChar, 0x2018},
+    {"ltrmark", Own::kChar, 0x200E},
+    {"qmspace", Own::kChar, 0x2005},
+    {"rdblquote", Own::kChar, 0x201D},
+    {"rquote", Own::kChar, 0x2019},
+    {"rtlmark", Own::kChar, 0x200F},
+    {"u", Own::kUnicode, 0},
+    {"uc", Own::kUnicodeSkip, 0},
+    {"urtf", Own::kUtf8Rtf, 0},
+    {"zwbo", Own::kChar, 0x200B},
+    {"zwj", Own::kChar, 0x200D},
+    {"zwnj", Own::kChar, 0x200C},
+};
+
+constexpr int CompareNames(const char* a, const char* b) {
+  while (*a != '\0' && *a == *b) ++a, ++b;
+  return static_cast<unsigned char>(*a) - static_cast<unsigned char>(*b);
+}
+
+constexpr bool OwnWordsSorted() {
+  for (size_t i = 1; i < sizeof(kOwnWords) / sizeof(kOwnWords[0]); ++i)
+    if (CompareNames(kOwnWords[i - 1].name, kOwnWords[i].name) >= 0) return false;
+  return true;
+}
+static_assert(OwnWordsSorted(), "kOwnWords must be sorted by name");
+
+const OwnWord* FindOwnWord(const char* name) {
+  size_t lo = 0, hi = sizeof(kOwnWords) / sizeof(kOwnWords[0]);
+  while (lo < hi) {
+    const size_t mid = (lo + hi) / 2;
+    const int c = CompareNames(name, kOwnWords[mid].name);
+    if (c == 0) return &kOwnWords[mid];
+    if (c < 0)
+      hi = mid;
+    else
+      lo = mid + 1;
+  }
+  return nullptr;
+}
+
+// Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none
+// (overlong forms, surrogates and values above U+10FFFF are not well formed).
+size_t Utf8SequenceLength(const std::string& s, size_t i) {
+  const unsigned char c = static_cast<unsigned char>(s[i]);
+  if (c < 0x80) return 1;
+  size_t len;
+  uint32_t min;
+  uint32_t cp;
+  if ((c & 0xE0) == 0xC0) {
+    len = 2, min = 0x80, cp = c & 0x1F;
+  } else if ((c & 0xF0) == 0xE0) {
+    len = 3, min = 0x800, cp = c & 0x0F;
+  } else if ((c & 0xF8) == 0xF0) {
+    len = 4, min = 0x10000, cp = c & 0x07;
+  } else {
+    return 0;
+  }
+  if (s.size() - i < len) return 0;
+  for (size_t k = 1; k < len; ++k) {
+    const unsigned char t = static_cast<unsigned char>(s[i + k]);
+    if ((t & 0xC0) != 0x80) return 0;
+    cp = (cp << 6) | (t & 0x3F);
+  }
+  if (cp < min || cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) return 0;
+  return len;
+}
+
+}  // namespace
+
+void AppendUtf8(uint32_t cp, std::string* out) {
+  if (cp < 0x80) {
+    out->push_back(static_cast<char>(cp));
+  } else if (cp < 0x800) {
+    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else if (cp < 0x10000) {
+    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  } else {
+    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+  }
+}
+
+bool IsValidUtf8(const std::string& s) {
+  for (size_t i = 0; i < s.size();) {
+    if (static_cast<unsigned char>(s[i]) < 0x80) {
+      ++i;
+      continue;
+    }
+    const size_t n = Utf8SequenceLength(s, i);
+    if (n == 0) return false;
+    i += n;
+  }
+  return true;
+}
+
+std::string SanitizeUtf8(const std::string& s) {
+  if (IsValidUtf8(s)) return s;
+  std::string out;
+  out.reserve(s.size() + s.size() / 2);
+  for (size_t i = 0; i < s.size();) {
+    const size_t n = Utf8SequenceLength(s, i);
+    if (n == 0) {
+      AppendUtf8(kReplacementChar, &out);
+      ++i;
+    } else {
+      out.append(s, i, n);
+      i += n;
+    }
+  }
+  return out;
+}
+
+Reader::Reader(const std::string& rtf, Sink* sink, const MultiByteDecoder* decoder)
+    : p_(reinterpret_cast<const unsigned char*>(rtf.data())),
+      end_(p_ + rtf.size()),
+      sink_(sink),
+      decoder_(decoder) {}
+
+void Reader::Read() {
+  while (p_ < end_ && !done_) {
+    const unsigned char c = *p_++;
+    switch (c) {
+      case '{':
+        OpenGroup();
+        break;
+      case '}':
+        CloseGroup();
+        break;
+      case '\\':
+        ReadControl();
+        break;
+      case '\r':
+      case '\n':
+        break;  // line ends in the file are layout, not text
+      default:
+        if (starPending_) AfterStar();
+        if (Raw() && !Skipping()) {
+          // Picture data: pass runs of bytes up to the next control or brace.
+          const unsigned char* start = p_ - 1;
+          while (p_ < end_ && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
+          Flush();
+          sink_->RawBytes(reinterpret_cast<const char*>(start), static_cast<size_t>(p_ - start));
+        } else {
+          DocumentByte(c == '\0' ? ' ' : c);  // the control shows a raw NUL as a blank
+        }
+        break;
+    }
+  }
+  if (highSurrogate_ != 0) {
+    highSurrogate_ = 0;
+    AppendUtf8(kReplacementChar, &text_);
+  }
+  Flush();
+}
+
+void Reader::SetGroupCodePage(int codePage) {
+  if (!groups_.empty()) groups_.back().codePage = codePage;
+}
+
+void Reader::FlushPendingSurrogate() {
+  if (highSurrogate_ != 0) {
+    highSurrogate_ = 0;
+    AppendUtf8(kReplacementChar, &text_);
+  }
+  Flush();
+}
+
+void Reader::Flush() {
+  if (text_.empty()) return;
+  sink_->Text(text_);
+  text_.clear();
+}
+
+int Reader::TextCodePage() const {
+  const int groupPage = groups_.empty() ? 0 : groups_.back().codePage;
+  return groupPage != 0 ? groupPage : codePage_;
+}
+
+WordAction Reader::CallWord(const ControlWord& word) {
+  Flush();
+  return sink_->Word(word);
+}
+
+// A \* is followed by the word that names its destination; anything else
+// means the rest of the group is nobody's.
+void Reader::AfterStar() {
+  starPending_ = false;
+  if (!Skipping()) skipFrom_ = depth_;
+}
+
+void Reader::OpenGroup() {
+  if (starPending_) AfterStar();
+  pendingFallback_ = 0;
+  leadByte_ = 0;
+  ++depth_;
+  if (groups_.empty())
+    groups_.push_back({1, 0});
+  else if (groups_.size() < kMaxKeptGroups)
+    groups_.push_back(groups_.back());
+  if (!Skipping()) {
+    Flush();
+    sink_->GroupOpen();
+  }
+}
+
+void Reader::CloseGroup() {
+  starPending_ = false;
+  pendingFallback_ = 0;
+  leadByte_ = 0;
+  const bool heard = !Skipping() || skipFrom_ == depth_;
+  if (skipFrom_ == depth_) skipFrom_ = 0;
+  if (rawFrom_ == depth_) rawFrom_ = 0;
+  if (depth_ <= groups_.size() && !groups_.empty()) groups_.pop_back();
+  if (heard) {
+    Flush();
+    sink_->GroupClose();
+  }
+  if (--depth_ == 0) done_ = true;  // the document group has ended
+}
+
+// A byte of the document's text, raw or as \'hh. Control bytes are text
+// too, except those that would end it or break its lines.
+void Reader::DocumentByte(unsigned char c) {
+  if (ConsumeFallback() || Skipping()) return;
+  if (Raw()) return;  // a \'hh among picture data is nobody's text
+  if (c == '\0' || c == '\r' || c == '\n') return;
+  const int page = TextCodePage();
+  if (page < 0) {
+    Emit(SymbolFontChar(page, c));
+    return;
+  }
+  if (leadByte_ != 0) {
+    const unsigned char lead = leadByte_;
+    leadByte_ = 0;
+    Emit(decoder_->DecodePair(page, lead, c));
+    return;
+  }
+  if (c < 0x80) {
+    Emit(c);
+  } else if (page == kCodePageUtf8) {
+    EmitRawUtf8Byte(c);  // checked by the sink
+  } else if (decoder_ != nullptr && IsDoubleByteCodePage(page)) {
+    if (IsLeadByte(page, c))
+      leadByte_ = c;
+    else
+      Emit(decoder_->DecodePair(page, 0, c));
+  } else {
+    const uint16_t* table = SingleByteTable(page);
+    Emit((table ? table : WesternTable())[c - 0x80]);
+  }
+}
+
+bool Reader::ConsumeFallback() {
+  if (pendingFallback_ == 0) return false;
+  --pendingFallback_;
+  return true;
+}
+
+void Reader::ReadControl() {
+  if (p_ == end_) {
+    done_ = true;
+    return;
+  }
+  const unsigned char c = *p_;
+  if (IsLetter(c)) {
+    ReadControlWord();
+    return;
+  }
+  ++p_;
+  if (starPending_) {
+    starPending_ = false;
+    if (!Skipping()) skipFrom_ = depth_;
+  }
+  switch (c) {
+    case '\'':
+      ReadHexByte();
+      return;
+    case '\\':
+    case '{':
+    case '}':
+      DocumentByte(c);
+      return;
+    default:
+      break;
+  }
+  pendingFallback_ = 0;
+  leadByte_ = 0;
+  if (Skipping()) return;
+  switch (c) {
+    case '*':
+      starPending_ = true;
+      break;
+    case '\r':
+    case '\n':
+      CallWord({"par", false, 0, false});
+      break;
+    case '~':
+      Emit(0x00A0);
+      break;
+    case '_':
+      Emit('-');  // non-breaking hyphen
+      break;
+    case ':':
+      Emit(':');  // an index subentry mark; outside an index entry the control shows it
+      break;
+    default:
+      break;  // \- optional hyphen, \| and the rest show nothing
+  }
+}
+
+void Reader::ReadHexByte() {
+  if (end_ - p_ < 2) {
+    done_ = true;
+    return;
+  }
+  const int hi = HexValue(p_[0]);
+  const int lo = HexValue(p_[1]);
+  if (hi < 0 || lo < 0) {
+    done_ = true;  // the control stops reading at a malformed \'hh as well
+    return;
+  }
+  p_ += 2;
+  DocumentByte(static_cast<unsigned char>(hi * 16 + lo));
+}
+
+void Reader::ReadControlWord() {
+  char name[kMaxWordLength + 1];
+  size_t length = 0;
+  bool tooLong = false;
+  while (p_ < end_ && IsLetter(*p_)) {
+    if (length < kMaxWordLength)
+      name[length++] = static_cast<char>(*p_);
+    else
+      tooLong = true;
+    ++p_;
+  }
+  name[length] = '\0';
+
+  bool hasParam = false;
+  bool negative = false;
+  int64_t param = 0;
+  if (end_ - p_ >= 2 && *p_ == '-' && IsDigit(p_[1])) {
+    negative = true;
+    ++p_;
+  }
+  while (p_ < end_ && IsDigit(*p_)) {
+    hasParam = true;
+    if (param < (int64_t{1} << 32)) param = param * 10 + (*p_ - '0');  // saturates
+    ++p_;
+  }
+  if (negative) param = -param;
+  if (param > INT32_MAX) param = INT32_MAX;
+  if (param < INT32_MIN) param = INT32_MIN;
+  if (p_ < end_ && *p_ == ' ') ++p_;  // the delimiter belongs to the word
+
+  pendingFallback_ = 0;
+  const bool starred = starPending_;
+  starPending_ = false;
+  if (tooLong) {
+    if (starred && !Skipping()) skipFrom_ = depth_;
+    return;
+  }
+  ApplyWord({name, hasParam, static_cast<int32_t>(param), starred});
+}
+
+void Reader::ApplyWord(const ControlWord& word) {
+  const OwnWord* own = FindOwnWord(word.name);
+  if (own != nullptr && own->kind == Own::kBinary) {
+    // Binary data may hold any byte, braces too; it is never text.
+    const int64_t n = word.hasParam && word.param > 0 ? word.param : 0;
+    const int64_t available = end_ - p_;
+    const int64_t taken = n < available ? n : available;
+    if (Raw() && !Skipping() && !word.starred && taken > 0) {
+      Flush();
+      sink_->Binary(reinterpret_cast<const char*>(p_), static_cast<size_t>(taken));
+    }
+    p_ += taken;
+    if (word.starred && !Skipping()) skipFrom_ = depth_;
+    return;
+  }
+  if (Skipping()) return;
+  if (own == nullptr || word.starred) {
+    if (own == nullptr) leadByte_ = 0;
+    const WordAction action = CallWord(word);
+    switch (action) {
+      case WordAction::kHandled:
+        break;
+      case WordAction::kUnknown:
+        if (word.starred) skipFrom_ = depth_;
+        break;
+      case WordAction::kSkipGroup:
+        skipFrom_ = depth_;
+        break;
+      case WordAction::kReadRaw:
+        if (!Raw()) rawFrom_ = depth_;
+        break;
+    }
+    return;
+  }
+  leadByte_ = 0;
+  switch (own->kind) {
+    case Own::kChar:
+      Emit(own->value);
+      break;
+    case Own::kUnicode:
+      if (word.hasParam) UnicodeChar(word.param);
+      break;
+    case Own::kUnicodeSkip:
+      if (!groups_.empty())
+        groups_.back().unicodeSkip = word.hasParam ? (word.param > 0 ? word.param : 0) : 1;
+      break;
+    case Own::kCodePage:
+      if (word.hasParam) codePage_ = word.param;
+      break;
+    case Own::kAnsi:
+      codePage_ = 1252;
+      break;
+    case Own::kUtf8Rtf:
+      codePage_ = kCodePageUtf8;
+      break;
+    case Own::kBinary:
+      break;
+  }
+}
+
+// \uN: N is a signed 16-bit value (writers put code points above 32767 as
+// negative numbers); characters beyond the BMP come as surrogate pairs.
+void Reader::UnicodeChar(int32_t n) {
+  uint32_t cp = n < 0 && n >= -32768 ? static_cast<uint32_t>(n + 65536) : static_cast<uint32_t>(n);
+  if (n < -32768) cp = kReplacementChar;
+  if (cp >= 0xD800 && cp < 0xDC00) {
+    if (highSurrogate_ != 0) AppendUtf8(kReplacementChar, &text_);
+    highSurrogate_ = cp;
+  } else if (cp >= 0xDC00 && cp < 0xE000) {
+    if (highSurrogate_ != 0) {
+      const uint32_t full = 0x10000 + ((highSurrogate_ - 0xD800) << 10) + (cp - 0xDC00);
+      highSurrogate_ = 0;
+      Emit(full);
+    } else {
+      Emit(kReplacementChar);
+    }
+  } else if (cp == '\r' || cp == '\n') {
+    FlushPendingSurrogate();
+    CallWord({"line", false, 0, false});
+  } else {
+    Emit(cp > 0x10FFFF ? kReplacementChar : cp);
+  }
+  pendingFallback_ = groups_.empty() ? 1 : groups_.back().unicodeSkip;
+}
+
+// NUL would end the text for every reader of it.
+void Reader::Emit(uint32_t cp) {
+  if (cp == 0) return;
+  if (highSurrogate_ != 0) {
+    highSurrogate_ = 0;
+    AppendUtf8(kReplacementChar, &text_);
+  }
+  AppendUtf8(cp, &text_);
+}
+
+void Reader::EmitRawUtf8Byte(unsigned char c) {
+  if (highSurrogate_ != 0) {
+    highSurrogate_ = 0;
+    AppendUtf8(kReplacementChar, &text_);
+  }
+  text_.push_back(static_cast<char>(c));
+}
+
+}  // namespace rtf
