@@ -371,21 +371,20 @@ TEST_F(TemplatesTest, StyleSheetText) {
   }
 }
 
-// With the shared site files on, the style text and the headline come from
+// With the shared site files, the style text and the headline come from
 // their shared forms; a custom style sheet still takes the style's place.
 TEST_F(TemplatesTest, SharedFilesTakeTheSharedFormsOfStyleAndHeadline) {
   FFolder.Write("kyx2web_htmlstyle.html", "whole style");
   FFolder.Write("kyx2web_headline.html", "whole headline");
   FFolder.Write("kyx2web_shared_style.html", "style link");
   FFolder.Write("kyx2web_shared_headline.html", "script link");
-  EXPECT_EQ("whole style", StyleSheetText());
-  EXPECT_EQ("whole headline", HeadlineTemplateText());
-  FSettings.SetFlag("LoomwebSearch", true);
-  EXPECT_EQ("style link", StyleSheetText());
-  EXPECT_EQ("script link", HeadlineTemplateText());
+  EXPECT_EQ("whole style", StyleSheetText(nullptr, false));
+  EXPECT_EQ("whole headline", HeadlineTemplateText(nullptr, false));
+  EXPECT_EQ("style link", StyleSheetText(nullptr, true));
+  EXPECT_EQ("script link", HeadlineTemplateText(nullptr, true));
   FSettings.SetString("LoomwebStyleSheet", "p {}");
-  EXPECT_EQ("p {}", StyleSheetText());
-  EXPECT_EQ("script link", HeadlineTemplateText());
+  EXPECT_EQ("p {}", StyleSheetText(nullptr, true));
+  EXPECT_EQ("script link", HeadlineTemplateText(nullptr, true));
 }
 
 // The add-on library the build made: the pack is appended and every
