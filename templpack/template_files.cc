@@ -94,7 +94,13 @@ std::string ResolveTemplateFile(const std::string& path) {
   // What the engine left behind is of no use to anybody: remove it now
   // rather than at the next clearing, which a cancelled export never reaches.
   files.Delete(files.Count() - 1);
-  if (ShowMsgBox(kCorruptedMessage, kMsgErrorOkCancel) != platform::kIdOk) throw ECancelled();
+  std::string reason = "\n\nCould not extract '" + packPath + "' to '" + extracted + "'";
+  const char* engineError = engine->_error_getmsg ? engine->_error_getmsg() : nullptr;
+  const char* engineParameters = engine->_error_getparameters ? engine->_error_getparameters() : nullptr;
+  if (engineError && *engineError) reason += ":\n" + std::string(engineError);
+  if (engineParameters && *engineParameters) reason += "\n" + std::string(engineParameters);
+  if (ShowMsgBox(kCorruptedMessage + reason, kMsgErrorOkCancel) != platform::kIdOk)
+    throw ECancelled();
   return std::string();
 }
 

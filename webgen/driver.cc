@@ -130,6 +130,21 @@ bool __TAutoOleInit::StopsExport(int32_t result) {
   return false;
 }
 
+std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int siteFilesMissing,
+                                  const std::string& outputFolder) {
+  std::string text = "The Webloom in '" + outputFolder + "' is not complete:";
+  if (itemsLeftOut > 0)
+    text += "\n" + std::to_string(itemsLeftOut) + " of " +
+            std::to_string(itemsScanned) +
+            (itemsLeftOut == 1 ? " item was" : " items were") +
+            " left out, as the messages before said.";
+  if (siteFilesMissing > 0)
+    text += "\n" + std::to_string(siteFilesMissing) +
+            (siteFilesMissing == 1 ? " site file is" : " site files are") +
+            " missing, as the messages before said.";
+  return text;
+}
+
 std::string DocumentTitleOf(const std::string& dbFilePath) {
   return ChangeFileExt(ExtractFileName(dbFilePath), "");
 }
@@ -189,6 +204,14 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
       BuildOutlinePage(run, documentTitle);
     else
       BuildScriptTreePage(run, scopeList, documentTitle);
+
+    // A site with holes is not announced as a success.
+    if (run.ItemsLeftOut > 0 || run.SiteFilesMissing > 0) {
+      ShowMsgBox(IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), run.SiteFilesMissing,
+                                       outputFolder),
+                 kMsgError);
+      return false;
+    }
   }
 
   if (ShowMsgBox(kDoneQuestion, kMsgQuestionYesNo) == platform::kIdYes)

@@ -60,6 +60,12 @@ class TExportRun {
   platform::RichEditControl* RichEdit = nullptr;
   platform::AutoObject* Word = nullptr;
 
+  // What keeps the site from being complete although the export went on:
+  // items whose note could not be exported (each reported as it happened),
+  // site files that could not be installed.
+  int ItemsLeftOut = 0;
+  int SiteFilesMissing = 0;
+
   TTreeWebItemList Items;
   __TFolderLinks Links;
   TTemplateCache Templates;
