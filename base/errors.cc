@@ -125,6 +125,11 @@ std::string SystemErrorLine(int code) {
          std::to_string(code) + ")";
 }
 
+std::string SystemErrorLineOf(const std::string& parameters) {
+  std::string code = ParameterValue(parameters, "ErrCode=");
+  return code.empty() ? std::string() : SystemErrorLine(std::atoi(code.c_str()));
+}
+
 std::string FailureReason(const std::exception& error) {
   std::string reason = error.what();
   const EMyExceptionBase* foundation = dynamic_cast<const EMyExceptionBase*>(&error);
@@ -137,8 +142,7 @@ std::string FailureReason(const std::exception& error) {
       break;
     }
   }
-  std::string code = ParameterValue(parameters, "ErrCode=");
-  std::string system = code.empty() ? std::string() : SystemErrorLine(std::atoi(code.c_str()));
+  std::string system = SystemErrorLineOf(parameters);
   if (!system.empty()) reason += "\n" + system;
   return reason;
 }

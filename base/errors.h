@@ -68,6 +68,8 @@ class EMyLocaleException : public EMyExceptionBase {
 std::string FailureReason(const std::exception& error);
 // The system's text of an error code with the code itself, "" for 0.
 std::string SystemErrorLine(int code);
+// SystemErrorLine of the "ErrCode=" line of a parameters text, "" without.
+std::string SystemErrorLineOf(const std::string& parameters);
 
 // Message box styles that callers pass to ShowMsgBox.
 constexpr unsigned kMsgInformation = 0x40;

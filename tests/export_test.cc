@@ -167,14 +167,15 @@ class KyxExport : public ::testing::Test {
   // the output folder), and the --log it wrote. Every run writes its
   // output and log into a folder of its own: under wine a process that a
   // run started may still hold the files of that run for a moment.
-  KyxResult Export(const std::string& database, std::vector<std::string> args, ExportLog* log) {
+  KyxResult Export(const std::string& database, std::vector<std::string> args, ExportLog* log,
+                   const std::string& shellPrefix = "") {
     for (std::string& a : args)
       if (a == "{out}") a = out_;
     kyxtest::ScratchFolder run{kyxtest::PathForm::System};
     const std::string logFile = run.File("log.json");
     args.insert(args.begin(), {"export", database, "--log", logFile});
     shown_ = Shown(args);
-    KyxResult result = kyxtest::RunKyx(args, run);
+    KyxResult result = kyxtest::RunKyx(args, run, shellPrefix);
     *log = ReadLog(logFile);
     return result;
   }
@@ -306,6 +307,47 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
     EXPECT_EQ(r.out, "");
   }
 }
+
+#if !defined(_WIN32)
+// Exports that cannot write the whole site: the first line a user knows,
+// then the reason and the file; exit status 1 and no word of success. A
+// full disk is a file size limit on the run (the system refuses the write
+// that passes it, as on a full disk); the damaged pack is answered OK.
+TEST_F(KyxExport, AnExportThatCannotWriteTheSiteSaysWhyAndExitsOne) {
+  const std::string damagedAddon = DamagedAddon();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string shellPrefix;
+    const char* firstLine;  // of the box that says why
+    const char* reason;     // in that box, after its first line
+  };
+  const Case kCases[] = {
+      {"full disk", {"--out", "{out}", "--no-word"}, "trap '' XFSZ; ulimit -f 16; ",
+       "The plugin file was corrupted, please re-install the plugin.",
+       "File too large (error 27)"},
+      {"damaged pack", {"--out", "{out}", "--addon", damagedAddon}, "",
+       "The plugin file was corrupted, please re-install the plugin.", "Could not extract '"},
+  };
+  for (const Case& c : kCases) {
+    ClearSettings();
+    ExportLog log;
+    const KyxResult r = Export(db_, c.args, &log, c.shellPrefix);
+    SCOPED_TRACE(std::string(c.what) + ": " + shown_ + "\n" + r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(log.returned, -1);
+    EXPECT_EQ(r.out.find("The website is at"), std::string::npos) << r.out;
+    bool said = false;
+    for (const Box& box : log.boxes) {
+      EXPECT_EQ(box.text.find("Successfully"), std::string::npos) << box.text;
+      if (box.text.rfind(std::string(c.firstLine) + "\n\n", 0) == 0 &&
+          box.text.find(c.reason) != std::string::npos)
+        said = true;
+    }
+    EXPECT_TRUE(said) << BoxList(log.boxes);
+  }
+}
+#endif
 
 TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
   ExportLog log;

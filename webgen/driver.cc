@@ -130,18 +130,18 @@ bool __TAutoOleInit::StopsExport(int32_t result) {
   return false;
 }
 
-std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int siteFilesMissing,
+std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
                                   const std::string& outputFolder) {
   std::string text = "The Webloom in '" + outputFolder + "' is not complete:";
   if (itemsLeftOut > 0)
     text += "\n" + std::to_string(itemsLeftOut) + " of " +
             std::to_string(itemsScanned) +
-            (itemsLeftOut == 1 ? " item was" : " items were") +
+            (itemsLeftOut == 1 ? " items was" : " items were") +
             " left out, as the messages before said.";
-  if (siteFilesMissing > 0)
-    text += "\n" + std::to_string(siteFilesMissing) +
-            (siteFilesMissing == 1 ? " site file is" : " site files are") +
-            " missing, as the messages before said.";
+  if (templatesMissing > 0)
+    text += "\n" + std::to_string(templatesMissing) +
+            (templatesMissing == 1 ? " template was" : " templates were") +
+            " not to be had, as the messages before said.";
   return text;
 }
 
@@ -206,8 +206,9 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
       BuildScriptTreePage(run, scopeList, documentTitle);
 
     // A site with holes is not announced as a success.
-    if (run.ItemsLeftOut > 0 || run.SiteFilesMissing > 0) {
-      ShowMsgBox(IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), run.SiteFilesMissing,
+    const int templatesMissing = TemplateFailureCount() - run.TemplateFailuresBefore;
+    if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
+      ShowMsgBox(IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), templatesMissing,
                                        outputFolder),
                  kMsgError);
       return false;

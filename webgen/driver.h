@@ -30,7 +30,7 @@ extern const char kScanningPhase2[];  // "Scanning 2 ..."
 // False when there is nothing to export (no scope root), when a scope root
 // is not in the database (the engine's error shown; nothing written) and
 // when the tree scan stopped, and when the site is not complete (items left
-// out, site files missing: said in a closing message instead of the
+// out, templates missing: said in a closing message instead of the
 // question that offers the site); true otherwise, also when OLE could not
 // be initialised (then nothing is written). A file that cannot be written
 // raises its error, which leaves the driver.
@@ -40,8 +40,8 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
                      const std::string& dbFilePath, const std::string& itemLinksFilePath);
 
 // The closing message of an export that went on past failures: how many of
-// the items scanned have no page, how many site files are missing.
-std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int siteFilesMissing,
+// the items scanned have no page, how many templates could not be had.
+std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
                                   const std::string& outputFolder);
 
 // "Work" for "C:\Notes\Work.kyx".

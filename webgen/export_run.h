@@ -61,10 +61,10 @@ class TExportRun {
   platform::AutoObject* Word = nullptr;
 
   // What keeps the site from being complete although the export went on:
-  // items whose note could not be exported (each reported as it happened),
-  // site files that could not be installed.
+  // items whose note could not be exported, templates that could not be
+  // had (each reported as it happened).
   int ItemsLeftOut = 0;
-  int SiteFilesMissing = 0;
+  int TemplateFailuresBefore = TemplateFailureCount();
 
   TTreeWebItemList Items;
   __TFolderLinks Links;

@@ -129,10 +129,9 @@ void InstallSiteFiles(TExportRun& run) {
 
   for (int i = 0; i < files.Count(); ++i) {
     std::string file = files.Get(i);
-    if (!file.empty() &&
-        InstallTemplateFile(file, JoinPath(run.OutputFolder, ExtractFileName(file)),
-                            &run.Templates) < 0)
-      ++run.SiteFilesMissing;  // reported by the copy
+    if (!file.empty())
+      InstallTemplateFile(file, JoinPath(run.OutputFolder, ExtractFileName(file)),
+                          &run.Templates);
   }
 }
 
