@@ -108,8 +108,13 @@ TEST(ExportCommand, StopsEarlyWithTheMessageOfTheFailedCheck) {
        kNoItemSelectedMessage, kMsgInformation},
       {"no main window", "Database.HANDLE=3\ngrvdll.HINSTANCE=9\n" + ok,
        "Problems creating Webloom!\n\nThe host gave no MainWindow.HWND.", kMsgError},
+#if defined(_WIN32)
+      // The system shows no box owned by a window that is not there.
+      {"no engine module", "Database.HANDLE=3\nMainWindow.HWND=7\n" + ok, nullptr, 0},
+#else
       {"no engine module", "Database.HANDLE=3\nMainWindow.HWND=7\n" + ok,
        "Problems creating Webloom!\n\nThe host gave no grvdll.HINSTANCE.", kMsgError},
+#endif
   };
   for (const Case& c : kCases) {
     FakeHost boxes;
