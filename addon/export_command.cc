@@ -80,6 +80,14 @@ bool FormatDecimals(const std::string& format, const int* args, int count, std::
   return true;
 }
 
+// A line break and the engine's pending error message, "" when it has none.
+std::string EngineErrorLine(const TGRV_DllWrapper& engine) {
+  const char* message = engine._error_getmsg ? engine._error_getmsg() : nullptr;
+  std::string text = message ? message : "";
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+  return text.empty() ? std::string() : "\n" + text;
+}
+
 // True when the host is recent enough, or when the user holds
 // Control and Alt down as the upgrade prompt closes.
 bool PassesVersionGate(uint32_t hostVersion) {
@@ -116,7 +124,16 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
     ShowMsgBox(kNoItemSelectedMessage, kMsgInformation);
     return -1;
   }
-  if (host.Database == 0 || host.MainWindow == 0 || host.EngineModule == 0) return -1;
+  // The host's values that the export cannot do without: named, so that the
+  // user learns which one the host left out.
+  const char* missing = host.MainWindow == 0     ? "MainWindow.HWND"
+                        : host.EngineModule == 0 ? "grvdll.HINSTANCE"
+                                                 : nullptr;
+  if (missing) {
+    ShowMsgBox(std::string(kGenerationFailedMessage) + "\n\nThe host gave no " + missing + ".",
+               kMsgError);
+    return -1;
+  }
 
   // The holder owns the binding of the previous command from here
   // on, so the slot must not name it any more: if the new binding cannot be
@@ -133,7 +150,13 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   SetCurrentGrvBinding(engine);
   if (hooks.bound) hooks.bound(*engine);
 
-  if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) return -1;
+  if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) {
+    // A stale database handle or an item that is not (or no longer) there.
+    ShowMsgBox(std::string(kNoItemSelectedMessage) + "\n\nThe item '" + host.SelectedItem +
+                   "' is not in the open database." + EngineErrorLine(*engine),
+               kMsgError);
+    return -1;
+  }
   if (engine->grv_islocked(host.Database) != 0) {
     ShowMsgBox(kLockedDatabaseMessage, kMsgError);
     return -1;
@@ -161,14 +184,22 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   const std::string root =
       GetExportRange() == kRangeEntireDatabase ? std::string() : host.SelectedItem;
 
+  bool completed = false;
   try {
-    GenerateTreeWeb(host.MainWindow, host.ProgressRangeMsg, host.ProgressStepMsg, *engine,
-                    host.Database, root, targetFolder, host.DatabaseFile, host.ItemLinksFile);
+    completed = GenerateTreeWeb(host.MainWindow, host.ProgressRangeMsg, host.ProgressStepMsg,
+                                *engine, host.Database, root, targetFolder, host.DatabaseFile,
+                                host.ItemLinksFile);
+  } catch (const std::exception& e) {
+    ShowMsgBox(std::string(kGenerationFailedMessage) + "\n\n" + FailureReason(e), kMsgError);
+    return -1;
   } catch (...) {
     ShowMsgBox(kGenerationFailedMessage, kMsgError);
     return -1;
   }
   platform::SendWindowMessage(host.MainWindow, host.ProgressRangeMsg, 0, 0);
+  // A run that stopped early or left items out has said why; the host
+  // learns that the site is not complete.
+  if (!completed) return -1;
   // Leaving the scope releases the target folder text, the wait cursor, the
   // pack closer, the pack entry, the binding holder and the texts, in that
   // order.

@@ -106,8 +106,15 @@ TEST(ExportCommand, StopsEarlyWithTheMessageOfTheFailedCheck) {
       // Compared unsigned: a version with the top bit set is a high one.
       {"no item, top bit version", "Database.HANDLE=3\nApplication.VersionNum=0xF0000000\n",
        kNoItemSelectedMessage, kMsgInformation},
-      {"no main window", "Database.HANDLE=3\ngrvdll.HINSTANCE=9\n" + ok, nullptr, 0},
+      {"no main window", "Database.HANDLE=3\ngrvdll.HINSTANCE=9\n" + ok,
+       "Problems creating Webloom!\n\nThe host gave no MainWindow.HWND.", kMsgError},
+#if defined(_WIN32)
+      // The system shows no box owned by a window that is not there.
       {"no engine module", "Database.HANDLE=3\nMainWindow.HWND=7\n" + ok, nullptr, 0},
+#else
+      {"no engine module", "Database.HANDLE=3\nMainWindow.HWND=7\n" + ok,
+       "Problems creating Webloom!\n\nThe host gave no grvdll.HINSTANCE.", kMsgError},
+#endif
   };
   for (const Case& c : kCases) {
     FakeHost boxes;
@@ -172,7 +179,7 @@ TEST(ExportCommand, LeavesItsNewBindingCurrentAndDestroysThePreviousOne) {
     const char* message;  // null: no message box
   };
   const Case kCases[] = {
-      {"item not found", openDb, "\\Organizer\\data\\Nowhere", nullptr},
+      {"item not found", openDb, "\\Organizer\\data\\Nowhere", kNoItemSelectedMessage},
       {"locked database", lockedDb, "\\Organizer\\data\\Home", kLockedDatabaseMessage},
   };
   for (const Case& c : kCases) {
@@ -187,8 +194,14 @@ TEST(ExportCommand, LeavesItsNewBindingCurrentAndDestroysThePreviousOne) {
     EXPECT_EQ(current->Module(), site.engine().Module()) << c.what;
     EXPECT_EQ(current->BoundCount(), site.engine().BoundCount()) << c.what;
     EXPECT_EQ(CurrentTemplPackHandle(), 0u) << c.what;
-    const std::string shown = boxes.BoxTexts();
-    EXPECT_EQ(shown, c.message ? std::string(c.message) + "\n" : "") << c.what;
+    // The known first line, then what is wrong: the item named.
+    const std::vector<kyxtest::ShownBox> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u) << c.what << ": " << boxes.BoxTexts();
+    EXPECT_EQ(shown[0].text.substr(0, shown[0].text.find('\n')), c.message) << c.what;
+    if (c.message == kNoItemSelectedMessage)
+      EXPECT_NE(shown[0].text.find(std::string("'") + c.item + "' is not in the open database"),
+                std::string::npos)
+          << shown[0].text;
   }
   // The next command destroys the binding the last one left.
   delete CurrentGrvBinding();

@@ -61,6 +61,16 @@ class EMyLocaleException : public EMyExceptionBase {
 [[noreturn]] void RaiseSeekErr(int seekOffset, int curStreamSize, const char* fileName,
                                int errCode);
 
+// What a caught failure says, for the lines added under a message's first
+// line: the error's text; for a foundation error also the file it names and
+// the system's text for its error code ("No space left on device (error
+// 28)"). One line each, without a trailing line break.
+std::string FailureReason(const std::exception& error);
+// The system's text of an error code with the code itself, "" for 0.
+std::string SystemErrorLine(int code);
+// SystemErrorLine of the "ErrCode=" line of a parameters text, "" without.
+std::string SystemErrorLineOf(const std::string& parameters);
+
 // Message box styles that callers pass to ShowMsgBox.
 constexpr unsigned kMsgInformation = 0x40;
 constexpr unsigned kMsgError = 0x10;

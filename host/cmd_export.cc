@@ -130,8 +130,10 @@ int Cmd_export(CommandContext& ctx) {
   std::error_code missing;
   if (std::filesystem::is_regular_file(index, missing))
     ctx.out << "The website is at " << index << "\n";
-  else
+  else {
     ctx.err << "kyx export: the export completed, but wrote no " << index << "\n";
+    return 1;
+  }
   return 0;
 }
 

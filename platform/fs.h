@@ -57,6 +57,9 @@ bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length);
 
 int LastError();
 void SetLastError(int code);
+// The system's own text for an error code of LastError() ("No space left
+// on device"), without a trailing line break; "" when it has none.
+std::string SystemErrorText(int code);
 
 uint32_t GetFileAttributes(const std::string& path);  // kInvalidAttributes if none
 bool SetFileAttributes(const std::string& path, uint32_t attributes);

@@ -22,6 +22,7 @@
 #include <limits.h>
 #include <link.h>
 #include <stdlib.h>
+#include <string.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -227,6 +228,14 @@ bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length) {
 }
 
 int LastError() { return errno; }
+
+std::string SystemErrorText(int code) {
+  if (code == 0) return std::string();
+  char buffer[256] = {};
+  // The GNU form returns its text, which need not be the buffer.
+  const char* text = strerror_r(code, buffer, sizeof buffer);
+  return text ? text : "";
+}
 void SetLastError(int code) { errno = code; }
 
 namespace {

@@ -11,6 +11,11 @@ namespace {
 
 const char kCorruptedMessage[] = "The plugin file was corrupted, please re-install the plugin.";
 
+int& TemplateFailures() {
+  static int failures = 0;
+  return failures;
+}
+
 std::string& TemplateFolderOverride() {
   static std::string folder;
   return folder;
@@ -69,6 +74,8 @@ std::string TemplatePath(const std::string& name, TTemplateCache* cache) {
   return JoinPath(cache ? cache->AddOnFolder() : ModuleFolder(), name);
 }
 
+int TemplateFailureCount() { return TemplateFailures(); }
+
 void SetTemplateFolderForTesting(const std::string& folder) { TemplateFolderOverride() = folder; }
 
 TObjList<TAutoRemoveFile*>& ExtractedTemplateFiles() {
@@ -94,7 +101,18 @@ std::string ResolveTemplateFile(const std::string& path) {
   // What the engine left behind is of no use to anybody: remove it now
   // rather than at the next clearing, which a cancelled export never reaches.
   files.Delete(files.Count() - 1);
-  if (ShowMsgBox(kCorruptedMessage, kMsgErrorOkCancel) != platform::kIdOk) throw ECancelled();
+  std::string reason = "\n\nCould not extract '" + packPath + "' to '" + extracted + "'";
+  const char* engineError = engine->_error_getmsg ? engine->_error_getmsg() : nullptr;
+  const char* engineParameters = engine->_error_getparameters ? engine->_error_getparameters() : nullptr;
+  if (engineError && *engineError) reason += ":\n" + std::string(engineError);
+  if (engineParameters && *engineParameters) {
+    reason += "\n" + std::string(engineParameters);
+    std::string system = SystemErrorLineOf(engineParameters);
+    if (!system.empty()) reason += "\n" + system;
+  }
+  ++TemplateFailures();
+  if (ShowMsgBox(kCorruptedMessage + reason, kMsgErrorOkCancel) != platform::kIdOk)
+    throw ECancelled();
   return std::string();
 }
 
@@ -121,6 +139,7 @@ bool ReadTemplateForCopy(const std::string& path, TTemplateCache* cache, std::st
   TClearExtractedOnExit clear;
   std::string source = IsFile(path) ? path : ResolveTemplateFile(path);
   if (source.empty() || !IsFile(source)) {
+    ++TemplateFailures();
     ShowMsgBox("Could not find template file '" + ExtractFileName(path) + "'.", kMsgError);
     return false;
   }
@@ -138,6 +157,7 @@ int InstallTemplateFile(const std::string& path, const std::string& destination,
   TClearExtractedOnExit clear;
   std::string source = IsFile(path) ? path : ResolveTemplateFile(path);
   if (!source.empty() && IsFile(source)) return CopyWholeFile(source, destination);
+  ++TemplateFailures();
   ShowMsgBox("Could not find template file '" + ExtractFileName(path) + "'.", kMsgError);
   return -1;
 }

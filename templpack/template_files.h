@@ -67,6 +67,10 @@ std::string TemplatePath(const std::string& name, TTemplateCache* cache = nullpt
 // Tests cannot put files beside their own executable's module: a non-empty
 // folder replaces ModuleFolder() in TemplatePath until it is reset with an
 // empty one.
+// How many times, in this process, a template could not be had (each time
+// said in a message box): a run compares the count before and after.
+int TemplateFailureCount();
+
 void SetTemplateFolderForTesting(const std::string& folder);
 
 // A readable file holding the template, or "" when it cannot be found. When

@@ -131,6 +131,21 @@ bool __TAutoOleInit::StopsExport(int32_t result) {
   return false;
 }
 
+std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
+                                  const std::string& outputFolder) {
+  std::string text = "The Webloom in '" + outputFolder + "' is not complete:";
+  if (itemsLeftOut > 0)
+    text += "\n" + std::to_string(itemsLeftOut) + " of " +
+            std::to_string(itemsScanned) +
+            (itemsLeftOut == 1 ? " items was" : " items were") +
+            " left out, as the messages before said.";
+  if (templatesMissing > 0)
+    text += "\n" + std::to_string(templatesMissing) +
+            (templatesMissing == 1 ? " template was" : " templates were") +
+            " not to be had, as the messages before said.";
+  return text;
+}
+
 std::string DocumentTitleOf(const std::string& dbFilePath) {
   return ChangeFileExt(ExtractFileName(dbFilePath), "");
 }
@@ -195,6 +210,15 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
       BuildOutlinePage(run, documentTitle);
     else
       BuildScriptTreePage(run, scopeList, documentTitle);
+
+    // A site with holes is not announced as a success.
+    const int templatesMissing = TemplateFailureCount() - run.TemplateFailuresBefore;
+    if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
+      ShowMsgBox(IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), templatesMissing,
+                                       outputFolder),
+                 kMsgError);
+      return false;
+    }
   }
 
   if (ShowMsgBox(kDoneQuestion, kMsgQuestionYesNo) == platform::kIdYes)

@@ -342,6 +342,40 @@ TEST_F(DriverTest, AScanThatStopsGivesFalseAfterTheWordProcessorQuit) {
   EXPECT_NE(ReadWholeFile(Out("index.html")).find("%DefaultPage%"), std::string::npos);
 }
 
+// The engine's export of a file, failing for the first note asked for: the
+// engine reports it as it reports any failed export.
+grv_file_exportto_fn gRealFileExport = nullptr;
+int gFileExports = 0;
+int32_t GRV_CALL FirstNoteExportFails(GrvEntry file, const char* target) {
+  if (++gFileExports == 1) return gRealFileExport(file, "");
+  return gRealFileExport(file, target);
+}
+
+// A note that cannot be exported: its error is shown, the other items are
+// still written, and the end says how many were left out instead of
+// offering the site.
+TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete) {
+  db_.Item("Notes", "Notes").Note("{\\rtf1\\ansi Elsewhere}");
+  GrvHandle db = site_.Open(db_);
+  ASSERT_TRUE(db);
+  TGRV_DllWrapper engine(site_.engine().Module());
+  gRealFileExport = engine.grv_file_exportto;
+  gFileExports = 0;
+  engine.grv_file_exportto = &FirstNoteExportFails;
+  THost host({});
+  EXPECT_FALSE(GenerateTreeWeb(host.Window(), kRangeMsg, kStepMsg, engine, db, "", out_,
+                               "C:\\Notes\\Work.kyx", grv::kItemLinksPath));
+  const std::vector<kyxtest::ShownBox> boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 2u) << host.BoxTexts();
+  EXPECT_NE(boxes[0].text.find("MsgID="), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[1].text, IncompleteSiteMessage(1, 6, 0, out_));
+  EXPECT_NE(boxes[1].text.find("1 of 6 items was left out"), std::string::npos) << boxes[1].text;
+  EXPECT_EQ(host.BoxTexts().find("Successfully"), std::string::npos);
+  // The other note has its page, the failed one none.
+  EXPECT_NE(ReadWholeFile(Out("notes.html")).find("Elsewhere"), std::string::npos);
+  EXPECT_FALSE(PathExists(Out("home.html")));
+}
+
 TEST(DocumentTitleTest, IsTheDatabaseFileNameWithoutFolderAndExtension) {
   struct TitleCase {
     const char* path;

@@ -65,6 +65,12 @@ class TExportRun {
   // writes none (the setting "LoomwebSearch" off).
   TSearchIndex* Search = nullptr;
 
+  // What keeps the site from being complete although the export went on:
+  // items whose note could not be exported, templates that could not be
+  // had (each reported as it happened).
+  int ItemsLeftOut = 0;
+  int TemplateFailuresBefore = TemplateFailureCount();
+
   TTreeWebItemList Items;
   __TFolderLinks Links;
   TTemplateCache Templates;

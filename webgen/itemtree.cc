@@ -40,7 +40,13 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
   GrvEntry note = run.Engine.grv_folder_getfile(folder, kNoteFileName, 0);
   if (!note) return true;
   TScopedTempFile rtf(&run.TempFiles);
-  if (run.Engine.grv_file_exportto(note, rtf.Path().c_str()) < 1) return true;
+  if (run.Engine.grv_file_exportto(note, rtf.Path().c_str()) < 1) {
+    // A note that is there but cannot be read (damaged, cut short, no room
+    // for its copy): the item goes without its page, and the user is told.
+    ShowEngineError(run.Engine);
+    ++run.ItemsLeftOut;
+    return true;
+  }
   if (run.Word) {
     candidate = FinalPageFileName(candidate, &run.PageNumbers);
     if (ConvertWithWordProcessor(run.Word, rtf.Path(), candidate)) {

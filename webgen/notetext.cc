@@ -178,15 +178,20 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
   } catch (...) {
     int answer = ShowMsgBox("Error loading RTF text from '" + title + "'. Continue?",
                             kMsgErrorYesNoCancel);
-    return answer == platform::kIdYes;
+    if (answer != platform::kIdYes) return false;
+    ++run.ItemsLeftOut;
+    return true;
   }
   if (text.empty()) return true;
   try {
     *page = WritePlainTextPage(run, candidate, text, title);
-  } catch (...) {
+  } catch (const ENoPageTemplate&) {
+    // Reported where it was found missing; the export stops.
     page->clear();
     return false;
   }
+  // Any other failure to write the page (a full disk, a folder that refuses
+  // it) leaves the scan with its reason, for the export command to show.
   return true;
 }
 

@@ -326,7 +326,10 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
       }
       std::vector<ShownBox> shown = boxes.Boxes();
       std::vector<std::string> texts;
-      for (const ShownBox& box : shown) texts.push_back(box.text);
+      // Each box says the known first line, then where the extraction went.
+      for (const ShownBox& box : shown) texts.push_back(box.text.substr(0, box.text.find('\n')));
+      if (!shown.empty() && shown[0].text.find(kCorrupted) == 0)
+        EXPECT_NE(std::string::npos, shown[0].text.find("Could not extract '")) << label;
       if (e.answer == platform::kIdOk) {
         EXPECT_FALSE(cancelled) << label;
         EXPECT_EQ(op.resultAfterOk, result) << label;
