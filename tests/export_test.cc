@@ -326,7 +326,9 @@ TEST_F(KyxExport, AnExportThatCannotWriteTheSiteSaysWhyAndExitsOne) {
       {"full disk", {"--out", "{out}", "--no-word"}, "trap '' XFSZ; ulimit -f 16; ",
        "The plugin file was corrupted, please re-install the plugin.",
        "File too large (error 27)"},
-      {"damaged pack", {"--out", "{out}", "--addon", damagedAddon}, "",
+      // The damaged template is the classic style sheet, which the site takes
+      // without the search's shared files.
+      {"damaged pack", {"--out", "{out}", "--no-search", "--addon", damagedAddon}, "",
        "The plugin file was corrupted, please re-install the plugin.", "Could not extract '"},
   };
   for (const Case& c : kCases) {
