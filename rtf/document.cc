@@ -6,6 +6,7 @@
 
 #include "rtf/plain_text.h"
 #include "rtf/reader.h"
+#include "rtf/word_index.h"
 #include "textops/ascii.h"
 
 namespace rtf {
@@ -396,17 +397,9 @@ constexpr bool WordsSorted() {
 static_assert(WordsSorted(), "kWords must be sorted by name");
 
 const WordEntry* FindWord(const char* name) {
-  size_t lo = 0, hi = sizeof(kWords) / sizeof(kWords[0]);
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    const int c = CompareNames(name, kWords[mid].name);
-    if (c == 0) return &kWords[mid];
-    if (c < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return nullptr;
+  static const WordIndex index(kWords, sizeof kWords / sizeof kWords[0], sizeof kWords[0]);
+  const long i = index.Find(name);
+  return i < 0 ? nullptr : &kWords[i];
 }
 
 bool IsSymbolFont(const Font* f) {
@@ -964,7 +957,9 @@ class Builder : public Sink {
         if (!bookmark_.empty()) {
           Inline in;
           in.kind = InlineKind::kBookmark;
-          in.text = SanitizeUtf8(bookmark_);
+          in.begin = doc_->text.size();
+          doc_->text += SanitizeUtf8(bookmark_);
+          in.length = doc_->text.size() - in.begin;
           PushInline(std::move(in));
         }
         break;
@@ -1027,25 +1022,29 @@ class Builder : public Sink {
   void BodyText(const std::string& utf8) {
     GroupState& s = states_.back();
     const Font* f = FindFont(s.chr.font);
-    Inline* last = LastTextInline(s.chr);
     shapePictureRead_ = false;
-    const std::string text =
-        IsSymbolFont(f) ? SymbolText(utf8, f->codePage) : IsValidUtf8(utf8) ? utf8 : SanitizeUtf8(utf8);
-    if (last != nullptr) {
-      last->text += text;
-    } else {
-      Inline in;
-      in.format = s.chr;
-      in.text = text;
-      PushInline(std::move(in));
-    }
-  }
-
-  Inline* LastTextInline(const CharFormat& format) {
+    std::string& text = doc_->text;
+    const size_t begin = text.size();
+    if (IsSymbolFont(f))
+      text += SymbolText(utf8, f->codePage);
+    else if (IsValidUtf8(utf8))
+      text += utf8;
+    else
+      text += SanitizeUtf8(utf8);
+    const size_t length = text.size() - begin;
     std::vector<Inline>& inlines = CurrentFlow().paragraph.inlines;
-    if (inlines.empty()) return nullptr;
-    Inline& last = inlines.back();
-    return last.kind == InlineKind::kText && last.format == format ? &last : nullptr;
+    if (!inlines.empty()) {
+      Inline& last = inlines.back();
+      if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == s.chr) {
+        last.length += length;
+        return;
+      }
+    }
+    Inline in;
+    in.format = s.chr;
+    in.begin = begin;
+    in.length = length;
+    PushInline(std::move(in));
   }
 
   void AddInline(InlineKind kind) {
@@ -1057,6 +1056,7 @@ class Builder : public Sink {
 
   void PushInline(Inline in) {
     Flow& flow = CurrentFlow();
+    if (flow.paragraph.inlines.empty()) flow.paragraph.inlines.reserve(8);
     flow.paragraph.inlines.push_back(std::move(in));
     flow.paragraphHasContent = true;
   }
@@ -1265,6 +1265,7 @@ class Builder : public Sink {
 bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder) {
   *doc = Document();
   if (!LooksLikeRtf(rtf)) return false;
+  doc->text.reserve(rtf.size() / 2);  // most of a note's bytes are not its text
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder);
   builder.SetReader(&reader);
