@@ -83,7 +83,9 @@ struct GroupState {
   bool shapePictureGroup = false;  // \shppict: the picture a word processor prefers
   bool fallbackPictureGroup = false;  // \nonshppict
   bool footnoteGroup = false;
-  bool pictureFound = false;  // in a \shppict: a picture was read
+  bool pictureFound = false;  // in a \shppict or a \shp: a picture was read
+  bool shapeGroup = false;     // \shp: a drawing object, maybe a floating picture
+  bool shapeInstance = false;  // in its \shpinst: properties, one of them the picture
 };
 
 struct Style {
@@ -92,6 +94,11 @@ struct Style {
   std::string name;
   int outlineLevel = -1;
   int halfPoints = 0;
+  // A paragraph style's formats, for paragraphs that name the style and do
+  // not repeat them (most writers repeat them; those that come after \sN
+  // win either way).
+  ParaState para;
+  CharFormat chr;
 };
 
 struct ListLevel {
@@ -108,6 +115,7 @@ struct ListDef {
 
 struct LegacyList {
   bool active = false;
+  int id = -1;  // negative: not a list table's
   bool bullet = false;
   int level = 0;
   NumberStyle style = NumberStyle::kDecimal;
@@ -295,7 +303,7 @@ enum class W : uint8_t {
   kClbrdrr, kBrdrOn, kBrdrNone, kTrbrdr,
   // destinations
   kFontTable, kColorTable, kStylesheet, kListTable, kList, kListLevel, kLevelText,
-  kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kField, kFldInst, kFldRslt,
+  kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kShp, kShpInst, kShpRslt, kField, kFldInst, kFldRslt,
   kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kSkip, kChftn,
   // tables of the document
   kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kCs, kListId, kLevelNfc, kLevelStartAt,
@@ -367,8 +375,9 @@ static constexpr WordEntry kWords[] = {
     {"qr", W::kQr, 0}, {"red", W::kRed, 0}, {"result", W::kResult, 0}, {"revtbl", W::kSkip, 0},
     {"revtim", W::kSkip, 0}, {"ri", W::kRi, 0}, {"rin", W::kRi, 0}, {"row", W::kRow, 0},
     {"rsidtbl", W::kSkip, 0}, {"rxe", W::kSkip, 0}, {"s", W::kS, 0}, {"sa", W::kSa, 0},
-    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shp", W::kResult, 0},
-    {"shppict", W::kShpPict, 0}, {"shprslt", W::kResult, 0}, {"sl", W::kSl, 0},
+    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shp", W::kShp, 0},
+    {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0}, {"shprslt", W::kShpRslt, 0},
+    {"sl", W::kSl, 0},
     {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
     {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
     {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
@@ -459,7 +468,7 @@ class Builder : public Sink {
     states_.push_back(states_.back());
     GroupState& s = states_.back();
     s.pictureGroup = s.shapePictureGroup = s.fallbackPictureGroup = s.footnoteGroup = false;
-    s.pictureFound = false;
+    s.pictureFound = s.shapeGroup = false;
     // An entry of a table starts with its group.
     if (s.dest == Dest::kStylesheet) {
       s.dest = Dest::kStyleEntry;
@@ -468,6 +477,8 @@ class Builder : public Sink {
     } else if (s.dest == Dest::kFontTable) {
       s.dest = Dest::kFontEntry;
       StartFont(0);
+    } else if (s.dest == Dest::kFontEntry) {
+      s.dest = Dest::kIgnore;  // \panose, \falt, ...: the entry goes on after it
     }
   }
 
@@ -649,7 +660,7 @@ class Builder : public Sink {
         if (s.dest == Dest::kStyleEntry && !styles_.empty())
           styles_.back().number = param;
         else
-          para.style = param;
+          ApplyParagraphStyle(param, &s);
         break;
       case W::kCs:
         if (s.dest == Dest::kStyleEntry && !styles_.empty()) styles_.back().paragraphStyle = false;
@@ -749,13 +760,28 @@ class Builder : public Sink {
         override_ = {0, 0};
         break;
       case W::kPict:
-        if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kBody && !s.shapeInstance) return WordAction::kSkipGroup;
         s.dest = Dest::kIgnore;
         s.pictureGroup = true;
         picture_ = PictureInProgress();
         return WordAction::kReadRaw;
       case W::kShpPict:
         s.shapePictureGroup = true;
+        break;
+      case W::kShp:
+        if (s.dest == Dest::kBody) s.shapeGroup = true;
+        break;
+      case W::kShpInst:
+        // The shape's properties are nobody's text; its picture (in the
+        // property "pib") is the note's.
+        if (states_.size() < 2 || !states_[states_.size() - 2].shapeGroup) return WordAction::kSkipGroup;
+        s.dest = Dest::kIgnore;
+        s.shapeInstance = true;
+        break;
+      case W::kShpRslt:
+        // What the writer drew for readers without shapes: only when the
+        // shape gave no picture.
+        if (states_.size() >= 2 && states_[states_.size() - 2].pictureFound) return WordAction::kSkipGroup;
         break;
       case W::kNonShpPict:
         // The fallback a word processor writes for readers without the
@@ -802,6 +828,8 @@ class Builder : public Sink {
         break;
       case W::kPn:
         s.dest = Dest::kLegacyList;
+        // A list after \pard is another list: its numbers start anew.
+        if (!legacy_.active) legacy_.id = --lastLegacyId_;
         legacy_.active = true;
         break;
       case W::kPnTxt:
@@ -885,6 +913,25 @@ class Builder : public Sink {
  private:
   static int Clamp(int v) { return std::min(std::max(v, -31680), 31680); }  // 22 inches
 
+  void ApplyParagraphStyle(int number, GroupState* s) {
+    ParaState& para = s->para;
+    auto it = styleIndex_.find(number);
+    if (it != styleIndex_.end()) {
+      const Style& st = styles_[it->second];
+      const ParaState kept = para;
+      para = st.para;
+      para.outlineLevel = -1;  // the style's own is found through its number
+      para.listOverride = kept.listOverride;
+      para.listLevel = kept.listLevel;
+      para.tableDepth = kept.tableDepth;
+      const int link = s->chr.link;
+      s->chr = st.chr;
+      s->chr.link = link;
+      SetFontCodePage(s->chr.font);
+    }
+    para.style = number;
+  }
+
   void SetColor(uint8_t Color::*component, int value) {
     if (states_.back().dest != Dest::kColorTable) return;
     color_.*component = static_cast<uint8_t>(std::min(std::max(value, 0), 255));
@@ -941,6 +988,8 @@ class Builder : public Sink {
           Style& st = styles_.back();
           while (!st.name.empty() && (st.name.back() == ';' || st.name.back() == ' ')) st.name.pop_back();
           st.halfPoints = closed.chr.halfPoints;
+          st.para = closed.para;
+          st.chr = closed.chr;
           if (st.paragraphStyle) styleIndex_[st.number] = styles_.size() - 1;
         }
         break;
@@ -969,7 +1018,8 @@ class Builder : public Sink {
     if (closed.pictureGroup) FinishPicture(closed, parent);
     if (closed.shapePictureGroup) shapePictureRead_ = closed.pictureFound;
     if (closed.fallbackPictureGroup) shapePictureRead_ = false;
-    if (closed.pictureFound && parent.shapePictureGroup) parent.pictureFound = true;
+    if (closed.pictureFound && (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance))
+      parent.pictureFound = true;
     if (closed.footnoteGroup) PopFlow();
   }
 
@@ -992,8 +1042,7 @@ class Builder : public Sink {
     in.format = closed.chr;
     in.index = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
-    if (parent.shapePictureGroup) parent.pictureFound = true;
-    (void)closed;
+    if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
   }
 
   void StartFootnote() {
@@ -1116,7 +1165,7 @@ class Builder : public Sink {
     }
     if (legacy_.active) {
       item.active = true;
-      item.list = -1;
+      item.list = legacy_.id;
       item.level = legacy_.level;
       item.style = legacy_.bullet ? NumberStyle::kBullet : legacy_.style;
       item.start = legacy_.start;
@@ -1247,6 +1296,7 @@ class Builder : public Sink {
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::vector<Field> fields_;
   LegacyList legacy_;
+  int lastLegacyId_ = -1;
   Font font_;
   bool haveFont_ = false;
   Color color_;

@@ -65,7 +65,7 @@ enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, 
 // A paragraph's place in a list, resolved when the paragraph ends.
 struct ListItem {
   bool active = false;
-  int list = -1;  // which list: the list's id, or -1 for the legacy \pn lists
+  int list = -1;  // which list: the list's id, or a negative number for each legacy \pn list
   int level = 0;  // 0 .. kMaxListLevel
   NumberStyle style = NumberStyle::kBullet;
   int start = 1;

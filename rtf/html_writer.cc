@@ -1,5 +1,6 @@
 #include "rtf/html_writer.h"
 
+#include <algorithm>
 #include <array>
 #include <cstdio>
 #include <unordered_map>
@@ -604,6 +605,12 @@ class Writer {
   }
 
   void TableBlock(const Table& table, int depth) {
+    // The table's grid: every cell edge of its rows.
+    std::vector<int> grid;
+    for (const Row& row : table.rows)
+      for (const Cell& cell : row.cells) grid.push_back(cell.right);
+    std::sort(grid.begin(), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
     out_ += "<table class=\"zorbelsoft-rtf-table\">\n";
     std::vector<OpenList> outerLists;
     std::swap(outerLists, lists_);
@@ -617,11 +624,19 @@ class Writer {
           left = cell.right;
           continue;
         }
-        size_t colspan = 1;
+        size_t merged = 1;
         if (cell.mergeFirst)
-          while (c + colspan < row.cells.size() && row.cells[c + colspan].merged) ++colspan;
+          while (c + merged < row.cells.size() && row.cells[c + merged].merged) ++merged;
         size_t rowspan = 1;
-        const int right = row.cells[c + colspan - 1].right;
+        const int right = row.cells[c + merged - 1].right;
+        // Columns of the table's grid the cell spans: rows with other cell
+        // edges (an office suite writes a wide cell so) give it more than one.
+        size_t colspan = merged;
+        if (right > left) {
+          const auto from = std::upper_bound(grid.begin(), grid.end(), left);
+          const auto to = std::upper_bound(grid.begin(), grid.end(), right);
+          colspan = std::max<size_t>(merged, static_cast<size_t>(to - from));
+        }
         if (cell.vMergeFirst) {
           // Rows below continue the merge with their cell of the same right edge.
           for (size_t k = r + 1; k < table.rows.size(); ++k) {
@@ -638,7 +653,7 @@ class Writer {
         Blocks(cell.blocks, depth + 1);
         out_ += "</td>";
         left = right;
-        c += colspan - 1;
+        c += merged - 1;
       }
       out_ += "</tr>\n";
     }
