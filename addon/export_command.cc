@@ -10,11 +10,11 @@
 #include "base/shell.h"
 #include "engine/grv_wrapper.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/window.h"
 #include "templpack/selfextract.h"
 #include "webgen/driver.h"
-#include "webgen/templates.h"
+#include "templpack/template_files.h"
 
 const char* const kHigherVersionPrompt =
     "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
@@ -80,7 +80,15 @@ bool FormatDecimals(const std::string& format, const int* args, int count, std::
   return true;
 }
 
-// Step 5: true when the host is recent enough, or when the user holds
+// A line break and the engine's pending error message, "" when it has none.
+std::string EngineErrorLine(const TGRV_DllWrapper& engine) {
+  const char* message = engine._error_getmsg ? engine._error_getmsg() : nullptr;
+  std::string text = message ? message : "";
+  while (!text.empty() && static_cast<unsigned char>(text.back()) <= ' ') text.pop_back();
+  return text.empty() ? std::string() : "\n" + text;
+}
+
+// True when the host is recent enough, or when the user holds
 // Control and Alt down as the upgrade prompt closes.
 bool PassesVersionGate(uint32_t hostVersion) {
   if (hostVersion >= kLowestHostVersion) return true;
@@ -89,7 +97,7 @@ bool PassesVersionGate(uint32_t hostVersion) {
   return IsCtrlDown() && IsAltDown();
 }
 
-// Step 12: locates the pack in the add-on's file and opens it through the
+// Locates the pack in the add-on's file and opens it through the
 // engine. The closer takes whatever was opened. Errors of reading the file
 // are the caller's.
 void OpenTemplatePack(TGRV_DllWrapper& engine, const std::string& addonFile,
@@ -101,22 +109,33 @@ void OpenTemplatePack(TGRV_DllWrapper& engine, const std::string& addonFile,
   if (pack == 0) ShowMsgBox(std::string(kPackNotOpenedMessage) + kTemplPackName + "'", kMsgPlain);
 }
 
-// Step 13: true when the options dialog was closed with OK. The dialog goes
+// True when the options dialog was closed with OK. The dialog goes
 // as soon as it closes.
 bool ShowOptionsDialog() {
   TDlgBox_CustomTreeWeb dialog(JoinPath(ModuleFolder(), kStyleTemplateName));
   return dialog.ShowModal() == kDialogOk;
 }
 
-// Steps 6 to 19, after the database, owner, title and version checks.
-int ExportOpenDatabase(const THostValues& host) {
+// The command once the database, the owner window, the title and the host
+// version have been checked: the selected item, the binding, the lock, the
+// pack, the dialog and the export.
+int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks) {
   if (host.SelectedItem.empty()) {
     ShowMsgBox(kNoItemSelectedMessage, kMsgInformation);
     return -1;
   }
-  if (host.Database == 0 || host.MainWindow == 0 || host.EngineModule == 0) return -1;
+  // The host's values that the export cannot do without: named, so that the
+  // user learns which one the host left out.
+  const char* missing = host.MainWindow == 0     ? "MainWindow.HWND"
+                        : host.EngineModule == 0 ? "grvdll.HINSTANCE"
+                                                 : nullptr;
+  if (missing) {
+    ShowMsgBox(std::string(kGenerationFailedMessage) + "\n\nThe host gave no " + missing + ".",
+               kMsgError);
+    return -1;
+  }
 
-  // Step 9. The holder owns the binding of the previous command from here
+  // The holder owns the binding of the previous command from here
   // on, so the slot must not name it any more: if the new binding cannot be
   // made, nothing current may point at a destroyed object.
   TAutoObjPtr<TGRV_DllWrapper*> previousBinding(CurrentGrvBinding());
@@ -129,8 +148,15 @@ int ExportOpenDatabase(const THostValues& host) {
     return -1;
   }
   SetCurrentGrvBinding(engine);
+  if (hooks.bound) hooks.bound(*engine);
 
-  if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) return -1;
+  if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) {
+    // A stale database handle or an item that is not (or no longer) there.
+    ShowMsgBox(std::string(kNoItemSelectedMessage) + "\n\nThe item '" + host.SelectedItem +
+                   "' is not in the open database." + EngineErrorLine(*engine),
+               kMsgError);
+    return -1;
+  }
   if (engine->grv_islocked(host.Database) != 0) {
     ShowMsgBox(kLockedDatabaseMessage, kMsgError);
     return -1;
@@ -150,29 +176,37 @@ int ExportOpenDatabase(const THostValues& host) {
   if (!ShowOptionsDialog()) return -1;
 
   TWaitCursor waitCursor;
-  const std::string targetFolder = GetPathHistory_Webloom();
+  const std::string targetFolder = GetTargetFolder();
   if (targetFolder.empty()) {
     ShowMsgBox(kNoTargetFolderMessage, kMsgInformation);
     return -1;
   }
   const std::string root =
-      GetLoomwebExprotRange() == kRangeEntireDatabase ? std::string() : host.SelectedItem;
+      GetExportRange() == kRangeEntireDatabase ? std::string() : host.SelectedItem;
 
+  bool completed = false;
   try {
-    GenerateTreeWeb(host.MainWindow, host.ProgressRangeMsg, host.ProgressStepMsg, *engine,
-                    host.Database, root, targetFolder, host.DatabaseFile, host.ItemLinksFile);
+    completed = GenerateTreeWeb(host.MainWindow, host.ProgressRangeMsg, host.ProgressStepMsg,
+                                *engine, host.Database, root, targetFolder, host.DatabaseFile,
+                                host.ItemLinksFile);
+  } catch (const std::exception& e) {
+    ShowMsgBox(std::string(kGenerationFailedMessage) + "\n\n" + FailureReason(e), kMsgError);
+    return -1;
   } catch (...) {
     ShowMsgBox(kGenerationFailedMessage, kMsgError);
     return -1;
   }
   platform::SendWindowMessage(host.MainWindow, host.ProgressRangeMsg, 0, 0);
+  // A run that stopped early or left items out has said why; the host
+  // learns that the site is not complete.
+  if (!completed) return -1;
   // Leaving the scope releases the target folder text, the wait cursor, the
   // pack closer, the pack entry, the binding holder and the texts, in that
   // order.
   return 0;
 }
 
-int RunExportSteps(const char* params) {
+int RunExportSteps(const char* params, const TExportCommandHooks& hooks) {
   THostValues host;
   host.MainWindow = GetParamPtr(params, "MainWindow.HWND", 0);
   host.Database = static_cast<GrvHandle>(GetParamInt(params, "Database.HANDLE", 0));
@@ -195,7 +229,7 @@ int RunExportSteps(const char* params) {
   host.DatabaseFile = GetParamText(params, "Database.FullPath", "");
   host.ItemLinksFile = GetParamText(params, "Database.ItemLinksFile", "");
   host.AddonFile = GetParamText(params, "AddonDLL.FullPath", "");
-  return ExportOpenDatabase(host);
+  return ExportOpenDatabase(host, hooks);
 }
 
 // Shows a failure that no step handles itself; a failing box is ignored,
@@ -220,12 +254,12 @@ std::string FormatHigherVersionPrompt(const std::string& format) {
 TWaitCursor::TWaitCursor() : FPrevious(platform::ShowWaitCursor()) {}
 TWaitCursor::~TWaitCursor() { platform::RestoreCursor(FPrevious); }
 
-int RunExportCommand(const char* params, char* result) {
+int RunExportCommand(const char* params, char* result, const TExportCommandHooks& hooks) {
   RecordParamBlock(params);
   WriteExportResult(result);
   if (params == nullptr) return -1;
   try {
-    return RunExportSteps(params);
+    return RunExportSteps(params, hooks);
   } catch (const ECancelled&) {
     // The user chose to stop when a packed template could not be read (the
     // options dialog reads the default style sheet): nothing more to say.

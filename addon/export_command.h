@@ -20,6 +20,7 @@
 // shows "Problems creating Webloom!".
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 
 #include "platform/types.h"
@@ -41,7 +42,19 @@ extern const char* const kPackReadFailedMessage;
 // The style sheet template whose path the options dialog gets.
 constexpr const char* kStyleTemplateName = "kyx2web_htmlstyle.html";
 
-int RunExportCommand(const char* params, char* result);
+class TGRV_DllWrapper;
+
+// What a caller in the add-on's own process may add to one command run. The
+// benchmark and the scaling test run the command itself, as a host calls
+// it, and count the engine calls of the export through the binding.
+struct TExportCommandHooks {
+  // Given the binding the command has just made, before the command uses
+  // it; it may replace the binding's functions by wrappers of them.
+  std::function<void(TGRV_DllWrapper& binding)> bound;
+};
+
+// The command. The exports call it without hooks.
+int RunExportCommand(const char* params, char* result, const TExportCommandHooks& hooks = {});
 
 // The upgrade prompt: format (the host's translation of the prompt, or the
 // default text) with the three version bytes of kLowestHostVersion (4, 8,

@@ -16,17 +16,16 @@
 #include "engine/grv_wrapper.h"
 #include "options/dialog_controls.h"
 #include "templpack/selfextract.h"
+#include "testing/fake_host.h"
 #include "webgen/testing/webgen_fixture.h"
 
 #if defined(_WIN32)
-#include "platform/win32.h"
-#else
-#include "platform/posix_host_api.h"
+#include "platform/ui_win32.h"
 #endif
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 
@@ -37,7 +36,7 @@ TEST(ExportCommand, RecordsTheBlockAndWritesTheResultFirst) {
   };
   static const char kBlock[] = "Database.HANDLE=0\n";
   static const Case kCases[] = {{kBlock, true}, {nullptr, true}, {kBlock, false}, {nullptr, false}};
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   for (const Case& c : kCases) {
     char result[32];
     std::memset(result, 'Z', sizeof result);
@@ -107,42 +106,31 @@ TEST(ExportCommand, StopsEarlyWithTheMessageOfTheFailedCheck) {
       // Compared unsigned: a version with the top bit set is a high one.
       {"no item, top bit version", "Database.HANDLE=3\nApplication.VersionNum=0xF0000000\n",
        kNoItemSelectedMessage, kMsgInformation},
-      {"no main window", "Database.HANDLE=3\ngrvdll.HINSTANCE=9\n" + ok, nullptr, 0},
+      {"no main window", "Database.HANDLE=3\ngrvdll.HINSTANCE=9\n" + ok,
+       "Problems creating Webloom!\n\nThe host gave no MainWindow.HWND.", kMsgError},
+#if defined(_WIN32)
+      // The system shows no box owned by a window that is not there.
       {"no engine module", "Database.HANDLE=3\nMainWindow.HWND=7\n" + ok, nullptr, 0},
+#else
+      {"no engine module", "Database.HANDLE=3\nMainWindow.HWND=7\n" + ok,
+       "Problems creating Webloom!\n\nThe host gave no grvdll.HINSTANCE.", kMsgError},
+#endif
   };
   for (const Case& c : kCases) {
-    MsgBoxRecorder boxes;
+    FakeHost boxes;
     char result[16];
     EXPECT_EQ(RunExportCommand(c.block.c_str(), result), -1) << c.what;
-    const std::vector<webgen_testing::ShownBox> shown = boxes.Boxes();
+    const std::vector<kyxtest::ShownBox> shown = boxes.Boxes();
     if (!c.message) {
-      EXPECT_TRUE(shown.empty()) << c.what << ": " << boxes.Texts();
+      EXPECT_TRUE(shown.empty()) << c.what << ": " << boxes.BoxTexts();
       continue;
     }
-    ASSERT_EQ(shown.size(), 1u) << c.what << ": " << boxes.Texts();
+    ASSERT_EQ(shown.size(), 1u) << c.what << ": " << boxes.BoxTexts();
     EXPECT_EQ(shown[0].text, c.message) << c.what;
-    EXPECT_EQ(shown[0].flags, c.flags & MsgBoxRecorder::FlagMask()) << c.what;
+    EXPECT_EQ(shown[0].flags, c.flags) << c.what;
   }
   SetApplicationWindow(0);
 }
-
-// The host's main window: on Windows a real hidden window (message boxes and
-// dialogs need a real owner), on Linux any number.
-class THostOwner {
- public:
-#if defined(_WIN32)
-  THostOwner()
-      : FWindow(CreateWindowExA(0, "STATIC", "owner", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr,
-                                nullptr, nullptr)) {}
-  ~THostOwner() { DestroyWindow(FWindow); }
-  platform::WindowRef Get() const { return reinterpret_cast<platform::WindowRef>(FWindow); }
-
- private:
-  HWND FWindow;
-#else
-  platform::WindowRef Get() const { return 1; }
-#endif
-};
 
 // A binding of the test's own that counts its destruction.
 int gDestroyedBindings = 0;
@@ -191,15 +179,14 @@ TEST(ExportCommand, LeavesItsNewBindingCurrentAndDestroysThePreviousOne) {
     const char* message;  // null: no message box
   };
   const Case kCases[] = {
-      {"item not found", openDb, "\\Organizer\\data\\Nowhere", nullptr},
+      {"item not found", openDb, "\\Organizer\\data\\Nowhere", kNoItemSelectedMessage},
       {"locked database", lockedDb, "\\Organizer\\data\\Home", kLockedDatabaseMessage},
   };
-  THostOwner owner;
   for (const Case& c : kCases) {
-    MsgBoxRecorder boxes;
+    FakeHost boxes;
     gDestroyedBindings = 0;
     SetCurrentGrvBinding(new TCountedBinding);
-    const std::string block = ExportBlock(site, c.db, c.item, owner.Get());
+    const std::string block = ExportBlock(site, c.db, c.item, boxes.Window());
     EXPECT_EQ(RunExportCommand(block.c_str(), nullptr), -1) << c.what;
     EXPECT_EQ(gDestroyedBindings, 1) << c.what;
     TGRV_DllWrapper* current = CurrentGrvBinding();
@@ -207,8 +194,14 @@ TEST(ExportCommand, LeavesItsNewBindingCurrentAndDestroysThePreviousOne) {
     EXPECT_EQ(current->Module(), site.engine().Module()) << c.what;
     EXPECT_EQ(current->BoundCount(), site.engine().BoundCount()) << c.what;
     EXPECT_EQ(CurrentTemplPackHandle(), 0u) << c.what;
-    const std::string shown = boxes.Texts();
-    EXPECT_EQ(shown, c.message ? std::string(c.message) + "\n" : "") << c.what;
+    // The known first line, then what is wrong: the item named.
+    const std::vector<kyxtest::ShownBox> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u) << c.what << ": " << boxes.BoxTexts();
+    EXPECT_EQ(shown[0].text.substr(0, shown[0].text.find('\n')), c.message) << c.what;
+    if (c.message == kNoItemSelectedMessage)
+      EXPECT_NE(shown[0].text.find(std::string("'") + c.item + "' is not in the open database"),
+                std::string::npos)
+          << shown[0].text;
   }
   // The next command destroys the binding the last one left.
   delete CurrentGrvBinding();
@@ -234,11 +227,16 @@ void SeePack() {
       engine && gPackSeen.pack && engine->grv_get_folder(gPackSeen.pack, "\\Organizer\\data\\", 0);
 }
 
+// The user, who cancels the options dialog as soon as it shows: the fake
+// host's form runner on Linux; on Windows a thread hook that cancels the
+// dialog window as it activates (the fake host leaves that window alone).
 #if defined(_WIN32)
-// A thread hook that cancels the options dialog as it activates.
 class TDialogCanceller {
  public:
-  TDialogCanceller() : FHook(SetWindowsHookExA(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) {}
+  explicit TDialogCanceller(FakeHost& host)
+      : FHook(SetWindowsHookExA(WH_CBT, &Hook, nullptr, GetCurrentThreadId())) {
+    host.LeaveDialogAlone(kDialogCaption);
+  }
   ~TDialogCanceller() { UnhookWindowsHookEx(FHook); }
 
  private:
@@ -257,22 +255,14 @@ class TDialogCanceller {
   HHOOK FHook;
 };
 #else
-// The host's form runner, which cancels.
 class TDialogCanceller {
  public:
-  TDialogCanceller() {
-    FSystem.is_window = [](uintptr_t) { return 1; };
-    FSystem.message_box = [](uintptr_t, const char*, const char*, unsigned) { return 1; };
-    FSystem.run_form = [](uintptr_t, const KyxForm*) {
+  explicit TDialogCanceller(FakeHost& host) {
+    host.SetFormRunner([](uintptr_t, const KyxForm*) {
       SeePack();
       return 2;
-    };
-    platform::SetPosixWindowSystem(&FSystem);
+    });
   }
-  ~TDialogCanceller() { platform::SetPosixWindowSystem(nullptr); }
-
- private:
-  KyxWindowSystem FSystem = {};
 };
 #endif
 
@@ -288,9 +278,9 @@ TEST(ExportCommand, CancellingTheDialogLeavesNoPackOpen) {
 
   gPackSeen = TPackSeen();
   {
-    THostOwner owner;
-    TDialogCanceller user;
-    const std::string block = ExportBlock(site, handle, "\\Organizer\\data\\Home", owner.Get());
+    FakeHost host;
+    TDialogCanceller user(host);
+    const std::string block = ExportBlock(site, handle, "\\Organizer\\data\\Home", host.Window());
     EXPECT_EQ(RunExportCommand(block.c_str(), nullptr), -1);
   }
   EXPECT_EQ(gPackSeen.dialogs, 1);

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+#include "base/mystring.h"
+
 namespace {
 
 constexpr int kVersionMajor = 1;
@@ -43,15 +45,6 @@ const char kResultFormat[] = "refresh.how=%d";
 
 int32_t gMenuCounter = 0;
 
-// printf into a text of any length.
-template <class... Args>
-std::string FormatText(const char* format, Args... args) {
-  int length = std::snprintf(nullptr, 0, format, args...);
-  if (length < 0) throw 1;
-  std::vector<char> text(length + 1);
-  std::snprintf(text.data(), text.size(), format, args...);
-  return std::string(text.data(), length);
-}
 
 }  // namespace
 

@@ -8,12 +8,7 @@
 #include <vector>
 
 #include "base/errors.h"
-
-#if defined(_WIN32)
-#include "platform/win32.h"
-#else
-#include "platform/posix_host_api.h"
-#endif
+#include "testing/fake_host.h"
 
 namespace {
 
@@ -224,8 +219,8 @@ TEST(GetParamPtr, ReadsHandlesWithTheSameGrammarAtPointerWidth) {
   EXPECT_EQ(GetParamPtr(nullptr, "N", 6), 6u);
 }
 
-// A host main window that answers the translated-text request: on Windows a
-// real (message-only) window, on Linux the host's window system.
+// What the host's main window (the test library's fake host) answers to the
+// translated-text request.
 struct HostAnswer {
   intptr_t result = 0;
   std::string text;      // written into the add-on's buffer
@@ -250,61 +245,16 @@ intptr_t AnswerRequest(unsigned message, uintptr_t wParam, intptr_t lParam) {
   return gAnswer.result;
 }
 
-#if defined(_WIN32)
-constexpr unsigned kLocaleMessage = WM_APP + 7;
-
-LRESULT CALLBACK HostWindowProc(HWND window, UINT message, WPARAM wParam, LPARAM lParam) {
-  if (message == kLocaleMessage) return AnswerRequest(message, wParam, lParam);
-  return DefWindowProcA(window, message, wParam, lParam);
-}
-
-class FakeHostWindow {
- public:
-  FakeHostWindow() {
-    WNDCLASSA windowClass = {};
-    windowClass.lpfnWndProc = HostWindowProc;
-    windowClass.hInstance = GetModuleHandleA(nullptr);
-    windowClass.lpszClassName = "KyxFakeHostWindow";
-    RegisterClassA(&windowClass);
-    window_ = CreateWindowExA(0, "KyxFakeHostWindow", "", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr,
-                              windowClass.hInstance, nullptr);
-  }
-  ~FakeHostWindow() { DestroyWindow(window_); }
-  platform::WindowRef ref() const { return reinterpret_cast<platform::WindowRef>(window_); }
-
- private:
-  HWND window_;
-};
-#else
+// The host's translated-text request: a message number of the host's.
 constexpr unsigned kLocaleMessage = 0x8007;
-constexpr platform::WindowRef kHostWindow = 0x1A2B;
-
-intptr_t SendToHost(uintptr_t window, unsigned message, uintptr_t wParam, intptr_t lParam) {
-  return window == kHostWindow ? AnswerRequest(message, wParam, lParam) : 0;
-}
-int IsHostWindow(uintptr_t window) { return window == kHostWindow ? 1 : 0; }
-
-class FakeHostWindow {
- public:
-  FakeHostWindow() {
-    system_.send_message = SendToHost;
-    system_.is_window = IsHostWindow;
-    platform::SetPosixWindowSystem(&system_);
-  }
-  ~FakeHostWindow() { platform::SetPosixWindowSystem(nullptr); }
-  platform::WindowRef ref() const { return kHostWindow; }
-
- private:
-  KyxWindowSystem system_ = {};
-};
-#endif
 
 class GetLocaleTextTest : public ::testing::Test {
  protected:
   void SetUp() override {
     block_ = "MainWindow.WM_LOCALE_MSG=" + std::to_string(kLocaleMessage) + "\n";
     RecordParamBlock(block_.c_str());
-    SetApplicationWindow(host_.ref());
+    host_.SetMessageHandler(&AnswerRequest);
+    SetApplicationWindow(host_.Window());
     gRequests = 0;
     gLastMessage = 0;
     gLastId.clear();
@@ -315,7 +265,7 @@ class GetLocaleTextTest : public ::testing::Test {
     RecordParamBlock(nullptr);
   }
 
-  FakeHostWindow host_;
+  kyxtest::FakeHost host_;
   std::string block_;
 };
 

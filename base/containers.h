@@ -8,7 +8,7 @@
 // fail: At gives a scratch element holding the default value (one scratch
 // element per element type, process-wide, not thread-safe), Set and Delete
 // give false, Insert clamps. Misuse that only a programming error produces
-// throws the plain integer 1.
+// throws EMisuse (misuse.h).
 //
 // Elements are plain values (integers, characters, pointers): the buffers
 // are copied bytewise and zero-filled.
@@ -17,6 +17,7 @@
 #include <string>
 #include <type_traits>
 
+#include "base/misuse.h"
 #include "base/mystring.h"
 
 class TMyStream;
@@ -51,8 +52,8 @@ class TDynaDataArrayBase {
   }
   // Stores value in every slot of the capacity, counted or not.
   virtual void Fill(const T& value) { std::fill(FData, FData + FCapacity, value); }
-  // Arrays that do not define an order throw the integer 1.
-  virtual int Compare(const T& a, const T& b) const { throw 1; }
+  // Arrays that do not define an order throw EMisuse.
+  virtual int Compare(const T& a, const T& b) const { throw EMisuse("Compare of a list without one"); }
   // With release: Clear. Without: count 0, buffer kept. Returns the capacity.
   virtual int Reset(bool release) {
     if (release) {
@@ -142,12 +143,12 @@ class TDynaDataArrayBase {
   T& operator[](int index) const { return *At(index); }
 
  protected:
-  // Takes ownership of data; a capacity below the count throws 1 (the buffer
+  // Takes ownership of data; a capacity below the count throws EMisuse (the buffer
   // is released first so that nothing leaks).
   void InstallBuffer(T* data, int capacity) {
     if (capacity < FCount) {
       delete[] data;
-      throw 1;
+      throw EMisuse("InstallBuffer below the count");
     }
     delete[] FData;
     FData = data;

@@ -5,6 +5,7 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/test_support.h"
 
 namespace {
@@ -150,21 +151,13 @@ class TInstallingArray : public TDynaDataArrayBase<int> {
   void InstallTooSmall() { InstallBuffer(new int[1](), 1); }
 };
 
-TEST(TDynaDataArrayBaseTest, MisuseThrowsTheIntegerOne) {
+TEST(TDynaDataArrayBaseTest, MisuseThrowsTheMisuseError) {
   TDynaDataArrayBase<int> array(0, 32);
   FillCounting(array, 3);
-  auto thrownValue = [](auto&& action) {
-    try {
-      action();
-    } catch (int value) {
-      return value;
-    }
-    return 0;
-  };
-  EXPECT_EQ(thrownValue([&] { array.Compare(1, 2); }), 1);
+  EXPECT_THROW(array.Compare(1, 2), EMisuse);
   TInstallingArray installing;
   FillCounting(installing, 3);
-  EXPECT_EQ(thrownValue([&] { installing.InstallTooSmall(); }), 1);
+  EXPECT_THROW(installing.InstallTooSmall(), EMisuse);
   EXPECT_EQ(Elements(installing), (std::vector<int>{0, 1, 2})) << "the array is unharmed";
 }
 
@@ -356,8 +349,8 @@ TEST(ScopedHelpersTest, TempStateRestores) {
   EXPECT_FALSE(flag);
   try {
     TAutoTempState<bool> state(flag, true);
-    throw 1;
-  } catch (int) {
+    throw EMisuse("an error passing");
+  } catch (const EMisuse&) {
   }
   EXPECT_FALSE(flag) << "restored when an error passes";
 }

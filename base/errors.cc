@@ -2,8 +2,10 @@
 
 #include <cstdarg>
 #include <cstdio>
+#include <cstdlib>
 
 #include "base/containers.h"
+#include "platform/fs.h"
 #include "platform/window.h"
 
 namespace {
@@ -98,6 +100,51 @@ void RaiseOpenFileErr(const char* fileName, int errCode) {
 
 void RaiseSeekErr(int seekOffset, int curStreamSize, const char* fileName, int errCode) {
   RaiseFoundationError(kSeek, seekOffset, curStreamSize, OrEmpty(fileName), errCode);
+}
+
+namespace {
+
+// The value of the parameters line that starts with name, "" when none does.
+std::string ParameterValue(const std::string& parameters, const std::string& name) {
+  for (size_t at = 0; at < parameters.size();) {
+    size_t end = parameters.find('\n', at);
+    if (end == std::string::npos) end = parameters.size();
+    if (parameters.compare(at, name.size(), name) == 0)
+      return parameters.substr(at + name.size(), end - at - name.size());
+    at = end + 1;
+  }
+  return std::string();
+}
+
+}  // namespace
+
+std::string SystemErrorLine(int code) {
+  if (code == 0) return std::string();
+  std::string text = platform::SystemErrorText(code);
+  return (text.empty() ? std::string("system error") : text) + " (error " +
+         std::to_string(code) + ")";
+}
+
+std::string SystemErrorLineOf(const std::string& parameters) {
+  std::string code = ParameterValue(parameters, "ErrCode=");
+  return code.empty() ? std::string() : SystemErrorLine(std::atoi(code.c_str()));
+}
+
+std::string FailureReason(const std::exception& error) {
+  std::string reason = error.what();
+  const EMyExceptionBase* foundation = dynamic_cast<const EMyExceptionBase*>(&error);
+  if (!foundation) return reason;
+  const std::string parameters = foundation->Parameters.Str();
+  for (const char* name : {"FileName = ", "DestStreamName = ", "StreamName = "}) {
+    std::string file = ParameterValue(parameters, name);
+    if (!file.empty()) {
+      reason += "\nFile: " + file;
+      break;
+    }
+  }
+  std::string system = SystemErrorLineOf(parameters);
+  if (!system.empty()) reason += "\n" + system;
+  return reason;
 }
 
 int ShowMsgBox(const std::string& text, unsigned flags) {

@@ -8,8 +8,8 @@
 // object owns copies of its texts; null texts are stored as empty ones.
 //
 // Misuse that only a programming error produces is not an error object: it
-// is the plain integer 1 (`throw 1;`), which catch-all handlers treat like
-// any other failure.
+// raises EMisuse (misuse.h), which catch-all handlers treat like any other
+// failure.
 //
 // The application window and title are process-wide: the export command sets
 // them from the host before it shows anything; ShowMsgBox uses them as owner
@@ -60,6 +60,16 @@ class EMyLocaleException : public EMyExceptionBase {
 [[noreturn]] void RaiseOpenFileErr(const char* fileName, int errCode);
 [[noreturn]] void RaiseSeekErr(int seekOffset, int curStreamSize, const char* fileName,
                                int errCode);
+
+// What a caught failure says, for the lines added under a message's first
+// line: the error's text; for a foundation error also the file it names and
+// the system's text for its error code ("No space left on device (error
+// 28)"). One line each, without a trailing line break.
+std::string FailureReason(const std::exception& error);
+// The system's text of an error code with the code itself, "" for 0.
+std::string SystemErrorLine(int code);
+// SystemErrorLine of the "ErrCode=" line of a parameters text, "" without.
+std::string SystemErrorLineOf(const std::string& parameters);
 
 // Message box styles that callers pass to ShowMsgBox.
 constexpr unsigned kMsgInformation = 0x40;

@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/autostrings.h"
 #include "platform/fs.h"
 
@@ -43,8 +44,8 @@ std::string TTempFile::MakeName() {
   if (!platform::MakeTempFileName(folder, prefix, &name)) {
     name.clear();
     if (!PathExists(folder)) {
-      if (!platform::CreateDirectory(folder)) throw 1;
-      if (!platform::MakeTempFileName(folder, prefix, &name)) throw 1;
+      if (!platform::CreateDirectory(folder)) throw EMisuse("temporary folder cannot be made");
+      if (!platform::MakeTempFileName(folder, prefix, &name)) throw EMisuse("no temporary name in a new folder");
     }
   }
   FLastName = name.c_str();

@@ -24,7 +24,7 @@ class TTempFile {
                      bool absolute = false);
   // Creates an empty file of a new name in the folder and returns the name.
   // A missing folder is created (one level) first; when that or the second
-  // try fails, throws the integer 1. When the system refuses although the
+  // try fails, throws EMisuse. When the system refuses although the
   // folder exists, gives an empty name.
   std::string MakeName();
 

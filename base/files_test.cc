@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/autostrings.h"
 #include "base/streams.h"
 #include "base/test_support.h"
@@ -172,7 +173,7 @@ TEST(TTempFileTest, CreatesAMissingFolderOnce) {
   EXPECT_TRUE(PathExists(name));
 
   TTempFile tooDeep(scratch.File("a\\b\\c").c_str(), "~zq", true);
-  EXPECT_THROW(tooDeep.MakeName(), int) << "only one level is created";
+  EXPECT_THROW(tooDeep.MakeName(), EMisuse) << "only one level is created";
 }
 
 TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {

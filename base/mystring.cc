@@ -1,15 +1,22 @@
 #include "base/mystring.h"
 
 #include <algorithm>
+#include <cstdarg>
+#include <cstdio>
 #include <cstdint>
 #include <cstring>
+#include <vector>
+
+#include "base/misuse.h"
+#include "textops/ascii.h"
 
 namespace {
 
 const char kEmptyText[1] = {0};
 
+// The comparisons below work on unsigned bytes.
 inline unsigned char FoldAscii(unsigned char c) {
-  return (c >= 'A' && c <= 'Z') ? static_cast<unsigned char>(c + ('a' - 'A')) : c;
+  return static_cast<unsigned char>(textops::AsciiLower(static_cast<char>(c)));
 }
 
 inline bool SameChar(char a, char b, bool caseSensitive) {
@@ -425,7 +432,7 @@ bool TMyString::MatchWildcard(const char* pattern, bool caseSensitive) const {
 }
 
 void TMyString::Attach(char* buffer) {
-  if (buffer != nullptr && buffer == FText) throw 1;
+  if (buffer != nullptr && buffer == FText) throw EMisuse("Attach of the buffer held already");
   delete[] FText;
   FText = buffer;
 }
@@ -434,4 +441,45 @@ char* TMyString::Detach() {
   char* buffer = FText;
   FText = nullptr;
   return buffer;
+}
+
+size_t FindNoCase(const std::string& text, const std::string& what, size_t from) {
+  if (what.empty() || text.size() < what.size()) return std::string::npos;
+  // Pages are searched whole for short words: skip to the places where the
+  // first letter stands, in either case, before comparing the rest.
+  const char first = textops::AsciiLower(what[0]);
+  const char other =
+      (first >= 'a' && first <= 'z') ? static_cast<char>(first - ('a' - 'A')) : first;
+  const char* data = text.data();
+  const size_t last = text.size() - what.size();
+  for (size_t i = from; i <= last; ++i) {
+    if (first == other) {  // no other case: jump there
+      const void* hit = memchr(data + i, first, last + 1 - i);
+      if (!hit) break;
+      i = static_cast<size_t>(static_cast<const char*>(hit) - data);
+    } else if (data[i] != first && data[i] != other) {
+      continue;
+    }
+    size_t k = 1;
+    while (k < what.size() && textops::AsciiLower(data[i + k]) == textops::AsciiLower(what[k])) ++k;
+    if (k == what.size()) return i;
+  }
+  return std::string::npos;
+}
+
+std::string FormatText(const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  va_list again;
+  va_copy(again, args);
+  int size = vsnprintf(nullptr, 0, format, args);
+  va_end(args);
+  std::string text;
+  if (size > 0) {
+    std::vector<char> buffer(static_cast<size_t>(size) + 1);
+    vsnprintf(buffer.data(), buffer.size(), format, again);
+    text.assign(buffer.data(), static_cast<size_t>(size));
+  }
+  va_end(again);
+  return text;
 }

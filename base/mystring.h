@@ -101,7 +101,7 @@ class TMyString {
   bool MatchWildcard(const char* pattern, bool caseSensitive) const;
 
   // Takes ownership of buffer (allocated with new char[], zero-terminated),
-  // releasing the old one. Attaching the own buffer throws the integer 1.
+  // releasing the old one. Attaching the own buffer throws EMisuse.
   void Attach(char* buffer);
   // Gives up the buffer (may be null); the caller delete[]s it.
   char* Detach();
@@ -133,3 +133,12 @@ std::string ReplaceText(const std::string& text, const std::string& find,
                         const std::string& replacement, bool all = true);
 // Case-insensitive (ASCII) equality of platform strings.
 bool SameText(const std::string& a, const std::string& b);
+// Position of the first occurrence of what in text at or after from, ASCII
+// letters in any case; std::string::npos when there is none or what is empty.
+size_t FindNoCase(const std::string& text, const std::string& what, size_t from = 0);
+// printf into a text of any length.
+std::string FormatText(const char* format, ...)
+#if defined(__GNUC__)
+    __attribute__((format(printf, 1, 2)))
+#endif
+    ;

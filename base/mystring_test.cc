@@ -1,4 +1,5 @@
 #include "base/mystring.h"
+#include "base/misuse.h"
 
 #include <gtest/gtest.h>
 
@@ -363,12 +364,7 @@ TEST(TMyStringTest, AttachAndDetach) {
   char* buffer = new char[4]{'n', 'e', 'w', 0};
   s.Attach(buffer);
   EXPECT_STREQ(s.Text(), "new");
-  EXPECT_THROW(s.Attach(buffer), int);
-  try {
-    s.Attach(buffer);
-  } catch (int value) {
-    EXPECT_EQ(value, 1);
-  }
+  EXPECT_THROW(s.Attach(buffer), EMisuse);
   EXPECT_STREQ(s.Text(), "new") << "a refused Attach keeps the buffer";
   char* detached = s.Detach();
   EXPECT_EQ(detached, buffer);
@@ -431,6 +427,32 @@ TEST(StrFunctionsTest, ReplaceTextAndSameText) {
   EXPECT_TRUE(SameText("Index.HTML", "index.html"));
   EXPECT_FALSE(SameText("index.htm", "index.html"));
   EXPECT_FALSE(SameText("\xC4", "\xE4"));
+}
+
+TEST(FormatTextTest, FormatsTextsOfAnyLength) {
+  std::string longTitle(100000, 'x');
+  EXPECT_EQ(FormatText("%d-%s", 7, "ab"), "7-ab");
+  EXPECT_EQ(FormatText("(%s)", longTitle.c_str()), "(" + longTitle + ")");
+  EXPECT_EQ(FormatText("%s", ""), "");
+}
+
+TEST(StrFunctionsTest, FindNoCaseIgnoresAsciiCaseOnly) {
+  const struct {
+    const char* text;
+    const char* what;
+    size_t from;
+    size_t expected;
+  } cases[] = {
+      {"<HTML><Body>", "<body>", 0, 6},
+      {"abcABC", "abc", 1, 3},
+      {"abc", "", 0, std::string::npos},
+      {"ab", "abc", 0, std::string::npos},
+      {"x\xC9t\xE9", "\xE9", 0, 3},  // non-ASCII bytes compare as they are
+      {"x\xC9", "\xE9", 0, std::string::npos},
+      {"%a%%A%", "%A%", 1, 3},
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(FindNoCase(c.text, c.what, c.from), c.expected) << c.text << " / " << c.what;
 }
 
 }  // namespace

@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "platform/fs.h"
 #include "platform/window.h"
@@ -118,7 +119,7 @@ int TMyFileStream::GetSize() {
 }
 
 int TMyFileStream::seek(int offset, int origin) {
-  if (origin < 0 || origin > 2) throw 1;
+  if (origin < 0 || origin > 2) throw EMisuse("seek origin other than 0, 1 and 2");
   // From the end a positive offset counts backwards; the negation wraps
   // like the 32-bit value the system is given.
   const int32_t systemOffset =

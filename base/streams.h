@@ -33,7 +33,7 @@ class TMyStream {
   // Total size; the position is kept.
   virtual int GetSize();
   // origin 0 begin, 1 current, 2 end (a positive offset counts back from the
-  // end); the new position. Another origin throws the integer 1.
+  // end); the new position. Another origin throws EMisuse.
   virtual int seek(int offset, int origin) = 0;
   virtual bool Lock(int offset, int length, unsigned flags) { return true; }
   virtual bool Unlock(int offset, int length) { return true; }

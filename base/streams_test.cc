@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/test_support.h"
@@ -90,7 +91,7 @@ TEST_F(StreamsTest, SeekFromEachOrigin) {
   EXPECT_EQ(file.GetSize(), 100);
   EXPECT_EQ(file.GetPosition(), 37) << "GetSize keeps the position";
   for (int origin : {-1, 3}) {
-    EXPECT_THROW(file.seek(0, origin), int) << origin;
+    EXPECT_THROW(file.seek(0, origin), EMisuse) << origin;
   }
 }
 

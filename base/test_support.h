@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/streams.h"
 #include "testing/scratch_folder.h"
 
@@ -40,7 +41,7 @@ class TTestMemoryStream : public TMyStream {
     return Position;
   }
   int seek(int offset, int origin) override {
-    if (origin < 0 || origin > 2) throw 1;
+    if (origin < 0 || origin > 2) throw EMisuse("seek origin other than 0, 1 and 2");
     int base = origin == 0 ? 0 : origin == 1 ? Position : static_cast<int>(Bytes.size());
     Position = origin == 2 ? base - offset : base + offset;
     return Position;

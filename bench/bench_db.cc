@@ -7,6 +7,7 @@
 
 #include "grvdll/host_layout.h"
 #include "grvdll/sys.h"
+#include "host/json.h"
 
 namespace bench {
 
@@ -42,22 +43,8 @@ std::string Chunk(const std::string& type, const std::string& data) {
   return BigEndian32(static_cast<uint32_t>(data.size())) + body + BigEndian32(Crc32(body));
 }
 
-std::string JsonString(const std::string& text) {
-  std::string out = "\"";
-  for (unsigned char c : text) {
-    if (c == '"' || c == '\\') {
-      out += '\\';
-      out += static_cast<char>(c);
-    } else if (c < 0x20) {
-      char escape[8];
-      std::snprintf(escape, sizeof escape, "\\u%04x", c);
-      out += escape;
-    } else {
-      out += static_cast<char>(c);
-    }
-  }
-  return out + "\"";
-}
+// A JSON string literal of the manifest, as kyx reads them back.
+std::string JsonString(const std::string& text) { return kyxhost::json::Quote(text); }
 
 grv::EntryInfo Dated(const std::string& hint = "") {
   grv::EntryInfo info;

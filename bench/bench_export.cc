@@ -6,13 +6,16 @@
 #include <stdexcept>
 #include <memory>
 
+#include "addon/export_command.h"
+#include "base/autostrings.h"
 #include "engine/grv_wrapper.h"
 #include "grvdll/host_layout.h"
 #include "platform/dynlib.h"
-#include "platform/posix_host_api.h"
 #include "platform/window.h"
-#include "templpack/selfextract.h"
-#include "webgen/driver.h"
+#include "settings/settings.h"
+#include "testing/fake_host.h"
+#include "textops/ascii.h"
+#include "webgen/itemtree.h"
 
 const char kBenchDoneQuestion[] =
     "Successfully generated the Webloom. Do you wish to test it within your default web browser?";
@@ -21,28 +24,6 @@ namespace {
 
 // The host's progress messages, as kyx numbers them for the add-on.
 const unsigned kRangeMsg = 0x8150, kStepMsg = 0x8151;
-// Any nonzero value: the driver only hands it to the window system.
-const uintptr_t kMainWindow = 1;
-
-// The run in progress; the window system's functions report to it.
-TBenchExportReport* g_report = nullptr;
-
-intptr_t SendMessageHook(uintptr_t, unsigned message, uintptr_t wParam, intptr_t) {
-  if (!g_report) return 0;
-  if (message == kStepMsg) ++g_report->progressSteps;
-  // The last range message announces phase 3: one step per item.
-  if (message == kRangeMsg && wParam != 0) g_report->items = static_cast<int>(wParam);
-  return 0;
-}
-
-int MessageBoxHook(uintptr_t, const char*, const char* text, unsigned flags) {
-  std::string shown = text ? text : "";
-  if (g_report) g_report->messageBoxes.push_back(shown);
-  unsigned buttons = flags & 0x0F;
-  bool yesNo = buttons == platform::kMbYesNo || buttons == platform::kMbYesNoCancel;
-  if (shown == kBenchDoneQuestion) return platform::kIdNo;
-  return yesNo ? platform::kIdYes : platform::kIdOk;
-}
 
 // ---------------------------------------------------------------------------
 // Counting wrappers: each counts its call and passes it to the function the
@@ -53,12 +34,16 @@ struct TCounted {
   std::map<std::string, int64_t>* calls = nullptr;
   const std::function<std::string()>* stopWhen = nullptr;
   int64_t total = 0;
+  std::string stopped;  // why stopWhen ended the export
   void Count(const char* name) {
     if (!calls) return;
     ++(*calls)[name];
     if (stopWhen && *stopWhen && ++total % 256 == 0) {
       std::string why = (*stopWhen)();
-      if (!why.empty()) throw std::runtime_error(why);
+      if (!why.empty()) {
+        stopped = why;
+        throw std::runtime_error(why);
+      }
     }
   }
 };
@@ -153,64 +138,77 @@ void CountCallsOf(TGRV_DllWrapper& binding, std::map<std::string, int64_t>* call
   binding.grv_file_exportto = &CountFileExportTo;
 }
 
-// Everything one run holds, released in reverse order of creation.
-class TRun {
+// The host's side of one run, released in reverse order of creation: the
+// test library's fake host (its main window counts the progress messages
+// into the report as they come, so that stopWhen sees them; the final
+// question is answered No, so no browser starts), the engine library it
+// loaded and the database it opened with a binding of its own, as kyx
+// export has them when it calls the export command.
+class THost {
  public:
-  explicit TRun(TBenchExportReport* report) {
-    g_report = report;
-    KyxWindowSystem system = {};
-    system.send_message = &SendMessageHook;
-    system.is_window = [](uintptr_t) { return 1; };
-    system.message_box = &MessageBoxHook;
-    system_ = system;
-    platform::SetPosixWindowSystem(&system_);
+  explicit THost(TBenchExportReport* report) : FHost({platform::kIdNo}), FReport(report) {
+    FHost.SetMessageHandler([report](unsigned message, uintptr_t wParam, intptr_t) -> intptr_t {
+      if (message == kStepMsg) ++report->progressSteps;
+      // The last range message announces phase 3: one step per item.
+      if (message == kRangeMsg && wParam != 0) report->items = static_cast<int>(wParam);
+      return 0;
+    });
   }
-  ~TRun() {
-    if (engine_) {
-      if (pack_) engine_->grv_close(pack_);
-      if (db_) engine_->grv_close(db_);
-    }
-    SetCurrentTemplPackHandle(0);
+  ~THost() {
+    // The binding the command left current would go at the next command;
+    // there is none, and the engine library goes now.
+    delete CurrentGrvBinding();
     SetCurrentGrvBinding(nullptr);
-    engine_.reset();
     g_counted.calls = nullptr;
     g_counted.stopWhen = nullptr;
+    if (db_) engine_->grv_close(db_);
+    engine_.reset();
     if (module_) platform::FreeLibrary(module_);
-    platform::SetPosixWindowSystem(nullptr);
-    g_report = nullptr;
   }
-  TRun(const TRun&) = delete;
-  TRun& operator=(const TRun&) = delete;
+  THost(const THost&) = delete;
+  THost& operator=(const THost&) = delete;
 
-  bool Start(const TBenchExportArgs& args, TBenchExportReport* report) {
+  // The texts of the message boxes shown so far into the report.
+  void ReportBoxes() {
+    for (const kyxtest::ShownBox& box : FHost.Boxes()) FReport->messageBoxes.push_back(box.text);
+  }
+
+  // Loads the engine and opens the database; the parameter block of an
+  // export of it into *params.
+  bool Start(const TBenchExportArgs& args, TBenchExportReport* report, std::string* params) {
     std::string error;
     module_ = platform::LoadLibrary(args.engineLibrary, &error);
     if (!module_) return Fail(report, "cannot load " + args.engineLibrary + ": " + error);
     engine_.reset(new TGRV_DllWrapper(module_));
-    if (args.countEngineCalls) {
-      CountCallsOf(*engine_, &report->engineCalls);
-      g_counted.stopWhen = &args.stopWhen;
-      g_counted.total = 0;
-    }
-    SetCurrentGrvBinding(engine_.get());
-
     db_ = engine_->grv_open_ex(args.databaseFile.c_str(), 1, 0, 0);
     if (!db_)
       return Fail(report, "cannot open " + args.databaseFile + ": " + EngineErrorText(*engine_));
-    if (engine_->grv_islocked(db_)) return Fail(report, args.databaseFile + " is locked");
-
-    __TPackFileEntry entry;
-    if (!FindPackEntry(args.addonFile, kTemplPackName, entry))
-      return Fail(report, args.addonFile + " holds no template pack");
-    pack_ = engine_->grv_open_ex(args.addonFile.c_str(), 1, 0, entry.Position);
-    if (!pack_) return Fail(report, "cannot open the template pack of " + args.addonFile);
-    SetCurrentTemplPackHandle(pack_);
+    // The selected item, as kyx selects it by default: the first top-level
+    // item.
+    TAutoStrings topLevel;
+    if (ResolveScopePaths("", *engine_, db_, topLevel) == 0)
+      return Fail(report, args.databaseFile + " holds no items");
     mkdir(args.outputFolder.c_str(), 0777);
+
+    const struct {
+      const char* key;
+      std::string value;
+    } lines[] = {
+        {"MainWindow.HWND", std::to_string(FHost.Window())},
+        {"MainWindow.WM_PROGRESS_RANGE", std::to_string(kRangeMsg)},
+        {"MainWindow.WM_PROGRESS_CONTROL", std::to_string(kStepMsg)},
+        {"Application.VersionNum", std::to_string(0x04080000)},
+        {"Database.HANDLE", std::to_string(db_)},
+        {"Database.FullPath", textops::WithBackslashes(args.databaseFile)},
+        {"Database.ItemLinksFile", grv::kItemLinksPath},
+        {"TreeView.CurNode_GrvPath", topLevel.Get(0)},
+        {"grvdll.HINSTANCE", std::to_string(module_)},
+        {"AddonDLL.FullPath", args.addonFile},
+    };
+    params->clear();
+    for (const auto& line : lines) *params += std::string(line.key) + "=" + line.value + "\n";
     return true;
   }
-
-  TGRV_DllWrapper& engine() { return *engine_; }
-  GrvHandle db() const { return db_; }
 
  private:
   static bool Fail(TBenchExportReport* report, const std::string& problem) {
@@ -218,19 +216,12 @@ class TRun {
     return false;
   }
 
-  KyxWindowSystem system_;
+  kyxtest::FakeHost FHost;
+  TBenchExportReport* FReport;
   platform::ModuleRef module_ = 0;
   std::unique_ptr<TGRV_DllWrapper> engine_;
   GrvHandle db_ = 0;
-  GrvHandle pack_ = 0;
 };
-
-// The core's form of a native path.
-std::string CorePath(std::string path) {
-  for (char& c : path)
-    if (c == '/') c = '\\';
-  return path;
-}
 
 }  // namespace
 
@@ -242,18 +233,34 @@ int64_t TBenchExportReport::EngineCallTotal() const {
 
 bool RunBenchExport(const TBenchExportArgs& args, TBenchExportReport* report) {
   *report = TBenchExportReport();
-  try {
-    TRun run(report);
-    if (!run.Start(args, report)) return false;
-    report->generated =
-        GenerateTreeWeb(kMainWindow, kRangeMsg, kStepMsg, run.engine(), run.db(), "",
-                        CorePath(args.outputFolder), CorePath(args.databaseFile),
-                        grv::kItemLinksPath);
-  } catch (const std::exception& e) {
-    report->problem = std::string("the export failed: ") + e.what();
+  // The user's choices of an export of the whole database into the output
+  // folder, stored as the options dialog stores them (kyx export --all
+  // --out does the same); the dialog then confirms them as they are.
+  SetTargetFolder(textops::WithBackslashes(args.outputFolder));
+  SetExportRange(1);
+
+  THost host(report);
+  std::string params;
+  if (!host.Start(args, report, &params)) return false;
+  TExportCommandHooks hooks;
+  if (args.countEngineCalls) {
+    hooks.bound = [&](TGRV_DllWrapper& binding) {
+      CountCallsOf(binding, &report->engineCalls);
+      g_counted.stopWhen = &args.stopWhen;
+      g_counted.total = 0;
+      g_counted.stopped.clear();
+    };
+  }
+  char result[64] = {};
+  report->generated = RunExportCommand(params.c_str(), result, hooks) == 0;
+  host.ReportBoxes();
+  if (!g_counted.stopped.empty()) {
+    report->problem = g_counted.stopped;
     return false;
-  } catch (...) {
-    report->problem = "the export failed";
+  }
+  if (!report->generated) {
+    report->problem = "the export command stopped";
+    for (const std::string& box : report->messageBoxes) report->problem += "; " + box;
     return false;
   }
   return true;

@@ -1,20 +1,25 @@
-// One whole-database export run the way the export command runs it, for the
-// benchmark and for the scaling test: the engine library loaded and bound by
-// name, the database and the template pack appended to the add-on's file
-// opened through it, the binding and the pack made current, then the
-// generation driver over the entire database into an output folder. Message
-// boxes are answered by a window system of our own (No to the final
-// question, so no browser starts; the first button otherwise) and recorded;
-// progress messages are counted.
+// One whole-database export, for the benchmark and for the scaling test, run
+// through the add-on's export command itself (RunExportCommand, the body of
+// the export a host calls): this side plays the host only. It loads the
+// engine library, opens the database, stores the choices of an export of
+// the entire database into the output folder (target folder and range, as
+// kyx export --all --out does) and calls the command with the parameter
+// block a host passes; the command binds the engine, finds and opens the
+// template pack appended to the add-on's file, confirms the options (the
+// dialog's batch form on Linux) and runs the generation driver. The host's
+// window is the test library's fake host: message boxes are recorded and
+// answered (No to the first, the final question of a run without other
+// boxes, so no browser starts), progress messages counted as they come.
 //
-// Settings come from the user's store as in a real export: run it with
-// XDG_CONFIG_HOME set to a folder of its own to get the defaults.
+// Every other setting comes from the user's store as in a real export: run
+// it with XDG_CONFIG_HOME set to a folder of its own to get the defaults
+// (and to keep the target folder it stores out of the user's settings).
 //
 // Optionally every engine call is counted (by function) through wrappers
 // put in place of the binding's functions, so that a test can see how many
 // calls an export makes per item.
 //
-// POSIX only (the window system is the host table of posix_host_api.h).
+// POSIX only (the fake host is the window table of posix_host_api.h there).
 #pragma once
 #include <cstdint>
 #include <functional>
@@ -36,7 +41,7 @@ struct TBenchExportArgs {
 
 struct TBenchExportReport {
   std::string problem;  // why the export could not be run; empty when it ran
-  bool generated = false;  // GenerateTreeWeb's result
+  bool generated = false;  // the export command completed (returned 0)
   int items = 0;           // the phase 3 range: the number of exported items
   int progressSteps = 0;
   std::vector<std::string> messageBoxes;  // texts, in order
@@ -45,7 +50,8 @@ struct TBenchExportReport {
 };
 
 // Runs the export; false with report->problem when it could not be started
-// (library, database or pack missing) or the driver raised an error.
+// (library or database missing), the command stopped (its message boxes
+// are in the problem), or stopWhen ended it.
 bool RunBenchExport(const TBenchExportArgs& args, TBenchExportReport* report);
 
 // The final question of a completed export.

@@ -1,6 +1,6 @@
 // The export's work must grow linearly with the number of items: a whole
 // export of the benchmark notebook (bench_db.h) at two sizes ten times apart,
-// run as the export command runs it (bench_export.h), compared per item, in
+// run through the export command itself (bench_export.h), compared per item, in
 // each of its shapes: the tree of fanout 10, a chain as deep as it has items
 // (where a cost per level of the item's path, such as resolving or
 // rebuilding the whole path level by level on every engine call, makes the
@@ -9,10 +9,10 @@
 //
 // What is compared: the storage engine calls (through counting wrappers on
 // the binding), the existence checks and whole-folder reads of the file
-// layer (its work counters), and the CPU time of the process. Any of the
-// lookups that used to be linear scans (items, links, the script tree's
-// enumeration), the probing of numbered page names, a file layer that reads
-// a large output folder again, or an engine that answers in more than
+// layer (its work counters), and the CPU time of the process. A lookup by
+// linear scan (of the items, the links, the script tree's enumeration),
+// probing numbered page names from 1 each time, a file layer that reads a
+// large output folder again, or an engine that answers in more than
 // constant or logarithmic time makes the per-item figures of the larger
 // export grow about tenfold; linear work keeps them level. The limits leave
 // room for what legitimately grows (longer paths, deeper trees) and for a

@@ -11,8 +11,10 @@
 #
 # Included by the top-level CMakeLists.txt before the folders, so that the
 # fuzz build compiles everything with the sanitizer flags.
-# The folders the readers live in and what they build on.
-set(KYX_FUZZ_DIRS textops rtf platform base engine templpack options webgen addon grvdll host templates)
+# The folders the readers live in and what they build on: every folder of
+# the order but the tests and the test library.
+set(KYX_FUZZ_DIRS ${KYX_ALL_DIRS})
+list(REMOVE_ITEM KYX_FUZZ_DIRS testing tests bench)
 set(KYX_FUZZ_MISSING "")
 foreach(dir ${KYX_FUZZ_DIRS})
   if(NOT dir IN_LIST KYX_DIRS)

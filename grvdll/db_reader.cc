@@ -5,6 +5,7 @@
 
 #include "grvdll/engine_error.h"
 #include "grvdll/engine_path.h"
+#include "textops/ascii.h"
 
 namespace grv {
 
@@ -37,7 +38,7 @@ uint64_t Database::NameHash(Index folder, std::string_view name) {
   uint64_t h = 1469598103934665603ull;
   auto mix = [&h](unsigned char c) { h = (h ^ c) * 1099511628211ull; };
   for (int shift = 0; shift < 32; shift += 8) mix(static_cast<unsigned char>(folder >> shift));
-  for (char c : name) mix(static_cast<unsigned char>(c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c));
+  for (char c : name) mix(static_cast<unsigned char>(textops::AsciiLower(c)));
   return h;
 }
 
@@ -47,7 +48,7 @@ size_t Database::Slot(Index folder, std::string_view name) const {
     Index i = slots_[at];
     if (i == kNone) return at;
     const EntryRecord& r = nodes_[i].record;
-    if (r.parent == folder && EqualsIgnoreCase(std::string_view(Name(i), r.nameLength), name))
+    if (r.parent == folder && textops::AsciiEqualNoCase(std::string_view(Name(i), r.nameLength), name))
       return at;
   }
 }

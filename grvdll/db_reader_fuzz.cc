@@ -10,6 +10,7 @@
 #include "grvdll/db_format.h"
 #include "grvdll/db_reader.h"
 #include "grvdll/engine_error.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -23,9 +24,7 @@ class CountingSink : public grv::ByteSink {
 };
 
 std::string Shouted(std::string path) {
-  for (char& c : path) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
+  for (char& c : path) c = textops::AsciiUpper(c);
   return path;
 }
 

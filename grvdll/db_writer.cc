@@ -5,6 +5,7 @@
 #include "grvdll/engine_error.h"
 #include "grvdll/engine_path.h"
 #include "grvdll/sys.h"
+#include "textops/ascii.h"
 
 namespace grv {
 
@@ -62,7 +63,7 @@ DbWriter::DbWriter() : startTime_(sys::LocalTimeNow()) {
 
 std::string DbWriter::Key(Id parent, std::string_view name) {
   std::string key(reinterpret_cast<const char*>(&parent), sizeof parent);
-  key += FoldCase(name);
+  key += textops::AsciiLowered(name);
   return key;
 }
 

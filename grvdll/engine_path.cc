@@ -3,7 +3,6 @@
 namespace grv {
 
 namespace {
-char Lower(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c - 'A' + 'a') : c; }
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 }  // namespace
 
@@ -17,20 +16,6 @@ std::vector<std::string_view> SplitEnginePath(std::string_view path) {
     if (i > start) names.push_back(path.substr(start, i - start));
   }
   return names;
-}
-
-std::string FoldCase(std::string_view text) {
-  std::string out(text);
-  for (char& c : out) c = Lower(c);
-  return out;
-}
-
-bool EqualsIgnoreCase(std::string_view a, std::string_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i) {
-    if (Lower(a[i]) != Lower(b[i])) return false;
-  }
-  return true;
 }
 
 std::string CheckEntryName(std::string_view name) {

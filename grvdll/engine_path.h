@@ -3,7 +3,8 @@
 // web page's link into a sub-folder of its item ("img/logo.gif") resolves.
 // Empty levels (leading, trailing or doubled separators) are ignored, so
 // "\Organizer\data\" and "Organizer\data" name the same folder. Names compare
-// without regard to letter case (ASCII letters; other bytes as they are).
+// without regard to letter case (ASCII letters; other bytes as they are:
+// textops/ascii.h).
 #pragma once
 #include <string>
 #include <string_view>
@@ -12,10 +13,6 @@
 namespace grv {
 
 std::vector<std::string_view> SplitEnginePath(std::string_view path);
-
-// ASCII letters lower-cased, every other byte unchanged.
-std::string FoldCase(std::string_view text);
-bool EqualsIgnoreCase(std::string_view a, std::string_view b);
 
 // Empty when name may name an entry; otherwise what is wrong with it.
 // Names that could never be looked up are refused: empty, "." and "..",

@@ -31,14 +31,6 @@ TEST(EnginePath, Split) {
   for (const Case& c : cases) EXPECT_EQ(Joined(SplitEnginePath(c.path)), c.names) << c.path;
 }
 
-TEST(EnginePath, CaseFolding) {
-  EXPECT_EQ(FoldCase("Home NEWS 12 \xC4"), "home news 12 \xC4");
-  EXPECT_TRUE(EqualsIgnoreCase("Organizer", "oRGANIZER"));
-  EXPECT_FALSE(EqualsIgnoreCase("Organizer", "Organize"));
-  EXPECT_FALSE(EqualsIgnoreCase("\xC4", "\xE4")) << "only ASCII letters fold";
-  EXPECT_FALSE(EqualsIgnoreCase("[", "{")) << "no folding of punctuation";
-}
-
 TEST(EnginePath, GoodNames) {
   for (const char* name :
        {"Home", "_~_~_notes.rtf", "a b", "...", ".hidden", "\xC3\xA9t\xC3\xA9"}) {

@@ -5,11 +5,11 @@
 // of the engine calls the system.
 //
 // Paths given to ToNativePath are 8-bit texts with backslashes, as the host
-// passes them. Windows takes them as they are. On POSIX backslashes become
-// slashes and every component that exists is matched without regard to
-// letter case, as Windows would, through a per-process index of folder
-// names (folder_index_posix.h) that keeps up with changes, so that writing
-// many files into one large folder does not list it again for every file.
+// passes them. Windows takes them as they are. On POSIX they go through the
+// name index's resolver (nameindex/resolve_posix.h): backslashes become
+// slashes and every name that exists is matched without regard to letter
+// case, as Windows would. The folders and files this layer makes or removes
+// are told to that index.
 //
 // Every other function takes a native path. Failures return false and leave
 // the system's error code for LastErrorCode() (errno / GetLastError()).
@@ -72,15 +72,16 @@ class AtomicFile {
   // (the empty file a temporary name reserves, which is where an export
   // usually goes): that one is written in place, Commit only closes it, and
   // without a Commit it is cut back to empty, so a failure still leaves it as
-  // it was. This saves renaming a new file over it, which on ext4 starts
-  // writing the file's data to disk at once (and later frees those blocks
-  // again when the temporary file goes). Windows: Create.
+  // it was. Writing in place, not renaming a new file over the target,
+  // because on ext4 such a rename pushes the file's data to disk at once.
+  // Windows: Create.
   bool CreateInPlaceIfEmpty(const std::string& nativeTarget);
   // As Create, for a target that is not there: it is made under its own name
   // at once (exclusively: an entry that appeared meanwhile is left alone and
   // Create used instead), Commit only closes it, and without a Commit it is
-  // removed again. This saves the rename, whose cost on ext4 grows with the
-  // size of the folder. Windows: Create.
+  // removed again. No rename, because on ext4 a rename's cost grows with the
+  // size of the folder, and nobody else expects the new name's contents yet.
+  // Windows: Create.
   bool CreateNew(const std::string& nativeTarget);
   bool Write(const void* data, size_t size);
   bool WriteAt(uint64_t offset, const void* data, size_t size);

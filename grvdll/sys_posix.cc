@@ -12,29 +12,13 @@
 #include <cstring>
 #include <ctime>
 
-#include "grvdll/folder_index_posix.h"
 #include "grvdll/sys.h"
+#include "nameindex/resolve_posix.h"
 
 namespace grv {
 namespace sys {
 
 namespace {
-
-void SplitFolderAndName(const std::string& path, std::string* folder, std::string* name) {
-  size_t slash = path.find_last_of('/');
-  if (slash == std::string::npos) {
-    *folder = ".";
-    *name = path;
-  } else {
-    *folder = slash == 0 ? "/" : path.substr(0, slash);
-    *name = path.substr(slash + 1);
-  }
-}
-
-bool Exists(const std::string& path) {
-  struct stat st;
-  return lstat(path.c_str(), &st) == 0;
-}
 
 void ToTime(const struct timespec& when, TimeRecord* out) {
   struct tm local;
@@ -51,6 +35,21 @@ void ToTime(const struct timespec& when, TimeRecord* out) {
 }
 
 int Fd(intptr_t handle) { return static_cast<int>(handle); }
+
+// One change this process makes to the entry at a native path, told to the
+// name index: the folder's stamp is taken before the change, Done notes it.
+class FolderChange {
+ public:
+  explicit FolderChange(const std::string& nativePath) {
+    nameindex::SplitNative(nativePath, &folder_, &name_);
+    before_ = nameindex::ProcessIndex().StampUnlessWatched(folder_);
+  }
+  void Done(bool added) { nameindex::ProcessIndex().Changed(folder_, before_, name_, added); }
+
+ private:
+  std::string folder_, name_;
+  nameindex::FolderIndex::Stamp before_;
+};
 
 }  // namespace
 
@@ -78,86 +77,19 @@ int LastErrorCode() { return errno; }
 
 std::string DescribeError(int code) { return code == 0 ? "no system error" : strerror(code); }
 
-namespace {
-EntryKind KindOfStatus(const struct stat& st) {
-  return S_ISDIR(st.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
-}
-
-// Every component that is not there as written is looked up in its folder's
-// index; nothing below a missing folder can exist.
-std::string WalkToNative(const std::string& p) {
-  std::string out = p[0] == '/' ? "/" : "";
-  bool resolving = true;
-  size_t i = 0;
-  while (i < p.size()) {
-    size_t start = p.find_first_not_of('/', i);
-    if (start == std::string::npos) break;
-    size_t end = p.find('/', start);
-    if (end == std::string::npos) end = p.size();
-    std::string name = p.substr(start, end - start);
-    i = end;
-    if (resolving && name != "." && name != ".." && !Exists(out + name)) {
-      std::string folder = out.empty() ? "." : out == "/" ? out : out.substr(0, out.size() - 1);
-      std::string real = TheFolderIndex().Lookup(folder, name);
-      if (real.empty()) {
-        resolving = false;
-      } else {
-        name = real;
-      }
-    }
-    out += name;
-    if (end < p.size()) out += '/';
-  }
-  return out;
-}
-}  // namespace
-
 std::string ToNativePath(const std::string& path, PathFacts* facts) {
-  PathFacts ignored;
-  if (!facts) facts = &ignored;
-  *facts = PathFacts();
-  std::string p = path;
-  std::replace(p.begin(), p.end(), '\\', '/');
-  if (p.empty()) return p;
-  bool plain = p.find("/./") == std::string::npos && p.find("/../") == std::string::npos &&
-               p.find("//") == std::string::npos && p.back() != '/';
-  struct stat st;
-  // A name in a folder whose index a watch keeps exact (the output folder of
-  // an export): the index tells which spelling is there, and a new name
-  // costs no search of the folder on disk.
-  size_t slash = p.find_last_of('/');
-  std::string real;
-  if (plain && slash != std::string::npos && slash > 0 &&
-      p.compare(slash + 1, std::string::npos, "..") != 0 &&
-      p.compare(slash + 1, std::string::npos, ".") != 0) {
-    std::string folder = p.substr(0, slash), leaf = p.substr(slash + 1);
-    FolderIndex& index = TheFolderIndex();
-    // The name as given, when the index holds it and it is there, is the
-    // answer; otherwise the index after the waiting events.
-    bool watched = index.LookupWatched(folder, leaf, &real, true);
-    if (watched && real == leaf && stat(p.c_str(), &st) == 0) {
-      facts->kind = KindOfStatus(st);
-      facts->folderThere = true;
-      return p;
-    }
-    if (watched && (real != leaf || index.LookupWatched(folder, leaf, &real))) {
-      facts->folderThere = true;
-      if (real.empty()) return p;
-      std::string out = folder + "/" + real;
-      if (stat(out.c_str(), &st) == 0) facts->kind = KindOfStatus(st);
-      return out;
+  nameindex::Resolved r = nameindex::Resolve(path);
+  if (facts) {
+    *facts = PathFacts();
+    facts->folderThere = r.folderThere;
+    // What resolving found, unless it is a link (whose target counts).
+    if (r.exists && r.haveStatus && !S_ISLNK(r.status.st_mode)) {
+      facts->kind = S_ISDIR(r.status.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+    } else if (r.exists) {
+      facts->kind = KindOf(r.path);
     }
   }
-  // A path that is there as written (every export into a temporary file)
-  // needs no walk; the walk would keep every name of it as it is.
-  if (plain && stat(p.c_str(), &st) == 0) {
-    facts->kind = KindOfStatus(st);
-    facts->folderThere = true;
-    return p;
-  }
-  std::string out = WalkToNative(p);
-  if (facts != &ignored && stat(out.c_str(), &st) == 0) facts->kind = KindOfStatus(st);
-  return out;
+  return r.path;
 }
 
 ReadOnlyFile::~ReadOnlyFile() {
@@ -218,22 +150,20 @@ AtomicFile::~AtomicFile() {
     close(Fd(handle_));
   }
   if (!temp_.empty() && !committed_) unlink(temp_.c_str());
-  if (madeNew_ && !committed_ && unlink(target_.c_str()) == 0) {
-    std::string folder, name;
-    SplitFolderAndName(target_, &folder, &name);
-    TheFolderIndex().NoteRemoved(folder, name);
+  if (madeNew_ && !committed_) {
+    FolderChange change(target_);
+    if (unlink(target_.c_str()) == 0) change.Done(false);
   }
 }
 
 bool AtomicFile::CreateNew(const std::string& nativeTarget) {
+  FolderChange change(nativeTarget);
   int fd = open(nativeTarget.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
   if (fd < 0) return errno == EEXIST && Create(nativeTarget);
   handle_ = fd;
   target_ = nativeTarget;
   inPlace_ = madeNew_ = true;
-  std::string folder, name;
-  SplitFolderAndName(target_, &folder, &name);
-  TheFolderIndex().NoteCreated(folder, name);
+  change.Done(true);
   return true;
 }
 
@@ -310,25 +240,25 @@ bool AtomicFile::Commit(bool durable) {
     committed_ = true;
     return true;
   }
+  FolderChange change(target_);
   if (rename(temp_.c_str(), target_.c_str()) != 0) return false;
   committed_ = true;
-  std::string folder, name;
-  SplitFolderAndName(target_, &folder, &name);
   // The rename is durable only once the folder is on disk too.
+  std::string folder, name;
+  nameindex::SplitNative(target_, &folder, &name);
   int dirFd = durable ? open(folder.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC) : -1;
   if (dirFd >= 0) {
     fsync(dirFd);
     close(dirFd);
   }
-  TheFolderIndex().NoteCreated(folder, name);
+  change.Done(true);
   return true;
 }
 
 bool MakeFolder(const std::string& nativePath) {
+  FolderChange change(nativePath);
   if (mkdir(nativePath.c_str(), 0777) != 0) return false;
-  std::string folder, name;
-  SplitFolderAndName(nativePath, &folder, &name);
-  TheFolderIndex().NoteCreated(folder, name);
+  change.Done(true);
   return true;
 }
 

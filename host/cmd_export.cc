@@ -13,7 +13,7 @@
 #include "host/host_session.h"
 #include "host/host_window.h"
 #include "host/parameter_block.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 
 namespace kyxhost {
 namespace {
@@ -34,21 +34,22 @@ void Check(bool written, const char* name) {
 // The options that match a setting, written before the add-on reads them.
 void WriteSettings(const ExportRequest& r, const std::string& targetFolder) {
   if (!targetFolder.empty())
-    Check(SetPathHistory_Webloom(CorePath(targetFolder)), "PathHistory_Webloom");
+    Check(SetTargetFolder(CorePath(targetFolder)), "PathHistory_Webloom");
   if (r.entireDatabase)
-    Check(SetLoomwebExprotRange(*r.entireDatabase ? 1 : 0), "LoomwebExprotRange");
-  if (r.aboveBelow) Check(SetLoomwebAboveBelow(*r.aboveBelow), "LoomwebAboveBelow");
+    Check(SetExportRange(*r.entireDatabase ? 1 : 0), "LoomwebExprotRange");
+  if (r.aboveBelow) Check(SetFramesAboveBelow(*r.aboveBelow), "LoomwebAboveBelow");
   if (r.keepRtfFormatting)
-    Check(SetLoomwebKeepRTFFormatting(*r.keepRtfFormatting), "LoomwebKeepRTFFormatting");
+    Check(SetKeepRtfFormatting(*r.keepRtfFormatting), "LoomwebKeepRTFFormatting");
   if (r.builtinConverter)
-    Check(SetLoomwebBuiltinConverter(*r.builtinConverter), "LoomwebBuiltinConverter");
+    Check(SetBuiltinConverter(*r.builtinConverter), "LoomwebBuiltinConverter");
+  if (r.search) Check(SetSearch(*r.search), "LoomwebSearch");
   if (r.simpleOutline) {
     // The add-on only reads this one; the host writes it into the same key.
     TRegEx_HKCU key(kSettingsKeyPath, true);
     Check(key.WriteBool("LoomwebSimple", *r.simpleOutline), "LoomwebSimple");
   }
   if (!r.styleFile.empty())
-    Check(SetLoomwebStyleSheet(ReadWholeFile(r.styleFile, "style sheet")), "LoomwebStyleSheet");
+    Check(SetCustomStyleSheet(ReadWholeFile(r.styleFile, "style sheet")), "LoomwebStyleSheet");
 }
 
 HostSessionOptions SessionOptions(const ExportRequest& r) {
@@ -125,12 +126,14 @@ int Cmd_export(CommandContext& ctx) {
   // The folder the export wrote into is the one the dialog stored. The
   // add-on also returns 0 when the generator stopped early (no templates,
   // nothing to export), so kyx looks before it points there.
-  const std::string index = NativePath(JoinedIndexPath(GetPathHistory_Webloom()));
+  const std::string index = NativePath(JoinedIndexPath(GetTargetFolder()));
   std::error_code missing;
   if (std::filesystem::is_regular_file(index, missing))
     ctx.out << "The website is at " << index << "\n";
-  else
+  else {
     ctx.err << "kyx export: the export completed, but wrote no " << index << "\n";
+    return 1;
+  }
   return 0;
 }
 

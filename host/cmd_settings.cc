@@ -22,7 +22,7 @@
 
 #include "host/command.h"
 #include "host/json.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 

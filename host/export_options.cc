@@ -34,6 +34,9 @@ const ExportOption kExportOptions[] = {
     {Id::kBuiltinConverter, "--builtin-converter", nullptr, "LoomwebBuiltinConverter",
      "formatted notes through the built-in converter, also where a word processor is "
      "installed (LoomwebBuiltinConverter 1)"},
+    {Id::kNoSearch, "--no-search", nullptr, "LoomwebSearch",
+     "no search box and no search index; pages carry their style and menu script themselves "
+     "(LoomwebSearch 0; default 1)"},
     {Id::kStyle, "--style", "FILE", "LoomwebStyleSheet",
      "the custom style sheet: the file's contents (LoomwebStyleSheet)"},
     {Id::kOpen, "--open", nullptr, nullptr,
@@ -133,6 +136,7 @@ void Apply(const ExportOption& row, const std::string& v, ExportRequest& r) {
     case Id::kWord: SetOnce(row, true, r.keepRtfFormatting); break;
     case Id::kNoWord: SetOnce(row, false, r.keepRtfFormatting); break;
     case Id::kBuiltinConverter: r.builtinConverter = true; break;
+    case Id::kNoSearch: r.search = false; break;
     case Id::kStyle: r.styleFile = v; break;
     case Id::kOpen: r.open = true; break;
     case Id::kAnswers: {

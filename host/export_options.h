@@ -25,6 +25,7 @@ struct ExportRequest {
   std::optional<bool> simpleOutline;      // LoomwebSimple
   std::optional<bool> keepRtfFormatting;  // LoomwebKeepRTFFormatting
   std::optional<bool> builtinConverter;   // LoomwebBuiltinConverter
+  std::optional<bool> search;             // LoomwebSearch
   std::string styleFile;                  // LoomwebStyleSheet from this file
   // The host and its user.
   bool open = false;
@@ -41,7 +42,7 @@ struct ExportRequest {
 };
 
 enum class ExportOptionId {
-  kItem, kOut, kAll, kBranch, kRows, kCols, kOutline, kTree, kWord, kNoWord, kBuiltinConverter,
+  kItem, kOut, kAll, kBranch, kRows, kCols, kOutline, kTree, kWord, kNoWord, kBuiltinConverter, kNoSearch,
   kStyle, kOpen,
   kAnswers, kLog, kAddon, kHostVersion, kInteractive, kDialog, kKeys, kTranslations, kParam,
   kHelp,

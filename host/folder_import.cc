@@ -9,6 +9,7 @@
 #include "grvdll/sys.h"
 #include "host/command.h"
 #include "host/host_files.h"
+#include "textops/ascii.h"
 
 namespace kyxhost {
 
@@ -54,7 +55,7 @@ class Importer {
                          ": " + grv::sys::DescribeError(code));
     }
     std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) {
-      std::string fa = grv::FoldCase(a.name), fb = grv::FoldCase(b.name);
+      std::string fa = textops::AsciiLowered(a.name), fb = textops::AsciiLowered(b.name);
       return fa != fb ? fa < fb : a.name < b.name;
     });
     return items;
@@ -108,7 +109,7 @@ class Importer {
 
   static const FolderItem* Find(const std::vector<FolderItem>& entries, const char* name) {
     for (const FolderItem& e : entries) {
-      if (e.kind == FolderItem::kFile && grv::EqualsIgnoreCase(e.name, name)) return &e;
+      if (e.kind == FolderItem::kFile && textops::AsciiEqualNoCase(e.name, name)) return &e;
     }
     return nullptr;
   }

@@ -49,9 +49,10 @@ int ShellOpenOfHost(const char* file) {
   pid_t pid = fork();
   if (pid < 0) return 0;
   if (pid == 0) {
+    // A session of its own, taken before kyx waits for this process: the
+    // browser stays when kyx's terminal goes, even if that happens at once.
+    setsid();
     if (fork() == 0) {
-      // A session of its own: the browser stays when kyx's terminal goes.
-      setsid();
       execlp("xdg-open", "xdg-open", path.c_str(), static_cast<char*>(nullptr));
       _exit(127);
     }

@@ -7,7 +7,7 @@
 // dialog as a user sees it (caption, text, buttons and icon; the options
 // dialog's fields) and presses the button the session chooses with a
 // WM_COMMAND, as clicking it does. Nothing in the add-on knows about it.
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <io.h>
 

@@ -1,6 +1,6 @@
 #include "options/dialog_controls.h"
 
-#include <cctype>
+#include "textops/ascii.h"
 
 const char* const kDialogPageCaptions[3] = {"General", "Style", "About"};
 
@@ -94,7 +94,7 @@ char AcceleratorOf(const char* caption) {
       ++p;
       continue;
     }
-    return p[1] ? static_cast<char>(std::tolower(static_cast<unsigned char>(p[1]))) : 0;
+    return p[1] ? textops::AsciiLower(p[1]) : 0;
   }
   return 0;
 }

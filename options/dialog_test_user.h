@@ -10,7 +10,7 @@
 #include <string>
 
 #include "options/dialog_controls.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
 #include "testing/fake_host.h"
 #include "testing/scratch_folder.h"

@@ -8,11 +8,11 @@
 #include "base/files.h"
 #include "base/shell.h"
 #include "options/dialog_fields.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "templpack/selfextract.h"
-#include "webgen/templates.h"
+#include "templpack/template_files.h"
 #include "webloom_version.h"
 
 // The same line as the version resources of the files that ship.
@@ -93,11 +93,11 @@ TDlgBox_CustomTreeWeb::TDlgBox_CustomTreeWeb(const std::string& defaultStylePath
   f.SetLabelText(kIdURL, kDialogURL);
   f.SetLabelText(kIdContact, kDialogContact);
   f.SetActivePage(kPageGeneral);
-  f.SetTargetFolder(GetPathHistory_Webloom());
-  f.SetItemIndex(kIdRange, RangeItem(GetLoomwebExprotRange()));
-  f.SetItemIndex(kIdSplitFrame, GetLoomwebAboveBelow() ? 1 : 0);
-  f.SetChecked(kIdConvertRTF2HTML, GetLoomwebKeepRTFFormatting());
-  std::string style = GetLoomwebStyleSheet();
+  f.SetTargetFolder(GetTargetFolder());
+  f.SetItemIndex(kIdRange, RangeItem(GetExportRange()));
+  f.SetItemIndex(kIdSplitFrame, GetFramesAboveBelow() ? 1 : 0);
+  f.SetChecked(kIdConvertRTF2HTML, GetKeepRtfFormatting());
+  std::string style = GetCustomStyleSheet();
   if (style.empty()) {
     Btn_LoadDefClick();
   } else {
@@ -118,14 +118,14 @@ platform::WindowRef TDlgBox_CustomTreeWeb::Owner() {
 
 void TDlgBox_CustomTreeWeb::OKBtnClick() {
   TDialogFields& f = Fields();
-  SetPathHistory_Webloom(f.TargetFolder());
-  SetLoomwebExprotRange(f.ItemIndex(kIdRange));
-  SetLoomwebAboveBelow(f.ItemIndex(kIdSplitFrame) != 0);
-  SetLoomwebKeepRTFFormatting(f.Checked(kIdConvertRTF2HTML));
+  SetTargetFolder(f.TargetFolder());
+  SetExportRange(f.ItemIndex(kIdRange));
+  SetFramesAboveBelow(f.ItemIndex(kIdSplitFrame) != 0);
+  SetKeepRtfFormatting(f.Checked(kIdConvertRTF2HTML));
   // A default style is stored only once the user made it his own; a stored
   // one is kept up to date on every OK.
-  if (!GetLoomwebStyleSheet().empty() || f.StyleModified())
-    SetLoomwebStyleSheet(WithCrLf(f.StyleText()));
+  if (!GetCustomStyleSheet().empty() || f.StyleModified())
+    SetCustomStyleSheet(WithCrLf(f.StyleText()));
 }
 
 void TDlgBox_CustomTreeWeb::Edit_TargetFolderExit() {
@@ -138,7 +138,7 @@ void TDlgBox_CustomTreeWeb::Edit_TargetFolderExit() {
 }
 
 void TDlgBox_CustomTreeWeb::Btn_BrowseClick() {
-  std::string folder = BrowseForFolder(Owner(), kBrowseTitle, GetPathHistory_Webloom());
+  std::string folder = BrowseForFolder(Owner(), kBrowseTitle, GetTargetFolder());
   if (folder.empty()) return;
   Fields().SetTargetFolder(folder);
   Fields().FocusTargetFolder();

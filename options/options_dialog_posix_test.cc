@@ -16,7 +16,7 @@
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/posix_host_api.h"
 #include "platform/user_paths.h"
 #include "platform/window.h"
@@ -68,14 +68,14 @@ class PosixFrontEndTest : public TDialogTest {
 };
 
 TEST_F(PosixFrontEndTest, BatchLeavesTheFieldOnceAndStoresWhatItShows) {
-  SetPathHistory_Webloom(ModuleFolder());
-  SetLoomwebExprotRange(1);
+  SetTargetFolder(ModuleFolder());
+  SetExportRange(1);
   TDlgBox_CustomTreeWeb dialog(stylePath_);
   EXPECT_EQ(1, dialog.ShowModal());
   ASSERT_EQ(1u, user_.Boxes().size()) << user_.BoxTexts();
   EXPECT_EQ(kOwnFolderMessage, user_.Boxes()[0].text);
-  EXPECT_EQ(ModuleFolder(), GetPathHistory_Webloom());
-  EXPECT_EQ(1, GetLoomwebExprotRange());
+  EXPECT_EQ(ModuleFolder(), GetTargetFolder());
+  EXPECT_EQ(1, GetExportRange());
   EXPECT_TRUE(TDialogSettings::ValueStored("LoomwebKeepRTFFormatting"));
   EXPECT_FALSE(TDialogSettings::ValueStored("LoomwebStyleSheet")) << "the default style untouched";
 }
@@ -153,11 +153,11 @@ TEST_F(PosixFrontEndTest, OkStoresWhatTheRunnerSet) {
             }));
   ASSERT_EQ(1u, user_.Boxes().size()) << user_.BoxTexts();
   EXPECT_EQ(std::string(kFolderMissingMessage) + typed + "'", user_.Boxes()[0].text);
-  EXPECT_EQ(typed, GetPathHistory_Webloom());
-  EXPECT_EQ(1, GetLoomwebExprotRange());
-  EXPECT_TRUE(GetLoomwebAboveBelow());
-  EXPECT_FALSE(GetLoomwebKeepRTFFormatting());
-  EXPECT_EQ("a\r\nb\r\n", GetLoomwebStyleSheet());
+  EXPECT_EQ(typed, GetTargetFolder());
+  EXPECT_EQ(1, GetExportRange());
+  EXPECT_TRUE(GetFramesAboveBelow());
+  EXPECT_FALSE(GetKeepRtfFormatting());
+  EXPECT_EQ("a\r\nb\r\n", GetCustomStyleSheet());
 }
 
 TEST_F(PosixFrontEndTest, ClosingWithOkWithoutPressingItStillStores) {
@@ -165,7 +165,7 @@ TEST_F(PosixFrontEndTest, ClosingWithOkWithoutPressingItStillStores) {
               Set(form, "TargetFolder", "D:\\site");
               return 1;
             }));
-  EXPECT_EQ("D:\\site", GetPathHistory_Webloom());
+  EXPECT_EQ("D:\\site", GetTargetFolder());
 }
 
 TEST_F(PosixFrontEndTest, CancelStoresNothing) {
@@ -182,7 +182,7 @@ TEST_F(PosixFrontEndTest, CancelStoresNothing) {
 
 TEST_F(PosixFrontEndTest, EventsRunTheHandlers) {
   kyxtest::ScratchFolder stored;
-  SetPathHistory_Webloom(stored.Path());
+  SetTargetFolder(stored.Path());
   std::string afterBrowse, afterReset;
   ShowWith([&](const KyxForm* form) {
     Set(form, "TargetFolder", "typed");

@@ -9,13 +9,14 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "platform/window.h"
@@ -93,11 +94,11 @@ TEST_F(OptionsDialogTest, OpensWithTheStoredSettings) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "stored folder \"" << c.folder << "\" range " << c.range
                                     << " above-below " << c.aboveBelow << " keep RTF " << c.keepRtf);
-    SetPathHistory_Webloom(c.folder);
-    SetLoomwebExprotRange(c.range);
-    SetLoomwebAboveBelow(c.aboveBelow);
-    SetLoomwebKeepRTFFormatting(c.keepRtf);
-    SetLoomwebStyleSheet(c.style);
+    SetTargetFolder(c.folder);
+    SetExportRange(c.range);
+    SetFramesAboveBelow(c.aboveBelow);
+    SetKeepRtfFormatting(c.keepRtf);
+    SetCustomStyleSheet(c.style);
     auto dialog = Open();
     TMemoryFields& f = dialog->Memory();
     EXPECT_EQ(c.folder, f.TargetFolder());
@@ -153,7 +154,7 @@ TEST_F(OptionsDialogTest, OkStoresAMissingFolderAsTyped) {
   ASSERT_EQ(1u, user_.Boxes().size()) << user_.BoxTexts();
   EXPECT_EQ(MissingMessage(typed), user_.Boxes()[0].text);
   dialog->OKBtnClick();
-  EXPECT_EQ(typed, GetPathHistory_Webloom());
+  EXPECT_EQ(typed, GetTargetFolder());
 }
 
 TEST_F(OptionsDialogTest, OkStoresTheFields) {
@@ -179,10 +180,10 @@ TEST_F(OptionsDialogTest, OkStoresTheFields) {
     f.SetItemIndex(kIdSplitFrame, c.splitItem);
     f.SetChecked(kIdConvertRTF2HTML, c.checked);
     dialog->OKBtnClick();
-    EXPECT_EQ(c.folder, GetPathHistory_Webloom());
-    EXPECT_EQ(c.range, GetLoomwebExprotRange());
-    EXPECT_EQ(c.aboveBelow, GetLoomwebAboveBelow());
-    EXPECT_EQ(c.checked, GetLoomwebKeepRTFFormatting());
+    EXPECT_EQ(c.folder, GetTargetFolder());
+    EXPECT_EQ(c.range, GetExportRange());
+    EXPECT_EQ(c.aboveBelow, GetFramesAboveBelow());
+    EXPECT_EQ(c.checked, GetKeepRtfFormatting());
     EXPECT_FALSE(TDialogSettings::ValueStored("LoomwebStyleSheet")) << "the default style untouched";
   }
 }
@@ -212,9 +213,9 @@ TEST_F(OptionsDialogTest, OkStoresTheStyleOnlyWhenStoredOrEdited) {
     SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? c.stored : "(none)") << ", action "
                                     << c.action << ", edited \"" << c.edited << "\"");
     if (c.stored) {
-      SetLoomwebStyleSheet(c.stored);
+      SetCustomStyleSheet(c.stored);
     } else {
-      SetLoomwebStyleSheet("");
+      SetCustomStyleSheet("");
     }
     auto dialog = Open();
     if (c.action == kEdit || c.action == kEditThenReset) dialog->Memory().EditStyle(c.edited);
@@ -222,14 +223,14 @@ TEST_F(OptionsDialogTest, OkStoresTheStyleOnlyWhenStoredOrEdited) {
       EXPECT_TRUE(dialog->FireEvent("LoadDef"));
     }
     dialog->OKBtnClick();
-    EXPECT_EQ(c.expected ? c.expected : "", GetLoomwebStyleSheet());
+    EXPECT_EQ(c.expected ? c.expected : "", GetCustomStyleSheet());
   }
 }
 
 TEST_F(OptionsDialogTest, BrowseStartsAtTheStoredFolder) {
   const std::string stored = user_.MakePickerFolder(), typed = user_.MakePickerFolder();
   ASSERT_FALSE(stored.empty());
-  SetPathHistory_Webloom(stored);
+  SetTargetFolder(stored);
   auto dialog = Open();
   dialog->Memory().SetTargetFolder(typed);
   EXPECT_TRUE(dialog->FireEvent("Browse"));
@@ -242,7 +243,7 @@ TEST_F(OptionsDialogTest, BrowseStartsAtTheStoredFolder) {
 }
 
 TEST_F(OptionsDialogTest, CancelledBrowseChangesNothing) {
-  SetPathHistory_Webloom(user_.MakePickerFolder());
+  SetTargetFolder(user_.MakePickerFolder());
   user_.SetPickerAccepts(false);
   auto dialog = Open();
   dialog->Memory().SetTargetFolder("typed");
@@ -253,7 +254,7 @@ TEST_F(OptionsDialogTest, CancelledBrowseChangesNothing) {
 }
 
 TEST_F(OptionsDialogTest, ResetLoadsTheDefaultStyleAsNoEdit) {
-  SetLoomwebStyleSheet("stored");
+  SetCustomStyleSheet("stored");
   auto dialog = Open();
   dialog->Memory().EditStyle("typed");
   dialog->Btn_LoadDefClick();
@@ -370,7 +371,7 @@ TEST_F(OptionsDialogTest, RunEventShowsWhatAHandlerRaises) {
       {"raises an error", [] { throw std::runtime_error("the handler failed"); }, "the handler failed"},
       {"raises a foundation error",
        [] { RaiseOpenFileErr("x", 2); }, "Failed to open file!"},
-      {"raises the integer 1", [] { throw 1; }, "An internal error occurred."},
+      {"raises a misuse error", [] { throw EMisuse("misuse"); }, "An internal error occurred."},
   };
   auto dialog = Open();
   for (const Case& c : kCases) {

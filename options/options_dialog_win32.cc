@@ -16,20 +16,19 @@
 // runs the pending check first, and OK also runs it when the focus is still
 // in the field (Enter pressed there). Button clicks, too, are acted on from
 // a posted message, once the button has released the mouse.
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <commctrl.h>
 
 #include <cctype>
 #include <cstring>
-#include <memory>
 #include <string>
-#include <type_traits>
 #include <vector>
 
 #include "base/errors.h"
 #include "options/dialog_fields.h"
 #include "options/options_dialog.h"
+#include "platform/dynlib.h"
 #include "platform/window.h"
 
 namespace {
@@ -43,84 +42,14 @@ constexpr int kMemoFontHeight = 15;
 // The folder picture of the Browse button, 16 pixels at 96 pixels per inch.
 constexpr int kGlyphSize = 16;
 
-struct TGdiDeleter {
-  void operator()(void* object) const {
-    if (object) DeleteObject(static_cast<HGDIOBJ>(object));
-  }
-};
+// The scoped Win32 helpers of the platform layer, under this file's names.
 template <class T>
-using TGdiHandle = std::unique_ptr<typename std::remove_pointer<T>::type, TGdiDeleter>;
-
-// A device context of the screen for the scope.
-class TScreenDC {
- public:
-  TScreenDC() : FDC(GetDC(nullptr)) {}
-  ~TScreenDC() { ReleaseDC(nullptr, FDC); }
-  TScreenDC(const TScreenDC&) = delete;
-  TScreenDC& operator=(const TScreenDC&) = delete;
-  HDC Get() const { return FDC; }
-
- private:
-  HDC FDC;
-};
-
-// A memory device context with one object selected into it for the scope.
-class TMemoryDC {
- public:
-  TMemoryDC(HDC like, HGDIOBJ object) : FDC(CreateCompatibleDC(like)) {
-    FOld = SelectObject(FDC, object);
-  }
-  ~TMemoryDC() {
-    SelectObject(FDC, FOld);
-    DeleteDC(FDC);
-  }
-  TMemoryDC(const TMemoryDC&) = delete;
-  TMemoryDC& operator=(const TMemoryDC&) = delete;
-  HDC Get() const { return FDC; }
-
- private:
-  HDC FDC;
-  HGDIOBJ FOld;
-};
-
-// The owner stays disabled while the dialog is up, like any modal window's.
-class TDisableOwner {
- public:
-  explicit TDisableOwner(HWND owner)
-      : FOwner(owner && IsWindowEnabled(owner) ? owner : nullptr) {
-    if (FOwner) EnableWindow(FOwner, FALSE);
-  }
-  ~TDisableOwner() {
-    if (FOwner) EnableWindow(FOwner, TRUE);
-  }
-  TDisableOwner(const TDisableOwner&) = delete;
-  TDisableOwner& operator=(const TDisableOwner&) = delete;
-
- private:
-  HWND FOwner;
-};
-
-// A library loaded for the scope; null when it is not there.
-class TAutoLibrary {
- public:
-  explicit TAutoLibrary(const char* name) : FModule(LoadLibraryA(name)) {}
-  ~TAutoLibrary() {
-    if (FModule) FreeLibrary(FModule);
-  }
-  TAutoLibrary(const TAutoLibrary&) = delete;
-  TAutoLibrary& operator=(const TAutoLibrary&) = delete;
-  FARPROC Find(const char* name) const { return FModule ? GetProcAddress(FModule, name) : nullptr; }
-
- private:
-  HMODULE FModule;
-};
-
-HINSTANCE ThisModule() {
-  HMODULE module = nullptr;
-  GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                     reinterpret_cast<LPCSTR>(&ThisModule), &module);
-  return module;
-}
+using TGdiHandle = platform::win32::GdiHandle<T>;
+using TScreenDC = platform::win32::ScreenDC;
+using TMemoryDC = platform::win32::MemoryDC;
+using TDisableOwner = platform::win32::DisabledOwner;
+using TAutoLibrary = platform::ScopedLibrary;
+using platform::win32::ThisModule;
 
 // An empty dialog template with the caption: the controls are made at run
 // time, in pixels.

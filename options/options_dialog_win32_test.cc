@@ -7,7 +7,7 @@
 // a picture of each page (dialog-general.ppm, dialog-style.ppm,
 // dialog-about.ppm) into that folder, with the style template that
 // KYX_SCREENSHOT_STYLE names; scripts/dialog-screenshots.sh runs it.
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 
 #include <commctrl.h>
 #include <gtest/gtest.h>
@@ -26,7 +26,7 @@
 #include "options/dialog_fields.h"
 #include "options/dialog_test_user.h"
 #include "options/options_dialog.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/text.h"
 #include "platform/window.h"
 #include "testing/dialog_windows_win32.h"
@@ -261,17 +261,17 @@ TEST_F(OptionsDialogUiTest, OkStoresWhatTheUserChanged) {
   ASSERT_EQ(1u, user_.Boxes().size()) << user_.BoxTexts();
   EXPECT_EQ(std::string(kFolderMissingMessage) + typed + "'", user_.Boxes()[0].text);
   EXPECT_EQ(platform::kMbIconError, user_.Boxes()[0].flags & 0xF0);
-  EXPECT_EQ(typed, GetPathHistory_Webloom());
-  EXPECT_EQ(1, GetLoomwebExprotRange());
-  EXPECT_FALSE(GetLoomwebAboveBelow());
-  EXPECT_FALSE(GetLoomwebKeepRTFFormatting());
-  EXPECT_EQ("/* mine */" + WithCrLf(kTestDefaultStyle), GetLoomwebStyleSheet());
+  EXPECT_EQ(typed, GetTargetFolder());
+  EXPECT_EQ(1, GetExportRange());
+  EXPECT_FALSE(GetFramesAboveBelow());
+  EXPECT_FALSE(GetKeepRtfFormatting());
+  EXPECT_EQ("/* mine */" + WithCrLf(kTestDefaultStyle), GetCustomStyleSheet());
 }
 
 TEST_F(OptionsDialogUiTest, BrowseStartsAtTheStoredFolderAndF12ShowsNothing) {
   const std::string stored = user_.MakePickerFolder();
   ASSERT_FALSE(stored.empty());
-  SetPathHistory_Webloom(stored);
+  SetTargetFolder(stored);
   HWND shown = nullptr;
   std::string afterBrowse;
   bool focusInField = false, openAfterF12 = false;
@@ -297,7 +297,7 @@ TEST_F(OptionsDialogUiTest, BrowseStartsAtTheStoredFolderAndF12ShowsNothing) {
   EXPECT_TRUE(focusInField);
   EXPECT_TRUE(openAfterF12);
   EXPECT_TRUE(user_.Boxes().empty()) << user_.BoxTexts();
-  EXPECT_EQ(stored, GetPathHistory_Webloom()) << "Cancel stores nothing";
+  EXPECT_EQ(stored, GetTargetFolder()) << "Cancel stores nothing";
 }
 
 TEST_F(OptionsDialogUiTest, KeyboardFocusOrderAcceleratorsAndTabsInTheMemo) {

@@ -57,6 +57,9 @@ mkdir -p "$work/ansi" && cp -R "$source_dir/examples/sample/files" "$work/ansi/"
 XDG_CONFIG_HOME="$work/config" "$native_bin/kyx" export "$work/sample.kyx" --all \
   --out "$work/site-native" >/dev/null 2>"$work/site-native.err" </dev/null ||
   fail "the native kyx did not export the sample: $(cat "$work/site-native.err")"
-diff <(cd "$work/site" && ls -1) <(cd "$work/site-native" && ls -1) >"$work/files.diff" ||
+# The search index's term files hold the pages' words, short dates among
+# them, which each system writes its own way: they are left out.
+site_files() { (cd "$1" && ls -1 | grep -v -e '^kyx2web_st_'); }
+diff <(site_files "$work/site") <(site_files "$work/site-native") >"$work/files.diff" ||
   fail "kyx.exe wrote other files than the native kyx: $(head -20 "$work/files.diff")"
 echo "zip_test: kyx.exe of the ZIP exported the sample ($(ls "$work/site" | wc -l) files)"

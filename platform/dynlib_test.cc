@@ -47,6 +47,13 @@ TEST(DynLibTest, LoadsAndBindsByName) {
   EXPECT_EQ(GetProcAddress(lib, "no_such_function"), nullptr);
   EXPECT_EQ(GetProcAddress(0, "kyx_testlib_twice"), nullptr);
   FreeLibrary(lib);
+
+  ScopedLibrary scoped(TestLibraryPath());
+  ASSERT_TRUE(scoped.Loaded());
+  auto scopedTwice = reinterpret_cast<TwiceFn>(scoped.Find("kyx_testlib_twice"));
+  ASSERT_NE(scopedTwice, nullptr);
+  EXPECT_EQ(scopedTwice(4), 8);
+  EXPECT_EQ(scoped.Find("no_such_function"), nullptr);
 }
 
 // A host may pass any number as the engine's module: one that is no loaded
@@ -73,6 +80,9 @@ TEST(DynLibTest, MissingLibraryGivesZeroAndText) {
   EXPECT_EQ(LoadLibrary(missing, &error), 0u);
   EXPECT_FALSE(error.empty());
   EXPECT_EQ(LoadLibrary(missing, nullptr), 0u);
+  ScopedLibrary scoped(missing);
+  EXPECT_FALSE(scoped.Loaded());
+  EXPECT_EQ(scoped.Find("kyx_testlib_twice"), nullptr);
 }
 
 }  // namespace

@@ -7,11 +7,11 @@
 // core's name rules (file name part after the last backslash) hold.
 //
 // Existence and lookups ignore letter case on both targets, as Windows does.
-// On POSIX a name is resolved against an index of the names per folder, kept
-// up to date by an inotify watch (or, without one, by this process's own
-// writes and rebuilt when the folder changed behind its back), so lookups in
-// folders of 100,000 files stay cheap and a name that is not there costs no
-// search of the folder on disk.
+// On POSIX every path goes through the name index's resolver (nameindex/:
+// an index of the names per folder, kept up to date by an inotify watch or,
+// without one, by this process's own writes), so lookups in folders of
+// 100,000 files read no folder again and a name that is not there costs no
+// search on disk.
 //
 // Failures set the error code that LastError() returns (GetLastError() on
 // Windows, errno on POSIX; file-not-found is 2 on both).
@@ -57,6 +57,9 @@ bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length);
 
 int LastError();
 void SetLastError(int code);
+// The system's own text for an error code of LastError() ("No space left
+// on device"), without a trailing line break; "" when it has none.
+std::string SystemErrorText(int code);
 
 uint32_t GetFileAttributes(const std::string& path);  // kInvalidAttributes if none
 bool SetFileAttributes(const std::string& path, uint32_t attributes);

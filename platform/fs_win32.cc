@@ -101,6 +101,17 @@ bool UnlockFileRange(FileHandle h, uint32_t offset, uint32_t length) {
 }
 
 int LastError() { return static_cast<int>(GetLastError()); }
+
+std::string SystemErrorText(int code) {
+  if (code == 0) return std::string();
+  char text[512] = {};
+  DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
+                           static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
+  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
+                   text[n - 1] == '.'))
+    text[--n] = 0;
+  return std::string(text, n);
+}
 void SetLastError(int code) { ::SetLastError(static_cast<DWORD>(code)); }
 
 namespace {

@@ -1,6 +1,6 @@
 // POSIX only, private to the platform layer: the bridge between the core's
 // paths (8-bit text, backslashes, letter case ignored) and the system's.
-// fs_posix.cc owns the per-folder name index behind NativePath; the other
+// NativePath resolves through the process's name index (nameindex/); the
 // *_posix.cc files call these before they hand a path to the system.
 #pragma once
 #include <string>

@@ -31,11 +31,10 @@
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 #include "platform/text.h"
+#include "textops/ascii.h"
 
 namespace platform {
 namespace {
-
-bool SameName(const std::string& a, const std::string& b) { return AnsiLowerCase(a) == AnsiLowerCase(b); }
 
 std::string ConfigHome() {
   const char* xdg = getenv("XDG_CONFIG_HOME");
@@ -50,7 +49,7 @@ std::string ConfigHome() {
 
 std::string FileComponent(const std::string& part) {
   static const char kHex[] = "0123456789ABCDEF";
-  std::string lower = AnsiLowerCase(part), out;
+  std::string lower = textops::AsciiLowered(part), out;
   bool dotsOnly = lower.find_first_not_of('.') == std::string::npos;
   for (unsigned char c : lower) {
     bool plain = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || c == '_' || c == '-' ||
@@ -75,7 +74,7 @@ bool KeyFile(const std::string& keyPath, std::string* folder, std::string* file)
     if (end > pos) parts.push_back(keyPath.substr(pos, end - pos));
     pos = end + 1;
   }
-  if (!parts.empty() && SameName(parts[0], "SOFTWARE")) parts.erase(parts.begin());
+  if (!parts.empty() && textops::AsciiEqualNoCase(parts[0], "SOFTWARE")) parts.erase(parts.begin());
   if (parts.empty()) return false;
   *folder = ConfigHome();
   for (size_t i = 0; i + 1 < parts.size(); ++i) *folder += "/" + FileComponent(parts[i]);
@@ -307,7 +306,7 @@ class SettingsFile : public SettingsKey {
     bool found = false;
     bool written = Update([&](std::vector<Line>* lines) {
       for (auto it = lines->begin(); it != lines->end(); ++it) {
-        if (it->isValue && SameName(it->name, name)) {
+        if (it->isValue && textops::AsciiEqualNoCase(it->name, name)) {
           lines->erase(it);
           found = true;
           return true;
@@ -342,7 +341,7 @@ class SettingsFile : public SettingsKey {
     std::vector<Line> lines;
     if (!Load(&lines)) return false;
     for (const Line& l : lines) {
-      if (l.isValue && SameName(l.name, name)) {
+      if (l.isValue && textops::AsciiEqualNoCase(l.name, name)) {
         *found = l;
         return true;
       }
@@ -356,7 +355,7 @@ class SettingsFile : public SettingsKey {
       value.isValue = true;
       value.name = name;
       for (Line& l : *lines) {
-        if (l.isValue && SameName(l.name, name)) {
+        if (l.isValue && textops::AsciiEqualNoCase(l.name, name)) {
           value.name = l.name;
           value.raw = FormatValue(value);
           l = value;

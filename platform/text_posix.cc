@@ -6,6 +6,8 @@
 #include <locale.h>
 #include <time.h>
 
+#include "textops/ascii.h"
+
 namespace platform {
 namespace {
 
@@ -28,13 +30,7 @@ int WeekDay(int y, int m, int d) {
 
 }  // namespace
 
-std::string AnsiLowerCase(const std::string& text) {
-  std::string out = text;
-  for (char& c : out) {
-    if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-  }
-  return out;
-}
+std::string AnsiLowerCase(const std::string& text) { return textops::AsciiLowered(text); }
 
 bool FormatShortDate(int year, int month, int day, std::string* out) {
   if (!IsValidDate(year, month, day)) return false;

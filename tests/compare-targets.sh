@@ -69,8 +69,11 @@ status=0
 differs() { echo "differs: $*"; status=1; }
 
 # The same names.
-(cd "$work/linux" && ls -1 | sort) >"$work/linux.files"
-(cd "$work/windows" && ls -1 | sort) >"$work/windows.files"
+# The search index's term files and its list of them hold the words of the
+# pages, short dates among them, which each system writes its own way: they
+# are left out; the item table is compared with its dates named alike.
+(cd "$work/linux" && ls -1 | grep -v -e '^kyx2web_st_' -e '^kyx2web_search\.js$' | sort) >"$work/linux.files"
+(cd "$work/windows" && ls -1 | grep -v -e '^kyx2web_st_' -e '^kyx2web_search\.js$' | sort) >"$work/windows.files"
 diff "$work/linux.files" "$work/windows.files" >"$work/files.diff" ||
   differs "file names: $(cat "$work/files.diff")"
 
@@ -100,6 +103,11 @@ while read -r name; do
   case "$name" in
     *.html | *.htm)
       diff <(normal_page "$work/linux/$name") <(normal_page "$work/windows/$name") \
+        >"$work/page.diff" || differs "$name: $(head -20 "$work/page.diff")"
+      ;;
+    kyx2web_sd_*.js)
+      diff <(sed -E 's#\[[0-9]{1,4}[./-][0-9]{1,2}[./-][0-9]{1,4}\]#[DATE]#g' "$work/linux/$name") \
+        <(sed -E 's#\[[0-9]{1,4}[./-][0-9]{1,2}[./-][0-9]{1,4}\]#[DATE]#g' "$work/windows/$name") \
         >"$work/page.diff" || differs "$name: $(head -20 "$work/page.diff")"
       ;;
     *)

@@ -20,7 +20,7 @@
 #include "testing/scratch_folder.h"
 #include "host/json.h"
 #include "host/testing/run_kyx.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 
@@ -167,14 +167,15 @@ class KyxExport : public ::testing::Test {
   // the output folder), and the --log it wrote. Every run writes its
   // output and log into a folder of its own: under wine a process that a
   // run started may still hold the files of that run for a moment.
-  KyxResult Export(const std::string& database, std::vector<std::string> args, ExportLog* log) {
+  KyxResult Export(const std::string& database, std::vector<std::string> args, ExportLog* log,
+                   const std::string& shellPrefix = "") {
     for (std::string& a : args)
       if (a == "{out}") a = out_;
     kyxtest::ScratchFolder run{kyxtest::PathForm::System};
     const std::string logFile = run.File("log.json");
     args.insert(args.begin(), {"export", database, "--log", logFile});
     shown_ = Shown(args);
-    KyxResult result = kyxtest::RunKyx(args, run);
+    KyxResult result = kyxtest::RunKyx(args, run, shellPrefix);
     *log = ReadLog(logFile);
     return result;
   }
@@ -227,6 +228,7 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
     std::vector<std::string> args;
     std::vector<Box> boxes;  // answered "ok" unless the box says otherwise
     bool dialog;
+    const char* reason = nullptr;  // what the last box says after its first line
   };
   const Case kCases[] = {
       {"no database", db_, {"--out", "{out}", "--param", "Database.HANDLE=0"},
@@ -246,9 +248,13 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
       {"no selected item", db_, {"--out", "{out}", "--item", ""},
        {{"No info item currently selected. Please select one and then try again.", kInfo}},
        false},
-      {"engine module 0", db_, {"--out", "{out}", "--param", "grvdll.HINSTANCE=0"}, {}, false},
-      {"main window 0", db_, {"--out", "{out}", "--param", "MainWindow.HWND=0"}, {}, false},
-      {"item not found", db_, {"--out", "{out}", "--item", "Nowhere"}, {}, false},
+      {"engine module 0", db_, {"--out", "{out}", "--param", "grvdll.HINSTANCE=0"},
+       {{"Problems creating Webloom!\n\nThe host gave no grvdll.HINSTANCE.", kError}}, false},
+      {"main window 0", db_, {"--out", "{out}", "--param", "MainWindow.HWND=0"},
+       {{"Problems creating Webloom!\n\nThe host gave no MainWindow.HWND.", kError}}, false},
+      {"item not found", db_, {"--out", "{out}", "--item", "Nowhere"},
+       {{"No info item currently selected. Please select one and then try again.", kError}}, false,
+       "'\\Organizer\\data\\Nowhere' is not in the open database"},
       {"locked database", lockedDb, {"--out", "{out}"},
        {{"Cannot export locked database!", kError}}, false},
       {"add-on file unreadable", db_,
@@ -266,8 +272,10 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
        {{"The target folder must be specified to save the resulting webpages. Please try again.",
          kInfo}},
        true},
+      // The reason follows the first line: the file in the way and the
+      // system's word for it.
       {"generation error", db_, {"--out", blocked},
-       {{"Problems creating Webloom!", kError}}, true},
+       {{"Problems creating Webloom!", kError}}, true, "blocked"},
   };
   for (const Case& c : kCases) {
     ClearSettings();
@@ -278,10 +286,16 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
     EXPECT_EQ(log.problem, "");
     ASSERT_EQ(log.boxes.size(), c.boxes.size()) << BoxList(log.boxes);
     for (size_t i = 0; i < c.boxes.size(); ++i) {
-      EXPECT_EQ(log.boxes[i].text, c.boxes[i].text);
+      // The known text, or the known text as its first lines and the reason
+      // after a blank line.
+      const std::string& text = log.boxes[i].text;
+      EXPECT_TRUE(text == c.boxes[i].text || text.rfind(c.boxes[i].text + "\n\n", 0) == 0)
+          << text;
       EXPECT_EQ(log.boxes[i].flags, c.boxes[i].flags) << log.boxes[i].text;
       EXPECT_EQ(log.boxes[i].answer, c.boxes[i].answer.empty() ? "ok" : c.boxes[i].answer);
     }
+    if (c.reason && !log.boxes.empty())
+      EXPECT_NE(log.boxes.back().text.find(c.reason), std::string::npos) << log.boxes.back().text;
     EXPECT_EQ(log.dialogAnswers.size(), c.dialog ? 1u : 0u);
     // The progress display is only closed after a generation run that
     // returned.
@@ -293,6 +307,49 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
     EXPECT_EQ(r.out, "");
   }
 }
+
+#if !defined(_WIN32)
+// Exports that cannot write the whole site: the first line a user knows,
+// then the reason and the file; exit status 1 and no word of success. A
+// full disk is a file size limit on the run (the system refuses the write
+// that passes it, as on a full disk); the damaged pack is answered OK.
+TEST_F(KyxExport, AnExportThatCannotWriteTheSiteSaysWhyAndExitsOne) {
+  const std::string damagedAddon = DamagedAddon();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string shellPrefix;
+    const char* firstLine;  // of the box that says why
+    const char* reason;     // in that box, after its first line
+  };
+  const Case kCases[] = {
+      {"full disk", {"--out", "{out}", "--no-word"}, "trap '' XFSZ; ulimit -f 16; ",
+       "The plugin file was corrupted, please re-install the plugin.",
+       "File too large (error 27)"},
+      // The damaged template is the classic style sheet, which the site takes
+      // without the search's shared files.
+      {"damaged pack", {"--out", "{out}", "--no-search", "--addon", damagedAddon}, "",
+       "The plugin file was corrupted, please re-install the plugin.", "Could not extract '"},
+  };
+  for (const Case& c : kCases) {
+    ClearSettings();
+    ExportLog log;
+    const KyxResult r = Export(db_, c.args, &log, c.shellPrefix);
+    SCOPED_TRACE(std::string(c.what) + ": " + shown_ + "\n" + r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(log.returned, -1);
+    EXPECT_EQ(r.out.find("The website is at"), std::string::npos) << r.out;
+    bool said = false;
+    for (const Box& box : log.boxes) {
+      EXPECT_EQ(box.text.find("Successfully"), std::string::npos) << box.text;
+      if (box.text.rfind(std::string(c.firstLine) + "\n\n", 0) == 0 &&
+          box.text.find(c.reason) != std::string::npos)
+        said = true;
+    }
+    EXPECT_TRUE(said) << BoxList(log.boxes);
+  }
+}
+#endif
 
 TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
   ExportLog log;
@@ -362,13 +419,14 @@ TEST_F(KyxExport, ControlAndAltPassTheVersionGate) {
 
 // An add-on without its pack: no message about the pack, the dialog still
 // shows and the generation still runs, without the packed templates, until
-// the plain-text note page misses its template.
+// the plain-text note page misses its template; a run that did not write
+// the whole site ends with exit status 1.
 TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
   ExportLog log;
   const KyxResult r =
       Export(db_, {"--out", "{out}", "--no-word", "--addon", AddonBeside("unpacked")}, &log);
   SCOPED_TRACE(shown_ + "\n" + r.err);
-  EXPECT_EQ(r.status, 0);
+  EXPECT_EQ(r.status, 1);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
   ASSERT_FALSE(log.ranges.empty());
   EXPECT_EQ(log.ranges.front(), "Scanning 1 ...");
@@ -378,7 +436,8 @@ TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
     EXPECT_EQ(box.text.rfind("Could not find template file '", 0), 0u) << box.text;
     EXPECT_EQ(box.flags, kError) << box.text;
   }
-  EXPECT_EQ(log.returned, 0);
+  EXPECT_EQ(log.returned, -1);
+  EXPECT_EQ(r.out.find("The website is at"), std::string::npos);
 }
 
 #if !defined(_WIN32)

@@ -6,15 +6,16 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/shell.h"
-#include "options/settings.h"
 #include "platform/builtin_word.h"
+#include "settings/settings.h"
 #include "platform/richedit.h"
 #include "platform/window.h"
-#include "webgen/exportsettings.h"
+#include "webgen/export_run.h"
 #include "webgen/itemtree.h"
 #include "webgen/items.h"
 #include "webgen/navigation.h"
 #include "webgen/pages.h"
+#include "webgen/searchindex.h"
 #include "webgen/templates.h"
 
 const char kScanningPhase1[] = "Scanning 1 ...";
@@ -78,8 +79,8 @@ class TWordProcessor {
   void Connect() {
     const TAutomationServices& automation = Automation();
     const bool registered = automation.ProgIdRegistered(kWordProgId);
-    if (!GetLoomwebKeepRTFFormatting()) return;
-    if (!registered || GetLoomwebBuiltinConverter()) {
+    if (!GetKeepRtfFormatting()) return;
+    if (!registered || GetBuiltinConverter()) {
       FObject = platform::CreateBuiltinWordProcessor();
       return;
     }
@@ -130,6 +131,21 @@ bool __TAutoOleInit::StopsExport(int32_t result) {
   return false;
 }
 
+std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
+                                  const std::string& outputFolder) {
+  std::string text = "The Webloom in '" + outputFolder + "' is not complete:";
+  if (itemsLeftOut > 0)
+    text += "\n" + std::to_string(itemsLeftOut) + " of " +
+            std::to_string(itemsScanned) +
+            (itemsLeftOut == 1 ? " items was" : " items were") +
+            " left out, as the messages before said.";
+  if (templatesMissing > 0)
+    text += "\n" + std::to_string(templatesMissing) +
+            (templatesMissing == 1 ? " template was" : " templates were") +
+            " not to be had, as the messages before said.";
+  return text;
+}
+
 std::string DocumentTitleOf(const std::string& dbFilePath) {
   return ChangeFileExt(ExtractFileName(dbFilePath), "");
 }
@@ -159,45 +175,50 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
   }
 
   {
-    // This export's memory of numbered page names, of the templates and of
-    // the settings read per item, and its temporary files.
-    TPageNumberMemo pageNumbers;
-    TTemplateCache templates;
-    TTempFilePool tempFiles;
-    TExportSettings settings;
-    // Declared in the order of creation, so that they go in reverse: the
-    // links, the items, the rich-edit control, then the word processor.
+    // The links and the items go when the run goes: after the rich-edit
+    // control and the word processor, which the run only refers to.
+    TExportRun run(mainWindow, progressRangeMsg, progressStepMsg, engine, db, outputFolder);
     TWordProcessor word;
     word.Connect();
     std::unique_ptr<platform::RichEditControl> richEdit =
         platform::CreateRichEditControl(mainWindow);
     word.QuitAtEnd();
+    run.Word = word.Get();
+    run.RichEdit = richEdit.get();
 
-    SendProgressRange(mainWindow, progressRangeMsg, phase1Range, kScanningPhase1);
-    InstallSiteFiles(outputFolder);
-    TTreeWebItemList items;
+    run.SendProgressRange(phase1Range, kScanningPhase1);
+    InstallSiteFiles(run);
     for (int i = 0; i < roots; ++i)
-      if (!ScanItemTree(mainWindow, progressStepMsg, engine, db, scopeList.Get(i), outputFolder,
-                        richEdit.get(), 0, items, word.Get()))
-        return false;
+      if (!ScanItemTree(run, scopeList.Get(i), 0)) return false;
+    run.Word = nullptr;
+    run.RichEdit = nullptr;
 
-    SendProgressRange(mainWindow, progressRangeMsg, 2 * items.Count(), kScanningPhase2);
-    {
-      // The links go first, as at the end, but already once the pages are
-      // done: nothing after needs them, and the navigation pane that comes
-      // next is the largest text of the export.
-      __TFolderLinks links;
-      LoadItemLinks(engine, db, itemLinksFilePath, links);
-      BuildItemPages(mainWindow, progressStepMsg, engine, db, outputFolder, items, links);
-    }
+    run.SendProgressRange(2 * run.Items.Count(), kScanningPhase2);
+    LoadItemLinks(run, itemLinksFilePath);
+    std::unique_ptr<TSearchIndex> search;
+    if (run.Settings.Search()) search.reset(new TSearchIndex);
+    run.Search = search.get();
+    BuildItemPages(run);
+    run.Search = nullptr;
+    if (search) search->Write(outputFolder);
+    // Nothing after the pages needs the links, and the navigation pane that
+    // comes next is the largest text of the export.
+    run.Links.Clear();
 
     std::string documentTitle = DocumentTitleOf(dbFilePath);
     if (IsSimpleOutline())
-      BuildOutlinePage(mainWindow, progressRangeMsg, progressStepMsg, items, documentTitle,
-                       outputFolder);
+      BuildOutlinePage(run, documentTitle);
     else
-      BuildScriptTreePage(mainWindow, progressRangeMsg, progressStepMsg, engine, db, scopeList,
-                          documentTitle, items, outputFolder);
+      BuildScriptTreePage(run, scopeList, documentTitle);
+
+    // A site with holes is not announced as a success.
+    const int templatesMissing = TemplateFailureCount() - run.TemplateFailuresBefore;
+    if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
+      ShowMsgBox(IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), templatesMissing,
+                                       outputFolder),
+                 kMsgError);
+      return false;
+    }
   }
 
   if (ShowMsgBox(kDoneQuestion, kMsgQuestionYesNo) == platform::kIdYes)

@@ -8,10 +8,11 @@
 // the site in the default browser.
 //
 // For one export the driver owns the scope list, OLE, the word processor
-// object, the rich-edit control, the item list and the links; they are
-// released in reverse order of creation, also when an error passes (errors
-// are not caught here: the export command reports them). Files written stay
-// in the output folder in every case.
+// object, the rich-edit control and the export run (export_run.h: the item
+// list, the links and the rest of the export's state, handed to every step);
+// they are released in reverse order of creation, also when an error passes
+// (errors are not caught here: the export command reports them). Files
+// written stay in the output folder in every case.
 #pragma once
 #include <cstdint>
 #include <memory>
@@ -28,12 +29,20 @@ extern const char kScanningPhase2[];  // "Scanning 2 ..."
 
 // False when there is nothing to export (no scope root), when a scope root
 // is not in the database (the engine's error shown; nothing written) and
-// when the tree scan stopped; true otherwise, also when OLE could not be
-// initialised (then nothing is written).
+// when the tree scan stopped, and when the site is not complete (items left
+// out, templates missing: said in a closing message instead of the
+// question that offers the site); true otherwise, also when OLE could not
+// be initialised (then nothing is written). A file that cannot be written
+// raises its error, which leaves the driver.
 bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
                      unsigned progressStepMsg, TGRV_DllWrapper& engine, GrvHandle db,
                      const std::string& scope, const std::string& outputFolder,
                      const std::string& dbFilePath, const std::string& itemLinksFilePath);
+
+// The closing message of an export that went on past failures: how many of
+// the items scanned have no page, how many templates could not be had.
+std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
+                                  const std::string& outputFolder);
 
 // "Work" for "C:\Notes\Work.kyx".
 std::string DocumentTitleOf(const std::string& dbFilePath);

@@ -2,7 +2,6 @@
 
 #include <gtest/gtest.h>
 
-#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -11,19 +10,15 @@
 #include "base/files.h"
 #include "grvdll/host_layout.h"
 #include "platform/fs.h"
+#include "testing/fake_host.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
-
-#if defined(_WIN32)
-#include <windows.h>
-#endif
 
 namespace {
 
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
-using webgen_testing::ShownBox;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
 
@@ -31,147 +26,18 @@ const unsigned kRangeMsg = 0x8140, kStepMsg = 0x8141;
 const char kDoneQuestion[] =
     "Successfully generated the Webloom. Do you wish to test it within your default web browser?";
 
-// One progress phase as the host saw it.
-struct TPhase {
-  std::string status;
-  uintptr_t range;
-  int steps;
-  bool operator==(const TPhase& o) const {
-    return status == o.status && range == o.range && steps == o.steps;
-  }
-};
-std::ostream& operator<<(std::ostream& out, const TPhase& p) {
-  return out << "{" << p.status << ", " << p.range << ", " << p.steps << "}";
+std::ostream& operator<<(std::ostream& out, const kyxtest::ProgressPhase& p) {
+  return out << "{" << p.text << ", " << p.range << ", " << p.steps << "}";
 }
 
-// The host as the driver meets it: a main window that receives the progress
-// messages, and message boxes answered from a list (then with their first
-// button). On Linux the window system is this object's; on Windows the
-// window is a real one whose procedure records, and the boxes are real ones
-// answered by the fixture's recorder.
-class THost {
+// The host as the driver meets it: the test library's fake host, its main
+// window watching this test's two progress messages, boxes answered from a
+// list (then with their first button).
+class THost : public kyxtest::FakeHost {
  public:
-  explicit THost(std::vector<int> answers) {
-    Current() = this;
-#if defined(_WIN32)
-    boxes_.reset(new webgen_testing::MsgBoxRecorder(answers));
-    static bool registered = false;
-    if (!registered) {
-      WNDCLASSA cls = {};
-      cls.lpfnWndProc = &Procedure;
-      cls.hInstance = GetModuleHandleA(nullptr);
-      cls.lpszClassName = "KyxDriverTestHost";
-      registered = RegisterClassA(&cls) != 0;
-    }
-    window_ = CreateWindowExA(0, "KyxDriverTestHost", "host", WS_OVERLAPPEDWINDOW, 0, 0, 200, 200,
-                              nullptr, nullptr, GetModuleHandleA(nullptr), nullptr);
-#else
-    answers_.assign(answers.begin(), answers.end());
-    KyxWindowSystem system = {};
-    system.send_message = &SendHook;
-    system.is_window = [](uintptr_t) { return 1; };
-    system.message_box = &BoxHook;
-    system.shell_open = &OpenHook;
-    system_ = system;
-    platform::SetPosixWindowSystem(&system_);
-#endif
+  explicit THost(std::vector<int> answers) : FakeHost(std::move(answers)) {
+    WatchProgress(kRangeMsg, kStepMsg);
   }
-  ~THost() {
-#if defined(_WIN32)
-    if (window_) DestroyWindow(window_);
-    boxes_.reset();
-#else
-    platform::SetPosixWindowSystem(nullptr);
-#endif
-    Current() = nullptr;
-  }
-  THost(const THost&) = delete;
-  THost& operator=(const THost&) = delete;
-
-  platform::WindowRef window() const {
-#if defined(_WIN32)
-    return reinterpret_cast<platform::WindowRef>(window_);
-#else
-    return 0x5150;
-#endif
-  }
-  const std::vector<TPhase>& phases() const { return phases_; }
-  std::vector<ShownBox> boxes() const {
-#if defined(_WIN32)
-    return boxes_->Boxes();
-#else
-    return shown_;
-#endif
-  }
-  std::string texts() const {
-    std::string all;
-    for (const ShownBox& box : boxes()) all += box.text + "\n";
-    return all;
-  }
-  // The flag bits of a box that can be seen here.
-  static unsigned FlagMask() { return webgen_testing::MsgBoxRecorder::FlagMask(); }
-  // Documents the export opened; seen on Linux only.
-  static bool SeesShellOpen() {
-#if defined(_WIN32)
-    return false;
-#else
-    return true;
-#endif
-  }
-  const std::vector<std::string>& opened() const { return opened_; }
-
- private:
-  static THost*& Current() {
-    static THost* current = nullptr;
-    return current;
-  }
-  void Record(unsigned message, uintptr_t wParam, intptr_t lParam) {
-    if (message == kRangeMsg)
-      phases_.push_back({lParam ? reinterpret_cast<const char*>(lParam) : "<null>", wParam, 0});
-    else if (message == kStepMsg && wParam == 0 && lParam == 1 && !phases_.empty())
-      ++phases_.back().steps;
-    else if (message == kStepMsg)
-      phases_.push_back({"<step before any range or with other parameters>", wParam, 0});
-  }
-
-#if defined(_WIN32)
-  static LRESULT CALLBACK Procedure(HWND hwnd, UINT message, WPARAM wParam, LPARAM lParam) {
-    if ((message == kRangeMsg || message == kStepMsg) && Current()) {
-      Current()->Record(message, wParam, lParam);
-      return 0;
-    }
-    return DefWindowProcA(hwnd, message, wParam, lParam);
-  }
-  std::unique_ptr<webgen_testing::MsgBoxRecorder> boxes_;
-  HWND window_ = nullptr;
-#else
-  static intptr_t SendHook(uintptr_t, unsigned message, uintptr_t wParam, intptr_t lParam) {
-    if (Current()) Current()->Record(message, wParam, lParam);
-    return 0;
-  }
-  static int BoxHook(uintptr_t, const char*, const char* text, unsigned flags) {
-    THost* host = Current();
-    if (!host) return 0;
-    host->shown_.push_back({text ? text : "", flags});
-    if (!host->answers_.empty()) {
-      int answer = host->answers_.front();
-      host->answers_.pop_front();
-      return answer;
-    }
-    unsigned buttons = flags & 0x0F;
-    return buttons == platform::kMbYesNo || buttons == platform::kMbYesNoCancel ? platform::kIdYes
-                                                                                : platform::kIdOk;
-  }
-  static int OpenHook(const char* file) {
-    if (Current()) Current()->opened_.push_back(file ? file : "");
-    return 1;
-  }
-  KyxWindowSystem system_;
-  std::deque<int> answers_;
-  std::vector<ShownBox> shown_;
-#endif
-  std::vector<TPhase> phases_;
-  std::vector<std::string> opened_;
 };
 
 // Stands in for OLE and a word processor: what the driver asked for, in
@@ -274,7 +140,7 @@ class DriverTest : public ::testing::Test {
   }
   bool Run(THost& host, GrvHandle db, const std::string& scope = "") {
     // The driver takes the binding as the export command holds it.
-    return GenerateTreeWeb(host.window(), kRangeMsg, kStepMsg,
+    return GenerateTreeWeb(host.Window(), kRangeMsg, kStepMsg,
                            const_cast<TGRV_DllWrapper&>(site_.engine()), db, scope, out_,
                            "C:\\Notes\\Work.kyx", grv::kItemLinksPath);
   }
@@ -312,8 +178,8 @@ TEST_F(DriverTest, ADatabaseWithoutItemsGivesFalseAndWritesNothing) {
   ASSERT_TRUE(db);
   THost host({});
   EXPECT_FALSE(Run(host, db));
-  EXPECT_EQ(host.texts(), "");
-  EXPECT_TRUE(host.phases().empty());
+  EXPECT_EQ(host.BoxTexts(), "");
+  EXPECT_TRUE(host.Progress().empty());
   EXPECT_EQ(Listing(out_), "");
 }
 
@@ -322,10 +188,10 @@ TEST_F(DriverTest, AMissingScopeRootShowsTheEngineErrorAndWritesNothing) {
   ASSERT_TRUE(db);
   THost host({});
   EXPECT_FALSE(Run(host, db, "\\Organizer\\data\\Home;\\Organizer\\data\\Nowhere"));
-  ASSERT_EQ(host.boxes().size(), 1u) << host.texts();
-  EXPECT_FALSE(host.boxes()[0].text.empty());
-  EXPECT_EQ(host.boxes()[0].flags & THost::FlagMask(), 0x10u & THost::FlagMask());
-  EXPECT_TRUE(host.phases().empty());
+  ASSERT_EQ(host.Boxes().size(), 1u) << host.BoxTexts();
+  EXPECT_FALSE(host.Boxes()[0].text.empty());
+  EXPECT_EQ(host.Boxes()[0].flags, 0x10u);
+  EXPECT_TRUE(host.Progress().empty());
   EXPECT_EQ(Listing(out_), "");
 }
 
@@ -334,16 +200,16 @@ TEST_F(DriverTest, AnnouncesThreePhasesAndStepsThroughThem) {
   ASSERT_TRUE(db);
   THost host({platform::kIdNo});
   EXPECT_TRUE(Run(host, db));
-  EXPECT_EQ(host.texts(), std::string(kDoneQuestion) + "\n");
+  EXPECT_EQ(host.BoxTexts(), std::string(kDoneQuestion) + "\n");
   // Five items: Home with three below it (News, Archive, Old), Other with
   // none; the scan steps once more per scope root than announced.
-  const std::vector<TPhase> expected = {
+  const std::vector<kyxtest::ProgressPhase> expected = {
       {"Scanning 1 ...", 3, 5},
       {"Scanning 2 ...", 10, 10},
       {"Scanning 3 ...", 5, 5},
   };
-  EXPECT_EQ(host.phases(), expected);
-  EXPECT_TRUE(host.opened().empty());
+  EXPECT_EQ(host.Progress(), expected);
+  EXPECT_TRUE(host.Opened().empty());
   std::string index = ReadWholeFile(Out("index.html"));
   EXPECT_NE(index.find("<title>Work</title>"), std::string::npos) << index;
   EXPECT_NE(index.find("src=\"home.html\""), std::string::npos) << index;
@@ -352,15 +218,15 @@ TEST_F(DriverTest, AnnouncesThreePhasesAndStepsThroughThem) {
 }
 
 TEST_F(DriverTest, OpensTheSiteWhenTheUserSaysYes) {
-  if (!THost::SeesShellOpen()) GTEST_SKIP() << "the shell would start a browser here";
+  if (!kyxtest::FakeHost::SeesShellOpen()) GTEST_SKIP() << "the shell would start a browser here";
   GrvHandle db = site_.Open(db_);
   ASSERT_TRUE(db);
   THost host({platform::kIdYes});
   EXPECT_TRUE(Run(host, db, "\\Organizer\\data\\Other"));
-  ASSERT_EQ(host.boxes().size(), 1u) << host.texts();
-  EXPECT_EQ(host.boxes()[0].flags, 0x24u);
-  ASSERT_EQ(host.opened().size(), 1u);
-  EXPECT_EQ(host.opened()[0], Out("index.html"));
+  ASSERT_EQ(host.Boxes().size(), 1u) << host.BoxTexts();
+  EXPECT_EQ(host.Boxes()[0].flags, 0x24u);
+  ASSERT_EQ(host.Opened().size(), 1u);
+  EXPECT_EQ(host.Opened()[0], Out("index.html"));
 }
 
 TEST_F(DriverTest, OleResultsThatStopTheExportWriteNothing) {
@@ -373,9 +239,9 @@ TEST_F(DriverTest, OleResultsThatStopTheExportWriteNothing) {
     TFakeAutomation::Get().oleResult = static_cast<int32_t>(result);
     THost host({platform::kIdNo});
     EXPECT_TRUE(Run(host, db)) << std::hex << result;
-    ASSERT_EQ(host.boxes().size(), 1u) << host.texts();
-    EXPECT_EQ(host.boxes()[0].text, "Failed to initialize OLE!");
-    EXPECT_EQ(host.boxes()[0].flags & THost::FlagMask(), 0x24u & THost::FlagMask());
+    ASSERT_EQ(host.Boxes().size(), 1u) << host.BoxTexts();
+    EXPECT_EQ(host.Boxes()[0].text, "Failed to initialize OLE!");
+    EXPECT_EQ(host.Boxes()[0].flags, 0x24u);
     EXPECT_EQ(Joined(TFakeAutomation::Get().log), "init\n") << std::hex << result;
     EXPECT_EQ(Listing(out_), "") << std::hex << result;
   }
@@ -396,7 +262,7 @@ TEST_F(DriverTest, OtherOleResultsGoOnAndOnlySuccessIsUndone) {
     TFakeAutomation::Get().registered = false;
     THost host({platform::kIdNo});
     EXPECT_TRUE(Run(host, db, "\\Organizer\\data\\Other")) << std::hex << c.result;
-    EXPECT_EQ(host.texts(), std::string(kDoneQuestion) + "\n");
+    EXPECT_EQ(host.BoxTexts(), std::string(kDoneQuestion) + "\n");
     EXPECT_EQ(Joined(TFakeAutomation::Get().log),
               std::string("init\nregistered? Word.Application\n") + (c.uninit ? "uninit\n" : ""))
         << std::hex << c.result;
@@ -436,8 +302,8 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
     EXPECT_TRUE(Run(host, db, "\\Organizer\\data\\Home")) << c.what;
     EXPECT_EQ(Joined(fake.log), "init\nregistered? Word.Application\n" + c.log + "uninit\n")
         << c.what;
-    EXPECT_EQ(host.texts(), c.boxes) << c.what;
-    if (c.createFails) EXPECT_EQ(host.boxes()[0].flags & THost::FlagMask(), 0x40u & THost::FlagMask());
+    EXPECT_EQ(host.BoxTexts(), c.boxes) << c.what;
+    if (c.createFails) EXPECT_EQ(host.Boxes()[0].flags, 0x40u);
     EXPECT_NE(ReadWholeFile(Out("home.html")).find("Welcome"), std::string::npos) << c.what;
   }
 }
@@ -454,7 +320,7 @@ TEST_F(DriverTest, AnErrorLeavesAfterTheWordProcessorQuitAndOleIsUndone) {
   EXPECT_EQ(Joined(TFakeAutomation::Get().log),
             "init\nregistered? Word.Application\nattached\nput Visible=false\nget Documents\n"
             "call Quit(0)\nreleased\nuninit\n");
-  EXPECT_EQ(host.texts(), "");
+  EXPECT_EQ(host.BoxTexts(), "");
   EXPECT_NE(ReadWholeFile(Out("home.html")), "<missing>");
 }
 
@@ -466,14 +332,48 @@ TEST_F(DriverTest, AScanThatStopsGivesFalseAfterTheWordProcessorQuit) {
   TFakeAutomation::Get().running = true;
   THost host({});
   EXPECT_FALSE(Run(host, db));
-  EXPECT_EQ(host.texts(), "Could not find template file 'kyx2web_txtcontents.html'.\n");
+  EXPECT_EQ(host.BoxTexts(), "Could not find template file 'kyx2web_txtcontents.html'.\n");
   EXPECT_EQ(Joined(TFakeAutomation::Get().log),
             "init\nregistered? Word.Application\nattached\nput Visible=false\nget Documents\n"
             "call Quit(0)\nreleased\nuninit\n");
-  ASSERT_EQ(host.phases().size(), 1u);
-  EXPECT_EQ(host.phases()[0].status, "Scanning 1 ...");
+  ASSERT_EQ(host.Progress().size(), 1u);
+  EXPECT_EQ(host.Progress()[0].text, "Scanning 1 ...");
   // The site files copied before the scan stay.
   EXPECT_NE(ReadWholeFile(Out("index.html")).find("%DefaultPage%"), std::string::npos);
+}
+
+// The engine's export of a file, failing for the first note asked for: the
+// engine reports it as it reports any failed export.
+grv_file_exportto_fn gRealFileExport = nullptr;
+int gFileExports = 0;
+int32_t GRV_CALL FirstNoteExportFails(GrvEntry file, const char* target) {
+  if (++gFileExports == 1) return gRealFileExport(file, "");
+  return gRealFileExport(file, target);
+}
+
+// A note that cannot be exported: its error is shown, the other items are
+// still written, and the end says how many were left out instead of
+// offering the site.
+TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete) {
+  db_.Item("Notes", "Notes").Note("{\\rtf1\\ansi Elsewhere}");
+  GrvHandle db = site_.Open(db_);
+  ASSERT_TRUE(db);
+  TGRV_DllWrapper engine(site_.engine().Module());
+  gRealFileExport = engine.grv_file_exportto;
+  gFileExports = 0;
+  engine.grv_file_exportto = &FirstNoteExportFails;
+  THost host({});
+  EXPECT_FALSE(GenerateTreeWeb(host.Window(), kRangeMsg, kStepMsg, engine, db, "", out_,
+                               "C:\\Notes\\Work.kyx", grv::kItemLinksPath));
+  const std::vector<kyxtest::ShownBox> boxes = host.Boxes();
+  ASSERT_EQ(boxes.size(), 2u) << host.BoxTexts();
+  EXPECT_NE(boxes[0].text.find("MsgID="), std::string::npos) << boxes[0].text;
+  EXPECT_EQ(boxes[1].text, IncompleteSiteMessage(1, 6, 0, out_));
+  EXPECT_NE(boxes[1].text.find("1 of 6 items was left out"), std::string::npos) << boxes[1].text;
+  EXPECT_EQ(host.BoxTexts().find("Successfully"), std::string::npos);
+  // The other note has its page, the failed one none.
+  EXPECT_NE(ReadWholeFile(Out("notes.html")).find("Elsewhere"), std::string::npos);
+  EXPECT_FALSE(PathExists(Out("home.html")));
 }
 
 TEST(DocumentTitleTest, IsTheDatabaseFileNameWithoutFolderAndExtension) {

@@ -1,34 +1,23 @@
 #include "webgen/exportsettings.h"
 
-#include "options/settings.h"
+#include "settings/settings.h"
 
-namespace {
-TExportSettings* g_exportSettings = nullptr;
-}  // namespace
-
-TExportSettings::TExportSettings() : FPrevious(g_exportSettings) { g_exportSettings = this; }
-
-TExportSettings::~TExportSettings() { g_exportSettings = FPrevious; }
-
-TExportSettings* TExportSettings::Current() { return g_exportSettings; }
-
-bool ExportURLDetect() {
-  TExportSettings* s = TExportSettings::Current();
-  if (!s) return GetURLDetect();
-  if (s->FURLDetect < 0) s->FURLDetect = GetURLDetect() ? 1 : 0;
-  return s->FURLDetect != 0;
+bool TExportSettings::URLDetect() {
+  if (FURLDetect < 0) FURLDetect = GetURLDetect() ? 1 : 0;
+  return FURLDetect != 0;
 }
 
-bool ExportPhotoFrameEnabled() {
-  TExportSettings* s = TExportSettings::Current();
-  if (!s) return GetPhotoFrameEnabled();
-  if (s->FPhotoFrameEnabled < 0) s->FPhotoFrameEnabled = GetPhotoFrameEnabled() ? 1 : 0;
-  return s->FPhotoFrameEnabled != 0;
+bool TExportSettings::PhotoFrameEnabled() {
+  if (FPhotoFrameEnabled < 0) FPhotoFrameEnabled = GetPhotoFrameEnabled() ? 1 : 0;
+  return FPhotoFrameEnabled != 0;
 }
 
-std::string ExportBrowseWebFileExts() {
-  TExportSettings* s = TExportSettings::Current();
-  if (!s) return GetBrowseWebFileExts();
-  if (!s->FHaveWebFileExts) s->FWebFileExts = GetBrowseWebFileExts(), s->FHaveWebFileExts = true;
-  return s->FWebFileExts;
+std::string TExportSettings::BrowseWebFileExts() {
+  if (!FHaveWebFileExts) FWebFileExts = GetBrowseWebFileExts(), FHaveWebFileExts = true;
+  return FWebFileExts;
+}
+
+bool TExportSettings::Search() {
+  if (FSearch < 0) FSearch = GetSearch() ? 1 : 0;
+  return FSearch != 0;
 }

@@ -1,5 +1,5 @@
-// The per-item settings: read from the store without a holder, read once
-// per holder with one.
+// The per-item settings of one export: each read at its first use, then
+// kept for the export; a new export reads them anew.
 #include "webgen/exportsettings.h"
 
 #include <gtest/gtest.h>
@@ -10,40 +10,43 @@ namespace {
 
 using webgen_testing::SettingsScope;
 
-TEST(ExportSettings, WithoutAHolderEveryCallReadsTheStore) {
+TEST(ExportSettings, DefaultsWhenNothingIsStored) {
   SettingsScope settings;
-  EXPECT_TRUE(ExportURLDetect());  // the defaults
-  EXPECT_TRUE(ExportPhotoFrameEnabled());
-  EXPECT_EQ(ExportBrowseWebFileExts(), ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml");
-  settings.SetFlag("URLDetect", false);
-  settings.SetFlag("PhotoFrameEnabled", false);
-  settings.SetString("BrowseWebFileExts", ".txt");
-  EXPECT_FALSE(ExportURLDetect());
-  EXPECT_FALSE(ExportPhotoFrameEnabled());
-  EXPECT_EQ(ExportBrowseWebFileExts(), ".txt");
+  TExportSettings exportSettings;
+  EXPECT_TRUE(exportSettings.URLDetect());
+  EXPECT_TRUE(exportSettings.PhotoFrameEnabled());
+  EXPECT_EQ(exportSettings.BrowseWebFileExts(),
+            ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml");
+  // The webgen tests' settings turn the search off; stored on, it is on.
+  EXPECT_FALSE(exportSettings.Search());
+  settings.SetFlag("LoomwebSearch", true);
+  TExportSettings searching;
+  EXPECT_TRUE(searching.Search());
 }
 
-TEST(ExportSettings, AHolderReadsEachOnceAndForgetsThemWhenItGoes) {
+TEST(ExportSettings, EachIsReadOnceAtItsFirstUse) {
   SettingsScope settings;
   settings.SetFlag("URLDetect", false);
   settings.SetString("BrowseWebFileExts", ".gif");
   {
     TExportSettings exportSettings;
-    EXPECT_EQ(TExportSettings::Current(), &exportSettings);
-    EXPECT_FALSE(ExportURLDetect());
-    EXPECT_EQ(ExportBrowseWebFileExts(), ".gif");
-    // What the holder read stands for the rest of its export.
+    EXPECT_FALSE(exportSettings.URLDetect());
+    EXPECT_EQ(exportSettings.BrowseWebFileExts(), ".gif");
+    // What the export read stands for the rest of it.
     settings.SetFlag("URLDetect", true);
     settings.SetString("BrowseWebFileExts", ".png");
-    EXPECT_FALSE(ExportURLDetect());
-    EXPECT_EQ(ExportBrowseWebFileExts(), ".gif");
-    // A setting is read when it is first needed, not when the holder is made.
+    EXPECT_FALSE(exportSettings.URLDetect());
+    EXPECT_EQ(exportSettings.BrowseWebFileExts(), ".gif");
+    // A setting is read when it is first needed, not when the export starts.
     settings.SetFlag("PhotoFrameEnabled", false);
-    EXPECT_FALSE(ExportPhotoFrameEnabled());
+    EXPECT_FALSE(exportSettings.PhotoFrameEnabled());
+    EXPECT_FALSE(exportSettings.Search());
+    settings.SetFlag("LoomwebSearch", true);
+    EXPECT_FALSE(exportSettings.Search());
   }
-  EXPECT_EQ(TExportSettings::Current(), nullptr);
-  EXPECT_TRUE(ExportURLDetect());
-  EXPECT_EQ(ExportBrowseWebFileExts(), ".png");
+  TExportSettings nextExport;
+  EXPECT_TRUE(nextExport.URLDetect());
+  EXPECT_EQ(nextExport.BrowseWebFileExts(), ".png");
 }
 
 }  // namespace

@@ -5,22 +5,19 @@
 #include "base/files.h"
 #include "base/mystring.h"
 #include "platform/text.h"
+#include "textops/ascii.h"
 
 namespace {
-
-char LowerChar(char c) { return (c >= 'A' && c <= 'Z') ? static_cast<char>(c + ('a' - 'A')) : c; }
 
 bool IsPageNameChar(char c) {
   return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '_';
 }
 
-TPageNumberMemo* g_pageNumberMemo = nullptr;
-
 // The one place where numbered names are probed. Files are never deleted
 // while an export runs, so the memory of the export's highest number found
 // taken for a stem starts the loop there without changing any result.
-std::string FirstFreeNumberedName(const std::string& stem, const std::string& ext) {
-  TPageNumberMemo* memo = TPageNumberMemo::Current();
+std::string FirstFreeNumberedName(const std::string& stem, const std::string& ext,
+                                  TPageNumberMemo* memo) {
   for (int n = memo ? memo->Taken(stem, ext) + 1 : 1;; ++n) {
     std::string name = stem + "_" + std::to_string(n) + ext;
     if (!PathExists(name)) {
@@ -32,16 +29,10 @@ std::string FirstFreeNumberedName(const std::string& stem, const std::string& ex
 
 }  // namespace
 
-TPageNumberMemo::TPageNumberMemo() : FPrevious(g_pageNumberMemo) { g_pageNumberMemo = this; }
-
-TPageNumberMemo::~TPageNumberMemo() { g_pageNumberMemo = FPrevious; }
-
-TPageNumberMemo* TPageNumberMemo::Current() { return g_pageNumberMemo; }
-
 // A zero byte, which no path holds, keeps stem and extension apart ("a.b" +
 // "" and "a" + ".b" give different names).
 std::string TPageNumberMemo::Key(const std::string& stem, const std::string& ext) {
-  return LowerAscii(stem) + '\0' + LowerAscii(ext);
+  return textops::AsciiLowered(stem) + '\0' + textops::AsciiLowered(ext);
 }
 
 int TPageNumberMemo::Taken(const std::string& stem, const std::string& ext) const {
@@ -54,36 +45,6 @@ void TPageNumberMemo::SetTaken(const std::string& stem, const std::string& ext, 
   if (number > taken) taken = number;
 }
 
-std::string LowerAscii(const std::string& text) {
-  std::string lower = text;
-  for (char& c : lower) c = LowerChar(c);
-  return lower;
-}
-
-size_t FindNoCase(const std::string& text, const std::string& what, size_t from) {
-  if (what.empty() || text.size() < what.size()) return std::string::npos;
-  // Pages are searched whole for short words: skip to the places where the
-  // first letter stands, in either case, before comparing the rest.
-  const char first = LowerChar(what[0]);
-  const char other =
-      (first >= 'a' && first <= 'z') ? static_cast<char>(first - ('a' - 'A')) : first;
-  const char* data = text.data();
-  const size_t last = text.size() - what.size();
-  for (size_t i = from; i <= last; ++i) {
-    if (first == other) {  // no other case: jump there
-      const void* hit = memchr(data + i, first, last + 1 - i);
-      if (!hit) break;
-      i = static_cast<size_t>(static_cast<const char*>(hit) - data);
-    } else if (data[i] != first && data[i] != other) {
-      continue;
-    }
-    size_t k = 1;
-    while (k < what.size() && LowerChar(data[i + k]) == LowerChar(what[k])) ++k;
-    if (k == what.size()) return i;
-  }
-  return std::string::npos;
-}
-
 std::string TrimText(const std::string& text) {
   TMyString s(text.c_str());
   s.TrimLeft(wsAll);
@@ -91,7 +52,7 @@ std::string TrimText(const std::string& text) {
   return s.Str();
 }
 
-std::string ItemPathKey(const std::string& path) { return LowerAscii(JoinPath(path, "")); }
+std::string ItemPathKey(const std::string& path) { return textops::AsciiLowered(JoinPath(path, "")); }
 
 void TTreeWebItemList::IndexSlot(int index) const {
   const __TTreeWebItem* item = FData[index];
@@ -125,15 +86,15 @@ std::string PageFileCandidate(const std::string& outputFolder, const std::string
 namespace {
 
 // FirstFreeFileName of a path known to be taken.
-std::string FirstFreeFileNameAfter(const std::string& path) {
+std::string FirstFreeFileNameAfter(const std::string& path, TPageNumberMemo* memo) {
   std::string ext = ExtractFileExt(path);
-  return FirstFreeNumberedName(path.substr(0, path.size() - ext.size()), ext);
+  return FirstFreeNumberedName(path.substr(0, path.size() - ext.size()), ext, memo);
 }
 
 }  // namespace
 
-std::string FirstFreeFileName(const std::string& path) {
-  return PathExists(path) ? FirstFreeFileNameAfter(path) : path;
+std::string FirstFreeFileName(const std::string& path, TPageNumberMemo* memo) {
+  return PathExists(path) ? FirstFreeFileNameAfter(path, memo) : path;
 }
 
 namespace {
@@ -141,7 +102,8 @@ namespace {
 // UniquePageFileName; knownFree, when not null, names a path that was found
 // free just now (nothing has been written since), so it need not be asked
 // about again.
-std::string UniqueName(const std::string& path, const std::string* knownFree) {
+std::string UniqueName(const std::string& path, const std::string* knownFree,
+                       TPageNumberMemo* memo) {
   std::string folder = ExtractFilePath(path);
   std::string fileName = ExtractFileName(path);
   std::string ext = ExtractFileExt(fileName);
@@ -155,20 +117,22 @@ std::string UniqueName(const std::string& path, const std::string* knownFree) {
 
   std::string result = JoinPath(folder, clean + ext);
   bool taken = knownFree && result == *knownFree ? false : PathExists(result);
-  if (taken) result = FirstFreeNumberedName(JoinPath(folder, clean), ext);
+  if (taken) result = FirstFreeNumberedName(JoinPath(folder, clean), ext, memo);
   return platform::AnsiLowerCase(result);
 }
 
 }  // namespace
 
-std::string UniquePageFileName(const std::string& path) { return UniqueName(path, nullptr); }
-
-std::string FinalPageFileName(const std::string& candidate) {
-  std::string free = FirstFreeFileName(candidate);
-  return UniqueName(free, &free);
+std::string UniquePageFileName(const std::string& path, TPageNumberMemo* memo) {
+  return UniqueName(path, nullptr, memo);
 }
 
-std::string FinalPageFileNameOfTaken(const std::string& candidate) {
-  std::string free = FirstFreeFileNameAfter(candidate);
-  return UniqueName(free, &free);
+std::string FinalPageFileName(const std::string& candidate, TPageNumberMemo* memo) {
+  std::string free = FirstFreeFileName(candidate, memo);
+  return UniqueName(free, &free, memo);
+}
+
+std::string FinalPageFileNameOfTaken(const std::string& candidate, TPageNumberMemo* memo) {
+  std::string free = FirstFreeFileNameAfter(candidate, memo);
+  return UniqueName(free, &free, memo);
 }

@@ -11,8 +11,7 @@
 // A name counts as taken when a file of that name (in any letter case) lies
 // in the output folder, so pages written earlier in this export or by an
 // earlier export are never overwritten. The only state of the naming rules
-// is the memory of one export (TPageNumberMemo), which saves probing the
-// numbered names "stem_1", "stem_2", ... from 1 again each time.
+// is the memory of one export (TPageNumberMemo), which the caller passes.
 #pragma once
 #include <string>
 #include <unordered_map>
@@ -61,15 +60,18 @@ class TIndexedObjList : public TObjList<T*> {
     Base::Fill(item);
     FStale = true;
   }
+  // An empty list has an empty index: its memory goes with the slots.
   void Clear() override {
     Base::Clear();
-    FStale = true;
+    ClearIndex();
+    FStale = false;
   }
   int Reset(bool release) override { return Stale(Base::Reset(release)); }
 
  protected:
   // Called for a slot that holds its final position; the slot may be null.
   virtual void IndexSlot(int index) const = 0;
+  // Empties the index and gives its memory back.
   virtual void ClearIndex() const = 0;
   void EnsureIndex() const {
     if (!FStale) return;
@@ -95,20 +97,13 @@ class TTreeWebItemList : public TIndexedObjList<__TTreeWebItem> {
 
  protected:
   void IndexSlot(int index) const override;
-  void ClearIndex() const override { FIndex.clear(); }
+  void ClearIndex() const override { decltype(FIndex)().swap(FIndex); }
 
  private:
   // hash of the path key -> position: the keys themselves are not kept
   // (they are the records' paths), candidates are checked against them.
   mutable std::unordered_multimap<size_t, int> FIndex;
 };
-
-// text with ASCII letters in lower case, every other byte as it is: the
-// form in which names compare "without regard to letter case".
-std::string LowerAscii(const std::string& text);
-// Position of the first occurrence of what in text at or after from, ASCII
-// letters in any case; std::string::npos when there is none or what is empty.
-size_t FindNoCase(const std::string& text, const std::string& what, size_t from = 0);
 
 // text without blanks and control characters at either end.
 std::string TrimText(const std::string& text);
@@ -121,30 +116,20 @@ __TTreeWebItem* FindItemByPath(const TTreeWebItemList& list, const std::string& 
 
 // The first guess for a page named after title in outputFolder.
 std::string PageFileCandidate(const std::string& outputFolder, const std::string& title);
-// path itself when no file of that name exists, else path with "_N" before
-// its extension for the smallest free N.
-std::string FirstFreeFileName(const std::string& path);
-// path with its base name cleaned to [0-9A-Za-z_] (or "zorbelsoft"), "_N"
-// appended while the name is taken, and the whole path lower-cased.
-std::string UniquePageFileName(const std::string& path);
-// While one lives (the driver holds one for each export), the numbered-name
-// probes of FirstFreeFileName and UniquePageFileName remember, per stem and
-// extension (ASCII letters in any case), the highest number they found
-// taken, and the next probe of that stem starts above it. Nothing is deleted
-// from the output folder while an export runs, so a number once taken stays
-// taken and the first free name is the same as a probe from 1 would find;
-// thousands of items titled "Untitled" then cost one probe each, not one per
-// earlier namesake. Memos nest; the innermost is used. Not thread-safe (one
-// export at a time, on the host's user-interface thread).
+
+// The memory of one export (TExportRun holds it) for the numbered-name
+// probes of the naming rules below: per stem and extension (ASCII letters
+// in any case), the highest number found taken, so that the next probe of
+// that stem starts above it. Nothing is deleted from the output folder
+// while an export runs, so a number once taken stays taken and the first
+// free name is the one a probe from 1 would find; thousands of items titled
+// "Untitled" cost one probe each, not one per earlier namesake.
 class TPageNumberMemo {
  public:
-  TPageNumberMemo();
-  ~TPageNumberMemo();
+  TPageNumberMemo() = default;
   TPageNumberMemo(const TPageNumberMemo&) = delete;
   TPageNumberMemo& operator=(const TPageNumberMemo&) = delete;
 
-  // The memo in use, or nullptr.
-  static TPageNumberMemo* Current();
   // The highest number known taken for stem and ext (0: none known).
   int Taken(const std::string& stem, const std::string& ext) const;
   void SetTaken(const std::string& stem, const std::string& ext, int number);
@@ -152,13 +137,21 @@ class TPageNumberMemo {
  private:
   static std::string Key(const std::string& stem, const std::string& ext);
   std::unordered_map<std::string, int> FTaken;
-  TPageNumberMemo* FPrevious;
 };
 
+// The naming rules take the export's memo, or none (every probe from 1).
+//
+// path itself when no file of that name exists, else path with "_N" before
+// its extension for the smallest free N.
+std::string FirstFreeFileName(const std::string& path, TPageNumberMemo* memo = nullptr);
+// path with its base name cleaned to [0-9A-Za-z_] (or "zorbelsoft"), "_N"
+// appended while the name is taken, and the whole path lower-cased.
+std::string UniquePageFileName(const std::string& path, TPageNumberMemo* memo = nullptr);
 // The final name of a page about to be written at candidate:
 // UniquePageFileName(FirstFreeFileName(candidate)), without asking the file
 // system twice about the one name that the first step found free.
-std::string FinalPageFileName(const std::string& candidate);
+std::string FinalPageFileName(const std::string& candidate, TPageNumberMemo* memo = nullptr);
 // FinalPageFileName of a candidate found taken just now (so not asked about
 // again).
-std::string FinalPageFileNameOfTaken(const std::string& candidate);
+std::string FinalPageFileNameOfTaken(const std::string& candidate,
+                                     TPageNumberMemo* memo = nullptr);

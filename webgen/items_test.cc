@@ -107,11 +107,11 @@ TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
     expected.push_back(ExtractFileName(page));
   }
   TPageNumberMemo numbers;
-  ASSERT_EQ(TPageNumberMemo::Current(), &numbers);
   for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) {
     std::string path = JoinPath(memo.path(), kNames[i]);
-    std::string page =
-        std::string(kNames[i]).find('_') != std::string::npos ? path : FinalPageFileName(path);
+    std::string page = std::string(kNames[i]).find('_') != std::string::npos
+                           ? path
+                           : FinalPageFileName(path, &numbers);
     EXPECT_EQ(ExtractFileName(page), expected[i]) << i << ": " << kNames[i];
     ASSERT_TRUE(WriteWholeFile(page, "x"));
   }
@@ -125,13 +125,13 @@ TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
   EXPECT_EQ(numbers.Taken(JoinPath(memo.path(), "other"), ".png"), 0);
   // A name handed out but not written (a word processor that failed, say)
   // is handed out again.
-  std::string next = FinalPageFileName(JoinPath(memo.path(), "picture.png"));
+  std::string next = FinalPageFileName(JoinPath(memo.path(), "picture.png"), &numbers);
   EXPECT_EQ(ExtractFileName(next), "picture_8.png");
-  EXPECT_EQ(FinalPageFileName(JoinPath(memo.path(), "Picture.png")), next);
+  EXPECT_EQ(FinalPageFileName(JoinPath(memo.path(), "Picture.png"), &numbers), next);
 }
 
-// The memory never goes below what it knew, and forgets everything with
-// its holder.
+// The memory never goes below what it knew, and only the export that holds
+// it uses it.
 TEST(PageNaming, TheNumberMemoIsOneExportsOnly) {
   ScratchDir dir;
   ASSERT_TRUE(dir.ok());
@@ -144,10 +144,11 @@ TEST(PageNaming, TheNumberMemoIsOneExportsOnly) {
     EXPECT_EQ(numbers.Taken(JoinPath(dir.path(), "page"), ".html"), 5);
     // Believed taken up to 5, though only page.html is there: numbering
     // starts above what it knows.
-    EXPECT_EQ(ExtractFileName(FirstFreeFileName(page)), "page_6.html");
+    EXPECT_EQ(ExtractFileName(FirstFreeFileName(page, &numbers)), "page_6.html");
+    EXPECT_EQ(ExtractFileName(FirstFreeFileName(page)), "page_1.html") << "without the memo";
   }
-  EXPECT_EQ(TPageNumberMemo::Current(), nullptr);
-  EXPECT_EQ(ExtractFileName(FirstFreeFileName(page)), "page_1.html");
+  TPageNumberMemo nextExport;
+  EXPECT_EQ(ExtractFileName(FirstFreeFileName(page, &nextExport)), "page_1.html");
 }
 
 // FinalPageFileName and its form for a name known to be taken give what the
@@ -239,6 +240,9 @@ TEST(ItemList, FindsTheFirstRecordOfAPathInAnyFormAndAfterChanges) {
   EXPECT_EQ(FindItemByPath(list, "\\Organizer\\data\\twin")->Title, "second twin");
   list.Clear();
   EXPECT_EQ(FindItemByPath(list, "\\Organizer\\data\\Home"), nullptr);
+  list.Add(NewItem("\\Organizer\\data\\Home", "home again"));
+  const __TTreeWebItem* again = FindItemByPath(list, "\\organizer\\DATA\\home\\");
+  EXPECT_TRUE(again && again->Title == "home again") << "appended after clearing";
 }
 
 }  // namespace

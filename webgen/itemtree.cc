@@ -10,7 +10,9 @@
 #include "base/mystring.h"
 #include "platform/fs.h"
 #include "platform/window.h"
+#include "webgen/export_run.h"
 #include "webgen/notetext.h"
+#include "textops/ascii.h"
 
 const char kItemsRootFolder[] = "\\Organizer\\data\\";
 const char kNoteFileName[] = "_~_~_notes.rtf";
@@ -25,29 +27,34 @@ std::string TextOf(const char* text) { return text ? text : ""; }
 // Both orders of a pair give one key; the length prefix keeps any two
 // different pairs apart whatever bytes the paths hold.
 std::string PairKey(const std::string& first, const std::string& second) {
-  std::string a = LowerAscii(first), b = LowerAscii(second);
+  std::string a = textops::AsciiLowered(first), b = textops::AsciiLowered(second);
   if (b < a) std::swap(a, b);
   return std::to_string(a.size()) + ":" + a + b;
 }
 
 // The note step of the scan: the item's page path, or "" when it gets none.
 // False when the export has to stop.
-bool MakeNotePage(const TGRV_DllWrapper& engine, GrvEntry folder, std::string candidate,
-                  const std::string& title, platform::RichEditControl* richEdit,
-                  platform::AutoObject* word, std::string* page) {
+bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
+                  const std::string& title, std::string* page) {
   page->clear();
-  GrvEntry note = engine.grv_folder_getfile(folder, kNoteFileName, 0);
+  GrvEntry note = run.Engine.grv_folder_getfile(folder, kNoteFileName, 0);
   if (!note) return true;
-  TScopedTempFile rtf;
-  if (engine.grv_file_exportto(note, rtf.Path().c_str()) < 1) return true;
-  if (word) {
-    candidate = FinalPageFileName(candidate);
-    if (ConvertWithWordProcessor(word, rtf.Path(), candidate)) {
+  TScopedTempFile rtf(&run.TempFiles);
+  if (run.Engine.grv_file_exportto(note, rtf.Path().c_str()) < 1) {
+    // A note that is there but cannot be read (damaged, cut short, no room
+    // for its copy): the item goes without its page, and the user is told.
+    ShowEngineError(run.Engine);
+    ++run.ItemsLeftOut;
+    return true;
+  }
+  if (run.Word) {
+    candidate = FinalPageFileName(candidate, &run.PageNumbers);
+    if (ConvertWithWordProcessor(run.Word, rtf.Path(), candidate)) {
       *page = candidate;
       return true;
     }
   }
-  return WriteRichEditNotePage(richEdit, rtf.Path(), candidate, title, page);
+  return WriteRichEditNotePage(run, rtf.Path(), candidate, title, page);
 }
 
 }  // namespace
@@ -56,12 +63,8 @@ int32_t TFindEntries::AttributeOf(const TAutoStrings& names, int index) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(names.Tag(index)));
 }
 
-namespace {
-TTempFilePool* g_tempFilePool = nullptr;
-}  // namespace
-
-TScopedTempFile::TScopedTempFile()
-    : FPool(TTempFilePool::Current()), FPath(FPool ? FPool->Take() : TTempFile().MakeName()) {}
+TScopedTempFile::TScopedTempFile(TTempFilePool* pool)
+    : FPool(pool), FPath(FPool ? FPool->Take() : TTempFile().MakeName()) {}
 
 TScopedTempFile::~TScopedTempFile() {
   if (FPool)
@@ -70,14 +73,9 @@ TScopedTempFile::~TScopedTempFile() {
     TAutoRemoveFile remove(FPath, true);
 }
 
-TTempFilePool::TTempFilePool() : FPrevious(g_tempFilePool) { g_tempFilePool = this; }
-
 TTempFilePool::~TTempFilePool() {
-  g_tempFilePool = FPrevious;
   for (const std::string& path : FFree) TAutoRemoveFile remove(path, true);
 }
-
-TTempFilePool* TTempFilePool::Current() { return g_tempFilePool; }
 
 std::string TTempFilePool::Take() {
   if (FFree.empty()) return TTempFile().MakeName();
@@ -130,7 +128,7 @@ std::vector<int> __TFolderLinks::LinksOf(const std::string& path) const {
   auto range = FPaths.equal_range(std::hash<std::string>()(key));
   for (auto it = range.first; it != range.second; ++it) {
     const __TFolderLink* link = FData[it->second];
-    if (link && (LowerAscii(link->First) == key || LowerAscii(link->Second) == key))
+    if (link && (textops::AsciiLowered(link->First) == key || textops::AsciiLowered(link->Second) == key))
       positions.push_back(it->second);
   }
   std::sort(positions.begin(), positions.end());
@@ -143,14 +141,14 @@ void __TFolderLinks::IndexSlot(int index) const {
   if (!link) return;
   std::hash<std::string> hash;
   FPairs.emplace(hash(PairKey(link->First, link->Second)), index);
-  size_t first = hash(LowerAscii(link->First)), second = hash(LowerAscii(link->Second));
+  size_t first = hash(textops::AsciiLowered(link->First)), second = hash(textops::AsciiLowered(link->Second));
   FPaths.emplace(first, index);
   if (second != first) FPaths.emplace(second, index);
 }
 
 void __TFolderLinks::ClearIndex() const {
-  FPairs.clear();
-  FPaths.clear();
+  decltype(FPairs)().swap(FPairs);
+  decltype(FPaths)().swap(FPaths);
 }
 
 uint8_t GRV_CALL EnumEntryCallback(uint8_t isFolder, const char* name, const char* second,
@@ -199,18 +197,16 @@ int ResolveScopePaths(const std::string& scope, const TGRV_DllWrapper& engine, G
 // database nested arbitrarily deep cannot exhaust the call stack. Each item's
 // sub-items are enumerated right after its record is appended and are
 // visited before its next sibling, as a recursive walk would.
-bool ScanItemTree(platform::WindowRef mainWindow, unsigned stepMsg, const TGRV_DllWrapper& engine,
-                  GrvHandle db, const std::string& path, const std::string& outputFolder,
-                  platform::RichEditControl* richEdit, int level, TTreeWebItemList& items,
-                  platform::AutoObject* word) {
+bool ScanItemTree(TExportRun& run, const std::string& path, int level) {
+  const TGRV_DllWrapper& engine = run.Engine;
   std::vector<std::pair<std::string, int>> pending{{path, level}};
   while (!pending.empty()) {
     std::string itemPath = std::move(pending.back().first);
     int itemLevel = pending.back().second;
     pending.pop_back();
 
-    platform::SendWindowMessage(mainWindow, stepMsg, 0, 1);
-    GrvEntry folder = engine.grv_get_folder(db, itemPath.c_str(), 0);
+    run.SendProgressStep();
+    GrvEntry folder = engine.grv_get_folder(run.Db, itemPath.c_str(), 0);
     if (!folder) {
       ShowEngineError(engine);
       return false;
@@ -219,8 +215,7 @@ bool ScanItemTree(platform::WindowRef mainWindow, unsigned stepMsg, const TGRV_D
     if (title.empty()) title = kUntitled;
 
     std::string page;
-    if (!MakeNotePage(engine, folder, PageFileCandidate(outputFolder, title), title, richEdit,
-                      word, &page))
+    if (!MakeNotePage(run, folder, PageFileCandidate(run.OutputFolder, title), title, &page))
       return false;
 
     std::unique_ptr<__TTreeWebItem> item(new __TTreeWebItem);
@@ -228,28 +223,27 @@ bool ScanItemTree(platform::WindowRef mainWindow, unsigned stepMsg, const TGRV_D
     item->Title = title;
     item->PageFile = page;
     item->Level = itemLevel;
-    items.Add(item.get());
+    run.Items.Add(item.get());
     item.release();
 
     TFindEntries subItems;
-    int n = EnumSubItems(engine, db, itemPath, subItems);
+    int n = EnumSubItems(engine, run.Db, itemPath, subItems);
     for (int i = n - 1; i >= 0; --i)
       pending.emplace_back(JoinPath(itemPath, subItems.Folders.Get(i)), itemLevel + 1);
   }
   return true;
 }
 
-void LoadItemLinks(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& linksPath,
-                   __TFolderLinks& links) {
-  GrvEntry file = engine.grv_get_file(db, linksPath.c_str(), 0);
+void LoadItemLinks(TExportRun& run, const std::string& linksPath) {
+  GrvEntry file = run.Engine.grv_get_file(run.Db, linksPath.c_str(), 0);
   if (!file) return;
-  TScopedTempFile copy;
-  if (engine.grv_file_exportto(file, copy.Path().c_str()) < 1) return;
+  TScopedTempFile copy(&run.TempFiles);
+  if (run.Engine.grv_file_exportto(file, copy.Path().c_str()) < 1) return;
   TAutoStrings lines;
   lines.TryLoadFromFile(copy.Path());
   for (int i = 0; i < lines.Count(); ++i) {
     TMyStrList sides(TrimText(lines.Get(i)).c_str(), kLinkSeparator);
     std::string first = TrimText(sides.Get(0)), second = TrimText(sides.Get(1));
-    if (!first.empty() && !second.empty()) links.AddLink(first, second);
+    if (!first.empty() && !second.empty()) run.Links.AddLink(first, second);
   }
 }

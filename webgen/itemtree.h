@@ -3,8 +3,8 @@
 // its sub-items, sub-items in the engine's order), and the links between
 // items read from the host's item-links file.
 //
-// The driver owns, for one export, the scope list, the item list and the
-// links; this module only fills them. The tree scan also hands each item's
+// The export run (export_run.h) owns the item list and the links; this
+// module only fills them. The tree scan also hands each item's
 // note to the note conversion (notetext.h). Temporary files made here live
 // only for the step that uses them.
 #pragma once
@@ -92,26 +92,25 @@ int EnumSubItems(const TGRV_DllWrapper& engine, GrvHandle db, const std::string&
 uint8_t GRV_CALL EnumEntryCallback(uint8_t isFolder, const char* name, const char* second,
                                    int32_t attributes, void* context);
 
-// Appends the record of path and, depth-first, of its sub-items, giving each
-// item with a note its page. Sends one progress step per item. False stops
-// the export: a folder the engine cannot give (its error shown), or a note
-// step the user or the page template ended.
-bool ScanItemTree(platform::WindowRef mainWindow, unsigned stepMsg, const TGRV_DllWrapper& engine,
-                  GrvHandle db, const std::string& path, const std::string& outputFolder,
-                  platform::RichEditControl* richEdit, int level, TTreeWebItemList& items,
-                  platform::AutoObject* word);
+class TExportRun;
 
-// Reads the item-links file at linksPath in the database into links; a
+// Appends to run.Items the record of path at level and, depth-first, of its
+// sub-items, giving each item with a note its page (through run.Word, else
+// run.RichEdit). Sends one progress step per item. False stops the export:
+// a folder the engine cannot give (its error shown), or a note step the
+// user or the page template ended.
+bool ScanItemTree(TExportRun& run, const std::string& path, int level);
+
+// Reads the item-links file at linksPath in the database into run.Links; a
 // missing or unreadable file gives no links.
-void LoadItemLinks(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& linksPath,
-                   __TFolderLinks& links);
+void LoadItemLinks(TExportRun& run, const std::string& linksPath);
 
 // A fresh, empty "~zq" file in the system's temporary folder, deleted
-// (read-only or not) when the holder goes; or, while a TTempFilePool lives,
-// one of the pool's, given back to it when the holder goes.
+// (read-only or not) when the holder goes; or, given a pool, one of the
+// pool's, given back to it when the holder goes.
 class TScopedTempFile {
  public:
-  TScopedTempFile();
+  explicit TScopedTempFile(class TTempFilePool* pool = nullptr);
   ~TScopedTempFile();
   TScopedTempFile(const TScopedTempFile&) = delete;
   TScopedTempFile& operator=(const TScopedTempFile&) = delete;
@@ -122,23 +121,20 @@ class TScopedTempFile {
   std::string FPath;
 };
 
-// The temporary files of one export (the driver holds the pool while it
-// runs). A file given back is emptied and handed to the next
-// TScopedTempFile instead of being deleted and a new one made: an export
-// needs a few temporary files per item, and ext4 (without a journal) makes
-// every new file search past all the files deleted in the last seconds, so
-// deleting and making them anew grew the cost of each with the size of the
-// export. A file that cannot be emptied (gone, read-only, held open) is
-// deleted at once, as without a pool; every pooled file is deleted when the
-// pool goes. Pools nest; the innermost is used. Not thread-safe.
+// The temporary files of one export (TExportRun holds the pool). An export
+// needs a few temporary files per item; a file given back is emptied and
+// handed to the next TScopedTempFile instead of being deleted and a new one
+// made, because on some file systems (ext4 without a journal) making a file
+// costs more the more files were deleted just before. A file that cannot be
+// emptied (gone, read-only, held open) is deleted at once; every pooled file
+// is deleted when the pool goes.
 class TTempFilePool {
  public:
-  TTempFilePool();
+  TTempFilePool() = default;
   ~TTempFilePool();
   TTempFilePool(const TTempFilePool&) = delete;
   TTempFilePool& operator=(const TTempFilePool&) = delete;
 
-  static TTempFilePool* Current();
   // An empty temporary file: a pooled one, else a fresh one (TTempFile).
   std::string Take();
   // path back to the pool, emptied; deleted when that cannot be done.
@@ -146,5 +142,4 @@ class TTempFilePool {
 
  private:
   std::vector<std::string> FFree;
-  TTempFilePool* FPrevious;
 };

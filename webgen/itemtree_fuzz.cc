@@ -8,6 +8,7 @@
 #include <string>
 
 #include "engine/grv_wrapper.h"
+#include "webgen/export_run.h"
 #include "webgen/itemtree.h"
 
 namespace {
@@ -31,8 +32,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGRV_DllWrapper engine(0);
   engine.grv_get_file = GetFile;
   engine.grv_file_exportto = ExportTo;
-  __TFolderLinks links;
-  LoadItemLinks(engine, 1, "\\Organizer\\itemlinks.txt", links);
+  TExportRun run(platform::WindowRef(), 0, 0, engine, 1, "");
+  LoadItemLinks(run, "\\Organizer\\itemlinks.txt");
+  __TFolderLinks& links = run.Links;
   const int count = links.Count();
   for (int i = 0; i < count; ++i) {
     const __TFolderLink* link = links[i];

@@ -8,13 +8,14 @@
 #include <vector>
 
 #include "base/files.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
 
 using webgen_testing::Joined;
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
@@ -34,12 +35,32 @@ class ItemTreeTest : public ::testing::Test {
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
-  // Scans from the root path at level 0 into items_.
+  // Scans from the root path at level 0, appending to items_.
   bool Scan(GrvHandle db, const std::string& path, platform::RichEditControl* edit = nullptr,
             platform::AutoObject* word = nullptr) {
-    return ScanItemTree(0, kStepMsg, site_.engine(), db, path, site_.out(),
-                        edit ? edit : richEdit_.get(), 0, items_, word);
+    run_.reset(new TExportRun(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out()));
+    run_->RichEdit = edit ? edit : richEdit_.get();
+    run_->Word = word;
+    bool go = ScanItemTree(*run_, path, 0);
+    // The records change hands: appended to what earlier scans gave.
+    for (int i = 0; i < run_->Items.Count(); ++i) {
+      items_.Add(run_->Items[i]);
+      run_->Items[i] = nullptr;
+    }
+    return go;
   }
+  // The links read by LoadItemLinks from the database's item-links file.
+  std::string LinksOf(GrvHandle db) {
+    TExportRun run(0, 0, kStepMsg, site_.engine(), db, site_.out());
+    LoadItemLinks(run, grv::kItemLinksPath);
+    std::string text;
+    for (int i = 0; i < run.Links.Count(); ++i)
+      text += run.Links[i]->First + "|" + run.Links[i]->Second + "\n";
+    return text;
+  }
+
+  std::unique_ptr<TExportRun> run_;
+  platform::WindowRef mainWindow_ = 0;  // the fake host's, where a test counts the steps
 
   SiteFixture site_;
   SettingsScope settings_;
@@ -110,7 +131,8 @@ TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
 
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
+  mainWindow_ = boxes.Window();
   ASSERT_TRUE(Scan(db, std::string(kRoot) + "Home"));
   struct Expected {
     const char* path;
@@ -134,8 +156,8 @@ TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
   }
   EXPECT_NE(ReadWholeFile(items_[0]->PageFile).find("Welcome home"), std::string::npos);
   EXPECT_EQ(FindItemByPath(items_, "\\ORGANIZER\\data\\home\\archive"), items_[2]);
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
 }
 
 TEST_F(ItemTreeTest, StopsAtAFolderTheEngineCannotGive) {
@@ -143,11 +165,11 @@ TEST_F(ItemTreeTest, StopsAtAFolderTheEngineCannotGive) {
   b.Item("Home", "Home");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_FALSE(Scan(db, std::string(kRoot) + "Missing"));
   EXPECT_EQ(items_.Count(), 0);
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
-  EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
+  EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos) << boxes.BoxTexts();
 }
 
 // A rich-edit control whose loading always fails.
@@ -174,7 +196,7 @@ TEST_F(ItemTreeTest, AsksOnUnloadableNotesAndStopsWhenToldTo) {
                               AnswerCase{platform::kIdCancel, false, 0}}) {
     items_.Clear();
     FailingRichEdit failing;
-    MsgBoxRecorder boxes({c.answer, c.answer});
+    FakeHost boxes({c.answer, c.answer});
     EXPECT_EQ(Scan(db, std::string(kRoot) + "Home", &failing), c.result) << c.answer;
     EXPECT_EQ(items_.Count(), c.items) << c.answer;
     for (int i = 0; i < items_.Count(); ++i) EXPECT_EQ(items_[i]->PageFile, "") << i;
@@ -190,10 +212,10 @@ TEST_F(ItemTreeTest, StopsWhenTheNotePageTemplateIsMissing) {
   ASSERT_TRUE(db);
   webgen_testing::ScratchDir noTemplates;
   SetTemplateFolderForTesting(noTemplates.path());
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_FALSE(Scan(db, std::string(kRoot) + "Home"));
   EXPECT_EQ(items_.Count(), 0);
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
 }
 
@@ -263,6 +285,15 @@ TEST(FolderLinks, AddsEachUndirectedPairOnceAndNeverASelfLink) {
   expected = {1, 2};
   EXPECT_EQ(links.LinksOf("\\C\\"), expected);
   EXPECT_TRUE(links.LinksOf("\\D").empty());
+
+  // Cleared, the links and their index are gone; new ones are indexed anew.
+  links.Clear();
+  EXPECT_FALSE(links.HasLink("\\A\\", "\\B\\"));
+  EXPECT_TRUE(links.LinksOf("\\a").empty());
+  EXPECT_TRUE(links.AddLink("\\B", "\\A"));
+  EXPECT_TRUE(links.HasLink("\\a\\", "\\b\\"));
+  expected = {0};
+  EXPECT_EQ(links.LinksOf("\\A"), expected);
 }
 
 // HasLink through the index answers exactly as a walk over the links would.
@@ -303,11 +334,7 @@ TEST_F(ItemTreeTest, ReadsTheItemLinksFileSkippingBadLines) {
       "<::>\\D");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  __TFolderLinks links;
-  LoadItemLinks(site_.engine(), db, grv::kItemLinksPath, links);
-  ASSERT_EQ(links.Count(), 2);
-  EXPECT_EQ(links[0]->First + "|" + links[0]->Second, "\\A\\|\\B\\");
-  EXPECT_EQ(links[1]->First + "|" + links[1]->Second, "\\C\\|\\D\\");
+  EXPECT_EQ(LinksOf(db), "\\A\\|\\B\\\n\\C\\|\\D\\\n");
 }
 
 TEST_F(ItemTreeTest, HasNoLinksWithoutTheFile) {
@@ -315,9 +342,7 @@ TEST_F(ItemTreeTest, HasNoLinksWithoutTheFile) {
   b.Item("A");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  __TFolderLinks links;
-  LoadItemLinks(site_.engine(), db, grv::kItemLinksPath, links);
-  EXPECT_EQ(links.Count(), 0);
+  EXPECT_EQ(LinksOf(db), "");
 }
 
 }  // namespace
@@ -346,9 +371,8 @@ TEST(ScopedTempFile, APoolHandsEmptiedFilesOutAgain) {
   std::string first, second, readOnly;
   {
     TTempFilePool pool;
-    EXPECT_EQ(TTempFilePool::Current(), &pool);
     {
-      TScopedTempFile a, b;
+      TScopedTempFile a(&pool), b(&pool);
       first = a.Path();
       second = b.Path();
       EXPECT_NE(first, second) << "two holders at once have two files";
@@ -358,7 +382,7 @@ TEST(ScopedTempFile, APoolHandsEmptiedFilesOutAgain) {
     EXPECT_TRUE(IsThere(first));
     EXPECT_TRUE(IsThere(second));
     {
-      TScopedTempFile c, d;
+      TScopedTempFile c(&pool), d(&pool);
       EXPECT_TRUE((c.Path() == first && d.Path() == second) ||
                   (c.Path() == second && d.Path() == first))
           << c.Path() << " " << d.Path();
@@ -369,12 +393,11 @@ TEST(ScopedTempFile, APoolHandsEmptiedFilesOutAgain) {
     }
     EXPECT_FALSE(IsThere(readOnly)) << "a read-only file is not kept but deleted";
     {
-      TScopedTempFile e;
+      TScopedTempFile e(&pool);
       EXPECT_NE(e.Path(), readOnly);
       EXPECT_TRUE(IsThere(e.Path()));
     }
   }
-  EXPECT_EQ(TTempFilePool::Current(), nullptr);
   EXPECT_FALSE(IsThere(first));
   EXPECT_FALSE(IsThere(second));
 }

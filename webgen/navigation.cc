@@ -6,12 +6,14 @@
 #include "base/files.h"
 #include "base/mystring.h"
 #include "base/streams.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/fs.h"
 #include "webgen/escape.h"
+#include "webgen/export_run.h"
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/pages.h"
+#include "webgen/sharedfiles.h"
 #include "webgen/templates.h"
 
 const char kAbsentPage[] = "kyx2web_absent.html";
@@ -90,10 +92,10 @@ struct TTreeFrame {
 // Writes the node of the item at path; false when the item is not exported
 // (then nothing is written and its sub-items are not visited).
 bool VisitTreeNode(TScriptTree& tree, const std::string& path, int styleNumber, TTreeFrame* frame) {
-  SendProgressStep(tree.mainWindow, tree.progressStepMsg);
+  tree.run->SendProgressStep();
   TFindEntries entries;
-  int n = EnumSubItems(*tree.engine, tree.db, path, entries);
-  const __TTreeWebItem* item = FindItemByPath(*tree.items, path);
+  int n = EnumSubItems(tree.run->Engine, tree.run->Db, path, entries);
+  const __TTreeWebItem* item = FindItemByPath(tree.run->Items, path);
   if (!item) return false;
 
   std::string text = ScriptStringText(item->Title), link = TreePageLink(*item);
@@ -118,21 +120,27 @@ bool VisitTreeNode(TScriptTree& tree, const std::string& path, int styleNumber, 
 
 }  // namespace
 
-void InstallSiteFiles(const std::string& outputFolder) {
+void InstallSiteFiles(TExportRun& run) {
   TPane skipped = IsSimpleOutline() ? kTreeOnly : kOutlineOnly;
+  const bool shared = run.Settings.Search();
   TAutoStrings files;
   for (const TSiteFile& file : kSiteFiles)
-    if (file.pane != skipped) files.Add(TemplatePath(file.name));
-  std::string addOnFolder = TemplatePath("");
+    if (file.pane != skipped)
+      files.Add(TemplatePath(SiteTemplateName(file.name, shared), &run.Templates));
+  std::string addOnFolder = TemplatePath("", &run.Templates);
   for (const char* mask : kAddOnPictureMasks) ListFiles(files, addOnFolder, mask, false);
 
   for (int i = 0; i < files.Count(); ++i) {
     std::string file = files.Get(i);
-    if (!file.empty()) InstallTemplateFile(file, JoinPath(outputFolder, ExtractFileName(file)));
+    if (!file.empty())
+      InstallTemplateFile(file,
+                          JoinPath(run.OutputFolder, SiteFileOfTemplate(ExtractFileName(file))),
+                          &run.Templates);
   }
+  if (shared) InstallSharedSiteFiles(run.OutputFolder, &run.Templates);
 }
 
-bool IsSimpleOutline() { return GetLoomwebSimple(); }
+bool IsSimpleOutline() { return GetSimpleOutline(); }
 
 void FillDocumentTitle(const std::string& documentTitle, const std::string& outputFolder) {
   std::vector<const char*> pages;
@@ -155,17 +163,17 @@ void FillIndexFrame(const std::string& navigationPage, const std::string& defaul
   FillTemplateFile(JoinPath(outputFolder, kIndexPage),
                    {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
                    {PageHref(ExtractFileName(navigationPage)), PageHref(ExtractFileName(defaultPage)),
-                    GetLoomwebAboveBelow() ? "rows" : "cols"});
+                    GetFramesAboveBelow() ? "rows" : "cols"});
 }
 
-void BuildOutlinePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
-                      unsigned progressStepMsg, const TTreeWebItemList& items,
-                      const std::string& documentTitle, const std::string& outputFolder) {
-  SendProgressRange(mainWindow, progressRangeMsg, items.Count(), kPhase3Status);
+void BuildOutlinePage(TExportRun& run, const std::string& documentTitle) {
+  const TTreeWebItemList& items = run.Items;
+  const std::string& outputFolder = run.OutputFolder;
+  run.SendProgressRange(items.Count(), kPhase3Status);
   FillDocumentTitle(documentTitle, outputFolder);
   std::string outline, itemTemplate;
   for (int i = 0; i < items.Count(); ++i) {
-    SendProgressStep(mainWindow, progressStepMsg);
+    run.SendProgressStep();
     if (i == 0) itemTemplate = ReadOutlineItemTemplate();
     if (items[i]) outline += OutlineItemText(*items[i], itemTemplate);
   }
@@ -186,31 +194,25 @@ std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemT
       {PageHref(ExtractFileName(page)), HtmlEscape(item.Title), indent, HtmlEscape(linkTitle)});
 }
 
-void BuildScriptTreePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
-                         unsigned progressStepMsg, const TGRV_DllWrapper& engine, GrvHandle db,
-                         const TAutoStrings& scopeList, const std::string& documentTitle,
-                         const TTreeWebItemList& items, const std::string& outputFolder) {
-  SendProgressRange(mainWindow, progressRangeMsg, items.Count(), kPhase3Status);
+void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
+                         const std::string& documentTitle) {
+  const TTreeWebItemList& items = run.Items;
+  const std::string& outputFolder = run.OutputFolder;
+  run.SendProgressRange(items.Count(), kPhase3Status);
   // The script is the one large text of the site: handed on, not copied.
   std::vector<std::string> script(1);
-  script[0] = ScriptTreeText(mainWindow, progressStepMsg, engine, db, scopeList, items);
+  script[0] = ScriptTreeText(run, scopeList);
   FillDocumentTitle(documentTitle, outputFolder);
   std::string page = JoinPath(outputFolder, kTreePage);
   FillTemplateFile(page, {"%OutlineItems%"}, script);
   script.clear();
-  InsertHeadAndHeadline(page, StyleSheetText(), "");
+  InsertHeadAndHeadline(page, StyleSheetText(&run.Templates, run.Settings.Search()), "");
   FillIndexFrame(page, DefaultPageName(items.Count() ? items[0] : nullptr), outputFolder);
 }
 
-std::string ScriptTreeText(platform::WindowRef mainWindow, unsigned progressStepMsg,
-                           const TGRV_DllWrapper& engine, GrvHandle db,
-                           const TAutoStrings& scopeList, const TTreeWebItemList& items) {
+std::string ScriptTreeText(const TExportRun& run, const TAutoStrings& scopeList) {
   TScriptTree tree;
-  tree.mainWindow = mainWindow;
-  tree.progressStepMsg = progressStepMsg;
-  tree.engine = &engine;
-  tree.db = db;
-  tree.items = &items;
+  tree.run = &run;
   for (int i = 0; i < scopeList.Count(); ++i) {
     tree.script += kCallBreak;
     tree.script += FormatText(kDivisionStartCall, 0, tree.divisionNumber, i);

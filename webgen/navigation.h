@@ -15,16 +15,16 @@
 #include <string>
 
 #include "base/autostrings.h"
-#include "engine/grv_wrapper.h"
-#include "platform/types.h"
 #include "webgen/items.h"
+
+class TExportRun;
 
 // The page shown for an item without a page of its own.
 extern const char kAbsentPage[];  // "kyx2web_absent.html"
 
 // Copies the fixed site files of the chosen pane, then every *.gif, *.jpg,
-// *.png and *.jpeg of the add-on folder, into the output folder.
-void InstallSiteFiles(const std::string& outputFolder);
+// *.png and *.jpeg of the add-on folder, into the run's output folder.
+void InstallSiteFiles(TExportRun& run);
 // The setting "LoomwebSimple".
 bool IsSimpleOutline();
 
@@ -37,29 +37,21 @@ std::string DefaultPageName(const __TTreeWebItem* firstItem);
 void FillIndexFrame(const std::string& navigationPage, const std::string& defaultPage,
                     const std::string& outputFolder);
 
-// The static outline: phase 3 progress, the filled pane and frameset. The
-// outline item template is read once; without it the export ends with the
-// stream error of opening it.
-void BuildOutlinePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
-                      unsigned progressStepMsg, const TTreeWebItemList& items,
-                      const std::string& documentTitle, const std::string& outputFolder);
+// The static outline of run.Items: phase 3 progress, the filled pane and
+// frameset. The outline item template is read once; without it the export
+// ends with the stream error of opening it.
+void BuildOutlinePage(TExportRun& run, const std::string& documentTitle);
 // One outline row for the item from the outline item template.
 std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemTemplate);
 
-// The script tree: phase 3 progress, the filled pane (with the style text
-// after its head tag) and frameset.
-void BuildScriptTreePage(platform::WindowRef mainWindow, unsigned progressRangeMsg,
-                         unsigned progressStepMsg, const TGRV_DllWrapper& engine, GrvHandle db,
-                         const TAutoStrings& scopeList, const std::string& documentTitle,
-                         const TTreeWebItemList& items, const std::string& outputFolder);
+// The script tree of the scope roots: phase 3 progress, the filled pane
+// (with the style text after its head tag) and frameset.
+void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
+                         const std::string& documentTitle);
 
-// The numbering of one tree script; all start at 0 for each export.
+// One tree script of an export; the numbers start at 0 for each export.
 struct TScriptTree {
-  platform::WindowRef mainWindow = 0;
-  unsigned progressStepMsg = 0;
-  const TGRV_DllWrapper* engine = nullptr;
-  GrvHandle db = 0;
-  const TTreeWebItemList* items = nullptr;
+  const TExportRun* run = nullptr;
   int divisionNumber = 0;
   int imageNumber = 0;
   std::string script;
@@ -67,9 +59,7 @@ struct TScriptTree {
 
 // The whole tree script: one top-level division per scope root, style
 // number = scope index.
-std::string ScriptTreeText(platform::WindowRef mainWindow, unsigned progressStepMsg,
-                           const TGRV_DllWrapper& engine, GrvHandle db,
-                           const TAutoStrings& scopeList, const TTreeWebItemList& items);
+std::string ScriptTreeText(const TExportRun& run, const TAutoStrings& scopeList);
 // Appends the calls of the item at path and, depth-first, of its sub-items
 // (enumerated as the tree scan does) to tree.script; one progress step per
 // item visited. An item that is not in the list is left out with all its

@@ -14,7 +14,8 @@
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using webgen_testing::LentItems;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -49,7 +50,9 @@ class ScriptTreeTest : public ::testing::Test {
   std::string Script(GrvHandle db, const std::vector<std::string>& roots) {
     TAutoStrings scope;
     for (const std::string& root : roots) scope.Add(Full(root));
-    return ScriptTreeText(0, kStepMsg, site_.engine(), db, scope, items_);
+    TExportRun run(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out());
+    LentItems lent(items_, run);
+    return ScriptTreeText(run, scope);
   }
   // An item of the list; page "" for none, else a page in the output folder.
   void Item(const std::string& path, const std::string& title, const std::string& page,
@@ -57,6 +60,7 @@ class ScriptTreeTest : public ::testing::Test {
     AddItem(items_, Full(path), title, page.empty() ? "" : site_.Out(page), level);
   }
 
+  platform::WindowRef mainWindow_ = 0;  // the fake host's, where a test counts the steps
   SiteFixture site_;
   TTreeWebItemList items_;
 };
@@ -74,7 +78,8 @@ TEST_F(ScriptTreeTest, WritesFoldersLeavesAndDivisionsInTreeOrder) {
   Item("Home\\Archive", "Archive", "archive.html", 1);
   Item("Home\\Archive\\Old", "Old", "", 2);
 
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
+  mainWindow_ = boxes.Window();
   EXPECT_EQ(CallLines(Script(db, {"Home"})),
             "zorbelsoft_divstart(0,\"div0\",\"sty0\");\n"
             "zorbelsoft_adddir(0,\"div1\",\"img0\",\"Home\",\"home.html\");\n"
@@ -86,7 +91,7 @@ TEST_F(ScriptTreeTest, WritesFoldersLeavesAndDivisionsInTreeOrder) {
             "zorbelsoft_divend();\n"
             "zorbelsoft_divend();\n"
             "zorbelsoft_divend();");
-  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 4);
 }
 
 TEST_F(ScriptTreeTest, NumbersStylesByScopeIndexPlusDepth) {
@@ -178,6 +183,13 @@ TEST_F(ScriptTreeTest, WalksDeepNesting) {
   EXPECT_NE(script.find("zorbelsoft_addleaf(999,\"img999\",\"D\","), std::string::npos);
 }
 
+// InstallSiteFiles of an export into out, with no database.
+void InstallSiteFilesInto(const std::string& out) {
+  TGRV_DllWrapper noEngine(0);
+  TExportRun run(0, 0, 0, noEngine, 0, out);
+  InstallSiteFiles(run);
+}
+
 class SiteFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
@@ -206,11 +218,11 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
   // list, and nothing is written.
   for (const PaneCase& c : cases) {
     settings_.SetFlag("LoomwebSimple", c.simple);
-    MsgBoxRecorder boxes;
-    InstallSiteFiles(out_.path());
+    FakeHost boxes;
+    InstallSiteFilesInto(out_.path());
     std::string expected;
     for (const std::string& name : c.names) expected += "Could not find template file '" + name + "'.\n";
-    EXPECT_EQ(boxes.Texts(), expected) << "simple outline: " << c.simple;
+    EXPECT_EQ(boxes.BoxTexts(), expected) << "simple outline: " << c.simple;
     std::vector<platform::DirEntry> written;
     platform::ListDirectory(out_.path(), "*.*", &written);
     for (const platform::DirEntry& entry : written)
@@ -228,9 +240,9 @@ TEST_F(SiteFilesTest, CopiesTheTemplatesAndThePicturesOfTheAddOnFolder) {
   ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), "readme.txt"), "not a picture"));
   ASSERT_TRUE(platform::CreateDirectory(JoinPath(templates_.path(), "folder.gif")));
 
-  MsgBoxRecorder boxes;
-  InstallSiteFiles(out_.path());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  FakeHost boxes;
+  InstallSiteFilesInto(out_.path());
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   for (const char* name : present)
     EXPECT_EQ(ReadWholeFile(JoinPath(out_.path(), name)), std::string("<") + name + ">") << name;
   EXPECT_FALSE(PathExists(JoinPath(out_.path(), "readme.txt")));
@@ -371,14 +383,16 @@ class PaneTest : public ::testing::Test {
 TEST_F(PaneTest, BuildsTheStaticOutline) {
   settings_.SetFlag("LoomwebSimple", true);
   TwoItems();
-  InstallSiteFiles(site_.out());
-  MsgBoxRecorder boxes;
-  BuildOutlinePage(0, kRangeMsg, kStepMsg, items_, "My <Notes>", site_.out());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) {
-    EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
-    EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
+  InstallSiteFilesInto(site_.out());
+  FakeHost boxes;
+  {
+    TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
+    LentItems lent(items_, run);
+    BuildOutlinePage(run, "My <Notes>");
   }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
   for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
     ExpectFilled(name);
   std::string outline = ReadWholeFile(site_.Out("kyx2web_outline.html"));
@@ -404,9 +418,10 @@ TEST_F(PaneTest, TheOutlineEndsWithTheStreamErrorWithoutItsItemTemplate) {
   for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
     ASSERT_TRUE(WriteWholeFile(site_.Out(name), "%DocumentTitle%"));
   TwoItems();
-  MsgBoxRecorder boxes;
-  EXPECT_THROW(BuildOutlinePage(0, kRangeMsg, kStepMsg, items_, "T", site_.out()),
-               EMyLocaleException);
+  FakeHost boxes;
+  TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
+  LentItems lent(items_, run);
+  EXPECT_THROW(BuildOutlinePage(run, "T"), EMyLocaleException);
 }
 
 TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
@@ -416,17 +431,18 @@ TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
   ASSERT_TRUE(db);
   settings_.SetFlag("LoomwebAboveBelow", true);
   TwoItems();
-  InstallSiteFiles(site_.out());
+  InstallSiteFilesInto(site_.out());
   TAutoStrings scope;
   scope.Add(Full("Home"));
-  MsgBoxRecorder boxes;
-  BuildScriptTreePage(0, kRangeMsg, kStepMsg, site_.engine(), db, scope, "Work", items_,
-                      site_.out());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) {
-    EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
-    EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
+  FakeHost boxes;
+  {
+    TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), db, site_.out());
+    LentItems lent(items_, run);
+    BuildScriptTreePage(run, scope, "Work");
   }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kRangeMsg), 1);
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 2);
   for (const char* name : {"index.html", "kyx2web_jstree.html", "kyx2web_absent.html"})
     ExpectFilled(name);
   std::string tree = ReadWholeFile(site_.Out("kyx2web_jstree.html"));

@@ -5,13 +5,14 @@
 #include <memory>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/mystring.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/window.h"
 #include "webgen/escape.h"
-#include "webgen/exportsettings.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 
 namespace {
@@ -40,12 +41,6 @@ struct TBlankRule {
 const TBlankRule kBlankTable[] = {
     {"\t", 8},     {"        ", 8}, {"       ", 7}, {"      ", 6},
     {"     ", 5}, {"    ", 4},     {"   ", 3},     {"  ", 2},
-};
-
-// Titles and file names are data: the five characters that could end a text
-// or an attribute value are written as entities.
-const TReplaceRule kHtmlEscapeTable[] = {
-    {"&", "&amp;"}, {"<", "&lt;"}, {">", "&gt;"}, {"\"", "&quot;"}, {"'", "&#39;"},
 };
 
 // Whichever of these occurs first starts the next link.
@@ -82,15 +77,14 @@ void FillTextPage(const std::string& page, const std::string& noteText,
 
 // The text-contents template copied to page and filled, page written once.
 // The result of the copy (-1: template missing, page not written).
-int InstallTextPage(const std::string& page, const std::string& noteText,
+int InstallTextPage(TExportRun& run, const std::string& page, const std::string& noteText,
                     const std::string& title) {
-  return InstallTemplatePage(TemplatePath(kTextContentsTemplate), page, kTextPagePlaceholders,
-                             {noteText, HtmlEscape(title)});
+  return InstallTemplatePage(TemplatePath(kTextContentsTemplate, &run.Templates), page,
+                             kTextPagePlaceholders, {noteText, HtmlEscape(title)},
+                             &run.Templates);
 }
 
 }  // namespace
-
-std::string HtmlEscape(const std::string& text) { return ApplyTable(text, kHtmlEscapeTable); }
 
 std::string EscapeNoteText(const std::string& text) { return ApplyTable(text, kNoteEscapeTable); }
 
@@ -170,42 +164,48 @@ bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtf
   }
 }
 
-bool WriteRichEditNotePage(platform::RichEditControl* edit, const std::string& rtfFile,
+bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
                            const std::string& candidate, const std::string& title,
                            std::string* page) {
   page->clear();
+  platform::RichEditControl* edit = run.RichEdit;
   std::string text;
   try {
-    if (!edit) throw 1;
+    if (!edit) throw EMisuse("no rich-edit control");
     edit->Clear();
     edit->LoadRtfFile(rtfFile);
     text = TrimText(edit->AnsiGetText());
   } catch (...) {
     int answer = ShowMsgBox("Error loading RTF text from '" + title + "'. Continue?",
                             kMsgErrorYesNoCancel);
-    return answer == platform::kIdYes;
+    if (answer != platform::kIdYes) return false;
+    ++run.ItemsLeftOut;
+    return true;
   }
   if (text.empty()) return true;
   try {
-    *page = WritePlainTextPage(candidate, text, title);
-  } catch (...) {
+    *page = WritePlainTextPage(run, candidate, text, title);
+  } catch (const ENoPageTemplate&) {
+    // Reported where it was found missing; the export stops.
     page->clear();
     return false;
   }
+  // Any other failure to write the page (a full disk, a folder that refuses
+  // it) leaves the scan with its reason, for the export command to show.
   return true;
 }
 
-std::string WritePlainTextPage(const std::string& candidate, const std::string& text,
-                               const std::string& title) {
+std::string WritePlainTextPage(TExportRun& run, const std::string& candidate,
+                               const std::string& text, const std::string& title) {
   std::string html = TrimText(text);
   if (html.empty()) return "";
   html = EscapeNoteText(html);
-  if (ExportURLDetect()) html = LinkUrls(html);
+  if (run.Settings.URLDetect()) html = LinkUrls(html);
   html = KeepBlanksVisible(html);
 
-  std::string page = FinalPageFileName(candidate);
+  std::string page = FinalPageFileName(candidate, &run.PageNumbers);
   // An empty template gives an empty page, filled or not.
-  int written = InstallTextPage(page, html, title);
+  int written = InstallTextPage(run, page, html, title);
   if (written <= 0) {
     // A missing template was reported by the copy itself; an empty one not.
     if (written == 0)
@@ -216,14 +216,14 @@ std::string WritePlainTextPage(const std::string& candidate, const std::string& 
   return page;
 }
 
-void WriteNoContentPage(__TTreeWebItem& item, const std::string& outputFolder) {
+void WriteNoContentPage(TExportRun& run, __TTreeWebItem& item) {
   if (item.Attachments.Count() == 0) return;
   TMyString name((TrimText(item.Title) + ".html").c_str());
   name.MakeValidFileName("_");
-  std::string page = FinalPageFileName(JoinPath(outputFolder, name.Str()));
+  std::string page = FinalPageFileName(JoinPath(run.OutputFolder, name.Str()), &run.PageNumbers);
   // Without the template the page is not there, and the fill raises the
   // file error that ends the export, as for any page that cannot be written.
-  if (InstallTextPage(page, kNoContentText, item.Title) < 0)
+  if (InstallTextPage(run, page, kNoContentText, item.Title) < 0)
     FillTextPage(page, kNoContentText, item.Title);
   item.PageFile = page;
 }

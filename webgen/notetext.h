@@ -28,19 +28,21 @@ class ENoPageTemplate : public std::runtime_error {
 bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
                               const std::string& pageFile);
 
-// The note step of the plain-text route: the control loads rtfFile and its
+class TExportRun;
+
+// The note step of the plain-text route: run.RichEdit loads rtfFile and its
 // trimmed text becomes a page (named from candidate) stored in *page, or
 // *page stays empty when the note has no text. A load failure asks the user
 // whether to go on; returns false when the user declines or the page could
 // not be written, which stops the export.
-bool WriteRichEditNotePage(platform::RichEditControl* edit, const std::string& rtfFile,
+bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
                            const std::string& candidate, const std::string& title,
                            std::string* page);
 
 // Writes text as a page; returns its path, or "" when text is blank. Throws
 // ENoPageTemplate (and the file errors) when the page cannot be written.
-std::string WritePlainTextPage(const std::string& candidate, const std::string& text,
-                               const std::string& title);
+std::string WritePlainTextPage(TExportRun& run, const std::string& candidate,
+                               const std::string& text, const std::string& title);
 
 // The steps of the plain-text conversion, in the order the page applies them.
 std::string EscapeNoteText(const std::string& text);
@@ -49,7 +51,4 @@ std::string MakeUrlAnchor(const std::string& linkText);
 std::string KeepBlanksVisible(const std::string& text);
 
 // Gives an item that has attachments but no page the "contents absent" page.
-void WriteNoContentPage(__TTreeWebItem& item, const std::string& outputFolder);
-
-// Text made safe for HTML text and attribute values (& < > " ').
-std::string HtmlEscape(const std::string& text);
+void WriteNoContentPage(TExportRun& run, __TTreeWebItem& item);

@@ -9,12 +9,13 @@
 
 #include "base/files.h"
 #include "webgen/escape.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -107,12 +108,6 @@ TEST(NoteText, MakesAnchorsOnlyForLinkPrefixes) {
   for (const TextCase& c : cases) EXPECT_EQ(MakeUrlAnchor(c.input), c.expected) << c.input;
 }
 
-TEST(NoteText, EscapesTitlesForHtml) {
-  EXPECT_EQ(HtmlEscape("Plain title"), "Plain title");
-  EXPECT_EQ(HtmlEscape("<a href=\"x\">'&'</a>"),
-            "&lt;a href=&quot;x&quot;&gt;&#39;&amp;&#39;&lt;/a&gt;");
-}
-
 // Pages are written from the repository's templates.
 class NotePageTest : public ::testing::Test {
  protected:
@@ -123,13 +118,23 @@ class NotePageTest : public ::testing::Test {
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
+  // A fresh export run into out_ (no database), with edit as its rich-edit
+  // control; it lives until the next one.
+  TExportRun& Run(platform::RichEditControl* edit = nullptr) {
+    run_.reset(new TExportRun(0, 0, 0, noEngine_, 0, out_.path()));
+    run_->RichEdit = edit;
+    return *run_;
+  }
+
   ScratchDir out_;
   SettingsScope settings_;
+  TGRV_DllWrapper noEngine_{0};
+  std::unique_ptr<TExportRun> run_;
 };
 
 TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
-  MsgBoxRecorder boxes;
-  std::string page = WritePlainTextPage(JoinPath(out_.path(), "My Note.html"),
+  FakeHost boxes;
+  std::string page = WritePlainTextPage(Run(), JoinPath(out_.path(), "My Note.html"),
                                         "\r\n  A & B\twww.example.org\n", "Q&A <1>");
   EXPECT_EQ(ExtractFileName(page), "my_note.html");
   std::string html = ReadWholeFile(page);
@@ -139,19 +144,19 @@ TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
   EXPECT_NE(html.find("<title>Q&amp;A &lt;1&gt;</title>"), std::string::npos) << html;
   EXPECT_EQ(html.find("%NoteText%"), std::string::npos) << html;
   EXPECT_NE(html.find(PageCharsetText()), std::string::npos) << html;
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(NotePageTest, LeavesLinksAsTextWhenDetectionIsOff) {
   settings_.SetFlag("URLDetect", false);
-  std::string page = WritePlainTextPage(JoinPath(out_.path(), "n.html"), "www.example.org", "n");
+  std::string page = WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "www.example.org", "n");
   std::string html = ReadWholeFile(page);
   EXPECT_NE(html.find("www.example.org"), std::string::npos) << html;
   EXPECT_EQ(html.find("<a href"), std::string::npos) << html;
 }
 
 TEST_F(NotePageTest, WritesNoPageForBlankText) {
-  EXPECT_EQ(WritePlainTextPage(JoinPath(out_.path(), "n.html"), " \r\n\t ", "n"), "");
+  EXPECT_EQ(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), " \r\n\t ", "n"), "");
   EXPECT_FALSE(PathExists(JoinPath(out_.path(), "n.html")));
 }
 
@@ -165,12 +170,12 @@ TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
     if (c.emptyFile)
       ASSERT_TRUE(WriteWholeFile(templates.Join("kyx2web_txtcontents.html"), ""));
     SetTemplateFolderForTesting(templates.path());
-    MsgBoxRecorder boxes;
-    EXPECT_THROW(WritePlainTextPage(JoinPath(out_.path(), "n.html"), "text", "n"), ENoPageTemplate)
+    FakeHost boxes;
+    EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "text", "n"), ENoPageTemplate)
         << c.what;
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.Texts();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.BoxTexts();
     EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
-    EXPECT_EQ(boxes.Boxes()[0].flags & MsgBoxRecorder::FlagMask(), 0x10u & MsgBoxRecorder::FlagMask());
+    EXPECT_EQ(boxes.Boxes()[0].flags, 0x10u);
   }
 }
 
@@ -190,7 +195,7 @@ TEST_F(NotePageTest, GivesAnItemWithAttachmentsTheContentsAbsentPage) {
     __TTreeWebItem item;
     item.Title = c.title;
     for (int i = 0; i < c.attachments; ++i) item.Attachments.Add("a" + std::to_string(i));
-    WriteNoContentPage(item, out_.path());
+    WriteNoContentPage(Run(), item);
     EXPECT_EQ(ExtractFileName(item.PageFile), c.page) << "[" << c.title << "]";
     if (*c.page == 0) continue;
     std::string html = ReadWholeFile(item.PageFile);
@@ -227,16 +232,16 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
   };
   for (const AnswerCase& c : {AnswerCase{platform::kIdYes, true}, AnswerCase{platform::kIdNo, false},
                               AnswerCase{platform::kIdCancel, false}}) {
-    MsgBoxRecorder boxes({c.answer});
+    FakeHost boxes({c.answer});
     FakeRichEdit edit("", true);
     std::string page = "stale";
-    EXPECT_EQ(WriteRichEditNotePage(&edit, "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page),
+    EXPECT_EQ(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page),
               c.goesOn)
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
-    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+    ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
     EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'T'. Continue?");
-    EXPECT_EQ(boxes.Boxes()[0].flags & MsgBoxRecorder::FlagMask(), 0x13u & MsgBoxRecorder::FlagMask());
+    EXPECT_EQ(boxes.Boxes()[0].flags, 0x13u);
   }
 }
 
@@ -246,25 +251,25 @@ TEST_F(NotePageTest, WritesThePlainTextOfTheLoadedNote) {
     const char* page;  // "" for none
   };
   for (const LoadedCase& c : {LoadedCase{" \r\nHello\r\n", "hello.html"}, LoadedCase{"\r\n \t", ""}}) {
-    MsgBoxRecorder boxes;
+    FakeHost boxes;
     FakeRichEdit edit(c.text, false);
     std::string page;
-    EXPECT_TRUE(WriteRichEditNotePage(&edit, "x.rtf", JoinPath(out_.path(), "Hello.html"), "Hello",
+    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "Hello.html"), "Hello",
                                       &page));
     EXPECT_EQ(ExtractFileName(page), c.page) << c.text;
-    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+    EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   }
 }
 
 TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
   ScratchDir noTemplates;
   SetTemplateFolderForTesting(noTemplates.path());
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   FakeRichEdit edit("text", false);
   std::string page;
-  EXPECT_FALSE(WriteRichEditNotePage(&edit, "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page));
+  EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page));
   EXPECT_EQ(page, "");
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
 }
 

@@ -8,9 +8,12 @@
 #include "platform/fs.h"
 #include "platform/window.h"
 #include "webgen/escape.h"
+#include "webgen/export_run.h"
 #include "webgen/notetext.h"
+#include "webgen/searchindex.h"
 #include "webgen/templates.h"
 #include "webgen/webcontent.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -42,43 +45,34 @@ bool PageFileExists(const std::string& path) {
   return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory) == 0;
 }
 
-void SendProgressRange(platform::WindowRef mainWindow, unsigned progressRangeMsg, int steps,
-                       const char* status) {
-  platform::SendWindowMessage(mainWindow, progressRangeMsg,
-                              static_cast<uintptr_t>(std::max(steps, 0)),
-                              reinterpret_cast<intptr_t>(status));
-}
-
-void SendProgressStep(platform::WindowRef mainWindow, unsigned progressStepMsg) {
-  platform::SendWindowMessage(mainWindow, progressStepMsg, 0, 1);
-}
-
 const std::string& TItemPageTexts::StyleSheet() {
-  if (!FHaveStyle) FStyle = StyleSheetText(), FHaveStyle = true;
+  if (!FHaveStyle) FStyle = StyleSheetText(FCache, FShared), FHaveStyle = true;
   return FStyle;
 }
 
 const std::string& TItemPageTexts::Headline() {
-  if (!FHaveHeadline) FHeadline = HeadlineTemplateText(), FHaveHeadline = true;
+  if (!FHaveHeadline) FHeadline = HeadlineTemplateText(FCache, FShared), FHaveHeadline = true;
   return FHeadline;
 }
 
-bool BuildItemPages(platform::WindowRef mainWindow, unsigned progressStepMsg,
-                    const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder,
-                    TTreeWebItemList& items, const __TFolderLinks& links) {
+bool BuildItemPages(TExportRun& run) {
+  TTreeWebItemList& items = run.Items;
   // Every PageFile is final before the first menu links to it.
   for (int i = 0; i < items.Count(); ++i) {
-    SendProgressStep(mainWindow, progressStepMsg);
+    run.SendProgressStep();
     __TTreeWebItem* item = items[i];
     if (!item) continue;
-    ExportItemFiles(engine, db, outputFolder, *item);
-    if (item->PageFile.empty()) WriteNoContentPage(*item, outputFolder);
+    ExportItemFiles(run, *item);
+    if (item->PageFile.empty()) WriteNoContentPage(run, *item);
   }
-  TItemPageTexts texts;
+  TItemPageTexts texts(&run.Templates, run.Settings.Search());
   for (int i = 0; i < items.Count(); ++i) {
-    SendProgressStep(mainWindow, progressStepMsg);
+    run.SendProgressStep();
     __TTreeWebItem* item = items[i];
-    if (item && !item->PageFile.empty()) AssembleItemPage(*item, items, links, texts);
+    if (!item) continue;
+    // The page as it was written, before it gets the headline.
+    if (run.Search) run.Search->AddItem(*item);
+    if (!item->PageFile.empty()) AssembleItemPage(*item, items, run.Links, texts);
   }
   return true;
 }
@@ -87,7 +81,7 @@ void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
                       const __TFolderLinks& links, TItemPageTexts& texts) {
   if (!PageFileExists(item.PageFile)) return;
   // ".htm", ".shtml", pictures and the rest are not ours to change.
-  if (LowerAscii(ExtractFileExt(item.PageFile)) != ".html") return;
+  if (textops::AsciiLowered(ExtractFileExt(item.PageFile)) != ".html") return;
   const std::string& head = texts.StyleSheet();
   std::string headline = HeadlineText(item, items, links, texts.Headline());
   InsertHeadAndHeadline(item.PageFile, head, headline);

@@ -7,46 +7,46 @@
 // menus when the browser shows the page. Titles and file names go into those
 // calls as script-string data (escape.h).
 //
-// The driver owns the item list and the links; this module changes only
+// The export run owns the item list and the links; this module changes only
 // PageFile (through the web content and no-content steps it calls) and
 // ItemLinks of the records. Each page file is read once and rewritten once.
 #pragma once
 #include <string>
 
-#include "engine/grv_wrapper.h"
-#include "platform/types.h"
+#include "templpack/template_files.h"
 #include "webgen/items.h"
 #include "webgen/itemtree.h"
+
+class TExportRun;
 
 // Whether a file (not a folder) lies at path.
 bool PageFileExists(const std::string& path);
 
-// The host's progress display: a range message starts a phase of steps
-// (status is a text that lives at least as long as the call), a step
-// message advances it by one. Both are sent synchronously.
-void SendProgressRange(platform::WindowRef mainWindow, unsigned progressRangeMsg, int steps,
-                       const char* status);
-void SendProgressStep(platform::WindowRef mainWindow, unsigned progressStepMsg);
-
 // The style text and the headline template, read when a page first needs
 // them and kept for one export (reading them per page gives the same bytes;
-// it would also show a broken pack's message once per page).
+// it would also show a broken pack's message once per page), through the
+// export's template cache when one is given.
 class TItemPageTexts {
  public:
+  // shared: the templates that refer to the site's shared style and script
+  // (the setting "LoomwebSearch").
+  explicit TItemPageTexts(TTemplateCache* cache = nullptr, bool shared = false)
+      : FCache(cache), FShared(shared) {}
   const std::string& StyleSheet();
   const std::string& Headline();
 
  private:
+  TTemplateCache* FCache;
+  bool FShared;
   bool FHaveStyle = false, FHaveHeadline = false;
   std::string FStyle, FHeadline;
 };
 
 // First pass: each item's web content and exported files, and the
 // no-content page of an item that has only attachments; second pass: the
-// assembly of each item's page. One progress step per item and pass.
-bool BuildItemPages(platform::WindowRef mainWindow, unsigned progressStepMsg,
-                    const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder,
-                    TTreeWebItemList& items, const __TFolderLinks& links);
+// assembly of each item's page, over run.Items with run.Links. One
+// progress step per item and pass.
+bool BuildItemPages(TExportRun& run);
 
 // Completes the item's page: a ".html" page (extension in any case) that
 // exists gets the style text after its head tag and the headline after its

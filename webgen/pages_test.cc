@@ -9,12 +9,14 @@
 
 #include "base/files.h"
 #include "webgen/escape.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using webgen_testing::LentItems;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -264,13 +266,15 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
                                  site_.Out("note.html"), 1);
   __TTreeWebItem* bare = AddItem(items, std::string(kRoot) + "Home\\Bare", "Bare", "", 1);
   ASSERT_TRUE(WriteWholeFile(note->PageFile, "<html><head>\n<title>n</title></head><body>N</body>"));
-  __TFolderLinks links;
-  links.AddLink(home->Path, note->Path);
-
-  MsgBoxRecorder boxes;
-  EXPECT_TRUE(BuildItemPages(0, kStepMsg, site_.engine(), db, site_.out(), items, links));
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
-  if (MsgBoxRecorder::SeesWindowMessages()) EXPECT_EQ(boxes.MessagesSent(kStepMsg), 6);
+  FakeHost boxes;
+  {
+    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    run.Links.AddLink(home->Path, note->Path);
+    LentItems lent(items, run);
+    EXPECT_TRUE(BuildItemPages(run));
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.MessagesSent(kStepMsg), 6);
 
   EXPECT_EQ(ExtractFileName(home->PageFile), "home.html");
   EXPECT_EQ(Lines(home->Attachments), "report.pdf\n");

@@ -26,11 +26,13 @@
 #include "webgen/escape.h"
 #include "webgen/items.h"
 #include "webgen/templates.h"
+#include "webgen/testing/search_files.h"
 #include "webgen/testing/webgen_fixture.h"
+#include "textops/ascii.h"
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
@@ -98,7 +100,7 @@ bool IsNotePage(const std::string& name) {
 
 // The bytes of a file as both targets write them.
 std::string Normalised(const std::string& name, std::string bytes) {
-  std::string ext = LowerAscii(ExtractFileExt(name));
+  std::string ext = textops::AsciiLowered(ExtractFileExt(name));
   if (ext == ".html" || ext == ".htm") {
     bytes = ReplaceText(bytes, PageCharsetText(), kTemplateCharsetText);
     std::string date;
@@ -128,7 +130,7 @@ std::string SiteListing(const std::string& folder) {
   std::map<std::string, std::string> lines;
   for (const platform::DirEntry& entry : entries) {
     if (IsDotEntry(entry.name)) continue;
-    std::string name = LowerAscii(entry.name);
+    std::string name = textops::AsciiLowered(entry.name);
     lines[name] = entry.isDirectory ? "folder"
                                     : ChecksumOf(Normalised(name, ReadWholeFile(JoinPath(folder, entry.name))));
   }
@@ -156,12 +158,12 @@ class SiteTest : public ::testing::Test {
   void Export() {
     GrvHandle db = site_.Open(SampleDatabase());
     ASSERT_TRUE(db);
-    MsgBoxRecorder boxes({platform::kIdNo});
+    FakeHost boxes({platform::kIdNo});
     EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg, const_cast<TGRV_DllWrapper&>(site_.engine()),
                                 db, "", site_.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
     // The stale link and the web page's guide are no trouble; the only
     // question is the last one.
-    EXPECT_EQ(boxes.Texts(),
+    EXPECT_EQ(boxes.BoxTexts(),
               "Successfully generated the Webloom. Do you wish to test it within your default web "
               "browser?\n");
   }
@@ -259,6 +261,86 @@ TEST_F(SiteTest, TheStaticOutlineListsEveryItem) {
   // them) are copied in either pane; the tree page is not.
   EXPECT_FALSE(PathExists(site_.Out("kyx2web_jstree.html")));
   EXPECT_NE(Page("index.html").find("src=\"kyx2web_outline.html\""), std::string::npos);
+}
+
+// With the search on, the pages refer to the shared style and script instead
+// of carrying them, and are otherwise the same bytes; the index holds the
+// words of every kind of page as written, before the headline came.
+TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
+  Export();
+  std::map<std::string, std::string> plain;
+  for (const char* name : {"home.html", "meeting_notes.html", "page.html", "photo.html",
+                           "level_12.html", "say__hi_____now_.html"})
+    plain[name] = Page(name);
+
+  SiteFixture searched;
+  ASSERT_TRUE(searched.ok()) << searched.problem();
+  settings_.SetFlag("LoomwebSearch", true);
+  GrvHandle db = searched.Open(SampleDatabase());
+  ASSERT_TRUE(db);
+  {
+    FakeHost boxes({platform::kIdNo});
+    EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg,
+                                const_cast<TGRV_DllWrapper&>(searched.engine()), db, "",
+                                searched.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
+    EXPECT_EQ(1u, boxes.Boxes().size()) << boxes.BoxTexts();
+  }
+  auto templateText = [](const char* name) {
+    return ReadWholeFile(JoinPath(webgen_testing::RepoTemplateFolder(), name));
+  };
+  const size_t sharedBytes =
+      templateText("kyx2web_shared_style.html").size() + templateText("kyx2web_shared_headline.html").size();
+  const size_t wholeBytes =
+      templateText("kyx2web_htmlstyle.html").size() + templateText("kyx2web_headline.html").size();
+  EXPECT_LE(sharedBytes, 1024u);
+  for (const auto& page : plain) {
+    std::string text = ReadWholeFile(searched.Out(page.first));
+    EXPECT_EQ(page.second.size() - wholeBytes + sharedBytes, text.size()) << page.first;
+    EXPECT_EQ(std::string::npos, text.find("<style")) << page.first;
+    EXPECT_NE(std::string::npos, text.find("<link rel=\"stylesheet\" href=\"kyx2web_shared.css\">"))
+        << page.first;
+    EXPECT_NE(std::string::npos, text.find("<script src=\"kyx2web_shared.js\"></script>")) << page.first;
+  }
+  for (const char* name : {"kyx2web_shared.css", "kyx2web_shared.js"})
+    EXPECT_EQ(templateText(name), ReadWholeFile(searched.Out(name))) << name;
+  std::string tree = ReadWholeFile(searched.Out("kyx2web_jstree.html"));
+  EXPECT_NE(std::string::npos, tree.find("id=\"zorbelsoft_query\"")) << "the search box";
+  EXPECT_NE(std::string::npos, tree.find("zorbelsoft_adddir(0,\"div1\",\"img0\",\"Home\",\"home.html\");"));
+  EXPECT_NE(std::string::npos,
+            ReadWholeFile(searched.Out("index.html")).find("zorbelsoft_site.frameset();"));
+
+  webgen_testing::SearchFiles index(searched.out());
+  ASSERT_TRUE(index.ok()) << index.problem();
+  auto itemOf = [&index](const std::string& title) {
+    for (size_t i = 0; i < index.Items().size(); ++i)
+      if (index.Items()[i].title == title) return static_cast<int>(i);
+    return -1;
+  };
+  const struct {
+    const char* word;
+    const char* title;  // the one item holding it
+    bool inTitle, inAttachment;
+  } words[] = {
+      {"welcome", "Home", false, false},             // a converted note
+      {"agenda", "Meeting notes", false, false},
+      {"minutes", "Meeting notes", false, true},     // an attachment's name
+      {"guide", "Web page", false, false},           // web content
+      {"bottom", "Level 12", false, false},
+      {"old", "Old page", true, false},              // an .htm page, and its title
+      {"quoted", "Say \"hi\" \\ <now>", false, false},
+      {"day", "Journal", false, false},              // a text file as page
+  };
+  for (const auto& w : words) {
+    std::vector<webgen_testing::Posting> postings = index.PostingsOf(w.word);
+    ASSERT_EQ(1u, postings.size()) << w.word;
+    EXPECT_EQ(itemOf(w.title), static_cast<int>(postings[0].doc)) << w.word;
+    EXPECT_EQ(w.inTitle, postings[0].title) << w.word;
+    EXPECT_EQ(w.inAttachment, postings[0].attachment) << w.word;
+  }
+  // The headline's menus are not the note's text.
+  EXPECT_TRUE(index.PostingsOf("related").empty());
+  EXPECT_EQ("kyx2web_absent.html", index.Items()[itemOf("Empty")].page);
+  EXPECT_EQ(itemOf("Journal"), index.Items()[itemOf("Old page")].parent);
 }
 
 }  // namespace

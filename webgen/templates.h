@@ -1,16 +1,12 @@
-// Templates of the website: finding a template file, reading its text,
-// copying it into the output folder and filling its "%Name%" placeholders.
+// Filling the website's templates: their "%Name%" placeholders replaced by
+// values, in a file or in a text, the pages' charset declaration, and the
+// two templates every page uses (the style sheet and the headline block). Finding and reading a template is the
+// template pack's part (templpack/template_files.h).
 //
-// A template is looked up first as a file of its name in the folder of the
-// add-on's own library file (so a user can replace any template by dropping
-// a file there), then in the template pack that the export command opened
-// through the storage engine (the current binding and the current pack
-// handle of engine/grv_wrapper.h). A packed template is exported into a
-// temporary "~zq" file that ExtractedTemplateFiles owns; every operation that
-// resolves a template clears that list before it returns, also when an error
-// passes, so no extracted copy outlives the operation that needed it.
-// ResolveTemplateFile alone leaves its copy listed: the caller reads it and
-// then clears the list.
+// The charset: the templates declare charset="utf-8"; pages must declare the
+// charset their text is in (platform::PageCharset()). FillTemplatePage fills
+// a copied template page and makes its declaration right in one rewrite; on
+// a platform whose pages are UTF-8 it is exactly FillTemplateFile.
 //
 // Placeholders match without regard to ASCII letter case; every occurrence
 // is replaced, left to right, and an inserted value is never searched again
@@ -21,55 +17,20 @@
 // Single-threaded: everything runs on the host's user-interface thread.
 #pragma once
 #include <string>
-#include <utility>
 #include <vector>
 
-#include "base/containers.h"
-#include "base/errors.h"
-#include "base/files.h"
+#include "templpack/template_files.h"
 
-// The folder inside the template pack whose file entries are the templates.
-const char* const kPackFolder = "\\Organizer\\data\\loomweb0\\";
-
-// Raised when the user cancels after a packed template could not be
-// extracted; it ends the export like any other failure.
-class ECancelled : public EMyExceptionBase {
- public:
-  ECancelled();
-};
-
-// The primary path of a template: JoinPath(ModuleFolder(), name).
-std::string TemplatePath(const std::string& name);
-// Tests cannot put files beside their own executable's module: a non-empty
-// folder replaces ModuleFolder() in TemplatePath until it is reset with an
-// empty one.
-void SetTemplateFolderForTesting(const std::string& folder);
-
-// A readable file holding the template, or "" when it cannot be found. When
-// the pack entry cannot be exported, shows "The plugin file was corrupted,
-// please re-install the plugin." (error icon, OK and Cancel): OK gives "",
-// anything else raises ECancelled. The failed temporary file is removed at
-// once.
-std::string ResolveTemplateFile(const std::string& path);
-// The template's whole text; "" when it cannot be found. Read errors raise
-// the stream error.
-std::string ReadTemplateText(const std::string& path);
-// Copies the template to destination and returns the bytes written; when it
-// cannot be found, shows "Could not find template file '<name>'." (error
-// icon) and returns -1 without creating destination.
-int InstallTemplateFile(const std::string& path, const std::string& destination);
 // InstallTemplateFile and then FillTemplateFile of the copy, with the copy
 // written only once, filled: the same file, messages and result (the size
 // of the unfilled copy; -1 when the template cannot be found, and then
 // destination is not written).
 int InstallFilledTemplateFile(const std::string& path, const std::string& destination,
                               const std::vector<std::string>& placeholders,
-                              const std::vector<std::string>& values);
-// The size of destination after copying source over it; -1 when source does
-// not exist. Open, create and copy failures raise the stream errors.
-int CopyWholeFile(const std::string& source, const std::string& destination);
+                              const std::vector<std::string>& values,
+                              TTemplateCache* cache = nullptr);
 // Rewrites file with placeholders[i] replaced by values[i], in list order.
-// Lists of different lengths are a programming error (throws 1).
+// Lists of different lengths are a programming error (throws EMisuse).
 void FillTemplateFile(const std::string& file, const std::vector<std::string>& placeholders,
                       const std::vector<std::string>& values);
 // The same replacement on a text in memory.
@@ -77,44 +38,35 @@ std::string FillTemplateText(std::string text, const std::vector<std::string>& p
                              const std::vector<std::string>& values);
 
 // The custom style sheet of the settings when it is not empty (blanks count
-// as a style sheet), else the text of "kyx2web_htmlstyle.html".
-std::string StyleSheetText();
-// The text of "kyx2web_headline.html".
-std::string HeadlineTemplateText();
+// as a style sheet), else the text of "kyx2web_htmlstyle.html" (shared: of
+// its form that refers to the site's shared style and script).
+std::string StyleSheetText(TTemplateCache* cache = nullptr, bool shared = false);
+// The text of "kyx2web_headline.html" (shared: of its shared form).
+std::string HeadlineTemplateText(TTemplateCache* cache = nullptr, bool shared = false);
 
-// While one lives (the driver holds one for each export), every template is
-// read once for that export: the first ReadTemplateText or
-// InstallTemplateFile of a template path (a name joined to the template
-// folder, as TemplatePath makes it) keeps the template's bytes, and later
-// calls for the same path use them instead of finding, extracting and
-// reading the template again; a copy is then written from those bytes, so
-// it holds exactly what a copy of the file would. TemplatePath also keeps
-// the add-on folder it found first. A template that could not be found is
-// not kept: every later call looks for it again, with the same messages as
-// without a cache. Nothing survives the cache; caches nest, the innermost
-// is used. Not thread-safe.
-class TTemplateCache {
- public:
-  TTemplateCache();
-  ~TTemplateCache();
-  TTemplateCache(const TTemplateCache&) = delete;
-  TTemplateCache& operator=(const TTemplateCache&) = delete;
+// Every placeholder (letters in any case) replaced by its value in one walk
+// from left to right: an inserted value is never searched again, so a title
+// that happens to hold a placeholder name stays text. Lists of different
+// lengths are a programming error (throws EMisuse).
+std::string FillDataPlaceholders(const std::string& text,
+                                 const std::vector<std::string>& placeholders,
+                                 const std::vector<std::string>& values);
 
-  static TTemplateCache* Current();
-  // The kept bytes of the template at path, or nullptr.
-  const std::string* Find(const std::string& path) const;
-  void Keep(const std::string& path, const std::string& bytes);
-  // The add-on folder, found once.
-  const std::string& AddOnFolder();
+// The declaration every template page carries, and the one the pages of this
+// platform need.
+extern const char kTemplateCharsetText[];  // charset="utf-8"
+std::string PageCharsetText();             // charset="<platform::PageCharset()>"
 
- private:
-  std::vector<std::pair<std::string, std::string>> FTemplates;  // path, bytes
-  std::string FAddOnFolder;
-  bool FHaveAddOnFolder = false;
-  TTemplateCache* FPrevious;
-};
+// text with the templates' charset declaration replaced by the page one.
+std::string WithPageCharset(const std::string& text);
 
-// The module-wide list of extracted template files; it owns its entries and
-// deletes their files when cleared or when the module is unloaded.
-TObjList<TAutoRemoveFile*>& ExtractedTemplateFiles();
-void ClearExtractedTemplateFiles();
+// FillTemplateFile, with the charset declaration made right first, before
+// any value is put in, so that no value is ever changed by it.
+void FillTemplatePage(const std::string& file, const std::vector<std::string>& placeholders,
+                      const std::vector<std::string>& values);
+// InstallTemplateFile of the template at path to page, then FillTemplatePage
+// of page, with page written once (InstallFilledTemplateFile): the same page,
+// messages and result.
+int InstallTemplatePage(const std::string& path, const std::string& page,
+                        const std::vector<std::string>& placeholders,
+                        const std::vector<std::string>& values, TTemplateCache* cache = nullptr);

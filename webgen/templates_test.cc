@@ -8,21 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "base/misuse.h"
 #include "base/errors.h"
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "engine/grv_wrapper.h"
 #include "platform/dynlib.h"
 #include "platform/fs.h"
+#include "platform/text.h"
 #include "platform/window.h"
 #include "templpack/selfextract.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::SettingsScope;
-using webgen_testing::ShownBox;
+using kyxtest::ShownBox;
 
 // Every template file the generator uses, as the build packs them.
 const char* const kTemplateNames[] = {
@@ -31,6 +33,9 @@ const char* const kTemplateNames[] = {
     "kyx2web_headline.html", "kyx2web_txtcontents.html", "kyx2web_imageframe.html",
     "itemlinks.gif",       "attachments.gif",        "kyxedit16.gif",
     "plus.gif",            "minus.gif",
+    "kyx2web_shared.css",  "kyx2web_shared.js",      "kyx2web_shared_index.html",
+    "kyx2web_shared_absent.html", "kyx2web_shared_jstree.html", "kyx2web_shared_outline.html",
+    "kyx2web_shared_style.html", "kyx2web_shared_headline.html",
 };
 
 const char kCorrupted[] = "The plugin file was corrupted, please re-install the plugin.";
@@ -97,8 +102,9 @@ class TemplatesTest : public ::testing::Test {
     SetCurrentTemplPackHandle(0x51);
   }
 
-  TScratchFolder FFolder;  // stands for the add-on's folder
-  TScratchFolder FOut;     // an output folder
+  SettingsScope FSettings;  // the site without shared files unless a test says so
+  TScratchFolder FFolder;   // stands for the add-on's folder
+  TScratchFolder FOut;      // an output folder
   TGRV_DllWrapper FFakeEngine{0};
 
  private:
@@ -134,8 +140,8 @@ TEST(FillTemplateTextTest, ReplacesEveryOccurrenceIgnoringCase) {
 }
 
 TEST(FillTemplateTextTest, ListsOfDifferentLengthsAreMisuse) {
-  EXPECT_THROW(FillTemplateText("%A%", {"%A%", "%B%"}, {"a"}), int);
-  EXPECT_THROW(FillTemplateText("%A%", {}, {"a"}), int);
+  EXPECT_THROW(FillTemplateText("%A%", {"%A%", "%B%"}, {"a"}), EMisuse);
+  EXPECT_THROW(FillTemplateText("%A%", {}, {"a"}), EMisuse);
 }
 
 TEST_F(TemplatesTest, FillTemplateFileRewritesTheFile) {
@@ -172,18 +178,18 @@ TEST_F(TemplatesTest, TemplatePathJoinsTheTemplateFolder) {
 TEST_F(TemplatesTest, FileBesideTheAddOnIsUsedFirst) {
   std::string path = FFolder.Write("kyx2web_absent.html", "beside %DocumentTitle%");
   UseFakePack(&ExportWritingPackPath);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ(path, ResolveTemplateFile(TemplatePath("kyx2web_absent.html")));
   EXPECT_EQ("beside %DocumentTitle%", ReadTemplateText(TemplatePath("kyx2web_absent.html")));
   std::string copy = FOut.File("kyx2web_absent.html");
   EXPECT_EQ(22, InstallTemplateFile(TemplatePath("kyx2web_absent.html"), copy));
   EXPECT_EQ("beside %DocumentTitle%", ReadWholeFile(copy));
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
   UseFakePack(&ExportWritingPackPath);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   std::string extracted = ResolveTemplateFile(TemplatePath("index.html"));
   EXPECT_EQ("~zq", ExtractFileName(extracted).substr(0, 3)) << extracted;
   EXPECT_EQ("packed \\Organizer\\data\\loomweb0\\index.html", ReadWholeFile(extracted));
@@ -201,32 +207,31 @@ TEST_F(TemplatesTest, PackedTemplateIsExtractedToATemporaryFile) {
   EXPECT_EQ(outline, ReadWholeFile(FOut.File("outline.html")));
   EXPECT_EQ(0, ExtractedTemplateFiles().Count());
   EXPECT_FALSE(PathExists(ExportTargets().back())) << ExportTargets().back();
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 // While a cache lives, a packed template is extracted once: later reads and
 // copies give the same bytes without asking the engine again. A template
 // that is missing is not remembered: it is looked for (and reported) each
-// time. The cache forgets everything when it goes.
+// time. Calls without the cache extract again.
 TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
   UseFakePack(&ExportWritingPackPath);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   const std::string headline = "packed \\Organizer\\data\\loomweb0\\kyx2web_headline.html";
   const std::string contents = "packed \\Organizer\\data\\loomweb0\\kyx2web_txtcontents.html";
   {
     TTemplateCache cache;
-    EXPECT_EQ(TTemplateCache::Current(), &cache);
     for (int i = 0; i < 3; ++i) {
-      EXPECT_EQ(headline, HeadlineTemplateText());
+      EXPECT_EQ(headline, HeadlineTemplateText(&cache));
       std::string copy = FOut.File("page" + std::to_string(i) + ".html");
       EXPECT_EQ(static_cast<int>(contents.size()),
-                InstallTemplateFile(TemplatePath("kyx2web_txtcontents.html"), copy));
+                InstallTemplateFile(TemplatePath("kyx2web_txtcontents.html", &cache), copy, &cache));
       EXPECT_EQ(contents, ReadWholeFile(copy));
       // Copied and filled in one go, as a copy filled afterwards would be.
       std::string filled = FOut.File("filled" + std::to_string(i) + ".html");
       EXPECT_EQ(static_cast<int>(contents.size()),
-                InstallFilledTemplateFile(TemplatePath("kyx2web_txtcontents.html"), filled,
-                                          {"LOOMWEB0"}, {"pack"}));
+                InstallFilledTemplateFile(TemplatePath("kyx2web_txtcontents.html", &cache), filled,
+                                          {"LOOMWEB0"}, {"pack"}, &cache));
       FillTemplateFile(copy, {"LOOMWEB0"}, {"pack"});
       EXPECT_EQ(ReadWholeFile(copy), ReadWholeFile(filled));
     }
@@ -234,49 +239,49 @@ TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
     // A path that is no template path of the template folder (a copy that a
     // caller resolved itself, say) is not kept: found anew every time.
     for (int i = 0; i < 2; ++i)
-      InstallTemplateFile(FFolder.File("sub\\index.html"), FOut.File("x.html"));
+      InstallTemplateFile(FFolder.File("sub\\index.html"), FOut.File("x.html"), &cache);
     EXPECT_EQ(4u, ExportTargets().size());
   }
-  EXPECT_EQ(TTemplateCache::Current(), nullptr);
   EXPECT_EQ(headline, HeadlineTemplateText());
-  EXPECT_EQ(5u, ExportTargets().size()) << "extracted again without the cache";
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_EQ(5u, ExportTargets().size()) << "extracted again without a cache";
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   TTemplateCache cache;
-  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
-  EXPECT_EQ(-1, InstallFilledTemplateFile(TemplatePath("index.html"), FOut.File("index.html"),
-                                          {}, {}));
+  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html", &cache), FOut.File("index.html"),
+                                    &cache));
+  EXPECT_EQ(-1, InstallFilledTemplateFile(TemplatePath("index.html", &cache),
+                                          FOut.File("index.html"), {}, {}, &cache));
   EXPECT_FALSE(PathExists(FOut.File("index.html")));
   // Once it is there it is used.
   FFolder.Write("index.html", "<html>%A%</html>");
-  EXPECT_EQ(16, InstallFilledTemplateFile(TemplatePath("index.html"), FOut.File("index.html"),
-                                          {"%a%"}, {"a"}));
+  EXPECT_EQ(16, InstallFilledTemplateFile(TemplatePath("index.html", &cache),
+                                          FOut.File("index.html"), {"%a%"}, {"a"}, &cache));
   EXPECT_EQ("<html>a</html>", ReadWholeFile(FOut.File("index.html")));
   EXPECT_EQ(
       "Could not find template file 'index.html'.\nCould not find template file 'index.html'.\n",
-      boxes.Texts());
+      boxes.BoxTexts());
 }
 
 TEST_F(TemplatesTest, MissingTemplateWithoutPackShowsNothing) {
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ("", ResolveTemplateFile(TemplatePath("index.html")));
   EXPECT_EQ("", ReadTemplateText(TemplatePath("index.html")));
   EXPECT_EQ("", HeadlineTemplateText());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(TemplatesTest, MissingTemplateCannotBeInstalled) {
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
   EXPECT_FALSE(PathExists(FOut.File("index.html")));
   std::vector<ShownBox> shown = boxes.Boxes();
-  ASSERT_EQ(1u, shown.size()) << boxes.Texts();
+  ASSERT_EQ(1u, shown.size()) << boxes.BoxTexts();
   EXPECT_EQ("Could not find template file 'index.html'.", shown[0].text);
-  EXPECT_EQ((platform::kMbOk | platform::kMbIconError) & MsgBoxRecorder::FlagMask(),
-            shown[0].flags & MsgBoxRecorder::FlagMask());
+  EXPECT_EQ((platform::kMbOk | platform::kMbIconError),
+            shown[0].flags);
 }
 
 // A pack entry the engine cannot export: the corruption message; OK goes on
@@ -310,7 +315,7 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
     UseFakePack(e.exportFile);
     for (const auto& op : operations) {
       std::string label = std::string(op.name) + ", " + e.label;
-      MsgBoxRecorder boxes({e.answer});
+      FakeHost boxes({e.answer});
       bool cancelled = false;
       std::string result;
       try {
@@ -321,7 +326,10 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
       }
       std::vector<ShownBox> shown = boxes.Boxes();
       std::vector<std::string> texts;
-      for (const ShownBox& box : shown) texts.push_back(box.text);
+      // Each box says the known first line, then where the extraction went.
+      for (const ShownBox& box : shown) texts.push_back(box.text.substr(0, box.text.find('\n')));
+      if (!shown.empty() && shown[0].text.find(kCorrupted) == 0)
+        EXPECT_NE(std::string::npos, shown[0].text.find("Could not extract '")) << label;
       if (e.answer == platform::kIdOk) {
         EXPECT_FALSE(cancelled) << label;
         EXPECT_EQ(op.resultAfterOk, result) << label;
@@ -331,8 +339,8 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
         EXPECT_EQ(std::vector<std::string>{kCorrupted}, texts) << label;
       }
       ASSERT_FALSE(shown.empty()) << label;
-      EXPECT_EQ((platform::kMbOkCancel | platform::kMbIconError) & MsgBoxRecorder::FlagMask(),
-                shown[0].flags & MsgBoxRecorder::FlagMask())
+      EXPECT_EQ((platform::kMbOkCancel | platform::kMbIconError),
+                shown[0].flags)
           << label;
       EXPECT_EQ(0, ExtractedTemplateFiles().Count()) << label << ": failed extraction still listed";
       EXPECT_FALSE(PathExists(destination)) << label;
@@ -364,6 +372,22 @@ TEST_F(TemplatesTest, StyleSheetText) {
     key.reset();
     EXPECT_EQ(c.expected, StyleSheetText()) << c.label;
   }
+}
+
+// With the shared site files, the style text and the headline come from
+// their shared forms; a custom style sheet still takes the style's place.
+TEST_F(TemplatesTest, SharedFilesTakeTheSharedFormsOfStyleAndHeadline) {
+  FFolder.Write("kyx2web_htmlstyle.html", "whole style");
+  FFolder.Write("kyx2web_headline.html", "whole headline");
+  FFolder.Write("kyx2web_shared_style.html", "style link");
+  FFolder.Write("kyx2web_shared_headline.html", "script link");
+  EXPECT_EQ("whole style", StyleSheetText(nullptr, false));
+  EXPECT_EQ("whole headline", HeadlineTemplateText(nullptr, false));
+  EXPECT_EQ("style link", StyleSheetText(nullptr, true));
+  EXPECT_EQ("script link", HeadlineTemplateText(nullptr, true));
+  FSettings.SetString("LoomwebStyleSheet", "p {}");
+  EXPECT_EQ("p {}", StyleSheetText(nullptr, true));
+  EXPECT_EQ("script link", HeadlineTemplateText(nullptr, true));
 }
 
 // The add-on library the build made: the pack is appended and every
@@ -430,7 +454,7 @@ TEST_F(PackedLibraryTest, EndsWithTheTrailer) {
 
 TEST_F(PackedLibraryTest, EveryTemplateComesOutOfThePack) {
   OpenPack();
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   for (const char* name : kTemplateNames) {
     std::string expected = ReadWholeFile(JoinPath(FSourceTemplates, name));
     std::string extracted = ResolveTemplateFile(TemplatePath(name));
@@ -443,7 +467,7 @@ TEST_F(PackedLibraryTest, EveryTemplateComesOutOfThePack) {
     EXPECT_EQ(expected, ReadWholeFile(FOut.File(name))) << name;
   }
   EXPECT_EQ(ReadWholeFile(JoinPath(FSourceTemplates, "kyx2web_headline.html")), HeadlineTemplateText());
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(PackedLibraryTest, TemplateBesideTheAddOnOverridesThePack) {
@@ -458,9 +482,56 @@ TEST_F(PackedLibraryTest, ClosingThePackEmptiesTheSlot) {
   OpenPack();
   FPack.reset();
   EXPECT_EQ(0u, CurrentTemplPackHandle());
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_EQ("", ReadTemplateText(TemplatePath("index.html"))) << "no pack, no template";
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+}
+
+}  // namespace
+
+namespace {
+
+using webgen_testing::ReadWholeFile;
+using webgen_testing::ScratchDir;
+using webgen_testing::WriteWholeFile;
+
+TEST(FillDataPlaceholdersTest, FillsEveryPlaceholderOnceWithoutSearchingValues) {
+  struct FillCase {
+    std::string text;
+    std::string expected;
+  };
+  const std::vector<std::string> names = {"%A%", "%B%"};
+  const std::vector<std::string> values = {"<%B%>", "[%a%]"};
+  const FillCase cases[] = {
+      {"", ""},
+      {"no placeholder", "no placeholder"},
+      {"%a%%B%%b%", "<%B%>[%a%][%a%]"},
+      {"x%A%y%A", "x<%B%>y%A"},
+      {"%%A%%", "%<%B%>%"},
+  };
+  for (const FillCase& c : cases)
+    EXPECT_EQ(FillDataPlaceholders(c.text, names, values), c.expected) << c.text;
+}
+
+TEST(FillDataPlaceholdersTest, ListsOfDifferentLengthsAreMisuse) {
+  EXPECT_THROW(FillDataPlaceholders("%A%", {"%A%"}, {}), EMisuse);
+}
+
+TEST(PageCharsetTest, PagesDeclareThePlatformCharset) {
+  EXPECT_EQ(PageCharsetText(), "charset=\"" + platform::PageCharset() + "\"");
+  const std::string page = "<head><meta charset=\"utf-8\"></head>";
+  std::string expected = "<head><meta " + PageCharsetText() + "></head>";
+  EXPECT_EQ(WithPageCharset(page), expected);
+  if (platform::PageCharset() == "utf-8") EXPECT_EQ(WithPageCharset(page), page);
+
+  // A value that holds the declaration is put in after the charset is made
+  // right, so it stays as it is.
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  std::string file = JoinPath(dir.path(), "page.html");
+  ASSERT_TRUE(WriteWholeFile(file, page + "%V%"));
+  FillTemplatePage(file, {"%V%"}, {"charset=\"utf-8\""});
+  EXPECT_EQ(ReadWholeFile(file), expected + "charset=\"utf-8\"");
 }
 
 }  // namespace

@@ -7,15 +7,16 @@
 #include "base/containers.h"
 #include "base/files.h"
 #include "base/streams.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "templpack/selfextract.h"
 #include "webgen/escape.h"
-#include "webgen/exportsettings.h"
+#include "webgen/export_run.h"
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/templates.h"
+#include "textops/ascii.h"
 
 namespace {
 
@@ -49,12 +50,6 @@ void SetNames(TAutoStrings& list, const std::vector<std::string>& names) {
   for (const std::string& name : names) list.Add(name);
 }
 
-std::vector<std::string> NamesOf(const TAutoStrings& list) {
-  std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(list.Get(i));
-  return names;
-}
-
 // Whether the stream, read from its start, holds the bytes of file b
 // (SameFileContents with the first file open already).
 bool SameContents(TMyStream& a, const std::string& b) {
@@ -85,16 +80,16 @@ void CopyToFile(TMyStream& source, const std::string& destination) {
 // failed (the engine's error shown).
 using TExportCall = std::function<int32_t(const char* target)>;
 using TDiffersCall = std::function<void(TMyStream& copy)>;
-bool ExportUnderRule(const TGRV_DllWrapper& engine, const std::string& destination,
+bool ExportUnderRule(TExportRun& run, const std::string& destination,
                      const TExportCall& exportTo, const TDiffersCall& onDiffers) {
-  TScopedTempFile temp;
+  TScopedTempFile temp(&run.TempFiles);
   // One look tells whether the name is taken and by a folder; the export
   // goes elsewhere then, so the answer holds afterwards too.
   uint32_t attributes = destination.empty() ? platform::kInvalidAttributes
                                             : platform::GetFileAttributes(destination);
   bool taken = attributes != platform::kInvalidAttributes;
   if (exportTo(taken ? temp.Path().c_str() : destination.c_str()) < 0) {
-    ShowEngineError(engine);
+    ShowEngineError(run.Engine);
     return false;
   }
   if (!taken) return true;
@@ -113,17 +108,19 @@ bool ExportUnderRule(const TGRV_DllWrapper& engine, const std::string& destinati
 // A file of the item's folder (name as the page or the list gives it) into
 // the output folder under the export rule; the new path when it had to get
 // one, else "". Names that would leave the output folder are not exported.
-std::string ExportNamedFile(const TGRV_DllWrapper& engine, GrvHandle db,
-                            const std::string& itemPath, const std::string& name,
-                            const std::string& outputFolder) {
+std::string ExportNamedFile(TExportRun& run, const std::string& itemPath,
+                            const std::string& name) {
   if (!StaysInsideFolder(name)) return "";
   std::string inside = JoinPath(itemPath, name);
-  std::string destination = JoinPath(outputFolder, name), fresh;
+  std::string destination = JoinPath(run.OutputFolder, name), fresh;
   ExportUnderRule(
-      engine, destination,
-      [&](const char* target) { return engine.grv_export_file(db, inside.c_str(), target); },
+      run, destination,
+      [&](const char* target) {
+        return run.Engine.grv_export_file(run.Db, inside.c_str(), target);
+      },
       [&](TMyStream& copy) {
-        fresh = FinalPageFileNameOfTaken(destination);  // the rule found it taken
+        // the rule found it taken
+        fresh = FinalPageFileNameOfTaken(destination, &run.PageNumbers);
         CopyToFile(copy, fresh);
       });
   return fresh;
@@ -139,14 +136,13 @@ void RemoveName(std::vector<std::string>& names, const std::string& name) {
 
 // The HTML page P is the item's page; the files it refers to are exported
 // beside it and are not attachments.
-void ExportPageLinks(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& itemPath,
-                     const std::string& outputFolder, const std::string& page,
+void ExportPageLinks(TExportRun& run, const std::string& itemPath, const std::string& page,
                      std::vector<std::string>& files) {
   for (const std::string& value : CollectPageLinks(page)) {
     RemoveName(files, value);
-    std::string fresh = ExportNamedFile(engine, db, itemPath, value, outputFolder);
+    std::string fresh = ExportNamedFile(run, itemPath, value);
     if (!fresh.empty())
-      RenameReferences(page, ExtractFileName(JoinPath(outputFolder, value)),
+      RenameReferences(page, ExtractFileName(JoinPath(run.OutputFolder, value)),
                        ExtractFileName(fresh));
   }
 }
@@ -185,7 +181,7 @@ bool StaysInsideFolder(const std::string& name) {
 }
 
 void TPageLinks::Add(const std::string& value) {
-  if (FSeen.insert(LowerAscii(value)).second) FValues.push_back(value);
+  if (FSeen.insert(textops::AsciiLowered(value)).second) FValues.push_back(value);
 }
 
 void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links) {
@@ -270,21 +266,22 @@ std::vector<std::string> ListItemFiles(const TGRV_DllWrapper& engine, GrvHandle 
   return names;
 }
 
-void ExportAttachments(const TGRV_DllWrapper& engine, GrvHandle db,
-                       std::vector<std::string>& names, const std::string& itemPath,
-                       const std::string& outputFolder) {
+void ExportAttachments(TExportRun& run, std::vector<std::string>& names,
+                       const std::string& itemPath) {
   for (std::string& name : names) {
-    std::string fresh = ExportNamedFile(engine, db, itemPath, name, outputFolder);
-    if (!fresh.empty() && fresh != JoinPath(outputFolder, name)) name = ExtractFileName(fresh);
+    std::string fresh = ExportNamedFile(run, itemPath, name);
+    if (!fresh.empty() && fresh != JoinPath(run.OutputFolder, name)) name = ExtractFileName(fresh);
   }
 }
 
-std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, GrvEntry file,
+std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
                                const std::string& pictureFile) {
+  const TGRV_DllWrapper& engine = run.Engine;
   std::string result = pictureFile;
-  std::string frameTemplate = ResolveTemplateFile(TemplatePath(kImageFrameTemplate));
-  if (IsOneOf(LowerAscii(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
-      !frameTemplate.empty() && PathExists(frameTemplate) && ExportPhotoFrameEnabled()) {
+  std::string frameTemplate =
+      ResolveTemplateFile(TemplatePath(kImageFrameTemplate, &run.Templates));
+  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
+      !frameTemplate.empty() && PathExists(frameTemplate) && run.Settings.PhotoFrameEnabled()) {
     std::string title = HintOf(engine, folder);
     std::string hint = HintOf(engine, file);
     std::string date = ShortDateOf(engine, file);
@@ -293,7 +290,7 @@ std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, G
     std::string pictureName = ExtractFileName(pictureFile);
     if (title.empty()) title = pictureName;
 
-    result = FinalPageFileName(ChangeFileExt(pictureFile, ".html"));
+    result = FinalPageFileName(ChangeFileExt(pictureFile, ".html"), &run.PageNumbers);
     InstallTemplateFile(frameTemplate, result);
     FillTemplatePage(result,
                      {"%PictureFilePath%", "%PictureFileName%", "%PictureTitle%", "%PictureHint%"},
@@ -304,16 +301,16 @@ std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, G
   return result;
 }
 
-bool ExportItemFiles(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder,
-                     __TTreeWebItem& item) {
-  TMyStrList exts(ExportBrowseWebFileExts().c_str(), ";", false);
-  GrvEntry folder = engine.grv_get_folder(db, item.Path.c_str(), 0);
+bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
+  const TGRV_DllWrapper& engine = run.Engine;
+  TMyStrList exts(run.Settings.BrowseWebFileExts().c_str(), ";", false);
+  GrvEntry folder = engine.grv_get_folder(run.Db, item.Path.c_str(), 0);
   if (!folder) return false;
-  std::vector<std::string> files = ListItemFiles(engine, db, item.Path);
+  std::vector<std::string> files = ListItemFiles(engine, run.Db, item.Path);
   SetNames(item.Attachments, files);
 
   if (!item.PageFile.empty()) {
-    ExportAttachments(engine, db, files, item.Path, outputFolder);
+    ExportAttachments(run, files, item.Path);
     SetNames(item.Attachments, files);
     return true;
   }
@@ -332,7 +329,7 @@ bool ExportItemFiles(const TGRV_DllWrapper& engine, GrvHandle db, const std::str
     }
   }
   if (!chosenEntry) {
-    ExportAttachments(engine, db, files, item.Path, outputFolder);
+    ExportAttachments(run, files, item.Path);
     SetNames(item.Attachments, files);
     return false;
   }
@@ -344,21 +341,21 @@ bool ExportItemFiles(const TGRV_DllWrapper& engine, GrvHandle db, const std::str
   // one that could not be exported.
   if (!StaysInsideFolder(chosen)) return false;
 
-  std::string page = FinalPageFileName(JoinPath(outputFolder, chosen));
+  std::string page = FinalPageFileName(JoinPath(run.OutputFolder, chosen), &run.PageNumbers);
   // The page keeps its name: different contents go over the file there.
   if (!ExportUnderRule(
-          engine, page,
+          run, page,
           [&](const char* target) { return engine.grv_file_exportto(chosenEntry, target); },
           [&](TMyStream& copy) { CopyToFile(copy, page); }))
     return false;
 
-  if (IsOneOf(LowerAscii(ExtractFileExt(page)), kHtmlPageExts))
-    ExportPageLinks(engine, db, item.Path, outputFolder, page, files);
+  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts))
+    ExportPageLinks(run, item.Path, page, files);
   else
-    page = MakeImageFramePage(engine, folder, chosenEntry, page);
+    page = MakeImageFramePage(run, folder, chosenEntry, page);
 
   RemoveName(files, chosen);
-  ExportAttachments(engine, db, files, item.Path, outputFolder);
+  ExportAttachments(run, files, item.Path);
   SetNames(item.Attachments, files);
   item.PageFile = page;
   return true;

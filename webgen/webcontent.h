@@ -21,11 +21,12 @@
 #include "engine/grv_wrapper.h"
 #include "webgen/items.h"
 
+class TExportRun;
+
 // Handles the item's web content and attachments; true when the item has
 // its page (or its web content is to stay unexported). The caller need not
 // use the result.
-bool ExportItemFiles(const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder,
-                     __TTreeWebItem& item);
+bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item);
 
 // The names of the file entries of the item's folder, in the engine's
 // order, without the note file. An enumeration failure is shown and gives
@@ -35,9 +36,8 @@ std::vector<std::string> ListItemFiles(const TGRV_DllWrapper& engine, GrvHandle 
 
 // Exports each named file of the item into the output folder; a name that
 // had to change is replaced in names by the new file name.
-void ExportAttachments(const TGRV_DllWrapper& engine, GrvHandle db,
-                       std::vector<std::string>& names, const std::string& itemPath,
-                       const std::string& outputFolder);
+void ExportAttachments(TExportRun& run, std::vector<std::string>& names,
+                       const std::string& itemPath);
 
 // Link values in first-found order, each once (ASCII letters in any case).
 class TPageLinks {
@@ -64,7 +64,7 @@ void RenameReferences(const std::string& pageFile, const std::string& oldName,
 
 // The picture-frame page of pictureFile (a .jpg, .gif or .png file in the
 // output folder), or pictureFile itself when no frame is made.
-std::string MakeImageFramePage(const TGRV_DllWrapper& engine, GrvEntry folder, GrvEntry file,
+std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
                                const std::string& pictureFile);
 
 // Whether the two files hold the same bytes.

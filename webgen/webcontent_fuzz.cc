@@ -10,6 +10,8 @@
 #include <set>
 #include <string>
 
+#include "base/mystring.h"
+#include "textops/ascii.h"
 #include "webgen/items.h"
 #include "webgen/webcontent.h"
 
@@ -26,7 +28,7 @@ void CheckValues(const std::string& text, const std::vector<std::string>& values
     if (value.empty() || value.size() > 260) __builtin_trap();
     if (text.find(value) == std::string::npos) __builtin_trap();
     if (FindNoCase(value, "javascript:") != std::string::npos) __builtin_trap();
-    if (!seen.insert(LowerAscii(value)).second) __builtin_trap();
+    if (!seen.insert(textops::AsciiLowered(value)).second) __builtin_trap();
   }
 }
 

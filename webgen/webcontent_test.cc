@@ -9,13 +9,14 @@
 #include "platform/text.h"
 #include "webgen/escape.h"
 #include "webgen/notetext.h"
+#include "webgen/export_run.h"
 #include "webgen/templates.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
 
 using webgen_testing::Joined;
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::ScratchDir;
 using webgen_testing::SettingsScope;
@@ -59,7 +60,8 @@ class WebContentTest : public ::testing::Test {
     __TTreeWebItem& item = *items_[items_.Count() - 1];
     item.Path = kRoot + path;
     item.PageFile = page;
-    ExportItemFiles(site_.engine(), db, site_.out(), item);
+    TExportRun run(0, 0, 0, site_.engine(), db, site_.out());
+    ExportItemFiles(run, item);
     return item;
   }
   std::string OutText(const std::string& name) { return ReadWholeFile(site_.Out(name)); }
@@ -78,7 +80,7 @@ TEST_F(WebContentTest, AnItemWithANotePageGetsAllItsFilesAsAttachments) {
       .File("skipped.txt", "x", Info("", 0, 4));
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home", site_.Out("home.html"));
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("home.html"));
   EXPECT_EQ(Joined(item.Attachments), "page.html|pic.gif");
@@ -90,7 +92,7 @@ TEST_F(WebContentTest, AnItemWithANotePageGetsAllItsFilesAsAttachments) {
   noteOnly.Item("Solo", "Solo").Note("{\\rtf1 x}");
   __TTreeWebItem& solo = Export(site_.Open(noteOnly), "Solo", site_.Out("solo.html"));
   EXPECT_EQ(solo.Attachments.Count(), 0);
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(WebContentTest, ListsTheItemFilesWithoutTheNoteAndValueFour) {
@@ -107,9 +109,9 @@ TEST_F(WebContentTest, ListsTheItemFilesWithoutTheNoteAndValueFour) {
   EXPECT_TRUE(ListItemFiles(site_.engine(), 0, std::string(kRoot) + "Home").empty());
   EXPECT_TRUE(ListItemFiles(site_.engine(), db, "").empty());
 
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   EXPECT_TRUE(ListItemFiles(site_.engine(), db, std::string(kRoot) + "Nowhere").empty());
-  EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  EXPECT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
 }
 
 // The web content is chosen by the order of the extension list, not by the
@@ -140,7 +142,8 @@ TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
     ASSERT_TRUE(db);
     __TTreeWebItem item;
     item.Path = std::string(kRoot) + "Home";
-    bool result = ExportItemFiles(site.engine(), db, site.out(), item);
+    TExportRun run(0, 0, 0, site.engine(), db, site.out());
+    bool result = ExportItemFiles(run, item);
     EXPECT_EQ(result, *c.page != 0) << (c.exts ? c.exts : "default");
     EXPECT_EQ(ExtractFileName(item.PageFile), c.page) << (c.exts ? c.exts : "default");
     EXPECT_EQ(Joined(item.Attachments), c.attachments) << (c.exts ? c.exts : "default");
@@ -168,7 +171,8 @@ TEST_F(WebContentTest, FramesAPictureWithTitleHintAndDate) {
     ASSERT_TRUE(db);
     __TTreeWebItem item;
     item.Path = std::string(kRoot) + "Home";
-    EXPECT_TRUE(ExportItemFiles(site.engine(), db, site.out(), item));
+    TExportRun run(0, 0, 0, site.engine(), db, site.out());
+    EXPECT_TRUE(ExportItemFiles(run, item));
     EXPECT_PRED2(SameText, item.PageFile, site.Out("photo.html")) << c.fileHint;
     EXPECT_EQ(item.Attachments.Count(), 0);
     EXPECT_EQ(ReadWholeFile(site.Out("photo.gif")), kGif);
@@ -215,7 +219,7 @@ TEST_F(WebContentTest, ExportsWhatAPageUsesBesideItAndNotAsAttachment) {
       .File("extra.zip", "zip");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("index.html"));
   EXPECT_EQ(Joined(item.Attachments), "extra.zip");
@@ -223,7 +227,7 @@ TEST_F(WebContentTest, ExportsWhatAPageUsesBesideItAndNotAsAttachment) {
   EXPECT_EQ(OutText("bg.gif"), kOtherGif);
   EXPECT_EQ(OutText("doc.pdf"), "pdf");
   EXPECT_EQ(OutText("extra.zip"), "zip");
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(WebContentTest, SharesEqualAttachmentsAndRenamesDifferentOnes) {
@@ -289,7 +293,7 @@ TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
   b.Item("Home\\sub", "Sub").File("pic.gif", kGif);
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
   EXPECT_EQ(ReadWholeFile(JoinPath(site_.Out("sub"), "pic.gif")), kGif);
@@ -298,7 +302,7 @@ TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
     EXPECT_FALSE(PathExists(JoinPath(JoinPath(site_.root(), ".."), name))) << name;
   }
   EXPECT_EQ(Joined(item.Attachments), "x.gif");
-  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.Texts();
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 TEST_F(WebContentTest, ReportsALinkThatIsNoFileOfTheItemAndGoesOn) {
@@ -308,11 +312,11 @@ TEST_F(WebContentTest, ReportsALinkThatIsNoFileOfTheItemAndGoesOn) {
       .File("there.gif", kGif);
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  MsgBoxRecorder boxes;
+  FakeHost boxes;
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
   EXPECT_EQ(OutText("there.gif"), kGif);
-  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.Texts();
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos);
 }
 

@@ -41,9 +41,12 @@ inline std::string WithoutCarriageReturns(std::string text) {
   return out;
 }
 
-inline KyxResult RunKyx(const std::vector<std::string>& args, const kyxtest::ScratchFolder& dir) {
+// shellPrefix (POSIX) goes before the command in the shell's line, e.g. a
+// "ulimit -f N;" that the run inherits.
+inline KyxResult RunKyx(const std::vector<std::string>& args, const kyxtest::ScratchFolder& dir,
+                        const std::string& shellPrefix = "") {
   std::string outFile = dir.File("kyx-stdout.txt"), errFile = dir.File("kyx-stderr.txt");
-  std::string command = Quoted(grv::sys::ExecutableFolder() + grv::sys::kSeparator + "kyx" +
+  std::string command = shellPrefix + Quoted(grv::sys::ExecutableFolder() + grv::sys::kSeparator + "kyx" +
                                grv::sys::kExecutableSuffix);
   for (const std::string& a : args) command += " " + Quoted(a);
   command += " >" + Quoted(outFile) + " 2>" + Quoted(errFile);

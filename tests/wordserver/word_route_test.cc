@@ -26,18 +26,19 @@
 #include "webgen/testing/webgen_fixture.h"
 
 #if defined(_WIN32)
-#include "platform/win32.h"
+#include "platform/ui_win32.h"
 #include "host/json.h"
-#include "options/settings.h"
+#include "settings/settings.h"
 #include "tests/wordserver/word_server.h"
+#include "textops/ascii.h"
 #endif
 
 namespace {
 
-using webgen_testing::MsgBoxRecorder;
+using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
-using webgen_testing::ShownBox;
+using kyxtest::ShownBox;
 using webgen_testing::SiteFixture;
 
 const unsigned kRangeMsg = 0x8140, kStepMsg = 0x8141;
@@ -104,7 +105,7 @@ class RouteTestBase : public ::testing::Test {
     ExportResult result;
     GrvHandle handle = site_->Open(db);
     EXPECT_TRUE(handle);
-    MsgBoxRecorder recorder(std::move(answers));
+    FakeHost recorder(std::move(answers));
     try {
       result.value = GenerateTreeWeb(0, kRangeMsg, kStepMsg,
                                      const_cast<TGRV_DllWrapper&>(site_->engine()), handle, "",
@@ -321,7 +322,7 @@ class WordRoute : public RouteTestBase {
     std::string dbFile = JoinPath(site_->root(), "kyx" + n + ".kyx");
     std::string kyxLog = JoinPath(site_->root(), "kyx" + n + ".log");
     db.Write(dbFile);
-    bool word = GetLoomwebKeepRTFFormatting();
+    bool word = GetKeepRtfFormatting();
     settings_.SetString("PathHistory_Webloom", site_->out());
     settings_.SetFlag("LoomwebExprotRange", true);
     std::string command = "\"" + JoinPath(BinFolder(), "kyx.exe") + "\" export \"" + dbFile +
@@ -398,7 +399,7 @@ class WordRoute : public RouteTestBase {
     EXPECT_TRUE(same) << "server log:\n" << Lines(lines) << "expected:\n" << Lines(expected);
   }
   // The final page path of a note page, as the scan gives it to SaveAs.
-  std::string PagePath(const char* name) const { return LowerAscii(site_->Out(name)); }
+  std::string PagePath(const char* name) const { return textops::AsciiLowered(site_->Out(name)); }
   std::vector<NoteCalls> Converted(const std::vector<Note>& notes) const {
     std::vector<NoteCalls> calls;
     for (const Note& note : notes) calls.push_back({PagePath(note.page), NoteCalls::kConverted});

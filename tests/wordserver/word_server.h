@@ -31,7 +31,7 @@
 // "Server  start  <switch>", "Server  registered" (the class factory, or the
 // running object) and "Server  exit".
 #pragma once
-#include "platform/win32.h"  // <windows.h> without the macros that rename platform calls
+#include "platform/ui_win32.h"  // <windows.h> without the macros that rename platform calls
 
 #include <oaidl.h>
 

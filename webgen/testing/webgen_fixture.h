@@ -1,201 +1,36 @@
-// Test support for the generator's tests: a recorder that answers message
-// boxes and records them (and, on Linux, the window messages sent to the
-// host), the engine stand-in loaded from the build's bin folder, settings
-// changed for one test and put back afterwards, and small file helpers.
-//
-// Message boxes: on Linux the recorder is the host's window system
-// (SetPosixWindowSystem). On Windows the box is a real window; the recorder
-// watches this process's dialog windows from a thread of its own, reads the
-// text and presses the scripted button, so tests do not hang. Windows does
-// not tell a box's icon, so there only the button bits of the flags are
-// known (FlagMask).
+// Test support for the generator's tests: the engine stand-in loaded from
+// the build's bin folder, settings changed for one test and put back
+// afterwards, a site fixture, and small file helpers. The host itself (its
+// main window, progress messages and message boxes) is the test library's
+// fake host (testing/fake_host.h), which the tests use directly.
 #pragma once
 #include <gtest/gtest.h>
 
-#include <atomic>
 #include <cstdlib>
-#include <deque>
 #include <memory>
-#include <mutex>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "base/autostrings.h"
 #include "engine/grv_wrapper.h"
 #include "grvdll/host_layout.h"
 #include "grvdll/testing/db_builder.h"
-#include "options/settings.h"
+#include "settings/settings.h"
+#include "webgen/export_run.h"
+#include "webgen/items.h"
 #include "platform/dynlib.h"
 #include "platform/settings_store.h"
 #include "platform/testing_scratch.h"
 #include "platform/window.h"
+#include "testing/fake_host.h"
+#include "textops/ascii.h"
 
-#if defined(_WIN32)
-#include "platform/win32.h"  // <windows.h> without the macros that rename platform calls
-#else
-#include "platform/posix_host_api.h"
-#endif
 
 namespace webgen_testing {
 
 using platform::testing::ReadWholeFile;
 using platform::testing::ScratchDir;
 using platform::testing::WriteWholeFile;
-
-struct ShownBox {
-  std::string text;
-  unsigned flags = 0;
-};
-
-class MsgBoxRecorder {
- public:
-  // answers are used in order; once they are used up every box gets its
-  // first button (OK, or Yes).
-  explicit MsgBoxRecorder(std::vector<int> answers = {}) : answers_(answers.begin(), answers.end()) {
-    Current() = this;
-#if defined(_WIN32)
-    watcher_ = std::thread([this] { Watch(); });
-#else
-    KyxWindowSystem system = {};
-    system.send_message = &SendMessageHook;
-    system.is_window = [](uintptr_t) { return 1; };
-    system.message_box = &MessageBoxHook;
-    system_ = system;
-    platform::SetPosixWindowSystem(&system_);
-#endif
-  }
-  ~MsgBoxRecorder() {
-#if defined(_WIN32)
-    stop_ = true;
-    watcher_.join();
-#else
-    platform::SetPosixWindowSystem(nullptr);
-#endif
-    Current() = nullptr;
-  }
-  MsgBoxRecorder(const MsgBoxRecorder&) = delete;
-  MsgBoxRecorder& operator=(const MsgBoxRecorder&) = delete;
-
-  std::vector<ShownBox> Boxes() const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    return boxes_;
-  }
-  // The texts of the boxes, one a line, for failure output.
-  std::string Texts() const {
-    std::string all;
-    for (const ShownBox& box : Boxes()) all += box.text + "\n";
-    return all;
-  }
-  // The flag bits the recorder can see.
-  static unsigned FlagMask() {
-#if defined(_WIN32)
-    return 0x0F;
-#else
-    return 0xFF;
-#endif
-  }
-  // Window messages reach the recorder only on Linux.
-  static bool SeesWindowMessages() {
-#if defined(_WIN32)
-    return false;
-#else
-    return true;
-#endif
-  }
-  int MessagesSent(unsigned message) const {
-    std::lock_guard<std::mutex> lock(mutex_);
-    int n = 0;
-    for (unsigned m : messages_) n += m == message;
-    return n;
-  }
-
- private:
-  static MsgBoxRecorder*& Current() {
-    static MsgBoxRecorder* current = nullptr;
-    return current;
-  }
-  int Answer(const std::string& text, unsigned flags) {
-    std::lock_guard<std::mutex> lock(mutex_);
-    boxes_.push_back({text, flags});
-    if (!answers_.empty()) {
-      int answer = answers_.front();
-      answers_.pop_front();
-      return answer;
-    }
-    unsigned buttons = flags & 0x0F;
-    return (buttons == platform::kMbYesNo || buttons == platform::kMbYesNoCancel)
-               ? platform::kIdYes
-               : platform::kIdOk;
-  }
-
-#if defined(_WIN32)
-  struct Found {
-    HWND box = nullptr;
-  };
-  static BOOL CALLBACK FindBox(HWND hwnd, LPARAM lp) {
-    DWORD pid = 0;
-    GetWindowThreadProcessId(hwnd, &pid);
-    char cls[32] = {};
-    GetClassNameA(hwnd, cls, sizeof cls);
-    if (pid == GetCurrentProcessId() && std::string(cls) == "#32770" && IsWindowVisible(hwnd)) {
-      reinterpret_cast<Found*>(lp)->box = hwnd;
-      return FALSE;
-    }
-    return TRUE;
-  }
-  static BOOL CALLBACK LongestStatic(HWND child, LPARAM lp) {
-    char cls[32] = {};
-    GetClassNameA(child, cls, sizeof cls);
-    if (std::string(cls) == "Static") {
-      char text[4096] = {};
-      GetWindowTextA(child, text, sizeof text);
-      std::string* best = reinterpret_cast<std::string*>(lp);
-      if (std::string(text).size() > best->size()) *best = text;
-    }
-    return TRUE;
-  }
-  void Watch() {
-    while (!stop_) {
-      Found found;
-      EnumWindows(&FindBox, reinterpret_cast<LPARAM>(&found));
-      if (found.box) {
-        std::string text;
-        EnumChildWindows(found.box, &LongestStatic, reinterpret_cast<LPARAM>(&text));
-        auto has = [&](int id) { return GetDlgItem(found.box, id) != nullptr; };
-        unsigned flags = has(IDYES) && has(IDCANCEL) ? platform::kMbYesNoCancel
-                         : has(IDYES)                 ? platform::kMbYesNo
-                         : has(IDCANCEL)              ? platform::kMbOkCancel
-                                                      : platform::kMbOk;
-        int answer = Answer(text, flags);
-        PostMessageA(found.box, WM_COMMAND, MAKEWPARAM(answer, BN_CLICKED),
-                     reinterpret_cast<LPARAM>(GetDlgItem(found.box, answer)));
-        for (int i = 0; i < 500 && IsWindow(found.box); ++i) Sleep(10);
-      }
-      Sleep(10);
-    }
-  }
-  std::thread watcher_;
-  std::atomic<bool> stop_{false};
-#else
-  static int MessageBoxHook(uintptr_t, const char*, const char* text, unsigned flags) {
-    return Current() ? Current()->Answer(text ? text : "", flags) : 0;
-  }
-  static intptr_t SendMessageHook(uintptr_t, unsigned message, uintptr_t, intptr_t) {
-    if (Current()) {
-      std::lock_guard<std::mutex> lock(Current()->mutex_);
-      Current()->messages_.push_back(message);
-    }
-    return 0;
-  }
-  KyxWindowSystem system_;
-#endif
-
-  mutable std::mutex mutex_;
-  std::deque<int> answers_;
-  std::vector<ShownBox> boxes_;
-  std::vector<unsigned> messages_;
-};
 
 // The engine stand-in of the build, bound as the add-on binds it.
 class EngineLib {
@@ -246,11 +81,11 @@ class SettingsScope {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     hadOld_ = old != nullptr;
     if (old) old_ = old;
-    std::string folder = config_.path();
-    for (char& c : folder)
-      if (c == '\\') c = '/';
-    setenv("XDG_CONFIG_HOME", folder.c_str(), 1);
+    setenv("XDG_CONFIG_HOME", textops::WithSlashes(config_.path()).c_str(), 1);
 #endif
+    // The site as it is without the search index and its shared files,
+    // unless a test turns them on.
+    SetFlag("LoomwebSearch", false);
   }
   ~SettingsScope() {
     auto key = platform::OpenCurrentUserKey(kSettingsKeyPath, true);
@@ -308,12 +143,12 @@ class SettingsScope {
 };
 
 // A core path (backslashes) as the system writes it.
-inline std::string NativePath(std::string path) {
-#if !defined(_WIN32)
-  for (char& c : path)
-    if (c == '\\') c = '/';
-#endif
+inline std::string NativePath(const std::string& path) {
+#if defined(_WIN32)
   return path;
+#else
+  return textops::WithSlashes(path);
+#endif
 }
 
 // A database built in code, written into a scratch folder and opened
@@ -367,5 +202,29 @@ inline std::string RepoTemplateFolder() {
   const char* source = std::getenv("KYX_SOURCE");
   return std::string(source ? source : "..") + "/templates";
 }
+
+// Lends the records of a test's own item list to an export run's list for
+// as long as it lives, and gives them back when it goes: a test fills its
+// list, then calls a step that takes the run.
+class LentItems {
+ public:
+  LentItems(TTreeWebItemList& from, TExportRun& run) : from_(from), to_(run.Items) {
+    Move(from_, to_);
+  }
+  ~LentItems() { Move(to_, from_); }
+  LentItems(const LentItems&) = delete;
+  LentItems& operator=(const LentItems&) = delete;
+
+ private:
+  static void Move(TTreeWebItemList& from, TTreeWebItemList& to) {
+    for (int i = 0; i < from.Count(); ++i) {
+      to.Add(from[i]);
+      from[i] = nullptr;  // the slot alone: the record now belongs to "to"
+    }
+    from.Clear();
+  }
+  TTreeWebItemList& from_;
+  TTreeWebItemList& to_;
+};
 
 }  // namespace webgen_testing

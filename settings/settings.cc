@@ -1,4 +1,4 @@
-#include "options/settings.h"
+#include "settings/settings.h"
 
 #include "platform/settings_store.h"
 
@@ -6,29 +6,20 @@ namespace {
 
 using platform::ValueType;
 
-const char kPathHistory[] = "PathHistory_Webloom";
-const char kExportRange[] = "LoomwebExprotRange";
-const char kAboveBelow[] = "LoomwebAboveBelow";
-const char kKeepRtf[] = "LoomwebKeepRTFFormatting";
-const char kBuiltinConverter[] = "LoomwebBuiltinConverter";
-const char kStyleSheet[] = "LoomwebStyleSheet";
-const char kSimple[] = "LoomwebSimple";
-const char kUrlDetect[] = "URLDetect";
-const char kPhotoFrame[] = "PhotoFrameEnabled";
-const char kWebFileExts[] = "BrowseWebFileExts";
 const char kDefaultWebFileExts[] = ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml";
 
 const TSettingInfo kKnownSettings[] = {
-    {kPathHistory, TSettingKind::String, 0, ""},
-    {kExportRange, TSettingKind::Integer, 0, nullptr},
-    {kAboveBelow, TSettingKind::Flag, 0, nullptr},
-    {kKeepRtf, TSettingKind::Flag, 1, nullptr},
-    {kBuiltinConverter, TSettingKind::Flag, 0, nullptr},
-    {kStyleSheet, TSettingKind::String, 0, ""},
-    {kSimple, TSettingKind::Flag, 0, nullptr},
-    {kUrlDetect, TSettingKind::Flag, 1, nullptr},
-    {kPhotoFrame, TSettingKind::Flag, 1, nullptr},
-    {kWebFileExts, TSettingKind::String, 0, kDefaultWebFileExts},
+    {kTargetFolderValue, TSettingKind::String, 0, ""},
+    {kExportRangeValue, TSettingKind::Integer, 0, nullptr},
+    {kFramesAboveBelowValue, TSettingKind::Flag, 0, nullptr},
+    {kKeepRtfFormattingValue, TSettingKind::Flag, 1, nullptr},
+    {kBuiltinConverterValue, TSettingKind::Flag, 0, nullptr},
+    {kCustomStyleSheetValue, TSettingKind::String, 0, ""},
+    {kSimpleOutlineValue, TSettingKind::Flag, 0, nullptr},
+    {kUrlDetectValue, TSettingKind::Flag, 1, nullptr},
+    {kPhotoFrameEnabledValue, TSettingKind::Flag, 1, nullptr},
+    {kWebFileExtsValue, TSettingKind::String, 0, kDefaultWebFileExts},
+    {kSearchValue, TSettingKind::Flag, 1, nullptr},
 };
 
 // The accessors: one key object per call, gone before the call returns.
@@ -91,26 +82,26 @@ bool TRegEx::WriteInteger(const std::string& name, int32_t number) {
 
 bool TRegEx::WriteBool(const std::string& name, bool flag) { return WriteInteger(name, flag ? 1 : 0); }
 
-std::string GetPathHistory_Webloom() { return ReadSettingString(kPathHistory, ""); }
-bool SetPathHistory_Webloom(const std::string& folder) { return WriteSettingString(kPathHistory, folder); }
-int GetLoomwebExprotRange() { return ReadSettingInteger(kExportRange, 0); }
-bool SetLoomwebExprotRange(int range) { return WriteSettingInteger(kExportRange, range); }
-bool GetLoomwebAboveBelow() { return ReadSettingBool(kAboveBelow, false); }
-bool SetLoomwebAboveBelow(bool aboveBelow) { return WriteSettingBool(kAboveBelow, aboveBelow); }
-bool GetLoomwebKeepRTFFormatting() { return ReadSettingBool(kKeepRtf, true); }
-bool SetLoomwebKeepRTFFormatting(bool keep) { return WriteSettingBool(kKeepRtf, keep); }
-bool GetLoomwebBuiltinConverter() { return ReadSettingBool(kBuiltinConverter, false); }
-bool SetLoomwebBuiltinConverter(bool builtin) {
-  return WriteSettingBool(kBuiltinConverter, builtin);
+std::string GetTargetFolder() { return ReadSettingString(kTargetFolderValue, ""); }
+bool SetTargetFolder(const std::string& folder) { return WriteSettingString(kTargetFolderValue, folder); }
+int GetExportRange() { return ReadSettingInteger(kExportRangeValue, 0); }
+bool SetExportRange(int range) { return WriteSettingInteger(kExportRangeValue, range); }
+bool GetFramesAboveBelow() { return ReadSettingBool(kFramesAboveBelowValue, false); }
+bool SetFramesAboveBelow(bool aboveBelow) { return WriteSettingBool(kFramesAboveBelowValue, aboveBelow); }
+bool GetKeepRtfFormatting() { return ReadSettingBool(kKeepRtfFormattingValue, true); }
+bool SetKeepRtfFormatting(bool keep) { return WriteSettingBool(kKeepRtfFormattingValue, keep); }
+bool GetBuiltinConverter() { return ReadSettingBool(kBuiltinConverterValue, false); }
+bool SetBuiltinConverter(bool builtin) { return WriteSettingBool(kBuiltinConverterValue, builtin); }
+std::string GetCustomStyleSheet() { return ReadSettingString(kCustomStyleSheetValue, ""); }
+bool SetCustomStyleSheet(const std::string& styleSheet) {
+  return WriteSettingString(kCustomStyleSheetValue, styleSheet);
 }
-std::string GetLoomwebStyleSheet() { return ReadSettingString(kStyleSheet, ""); }
-bool SetLoomwebStyleSheet(const std::string& styleSheet) {
-  return WriteSettingString(kStyleSheet, styleSheet);
-}
-bool GetLoomwebSimple() { return ReadSettingBool(kSimple, false); }
-bool GetURLDetect() { return ReadSettingBool(kUrlDetect, true); }
-bool GetPhotoFrameEnabled() { return ReadSettingBool(kPhotoFrame, true); }
-std::string GetBrowseWebFileExts() { return ReadSettingString(kWebFileExts, kDefaultWebFileExts); }
+bool GetSimpleOutline() { return ReadSettingBool(kSimpleOutlineValue, false); }
+bool GetURLDetect() { return ReadSettingBool(kUrlDetectValue, true); }
+bool GetPhotoFrameEnabled() { return ReadSettingBool(kPhotoFrameEnabledValue, true); }
+std::string GetBrowseWebFileExts() { return ReadSettingString(kWebFileExtsValue, kDefaultWebFileExts); }
+bool GetSearch() { return ReadSettingBool(kSearchValue, true); }
+bool SetSearch(bool search) { return WriteSettingBool(kSearchValue, search); }
 
 const TSettingInfo* KnownSettings(int* count) {
   *count = static_cast<int>(sizeof(kKnownSettings) / sizeof(kKnownSettings[0]));

@@ -1,10 +1,11 @@
-#include "options/settings.h"
+#include "settings/settings.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdlib>
 #include <functional>
 #include <memory>
+#include <stdexcept>
 #include <string>
 
 #include "base/containers.h"
@@ -51,23 +52,24 @@ struct Getter {
 std::string Flag(bool b) { return b ? "true" : "false"; }
 
 const Getter kGetters[] = {
-    {"PathHistory_Webloom", [] { return GetPathHistory_Webloom(); }, ""},
-    {"LoomwebExprotRange", [] { return std::to_string(GetLoomwebExprotRange()); }, "0"},
-    {"LoomwebAboveBelow", [] { return Flag(GetLoomwebAboveBelow()); }, "false"},
-    {"LoomwebKeepRTFFormatting", [] { return Flag(GetLoomwebKeepRTFFormatting()); }, "true"},
-    {"LoomwebBuiltinConverter", [] { return Flag(GetLoomwebBuiltinConverter()); }, "false"},
-    {"LoomwebStyleSheet", [] { return GetLoomwebStyleSheet(); }, ""},
-    {"LoomwebSimple", [] { return Flag(GetLoomwebSimple()); }, "false"},
+    {"PathHistory_Webloom", [] { return GetTargetFolder(); }, ""},
+    {"LoomwebExprotRange", [] { return std::to_string(GetExportRange()); }, "0"},
+    {"LoomwebAboveBelow", [] { return Flag(GetFramesAboveBelow()); }, "false"},
+    {"LoomwebKeepRTFFormatting", [] { return Flag(GetKeepRtfFormatting()); }, "true"},
+    {"LoomwebBuiltinConverter", [] { return Flag(GetBuiltinConverter()); }, "false"},
+    {"LoomwebStyleSheet", [] { return GetCustomStyleSheet(); }, ""},
+    {"LoomwebSimple", [] { return Flag(GetSimpleOutline()); }, "false"},
     {"URLDetect", [] { return Flag(GetURLDetect()); }, "true"},
     {"PhotoFrameEnabled", [] { return Flag(GetPhotoFrameEnabled()); }, "true"},
     {"BrowseWebFileExts", [] { return GetBrowseWebFileExts(); },
      ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml"},
+    {"LoomwebSearch", [] { return Flag(GetSearch()); }, "true"},
 };
 
 const Getter& GetterOf(const std::string& name) {
   for (const Getter& g : kGetters)
     if (name == g.name) return g;
-  throw 1;
+  throw std::invalid_argument("no getter for " + name);
 }
 
 TEST_F(SettingsTest, MissingValuesReadTheirDefaults) {
@@ -147,14 +149,15 @@ TEST_F(SettingsTest, SettersStoreTheTableTypes) {
     ValueType type;
     const char* expected;
   } cases[] = {
-      {"PathHistory_Webloom", [] { return SetPathHistory_Webloom("D:\\out\\"); }, ValueType::String,
+      {"PathHistory_Webloom", [] { return SetTargetFolder("D:\\out\\"); }, ValueType::String,
        "D:\\out\\"},
-      {"LoomwebExprotRange", [] { return SetLoomwebExprotRange(1); }, ValueType::Integer, "1"},
-      {"LoomwebAboveBelow", [] { return SetLoomwebAboveBelow(true); }, ValueType::Integer, "true"},
-      {"LoomwebKeepRTFFormatting", [] { return SetLoomwebKeepRTFFormatting(false); },
+      {"LoomwebExprotRange", [] { return SetExportRange(1); }, ValueType::Integer, "1"},
+      {"LoomwebAboveBelow", [] { return SetFramesAboveBelow(true); }, ValueType::Integer, "true"},
+      {"LoomwebKeepRTFFormatting", [] { return SetKeepRtfFormatting(false); },
        ValueType::Integer, "false"},
-      {"LoomwebStyleSheet", [] { return SetLoomwebStyleSheet("body {}\r\np {}"); }, ValueType::String,
+      {"LoomwebStyleSheet", [] { return SetCustomStyleSheet("body {}\r\np {}"); }, ValueType::String,
        "body {}\r\np {}"},
+      {"LoomwebSearch", [] { return SetSearch(false); }, ValueType::Integer, "false"},
   };
   for (const auto& c : cases) {
     ASSERT_TRUE(c.set()) << c.name;
@@ -208,7 +211,7 @@ TEST_F(SettingsTest, OtherRootsDoNotOpen) {
   TRegEx machine(0x80000002u, kSettingsKeyPath, true);
   EXPECT_TRUE(machine.OpenFailed());
   EXPECT_FALSE(machine.WriteString("PathHistory_Webloom", "x"));
-  EXPECT_EQ("", GetPathHistory_Webloom());
+  EXPECT_EQ("", GetTargetFolder());
 }
 
 }  // namespace

@@ -65,36 +65,53 @@ class TRegEx_HKCU : public TRegEx {
   ~TRegEx_HKCU() override = default;
 };
 
-// One accessor per value and direction. The values a default is given for:
-//   "PathHistory_Webloom"      string   ""   last target folder
-//   "LoomwebExprotRange"       integer  0    1 entire database, else branch
-//   "LoomwebAboveBelow"        flag     0    frames above each other
-//   "LoomwebKeepRTFFormatting" flag     1    rich text through the word processor
-//   "LoomwebBuiltinConverter"  flag     0    the built-in converter even where a word processor is registered
-//   "LoomwebStyleSheet"        string   ""   custom style sheet
-//   "LoomwebSimple"            flag     0    static outline pane (read only)
-//   "URLDetect"                flag     1    links detected in plain text (read only)
-//   "PhotoFrameEnabled"        flag     1    picture-frame pages (read only)
-//   "BrowseWebFileExts"        string   ".html;.htm;..." web file extensions (read only)
+// The names of the values in the store, as the host product family names
+// them (one of them spelled as it has always been stored).
+constexpr const char* kTargetFolderValue = "PathHistory_Webloom";
+constexpr const char* kExportRangeValue = "LoomwebExprotRange";
+constexpr const char* kFramesAboveBelowValue = "LoomwebAboveBelow";
+constexpr const char* kKeepRtfFormattingValue = "LoomwebKeepRTFFormatting";
+constexpr const char* kBuiltinConverterValue = "LoomwebBuiltinConverter";
+constexpr const char* kCustomStyleSheetValue = "LoomwebStyleSheet";
+constexpr const char* kSimpleOutlineValue = "LoomwebSimple";
+constexpr const char* kUrlDetectValue = "URLDetect";
+constexpr const char* kPhotoFrameEnabledValue = "PhotoFrameEnabled";
+constexpr const char* kWebFileExtsValue = "BrowseWebFileExts";
+constexpr const char* kSearchValue = "LoomwebSearch";
+
+// One accessor per value and direction, named for what the value holds:
+//   TargetFolder        "PathHistory_Webloom"       string ""  last target folder
+//   ExportRange         "LoomwebExprotRange"        integer 0  1 entire database, else branch
+//   FramesAboveBelow    "LoomwebAboveBelow"         flag 0     frames above each other
+//   KeepRtfFormatting   "LoomwebKeepRTFFormatting"  flag 1     rich text with its formatting (word processor or built-in converter)
+//   BuiltinConverter    "LoomwebBuiltinConverter"   flag 0     the built-in converter even where a word processor is registered
+//   CustomStyleSheet    "LoomwebStyleSheet"         string ""  custom style sheet
+//   SimpleOutline       "LoomwebSimple"             flag 0     static outline pane (read only)
+//   URLDetect           "URLDetect"                 flag 1     links detected in plain text (read only)
+//   PhotoFrameEnabled   "PhotoFrameEnabled"         flag 1     picture-frame pages (read only)
+//   BrowseWebFileExts   "BrowseWebFileExts"         string ".html;.htm;..." web file extensions (read only)
+//   Search              "LoomwebSearch"             flag 1     search index, shared style and script
 // The setters return whether the write succeeded; callers may ignore it.
-std::string GetPathHistory_Webloom();
-bool SetPathHistory_Webloom(const std::string& folder);
-int GetLoomwebExprotRange();
-bool SetLoomwebExprotRange(int range);
-bool GetLoomwebAboveBelow();
-bool SetLoomwebAboveBelow(bool aboveBelow);
-bool GetLoomwebKeepRTFFormatting();
-bool SetLoomwebKeepRTFFormatting(bool keep);
-bool GetLoomwebBuiltinConverter();
-bool SetLoomwebBuiltinConverter(bool builtin);
-std::string GetLoomwebStyleSheet();
-bool SetLoomwebStyleSheet(const std::string& styleSheet);
-bool GetLoomwebSimple();
+std::string GetTargetFolder();
+bool SetTargetFolder(const std::string& folder);
+int GetExportRange();
+bool SetExportRange(int range);
+bool GetFramesAboveBelow();
+bool SetFramesAboveBelow(bool aboveBelow);
+bool GetKeepRtfFormatting();
+bool SetKeepRtfFormatting(bool keep);
+bool GetBuiltinConverter();
+bool SetBuiltinConverter(bool builtin);
+std::string GetCustomStyleSheet();
+bool SetCustomStyleSheet(const std::string& styleSheet);
+bool GetSimpleOutline();
 bool GetURLDetect();
 bool GetPhotoFrameEnabled();
 // Split it at ";" for the list of extensions; a stored empty text gives an
 // empty list, the default applies only when the value is missing.
 std::string GetBrowseWebFileExts();
+bool GetSearch();
+bool SetSearch(bool search);
 
 // The known values of the key, for tools that list them.
 enum class TSettingKind { String, Integer, Flag };

@@ -1,0 +1,53 @@
+# cmake -DSOURCE=<source root> -P check_include_order.cmake
+#
+# Every #include "folder/..." in the tree's C++ files must name the file's
+# own folder or one that cmake/layers.cmake allows it: the test fails with
+# one line per include that points up or sideways.
+cmake_minimum_required(VERSION 3.20)
+if(NOT SOURCE)
+  message(FATAL_ERROR "SOURCE not given")
+endif()
+include(${CMAKE_CURRENT_LIST_DIR}/layers.cmake)
+
+set(violations "")
+set(checked 0)
+foreach(dir ${KYX_ALL_DIRS})
+  if(NOT IS_DIRECTORY ${SOURCE}/${dir})
+    continue()
+  endif()
+  kyx_layer_allowed(${dir} allowed)
+  set(test_allowed ${allowed} ${KYX_TEST_INCLUDES})
+  file(GLOB_RECURSE files RELATIVE ${SOURCE} ${SOURCE}/${dir}/*.h ${SOURCE}/${dir}/*.cc)
+  foreach(file ${files})
+    get_filename_component(name ${file} NAME)
+    if(name MATCHES "(^|_)test(ing)?(_|\\.)" OR file MATCHES "/testing/")
+      set(may ${test_allowed})
+    else()
+      set(may ${allowed})
+    endif()
+    file(STRINGS ${SOURCE}/${file} includes REGEX "^[ \t]*#[ \t]*include[ \t]+\"[^\"]+\"")
+    foreach(line ${includes})
+      string(REGEX REPLACE "^[^\"]*\"([^\"]+)\".*" "\\1" target "${line}")
+      if(NOT target MATCHES "/")
+        continue()  # a header beside the file
+      endif()
+      math(EXPR checked "${checked} + 1")
+      string(REGEX REPLACE "/.*" "" folder "${target}")
+      if(folder STREQUAL dir OR folder IN_LIST may OR target IN_LIST may)
+        continue()
+      endif()
+      if(NOT folder IN_LIST KYX_ALL_DIRS)
+        continue()  # a system header with a folder, <sys/...> written in quotes
+      endif()
+      list(JOIN may " " may_text)
+      list(APPEND violations "${file}: #include \"${target}\" (may include: ${may_text})")
+    endforeach()
+  endforeach()
+endforeach()
+
+if(violations)
+  list(LENGTH violations count)
+  list(JOIN violations "\n  " text)
+  message(FATAL_ERROR "${count} include(s) against the folder order of cmake/layers.cmake:\n  ${text}")
+endif()
+message(STATUS "include order: ${checked} includes of other folders checked")

@@ -1,0 +1,259 @@
+// The search box, deep links and the tree following the page, on a small
+// notebook of their own, exported with the script tree and the static
+// outline and used from disk as a reader would: type into the box, move
+// through the results, open one, come back with Escape; open the site at an
+// address copied from the bar; follow a menu and go back.
+import assert from 'node:assert/strict';
+import fs from 'node:fs';
+import path from 'node:path';
+import { after, before, describe, it } from 'node:test';
+
+import { fileUrl, launch, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
+import { writeManifest } from './lib/fixture.mjs';
+import { buildDatabase, exportSite, makeWorkDir } from './lib/site.mjs';
+
+const HOSTILE = '<b onmouseover=window.__pwned=1>Bold</b> <img src=x onerror=window.__pwned=1>';
+const TRAPS = 'marker </script><script>window.__pwned=2</script> "\\\' \\" \\\\" \u2028 end';
+
+// key, title, note, files, items; links between key paths.
+const NOTEBOOK = {
+  tree: [
+    { key: 'Travel', title: 'Travel', note: 'Trips and places.', items: [
+      { key: 'Europe', title: 'Europe', items: [
+        { key: 'Zurich', title: 'Z\u00fcrich', note: 'The old town by the lake.\nCr\u00e8me br\u00fbl\u00e9e at the caf\u00e9.' },
+        { key: 'Geneva', title: 'Geneva', note: 'A walk by the lake.\n' + 'More lines.\n'.repeat(60) + 'At the end the quokka mural.' },
+      ] },
+      { key: 'Facts', title: 'Quokka facts', note: 'Small marsupials of Rottnest.' },
+    ] },
+    { key: 'Office', title: 'Office', note: 'Work things.', items: [
+      { key: 'Plans', title: 'Plans', files: [{ name: 'budget-plan.txt', text: 'numbers' }], note: 'See the attachment.' },
+      { key: 'Hostile', title: HOSTILE, note: TRAPS },
+      { key: 'Empty', title: 'Empty folder' },
+    ] },
+  ],
+  links: [['Travel/Europe/Zurich', 'Office/Plans']],
+};
+
+let browser;
+let work;
+let db;
+
+before(async () => {
+  work = makeWorkDir('search');
+  db = buildDatabase(writeManifest(NOTEBOOK, path.join(work, 'db')), path.join(work, 'Search.kyx'));
+  browser = await launch();
+});
+
+after(async () => {
+  await browser?.close();
+  if (work && !process.env.KYX_KEEP) fs.rmSync(work, { recursive: true, force: true });
+});
+
+// The pane's state as plain data.
+function paneFacts() {
+  const results = document.getElementById('zorbelsoft_results');
+  const tree = document.getElementById('zorbelsoft_tree') || document.getElementById('zorbelsoft_outline');
+  const current = document.querySelector('.zorbelsoft-current a, .zorbelsoft-current > a');
+  let open = true;
+  if (current) for (let n = current.parentElement; n && n !== tree; n = n.parentElement) if (n.style.display === 'none') open = false;
+  const box = current ? current.getBoundingClientRect() : null;
+  return {
+    query: document.getElementById('zorbelsoft_query').value,
+    focused: document.activeElement && document.activeElement.id,
+    resultsShown: results.style.display !== 'none',
+    treeShown: tree.style.display !== 'none',
+    status: (results.querySelector('.zorbelsoft-results-status') || {}).textContent || '',
+    results: Array.from(results.querySelectorAll('a.zorbelsoft-result')).map((a) => ({
+      title: a.querySelector('.zorbelsoft-result-title').textContent,
+      place: (a.querySelector('.zorbelsoft-result-place') || {}).textContent || '',
+      snippet: (a.querySelector('.zorbelsoft-result-snippet') || {}).textContent || '',
+      marks: Array.from(a.querySelectorAll('mark')).map((m) => m.textContent),
+      active: /zorbelsoft-active/.test(a.className),
+      href: a.getAttribute('href'),
+    })),
+    current: current ? current.textContent : null,
+    currentOpen: open,
+    currentInView: box ? box.top >= 0 && box.bottom <= innerHeight : false,
+    pwned: typeof window.__pwned === 'undefined' ? null : String(window.__pwned),
+    strayImages: document.querySelectorAll('img[src="x"]').length,
+  };
+}
+
+function marksFacts() {
+  const marks = Array.from(document.querySelectorAll('mark.zorbelsoft-found'));
+  const firstInNote = marks.find((m) => !m.closest('#zorbelsoft_headline'));
+  const r = firstInNote ? firstInNote.getBoundingClientRect() : null;
+  return {
+    marks: marks.map((m) => m.textContent),
+    inView: r ? r.top >= 0 && r.bottom <= innerHeight : false,
+    scrolled: scrollY,
+    pwned: typeof window.__pwned === 'undefined' ? null : String(window.__pwned),
+  };
+}
+
+// Types into the box and waits for the pane to show the answer to it.
+async function search(page, nav, text) {
+  await nav.click('#zorbelsoft_query');
+  await nav.fill('#zorbelsoft_query', '');
+  await page.keyboard.type(text);
+  await nav.waitForFunction((q) => {
+    const r = document.getElementById('zorbelsoft_results');
+    return r.getAttribute('data-query') === q && r.style.display !== 'none';
+  }, text);
+  return nav.evaluate(paneFacts);
+}
+
+// A deep link replaces the default page, which may still be loading then:
+// its loads stopped that way are no trouble, anything else is.
+const notStoppedByDeepLink = (trouble) => trouble.filter((t) => !/^failed load: .* \(net::ERR_ABORTED\)$/.test(t));
+
+// The page file of an item, as the pane links it.
+async function pageOf(nav, title) {
+  return nav.evaluate((t) => {
+    const a = Array.from(document.querySelectorAll('a[target="__tsq_data_pane"]')).find((x) => x.textContent === t);
+    return a ? a.getAttribute('href') : null;
+  }, title);
+}
+
+for (const nav of ['tree', 'outline']) {
+  describe(`search in the ${nav}`, () => {
+    let site;
+    let context;
+    let record;
+    before(async () => {
+      site = exportSite(db, work, { nav, split: 'cols' });
+      ({ context, record } = await newRecordedContext(browser));
+    });
+    after(async () => { await context?.close(); });
+
+    it('finds words of titles, notes and attachment names, ranked and marked', async () => {
+      const { page, nav: pane } = await openSite(context, site.index);
+      const cases = [
+        // typed, the titles in order, a mark expected in the first result
+        { typed: 'quokka', titles: ['Quokka facts', 'Geneva'], mark: 'Quokka' },
+        { typed: 'zurich', titles: ['Z\u00fcrich'], mark: 'Z\u00fcrich' },
+        { typed: 'CREME', titles: ['Z\u00fcrich'], mark: 'Cr\u00e8me' },
+        // the snippet is the start of the text when the word lies beyond it
+        { typed: 'lake quok', titles: ['Geneva'], mark: 'lake' },
+        { typed: 'budget', titles: ['Plans'], mark: null },
+        { typed: 'marker', titles: [HOSTILE], mark: 'marker' },
+        { typed: 'bold script', titles: [HOSTILE], mark: 'Bold' },
+      ];
+      for (const c of cases) {
+        const facts = await search(page, pane, c.typed);
+        assert.deepEqual(facts.results.map((r) => r.title), c.titles, c.typed);
+        if (c.mark) assert.ok(facts.results[0].marks.includes(c.mark), `${c.typed}: ${facts.results[0].marks}`);
+        assert.equal(facts.treeShown, false, c.typed);
+      }
+      const geneva = (await search(page, pane, 'quokka')).results[1];
+      assert.equal(geneva.place, 'Travel \u203a Europe');
+      assert.match(geneva.snippet, /^A walk by the lake\. More lines\./);
+      assert.match((await search(page, pane, 'rottnest')).results[0].snippet, /^Small marsupials of Rottnest\.$/);
+      const hostile = (await search(page, pane, 'marker')).results[0];
+      assert.ok(hostile.snippet.includes('</script><script>window.__pwned=2</script> "\\\' \\" \\\\"'), hostile.snippet);
+
+      const none = await search(page, pane, 'xylophone');
+      assert.deepEqual(none.results, []);
+      assert.equal(none.status, 'No notes hold this word.');
+      const both = await search(page, pane, 'quokka xylophone');
+      assert.equal(both.status, 'No notes hold all of these words.');
+
+      const facts = await pane.evaluate(paneFacts);
+      assert.equal(facts.pwned, null);
+      assert.equal(facts.strayImages, 0);
+      assert.deepEqual(record.trouble, []);
+    });
+
+    it('opens a result with Enter, marks the words there, and Escape brings the tree back', async () => {
+      const { page, nav: pane, content } = await openSite(context, site.index);
+      await pane.click('.zorbelsoft-navhead');
+      await page.keyboard.press('/');
+      assert.equal((await pane.evaluate(paneFacts)).focused, 'zorbelsoft_query', '"/" goes to the box');
+      await search(page, pane, 'quokka');
+      await page.keyboard.press('ArrowDown');
+      await page.keyboard.press('ArrowDown');
+      assert.deepEqual((await pane.evaluate(paneFacts)).results.map((r) => r.active), [false, true]);
+      const url = await navigates(page, content, () => page.keyboard.press('Enter'));
+      assert.ok(url.includes(await pageOf(pane, 'Geneva')), url);
+      await content.waitForFunction(() => document.querySelector('mark.zorbelsoft-found'));
+      const marks = await content.evaluate(marksFacts);
+      assert.deepEqual(marks.marks, ['quokka']);
+      assert.ok(marks.scrolled > 0 && marks.inView, 'the page scrolled to the word');
+
+      await pane.focus('#zorbelsoft_query');
+      await page.keyboard.press('Escape');
+      const facts = await pane.evaluate(paneFacts);
+      assert.equal(facts.query, '');
+      assert.equal(facts.treeShown, true);
+      assert.equal(facts.resultsShown, false);
+      assert.equal(facts.current, 'Geneva', 'the tree marks the page opened');
+
+      const hostilePage = await pageOf(pane, HOSTILE);
+      await search(page, pane, 'marker');
+      await navigates(page, content, () => page.keyboard.press('Enter'));
+      assert.ok(content.url().includes(hostilePage));
+      await content.waitForFunction(() => document.querySelector('mark.zorbelsoft-found'));
+      assert.equal((await content.evaluate(marksFacts)).pwned, null);
+      assert.equal((await pane.evaluate(paneFacts)).pwned, null);
+      assert.deepEqual(record.trouble, []);
+    });
+
+    it('opens index.html#page at that page with its item marked in the opened branch', async () => {
+      const { nav: pane } = await openSite(context, site.index);
+      const geneva = await pageOf(pane, 'Geneva');
+      const first = await pageOf(pane, 'Travel');
+      const cases = [
+        { hash: geneva, shown: geneva, current: 'Geneva' },
+        { hash: 'no_such_page.html', shown: first, current: null },
+        { hash: '..%2F' + path.basename(site.dir) + '%2F' + geneva, shown: first, current: null },
+        { hash: 'javascript:window.__pwned=3', shown: first, current: null },
+      ];
+      for (const c of cases) {
+        const page = await context.newPage();
+        await page.goto(`${fileUrl(site.index)}#${c.hash}`, { waitUntil: 'load' });
+        const content = page.frame({ name: '__tsq_data_pane' });
+        const navFrame = page.mainFrame().childFrames().find((f) => f !== content);
+        await navFrame.waitForLoadState('load');
+        if (c.current) await content.waitForURL((u) => u.pathname.endsWith(`/${c.shown}`));
+        else await page.waitForTimeout(300);  // the pane would have opened it by now
+        await content.waitForLoadState('load');
+        assert.equal(path.basename(new URL(content.url()).pathname), c.shown, c.hash);
+        const facts = await navFrame.evaluate(paneFacts);
+        if (c.current) {
+          await navFrame.waitForFunction(() => document.querySelector('.zorbelsoft-current'));
+          const marked = await navFrame.evaluate(paneFacts);
+          assert.equal(marked.current, c.current, c.hash);
+          assert.ok(marked.currentOpen && marked.currentInView, `${c.hash}: the row is open and in view`);
+          assert.ok(page.url().endsWith(`#${c.shown}`), page.url());
+        }
+        assert.equal(facts.pwned, null);
+        await page.close();
+      }
+      assert.deepEqual(notStoppedByDeepLink(record.trouble), []);
+    });
+
+    it('moves the address and the mark along a menu link, and back returns', async () => {
+      const first = await openSite(context, site.index);
+      const zurich = await pageOf(first.nav, 'Z\u00fcrich');
+      const plans = await pageOf(first.nav, 'Plans');
+      await first.page.close();
+      const page = await context.newPage();
+      await page.goto(`${fileUrl(site.index)}#${zurich}`, { waitUntil: 'load' });
+      const frame = page.frame({ name: '__tsq_data_pane' });
+      const navFrame = page.mainFrame().childFrames().find((f) => f !== frame);
+      await frame.waitForURL(new RegExp(`${zurich.replace('.', '\\.')}$`));
+      await navFrame.waitForFunction(() => document.querySelector('.zorbelsoft-current'));
+      await frame.hover('#spn1');
+      await navigates(page, frame, () => frame.click(`#div1 a[href="${plans}"]`));
+      await navFrame.waitForFunction((t) => (document.querySelector('.zorbelsoft-current a') || {}).textContent === t, 'Plans');
+      assert.ok(page.url().endsWith(`#${plans}`), page.url());
+      assert.equal((await navFrame.evaluate(paneFacts)).currentOpen, true);
+
+      await page.goBack();
+      await frame.waitForURL(new RegExp(`${zurich.replace('.', '\\.')}$`));
+      await navFrame.waitForFunction((t) => (document.querySelector('.zorbelsoft-current a') || {}).textContent === t, 'Z\u00fcrich');
+      await page.waitForFunction((z) => location.hash === `#${z}`, encodeURI(zurich));
+      assert.deepEqual(notStoppedByDeepLink(record.trouble), []);
+    });
+  });
+}

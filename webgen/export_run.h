@@ -1,0 +1,80 @@
+// One export run: what the generator's steps share while one export of the
+// database into a website runs. The driver (GenerateTreeWeb) makes it from
+// the export command's values, hands it by reference to every step and
+// destroys it when the export ends, however it ends; nothing of it outlives
+// the export.
+//
+// The run owns the item list and the links (the records of the exported
+// items and their links), the memory of the templates read for this export,
+// the settings read per item, the pool of temporary files and the memory of
+// numbered page names. It refers to what others own: the host's main window
+// and progress messages, the engine binding (the export command's), the
+// rich-edit control and the word processor object (the driver's, for the
+// length of the tree scan).
+//
+// The only process-wide state the export uses is what the host contract
+// makes process-wide: the current engine binding and the current template
+// pack handle (engine/grv_wrapper.h), through which templpack/ extracts the
+// packed templates. Single-threaded, like the whole export.
+#pragma once
+#include <string>
+
+#include "engine/grv_wrapper.h"
+#include "platform/automation.h"
+#include "platform/richedit.h"
+#include "platform/types.h"
+#include "templpack/template_files.h"
+#include "webgen/exportsettings.h"
+#include "webgen/items.h"
+#include "webgen/itemtree.h"
+
+class TSearchIndex;
+
+class TExportRun {
+ public:
+  TExportRun(platform::WindowRef mainWindow, unsigned progressRangeMsg, unsigned progressStepMsg,
+             const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder)
+      : MainWindow(mainWindow),
+        ProgressRangeMsg(progressRangeMsg),
+        ProgressStepMsg(progressStepMsg),
+        Engine(engine),
+        Db(db),
+        OutputFolder(outputFolder) {}
+  TExportRun(const TExportRun&) = delete;
+  TExportRun& operator=(const TExportRun&) = delete;
+
+  // The host: progress goes to its main window as the range message
+  // (wParam the number of steps, lParam the status text) and the step
+  // message (wParam 0, lParam 1), sent synchronously.
+  const platform::WindowRef MainWindow;
+  const unsigned ProgressRangeMsg;
+  const unsigned ProgressStepMsg;
+  void SendProgressRange(int steps, const char* status) const;
+  void SendProgressStep() const;
+
+  // The database and the folder the site is written into.
+  const TGRV_DllWrapper& Engine;
+  const GrvHandle Db;
+  const std::string OutputFolder;
+
+  // The converters of the notes, set by the driver for the tree scan; null
+  // when there is none (no word processor, no rich-edit control).
+  platform::RichEditControl* RichEdit = nullptr;
+  platform::AutoObject* Word = nullptr;
+  // The search index the item pages are added to; null when the export
+  // writes none (the setting "LoomwebSearch" off).
+  TSearchIndex* Search = nullptr;
+
+  // What keeps the site from being complete although the export went on:
+  // items whose note could not be exported, templates that could not be
+  // had (each reported as it happened).
+  int ItemsLeftOut = 0;
+  int TemplateFailuresBefore = TemplateFailureCount();
+
+  TTreeWebItemList Items;
+  __TFolderLinks Links;
+  TTemplateCache Templates;
+  TExportSettings Settings;
+  TTempFilePool TempFiles;
+  TPageNumberMemo PageNumbers;
+};

@@ -1,0 +1,99 @@
+// The site's search index, written by the export beside the pages as script
+// files that the navigation pane loads with script elements (a script
+// element works from disk where a request for data does not).
+//
+// What is indexed is what a reader sees: the title of every item, the text
+// of its page file as it was written (tags dropped, whatever wrote the page:
+// a plain-text note, a converted note, web content) and the names of its
+// attachments. Words are folded (letter case and accents ignored, "Zürich"
+// is "zurich") by the same rules as the pane's script folds what a reader
+// types (templates/kyx2web_shared.js), so the two must change together.
+//
+// Files, all plain ASCII whatever the pages' code page:
+//   kyx2web_search.js          the list: item count, block size, term keys
+//   kyx2web_st_<key>.js        the terms that begin with <key> (their first
+//                              two letters, or the one of a one-letter term)
+//                              with their postings
+//   kyx2web_sd_<n>.js          items n*block ... of the list: title, page,
+//                              parent, the start of the page's text
+// Each file is one call zorbelsoft_search_data(kind, key, data) whose
+// arguments are script strings, escaped for that place (ScriptDataString):
+// no title or note text can end the string or the script.
+//
+// One TSearchIndex is held by the driver for an export when the setting is
+// on (the export run points to it); the item pages' pass adds each item
+// before its page gets the headline, and the driver writes the files at the
+// end of that pass. Single-threaded.
+#pragma once
+#include <cstdint>
+#include <map>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+class __TTreeWebItem;
+
+namespace searchindex {
+
+// 8-bit page text as code points: UTF-8 when utf8 (a byte that starts no
+// valid sequence is read as windows-1252), else windows-1252.
+std::u32string DecodePageText(const std::string& bytes, bool utf8);
+// What a reader sees of an HTML page: the text after the body tag (all of it
+// when there is none) without tags, comments, scripts and styles, character
+// references decoded, every run of white space one blank. Block tags part
+// words; inline tags (b, i, span, a, ...) do not.
+std::u32string ReadableHtmlText(const std::u32string& html);
+// Runs of white space made one blank, trimmed.
+std::u32string CollapsedText(const std::u32string& text);
+// The words of text, each folded: lower case, accents off, "ß" "ss", "æ" "ae".
+std::vector<std::u32string> FoldedWords(const std::u32string& text);
+// text as the inside of a double-quoted script string, ASCII only: "\\",
+// "\"", "<" and every character outside printable ASCII as an escape.
+std::string ScriptDataString(const std::u32string& text);
+// The file name part for a term key ("ab" stays, others get "_<hex>_").
+std::string KeyFileName(const std::u32string& key);
+
+}  // namespace searchindex
+
+class TSearchIndex {
+ public:
+  // Items per file of the item table.
+  static const int kBlockSize = 512;
+  // Characters of a page's text kept for the result's snippet.
+  static const int kExcerptLength = 240;
+
+  TSearchIndex();
+  ~TSearchIndex();
+  TSearchIndex(const TSearchIndex&) = delete;
+  TSearchIndex& operator=(const TSearchIndex&) = delete;
+
+  // The item with its page file's text (an .html, .htm, .shtml or .txt page
+  // that exists; others give the title and attachments only). Items come in
+  // list order: an item's parent is the last one added at one level less.
+  void AddItem(const __TTreeWebItem& item);
+  // The same from its parts: pageText the page's bytes, html whether they
+  // are HTML.
+  void AddDocument(const std::string& title, const std::string& pageLink, int level,
+                   const std::string& pageText, bool html,
+                   const std::vector<std::string>& attachmentNames);
+
+  // Writes the files into the folder (existing ones replaced) and returns
+  // the number of bytes written.
+  int64_t Write(const std::string& outputFolder) const;
+
+  int Count() const { return static_cast<int>(FDocs.size()); }
+
+ private:
+  struct TDoc {
+    std::u32string title, excerpt;
+    std::string page;
+    int parent;
+  };
+  struct TPosting {
+    uint32_t doc, weight, firstPosition;
+  };
+  std::vector<TDoc> FDocs;
+  std::vector<int> FLevelParents;  // the last item added at each level
+  std::unordered_map<std::u32string, std::vector<TPosting>> FTerms;
+  bool FUtf8;
+};

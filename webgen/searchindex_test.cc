@@ -1,0 +1,213 @@
+#include "webgen/searchindex.h"
+
+#include <gtest/gtest.h>
+
+#include <map>
+#include <string>
+#include <vector>
+
+#include "base/files.h"
+#include "base/streams.h"
+#include "base/test_support.h"
+#include "platform/text.h"
+#include "webgen/testing/search_files.h"
+
+namespace {
+
+using searchindex::CollapsedText;
+using searchindex::DecodePageText;
+using searchindex::FoldedWords;
+using searchindex::KeyFileName;
+using searchindex::ReadableHtmlText;
+using searchindex::ScriptDataString;
+using webgen_testing::Posting;
+using webgen_testing::SearchFiles;
+using webgen_testing::UnescapeScriptString;
+using webgen_testing::Utf8;
+
+std::u32string U(const std::string& utf8) { return DecodePageText(utf8, true); }
+
+// UTF-8 text as the pages of this platform hold it: as it is where pages
+// are UTF-8, else in windows-1252 (the test texts keep to Latin-1).
+std::string PageBytes(const std::string& utf8) {
+  if (platform::PageCharset() == "utf-8") return utf8;
+  std::string out;
+  for (char32_t c : U(utf8)) out += static_cast<char>(c < 0x100 ? c : '?');
+  return out;
+}
+
+TEST(SearchTextTest, DecodesUtf8AndReadsOtherBytesAsWindows1252) {
+  const struct {
+    const char* bytes;
+    bool utf8;
+    std::u32string expected;
+  } cases[] = {
+      {"Z\xC3\xBCrich", true, U"Z\u00FCrich"},
+      {"Z\xFCrich", true, U"Z\u00FCrich"},           // not UTF-8: the byte as windows-1252
+      {"\x80 \x9C", false, U"\u20AC \u0153"},          // euro sign, oe ligature
+      {"\xC0\xAF", true, U"\u00C0\u00AF"},           // an overlong "/" is two bytes
+      {"\xED\xA0\x80", true, U"\u00ED\u00A0\u20AC"},  // a surrogate is no character
+      {"\xF0\x9F\x98\x80!", true, U"\U0001F600!"},
+      {"\xE2\x82", true, U"\u00E2\u201A"},           // cut short at the end
+  };
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, DecodePageText(c.bytes, c.utf8)) << c.bytes;
+}
+
+TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
+  const struct {
+    const char* html;
+    const char* expected;
+  } cases[] = {
+      {"<html><head><title>T</title><style>p{}</style></head><body bgcolor=\"#fff\">Hi <b>Z\xC3\xBC</b>rich</body>",
+       "Hi Z\xC3\xBCrich"},
+      {"one<br>two<p>three</p><div>four</div>", "one two three four"},
+      {"a<script>var s = \"</b>\";</script>b<!-- c -->d", "a b d"},
+      {"Beans &amp; &lt;Peas&gt; &#252; &#xFC; &eacute; &bogus; &amp", "Beans & <Peas> \xC3\xBC \xC3\xBC \xC3\xA9 &bogus; &amp"},
+      {"1 < 2 and <3", "1 < 2 and <3"},
+      {"line\r\n\t  next&nbsp;word", "line next word"},
+      {"<BODY><SPAN>caps</SPAN><STYLE>x</STYLE>", "caps"},
+      {"unclosed <script> rest", "unclosed"},
+  };
+  for (const auto& c : cases) EXPECT_EQ(U(c.expected), ReadableHtmlText(U(c.html))) << c.html;
+  EXPECT_EQ(U"a b", CollapsedText(U"  a \r\n\x01 b  "));
+}
+
+TEST(SearchTextTest, FoldsWordsAsTheSearchBoxDoes) {
+  const struct {
+    const char* text;
+    std::vector<std::string> words;
+  } cases[] = {
+      {"Z\xC3\xBCrich, Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e", {"zurich", "creme", "brulee"}},
+      {"Stra\xC3\x9F" "e \xC3\x86on \xC5\x93uvre \xC5\x81\xC3\xB3" "d\xC5\xBA", {"strasse", "aeon", "oeuvre", "lodz"}},
+      {"\xD0\x96\xD0\xA3\xD0\x9A \xCE\xA3\xCE\x9F\xCE\xA6\xCE\x99\xCE\x91", {"\xD0\xB6\xD1\x83\xD0\xBA", "\xCF\x83\xCE\xBF\xCF\x86\xCE\xB9\xCE\xB1"}},
+      {"e\xCC\x81t\xC3\xA9", {"ete"}},  // a combining accent is dropped too
+      {"don't stop-here 3.14 a\xC3\x97" "b", {"don", "t", "stop", "here", "3", "14", "a", "b"}},
+      {"\xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D \xC2\xA0", {"quoted"}},
+  };
+  for (const auto& c : cases) {
+    std::vector<std::string> got;
+    for (const std::u32string& w : FoldedWords(U(c.text))) got.push_back(Utf8(w));
+    EXPECT_EQ(c.words, got) << c.text;
+  }
+  std::u32string longWord(40, U'x');
+  ASSERT_EQ(1u, FoldedWords(longWord).size());
+  EXPECT_EQ(32u, FoldedWords(longWord)[0].size());
+}
+
+TEST(SearchTextTest, ScriptDataStringsHoldAnyTextAndNeverEndTheScript) {
+  const std::u32string cases[] = {
+      U"</script><script>alert(1)</script>",
+      U"quote \" backslash \\ \\\" end",
+      U"line\nbreak\ttab\r\x01\x1F\x7F",
+      U"sep \u2028 para \u2029 nul \u0000",
+      U"Z\u00FCrich \U0001F600 \uFFFF",
+  };
+  for (const std::u32string& text : cases) {
+    std::string escaped = ScriptDataString(text);
+    for (unsigned char c : escaped) {
+      EXPECT_TRUE(c >= 0x20 && c < 0x7F) << "not printable ASCII: " << int(c) << " in " << escaped;
+      EXPECT_NE('<', c) << escaped;
+    }
+    // A quote only ever stands behind a backslash that is not escaped itself.
+    for (size_t i = 0; i < escaped.size(); ++i) {
+      if (escaped[i] != '"') continue;
+      size_t slashes = 0;
+      while (slashes < i && escaped[i - 1 - slashes] == '\\') ++slashes;
+      EXPECT_EQ(1u, slashes % 2) << escaped;
+    }
+    EXPECT_EQ(text, UnescapeScriptString(escaped)) << escaped;
+  }
+}
+
+TEST(SearchTextTest, KeyFileNamesAreLowerCaseAsciiAndDistinct) {
+  EXPECT_EQ("ab", KeyFileName(U"ab"));
+  EXPECT_EQ("z_e9_", KeyFileName(U"z\u00E9"));
+  EXPECT_NE(KeyFileName(U"_e"), KeyFileName(U"\u00E9"));
+  EXPECT_EQ("_436__443_", KeyFileName(U"\u0436\u0443"));
+}
+
+// Documents in, files out, read back as the pane's script reads them.
+class SearchIndexTest : public ::testing::Test {
+ protected:
+  TScratchFolder FOut;
+};
+
+TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
+  {
+    TSearchIndex index;
+    index.AddDocument("Travel", "travel.html", 0, PageBytes("<body>Trips: Z\xC3\xBCrich and more</body>"),
+                      true, {});
+    index.AddDocument(PageBytes("Z\xC3\xBCrich"), PageBytes("z\xC3\xBCrich.html"), 1,
+                      PageBytes("<body><p>The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.</p></body>"),
+                      true, {"map_of_zurich.pdf"});
+    index.AddDocument("Untitled", "kyx2web_absent.html", 2, "", false, {});
+    index.AddDocument("Say \"hi\" \\ </script>", "say.html", 0, "plain </script> \"\\", false, {});
+    index.Write(FOut.Path());
+  }
+
+  SearchFiles files(FOut.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  EXPECT_EQ(4, files.Count());
+
+  // Every item: title, page, parent, the start of its text.
+  ASSERT_EQ(4u, files.Items().size());
+  EXPECT_EQ("Z\xC3\xBCrich", files.Items()[1].title);
+  EXPECT_EQ("z\xC3\xBCrich.html", files.Items()[1].page);
+  const int parents[] = {-1, 0, 1, -1};
+  for (int i = 0; i < 4; ++i) EXPECT_EQ(parents[i], files.Items()[i].parent) << i;
+  EXPECT_EQ("The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.", files.Items()[1].excerpt);
+  EXPECT_EQ("Say \"hi\" \\ </script>", files.Items()[3].title);
+  EXPECT_EQ("plain </script> \"\\", files.Items()[3].excerpt);
+
+  // "zurich": in the body of item 0, in the title, body (twice) and an
+  // attachment's name of item 1.
+  std::vector<Posting> zurich = files.PostingsOf("zurich");
+  ASSERT_EQ(2u, zurich.size());
+  EXPECT_EQ(0u, zurich[0].doc);
+  EXPECT_FALSE(zurich[0].title);
+  EXPECT_EQ(1u, zurich[1].doc);
+  EXPECT_TRUE(zurich[1].title);
+  EXPECT_TRUE(zurich[1].attachment);
+  EXPECT_EQ(4u, zurich[1].count);
+  EXPECT_EQ(0u, zurich[1].firstPosition);
+  EXPECT_EQ(2u, zurich[0].firstPosition);  // "travel trips zurich"
+  ASSERT_EQ(1u, files.PostingsOf("untitled").size());
+  EXPECT_EQ(2u, files.PostingsOf("untitled")[0].doc);
+  ASSERT_EQ(1u, files.PostingsOf("script").size());
+  EXPECT_EQ(3u, files.PostingsOf("script")[0].doc);
+  EXPECT_EQ(2u, files.PostingsOf("script")[0].count);
+  EXPECT_TRUE(files.PostingsOf("b").empty());
+
+  // Each term lies in the file of its first two letters.
+  for (const std::string& key : files.Keys())
+    for (const std::string& term : files.TermsOfKey(key)) EXPECT_EQ(0u, term.rfind(key, 0)) << term;
+
+  // No file holds a raw "<" or anything but printable ASCII.
+  for (const std::string& name : files.FileNames()) {
+    std::string bytes = ReadWholeFile(JoinPath(FOut.Path(), name));
+    EXPECT_EQ(std::string::npos, bytes.find('<')) << name;
+    for (unsigned char c : bytes) ASSERT_TRUE(c == '\n' || (c >= 0x20 && c < 0x7F)) << name;
+  }
+}
+
+TEST_F(SearchIndexTest, SplitsTheItemTableIntoBlocks) {
+  const int n = TSearchIndex::kBlockSize + 3;
+  {
+    TSearchIndex index;
+    for (int i = 0; i < n; ++i)
+      index.AddDocument("Item " + std::to_string(i), "item_" + std::to_string(i) + ".html", i == 0 ? 0 : 1,
+                        "", false, {});
+    index.Write(FOut.Path());
+  }
+  SearchFiles files(FOut.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  ASSERT_EQ(static_cast<size_t>(n), files.Items().size());
+  EXPECT_TRUE(PathExists(FOut.File("kyx2web_sd_1.js")));
+  EXPECT_EQ("Item " + std::to_string(n - 1), files.Items()[n - 1].title);
+  EXPECT_EQ(0, files.Items()[n - 1].parent);
+  EXPECT_EQ(static_cast<size_t>(n), files.PostingsOf("item").size());
+  EXPECT_EQ(static_cast<uint32_t>(n - 1), files.PostingsOf("item").back().doc);
+}
+
+}  // namespace
