@@ -279,11 +279,11 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   GrvHandle db = searched.Open(SampleDatabase());
   ASSERT_TRUE(db);
   {
-    MsgBoxRecorder boxes({platform::kIdNo});
+    FakeHost boxes({platform::kIdNo});
     EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg,
                                 const_cast<TGRV_DllWrapper&>(searched.engine()), db, "",
                                 searched.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
-    EXPECT_EQ(1u, boxes.Boxes().size()) << boxes.Texts();
+    EXPECT_EQ(1u, boxes.Boxes().size()) << boxes.BoxTexts();
   }
   auto templateText = [](const char* name) {
     return ReadWholeFile(JoinPath(webgen_testing::RepoTemplateFolder(), name));

@@ -378,19 +378,18 @@ TEST_F(TemplatesTest, SharedFilesTakeTheSharedFormsOfStyleAndHeadline) {
   FFolder.Write("kyx2web_headline.html", "whole headline");
   FFolder.Write("kyx2web_shared_style.html", "style link");
   FFolder.Write("kyx2web_shared_headline.html", "script link");
-  EXPECT_EQ("whole style", StyleSheetText());
-  EXPECT_EQ("whole headline", HeadlineTemplateText());
-  FSettings.SetFlag("LoomwebSearch", true);
-  EXPECT_EQ("style link", StyleSheetText());
-  EXPECT_EQ("script link", HeadlineTemplateText());
+  EXPECT_EQ("whole style", StyleSheetText(nullptr, false));
+  EXPECT_EQ("whole headline", HeadlineTemplateText(nullptr, false));
+  EXPECT_EQ("style link", StyleSheetText(nullptr, true));
+  EXPECT_EQ("script link", HeadlineTemplateText(nullptr, true));
   FSettings.SetString("LoomwebStyleSheet", "p {}");
-  EXPECT_EQ("p {}", StyleSheetText());
-  EXPECT_EQ("script link", HeadlineTemplateText());
+  EXPECT_EQ("p {}", StyleSheetText(nullptr, true));
+  EXPECT_EQ("script link", HeadlineTemplateText(nullptr, true));
 }
 
 // The add-on library the build made: the pack is appended and every
 // template comes out of it through the engine byte for byte as it is in
-// the source folder.
+// the build's template folder (some are made there from others).
 class PackedLibraryTest : public TemplatesTest {
  protected:
   void SetUp() override {
@@ -399,7 +398,7 @@ class PackedLibraryTest : public TemplatesTest {
     const char* source = std::getenv("KYX_SOURCE");
     ASSERT_NE(nullptr, bin) << "KYX_BIN names the build's bin folder";
     ASSERT_NE(nullptr, source) << "KYX_SOURCE names the source folder";
-    FSourceTemplates = JoinPath(source, "templates");
+    FSourceTemplates = webgen_testing::RepoTemplateFolder();
     // Whichever target this is, its bin folder holds only its own files.
     for (const char* suffix : {".dll", ".so"}) {
       if (PathExists(JoinPath(bin, std::string("kyx2web") + suffix))) {
