@@ -22,6 +22,13 @@ class RichEditControl {
   // read or loaded; malformed RTF is no failure, its readable text is kept.
   virtual void LoadRtfFile(const std::string& path) = 0;
   virtual std::string AnsiGetText() = 0;
+  // The text, leaving the control empty: a control may hand over its own
+  // text without copying it.
+  virtual std::string TakeAnsiText() {
+    std::string text = AnsiGetText();
+    Clear();
+    return text;
+  }
 };
 
 // Throws std::runtime_error when no control can be made.

@@ -1,6 +1,8 @@
 // The rich-text control on Linux: there is no system control, our own RTF
 // reader gives the text. The text is UTF-8, the code page of Linux pages.
 #include "platform/richedit.h"
+
+#include <utility>
 #include "platform/codepage.h"
 #include "rtf/plain_text.h"
 
@@ -15,6 +17,11 @@ class PosixRichEditControl : public RichEditControl {
     text_ = rtf::RtfToPlainText(ReadRtfFile(path), &SystemCodePageDecoder());
   }
   std::string AnsiGetText() override { return text_; }
+  std::string TakeAnsiText() override {
+    std::string text = std::move(text_);
+    text_.clear();
+    return text;
+  }
 
  private:
   std::string text_;

@@ -17,32 +17,15 @@
 
 namespace {
 
-struct TReplaceRule {
-  const char* find;
-  const char* replacement;
-};
+// Line breaks of every kind (CR LF, LF, a lone CR) end as "<br>" and a CR
+// LF; a "<br>" the user typed is shown as text.
+const char kLineBreakHtml[] = "<br>\r\n";
 
-// Applied in this order, each over the whole text. The ampersand goes first
-// so that the entities written by the later rows are not escaped again; the
-// last row puts a line break after every "<br>" the rows above wrote (one the
-// user typed is "&lt;br&gt;" by then).
-const TReplaceRule kNoteEscapeTable[] = {
-    {"&", "&amp;"},  {"<", "&lt;"},  {">", "&gt;"},        {"\r\n", "<br>"},
-    {"\n", "<br>"}, {"\r", "<br>"}, {"<br>", "<br>\r\n"},
-};
-
-// Tabs and runs of blanks stay visible. Longest run first: a run of n blanks
-// becomes n "&nbsp;", except that a run leaving 1 after dividing by 8 keeps
+// Tabs and runs of blanks stay visible: a tab is eight "&nbsp;", a run of n
+// blanks n "&nbsp;", except that a run leaving 1 after dividing by 8 keeps
 // its last blank plain (the browser shows that one anyway).
-struct TBlankRule {
-  const char* find;
-  int nbspCount;
-};
-const TBlankRule kBlankTable[] = {
-    {"\t", 8},     {"        ", 8}, {"       ", 7}, {"      ", 6},
-    {"     ", 5}, {"    ", 4},     {"   ", 3},     {"  ", 2},
-};
-
+const char kNbsp[] = "&nbsp;";
+const int kTabNbspCount = 8;
 // Whichever of these occurs first starts the next link.
 const char* const kLinkPrefixes[] = {
     "http://", "mailto:", "file://", "ftp://",  "telnet://",
@@ -53,10 +36,21 @@ const char kTextContentsTemplate[] = "kyx2web_txtcontents.html";
 const char kNoContentText[] = "<br><br>Note/Web contents absent.";
 const char kAnchorFormat[] = "<a href='%s' target='_blank'>%s</a>";
 
-template <class Rule, size_t N>
-std::string ApplyTable(std::string text, const Rule (&table)[N]) {
-  for (const Rule& rule : table) text = ReplaceText(text, rule.find, rule.replacement);
-  return text;
+void AppendNbsp(std::string* out, size_t count) {
+  for (size_t i = 0; i < count; ++i) out->append(kNbsp, sizeof kNbsp - 1);
+}
+
+// The text with its leading and trailing blanks and control characters cut,
+// in place; as TrimText, the text ends at a zero byte.
+void TrimInPlace(std::string* text) {
+  size_t zero = text->find('\0');
+  if (zero != std::string::npos) text->resize(zero);
+  size_t end = text->size();
+  while (end > 0 && IsCharOfClasses(static_cast<unsigned char>((*text)[end - 1]), wsAll)) --end;
+  text->resize(end);
+  size_t start = 0;
+  while (start < end && IsCharOfClasses(static_cast<unsigned char>((*text)[start]), wsAll)) ++start;
+  text->erase(0, start);
 }
 
 // Blanks, control characters and every byte of 128 and above (negative as
@@ -70,6 +64,9 @@ bool IsLinkEnd(char c) {
 
 const std::vector<std::string> kTextPagePlaceholders = {"%NoteText%", "%DocumentTitle%"};
 
+const char kNoteTextPlaceholder[] = "%NoteText%";
+const std::vector<std::string> kTitlePlaceholder = {"%DocumentTitle%"};
+
 void FillTextPage(const std::string& page, const std::string& noteText,
                   const std::string& title) {
   FillTemplatePage(page, kTextPagePlaceholders, {noteText, HtmlEscape(title)});
@@ -79,23 +76,55 @@ void FillTextPage(const std::string& page, const std::string& noteText,
 // The result of the copy (-1: template missing, page not written).
 int InstallTextPage(TExportRun& run, const std::string& page, const std::string& noteText,
                     const std::string& title) {
-  return InstallTemplatePage(TemplatePath(kTextContentsTemplate, &run.Templates), page,
-                             kTextPagePlaceholders, {noteText, HtmlEscape(title)},
-                             &run.Templates);
+  return InstallTemplatePageAround(TemplatePath(kTextContentsTemplate, &run.Templates), page,
+                                   kNoteTextPlaceholder, noteText, kTitlePlaceholder,
+                                   {HtmlEscape(title)}, &run.Templates);
 }
 
 }  // namespace
 
-std::string EscapeNoteText(const std::string& text) { return ApplyTable(text, kNoteEscapeTable); }
+std::string EscapeNoteText(const std::string& text) {
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size(); ++i) {
+    char c = text[i];
+    switch (c) {
+      case '&': out += "&amp;"; break;
+      case '<': out += "&lt;"; break;
+      case '>': out += "&gt;"; break;
+      case '\r':
+        if (i + 1 < text.size() && text[i + 1] == '\n') ++i;
+        out += kLineBreakHtml;
+        break;
+      case '\n': out += kLineBreakHtml; break;
+      default: out += c;
+    }
+  }
+  return out;
+}
 
 std::string KeepBlanksVisible(const std::string& text) {
-  std::string result = text;
-  for (const TBlankRule& rule : kBlankTable) {
-    std::string nbsp;
-    for (int i = 0; i < rule.nbspCount; ++i) nbsp += "&nbsp;";
-    result = ReplaceText(result, rule.find, nbsp);
+  std::string out;
+  out.reserve(text.size() + text.size() / 16);
+  for (size_t i = 0; i < text.size();) {
+    if (text[i] == '\t') {
+      AppendNbsp(&out, kTabNbspCount);
+      ++i;
+    } else if (text[i] == ' ') {
+      size_t run = 0;
+      while (i + run < text.size() && text[i + run] == ' ') ++run;
+      i += run;
+      if (run % 8 == 1) {
+        AppendNbsp(&out, run - 1);
+        out += ' ';
+      } else {
+        AppendNbsp(&out, run);
+      }
+    } else {
+      out += text[i++];
+    }
   }
-  return result;
+  return out;
 }
 
 std::string MakeUrlAnchor(const std::string& linkText) {
@@ -174,7 +203,8 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
     if (!edit) throw EMisuse("no rich-edit control");
     edit->Clear();
     edit->LoadRtfFile(rtfFile);
-    text = TrimText(edit->AnsiGetText());
+    text = edit->TakeAnsiText();
+    TrimInPlace(&text);
   } catch (...) {
     int answer = ShowMsgBox("Error loading RTF text from '" + title + "'. Continue?",
                             kMsgErrorYesNoCancel);
@@ -184,7 +214,7 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
   }
   if (text.empty()) return true;
   try {
-    *page = WritePlainTextPage(run, candidate, text, title);
+    *page = WritePlainTextPage(run, candidate, std::move(text), title);
   } catch (const ENoPageTemplate&) {
     // Reported where it was found missing; the export stops.
     page->clear();
@@ -195,11 +225,13 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
   return true;
 }
 
-std::string WritePlainTextPage(TExportRun& run, const std::string& candidate,
-                               const std::string& text, const std::string& title) {
-  std::string html = TrimText(text);
-  if (html.empty()) return "";
-  html = EscapeNoteText(html);
+std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, std::string text,
+                               const std::string& title) {
+  // One text at a time: each step's input is let go once its output is made.
+  TrimInPlace(&text);
+  if (text.empty()) return "";
+  std::string html = EscapeNoteText(text);
+  std::string().swap(text);
   if (run.Settings.URLDetect()) html = LinkUrls(html);
   html = KeepBlanksVisible(html);
 

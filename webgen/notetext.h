@@ -41,8 +41,8 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
 
 // Writes text as a page; returns its path, or "" when text is blank. Throws
 // ENoPageTemplate (and the file errors) when the page cannot be written.
-std::string WritePlainTextPage(TExportRun& run, const std::string& candidate,
-                               const std::string& text, const std::string& title);
+std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, std::string text,
+                               const std::string& title);
 
 // The steps of the plain-text conversion, in the order the page applies them.
 std::string EscapeNoteText(const std::string& text);

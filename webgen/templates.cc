@@ -116,6 +116,33 @@ int InstallTemplatePage(const std::string& path, const std::string& page,
   return InstallFilledTemplateFile(path, page, names, texts, cache);
 }
 
+int InstallTemplatePageAround(const std::string& path, const std::string& page,
+                              const std::string& body, const std::string& bodyText,
+                              const std::vector<std::string>& placeholders,
+                              const std::vector<std::string>& values, TTemplateCache* cache) {
+  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
+  std::string bytes;
+  if (!ReadTemplateForCopy(path, cache, &bytes)) return -1;
+  // The charset first, as for every page; then the template is cut at the
+  // body's places and each piece gets the other values.
+  std::string head = WithPageCharset(bytes);
+  std::vector<std::string> pieces;
+  std::string::size_type from = 0;
+  if (!body.empty())
+    for (std::string::size_type at = FindNoCase(head, body, 0); at != std::string::npos;
+         at = FindNoCase(head, body, from)) {
+      pieces.push_back(FillTemplateText(head.substr(from, at - from), placeholders, values));
+      from = at + body.size();
+    }
+  pieces.push_back(FillTemplateText(head.substr(from), placeholders, values));
+  TMyCreateFile out(page);
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    if (i > 0) out.write(bodyText);
+    out.write(pieces[i]);
+  }
+  return static_cast<int>(bytes.size());
+}
+
 std::string FillDataPlaceholders(const std::string& text,
                                  const std::vector<std::string>& placeholders,
                                  const std::vector<std::string>& values) {

@@ -70,3 +70,12 @@ void FillTemplatePage(const std::string& file, const std::vector<std::string>& p
 int InstallTemplatePage(const std::string& path, const std::string& page,
                         const std::vector<std::string>& placeholders,
                         const std::vector<std::string>& values, TTemplateCache* cache = nullptr);
+// InstallTemplatePage with one more placeholder, body, that comes before the
+// others and is replaced by bodyText as it is: bodyText is written between
+// the template's pieces, never copied into the page in memory nor searched
+// for the other placeholders (a note's own text stays as the user wrote it).
+int InstallTemplatePageAround(const std::string& path, const std::string& page,
+                              const std::string& body, const std::string& bodyText,
+                              const std::vector<std::string>& placeholders,
+                              const std::vector<std::string>& values,
+                              TTemplateCache* cache = nullptr);
