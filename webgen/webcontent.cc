@@ -2,7 +2,9 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <map>
 
 #include "base/containers.h"
 #include "base/files.h"
@@ -138,13 +140,17 @@ void RemoveName(std::vector<std::string>& names, const std::string& name) {
 // beside it and are not attachments.
 void ExportPageLinks(TExportRun& run, const std::string& itemPath, const std::string& page,
                      std::vector<std::string>& files) {
+  TLinkRenames renames;
   for (const std::string& value : CollectPageLinks(page)) {
     RemoveName(files, value);
     std::string fresh = ExportNamedFile(run, itemPath, value);
+    // The value keeps its folder part; its file name becomes the new one.
     if (!fresh.empty())
-      RenameReferences(page, ExtractFileName(JoinPath(run.OutputFolder, value)),
-                       ExtractFileName(fresh));
+      renames[textops::AsciiLowered(value)] =
+          value.substr(0, value.size() - ExtractFileName(JoinPath(run.OutputFolder, value)).size()) +
+          ExtractFileName(fresh);
   }
+  RenameReferences(page, renames);
 }
 
 std::string ShortDateOf(const TGRV_DllWrapper& engine, GrvEntry file) {
@@ -184,7 +190,12 @@ void TPageLinks::Add(const std::string& value) {
   if (FSeen.insert(textops::AsciiLowered(value)).second) FValues.push_back(value);
 }
 
-void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links) {
+namespace {
+
+// Calls found(at, length) for every value of the attribute name in text
+// that the scanner reports, in the order they stand.
+template <class Found>
+void ScanAttributeValues(const std::string& text, const std::string& name, Found found) {
   const size_t n = text.size();
   size_t p = 0;
   for (;;) {
@@ -210,12 +221,19 @@ void CollectAttributeValues(const std::string& text, const std::string& name, TP
       if (c == '\\' && end + 1 < n && text[end + 1] == '"') break;
       ++end;
     }
-    std::string value = text.substr(p, end - p);
-    if (!value.empty() && value.size() <= static_cast<size_t>(kMaxLinkLength) &&
-        FindNoCase(value, "javascript:") == std::string::npos)
-      links.Add(value);
+    size_t length = end - p;
+    if (length > 0 && length <= static_cast<size_t>(kMaxLinkLength) &&
+        FindNoCase(text.substr(p, length), "javascript:") == std::string::npos)
+      found(p, length);
     p = end;
   }
+}
+
+}  // namespace
+
+void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links) {
+  ScanAttributeValues(text, name,
+                      [&](size_t at, size_t length) { links.Add(text.substr(at, length)); });
 }
 
 std::vector<std::string> CollectPageLinks(const std::string& pageFile) {
@@ -225,17 +243,29 @@ std::vector<std::string> CollectPageLinks(const std::string& pageFile) {
   return links.Values();
 }
 
-// The whole file is rewritten, bytes after a zero byte included, so that a
-// page holding one (or written in a two-byte encoding) is not cut short.
-void RenameReferences(const std::string& pageFile, const std::string& oldName,
-                      const std::string& newName) {
-  std::string find = ExtractFileName(oldName);
-  if (find.empty()) return;
+// Only the text the scanner sees (up to a zero byte) holds links; the bytes
+// after it are kept as they are, so that a page holding one (or written in a
+// two-byte encoding) is not cut short.
+void RenameReferences(const std::string& pageFile, const TLinkRenames& renames) {
+  if (renames.empty()) return;
   std::string text = ReadWholeFile(pageFile);
+  std::string scanned = text.substr(0, std::min(text.find('\0'), text.size()));
+  // Value positions of all attributes, in page order: each attribute is
+  // scanned on its own, and a stretch is replaced once.
+  std::map<size_t, std::pair<size_t, const std::string*>> edits;
+  for (const char* attribute : kLinkAttributes)
+    ScanAttributeValues(scanned, attribute, [&](size_t at, size_t length) {
+      auto hit = renames.find(textops::AsciiLowered(scanned.substr(at, length)));
+      if (hit != renames.end()) edits.emplace(at, std::make_pair(length, &hit->second));
+    });
+  if (edits.empty()) return;
   std::string out;
   size_t pos = 0;
-  for (size_t at; (at = FindNoCase(text, find, pos)) != std::string::npos; pos = at + find.size())
-    out.append(text, pos, at - pos).append(newName);
+  for (const auto& edit : edits) {
+    if (edit.first < pos) continue;  // inside a stretch replaced already
+    out.append(text, pos, edit.first - pos).append(*edit.second.second);
+    pos = edit.first + edit.second.first;
+  }
   out.append(text, pos, std::string::npos);
   WriteWholeFile(pageFile, out);
 }

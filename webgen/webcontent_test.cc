@@ -260,7 +260,7 @@ TEST_F(WebContentTest, GivesAFileNamedLikeAFolderInTheOutputANewName) {
   EXPECT_EQ(OutText("sub_1"), "a file called sub");
 }
 
-TEST_F(WebContentTest, RenamesEveryReferenceToAPictureThatHadToChangeName) {
+TEST_F(WebContentTest, RenamesEveryLinkToAPictureThatHadToChangeName) {
   grvtest::DbBuilder b;
   b.Item("A", "A").File("a.html", "<img src=\"pic.gif\">").File("pic.gif", kGif);
   b.Item("B", "B")
@@ -277,7 +277,7 @@ TEST_F(WebContentTest, RenamesEveryReferenceToAPictureThatHadToChangeName) {
   EXPECT_EQ(OutText("pic.gif"), kGif);
   EXPECT_EQ(OutText("pic_1.gif"), kOtherGif);
   EXPECT_EQ(ReadWholeFile(second.PageFile),
-            "<img src=\"pic_1.gif\"><p>see pic_1.gif</p><img src=\"same.gif\">");
+            "<img src=\"pic_1.gif\"><p>see pic.gif</p><img src=\"same.gif\">");
   EXPECT_EQ(OutText("c.html"), "<img src=\"same.gif\">");
   EXPECT_FALSE(PathExists(site_.Out("same_1.gif")));
 }
@@ -370,14 +370,21 @@ TEST(LinkScanner, CollectsBackgroundThenSrcThenHrefOnceEachFromThePage) {
   EXPECT_EQ(Joined(CollectPageLinks(page)), "b.gif|s.gif|h.html");
 }
 
-TEST(RenameReferences, ReplacesTheNameAnywhereInAnyCaseAndKeepsTheRest) {
+// Only link values that are the old name change: names that contain it,
+// text that mentions it, and links after a zero byte stay as they are.
+TEST(RenameReferences, ChangesLinkValuesThatAreTheOldNameAndNothingElse) {
   ScratchDir dir;
   std::string page = dir.Join("p.html");
-  const std::string tail = std::string(1, '\0') + "tail pic.gif";
-  ASSERT_TRUE(WriteWholeFile(page, "<img src=\"Pic.GIF\"> pic.gif" + tail));
-  RenameReferences(page, "C:\\out\\pic.gif", "pic_1.gif");
+  const std::string tail = std::string(1, '\0') + "<img src=\"a.png\">";
+  ASSERT_TRUE(WriteWholeFile(page,
+                             "<img src=\"A.PNG\"> see a.png <img src='data.png'>"
+                             "<a href=a.png>x</a><body background=\"sub/a.png\"><img src=\"b.gif\">" +
+                                 tail));
+  RenameReferences(page, {{"a.png", "a_1.png"}, {"sub/a.png", "sub/a_2.png"}});
   EXPECT_EQ(ReadWholeFile(page),
-            "<img src=\"pic_1.gif\"> pic_1.gif" + std::string(1, '\0') + "tail pic_1.gif");
+            "<img src=\"a_1.png\"> see a.png <img src='data.png'>"
+            "<a href=a_1.png>x</a><body background=\"sub/a_2.png\"><img src=\"b.gif\">" +
+                tail);
 }
 
 TEST(SameFileContents, ComparesTheBytes) {
