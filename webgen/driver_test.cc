@@ -4,6 +4,7 @@
 
 #if !defined(_WIN32)
 #include <sys/stat.h>
+#include <unistd.h>
 #endif
 
 #include <memory>
@@ -401,6 +402,27 @@ TEST_F(DriverTest, PagesGoIntoTheFolderAsNamedNotOneThatDiffersInCase) {
   for (const char* page : {"index.html", "kyx2web_jstree.html", "home.html", "news.html"})
     EXPECT_NE(pages.find(std::string(page) + "\n"), std::string::npos) << page << "\n" << pages;
   EXPECT_NE(ReadWholeFile(Out("home.html")).find("Welcome"), std::string::npos);
+}
+
+// Links in the output folder are never written through: the file a link
+// leads to keeps its bytes, a dangling link creates nothing where it
+// points, and the page that would have had its name gets another one.
+TEST_F(DriverTest, LinksInTheOutputFolderAreNotWrittenThrough) {
+  ScratchDir elsewhere;
+  ASSERT_TRUE(elsewhere.ok());
+  std::string target = JoinPath(elsewhere.path(), "precious.html");
+  ASSERT_TRUE(WriteWholeFile(target, "keep me"));
+  std::string nowhere = webgen_testing::NativePath(JoinPath(elsewhere.path(), "made.html"));
+  ASSERT_EQ(symlink(webgen_testing::NativePath(target).c_str(),
+                    webgen_testing::NativePath(Out("kyx2web_jstree.html")).c_str()), 0);
+  ASSERT_EQ(symlink(nowhere.c_str(), webgen_testing::NativePath(Out("home.html")).c_str()), 0);
+  GrvHandle db = site_.Open(db_);
+  ASSERT_TRUE(db);
+  THost host({platform::kIdNo});
+  Run(host, db);
+  EXPECT_TRUE(ReadWholeFile(target) == "keep me") << "written through the link";
+  EXPECT_NE(access(nowhere.c_str(), F_OK), 0) << "created through the dangling link";
+  EXPECT_NE(ReadWholeFile(Out("home_1.html")).find("Welcome"), std::string::npos);
 }
 #endif
 
