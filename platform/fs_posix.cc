@@ -71,6 +71,14 @@ bool StatPath(const std::string& path, bool followLinks, Resolved* r, struct sta
 
 int Fd(FileHandle h) { return static_cast<int>(h); }
 
+// Whether the resolved entry is a symbolic link (it need not lead anywhere).
+bool IsLink(const Resolved& r) {
+  struct stat st;
+  if (!r.exists) return false;
+  return r.haveStatus ? S_ISLNK(r.status.st_mode)
+                      : lstat(r.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 namespace posix {
@@ -86,8 +94,7 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   if (r.path.empty()) return kInvalidFile;
   struct stat st;
   bool writing = flags.write || flags.createAlways;
-  if (writing && r.exists && (r.haveStatus ? S_ISLNK(r.status.st_mode)
-                                           : lstat(r.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode))) {
+  if (writing && IsLink(r)) {
     // A new file takes the link's place; the link's target is not touched.
     if (!flags.createAlways) {
       errno = ELOOP;
@@ -270,9 +277,7 @@ uint32_t GetFileAttributes(const std::string& path) {
   if (!StatPath(path, true, &r, &st)) {
     // A link that leads nowhere still takes its name.
     KeepErrno keep;
-    bool dangling = r.exists && (r.haveStatus ? S_ISLNK(r.status.st_mode)
-                                              : lstat(r.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode));
-    return dangling ? kAttrNormal : kInvalidAttributes;
+    return IsLink(r) ? kAttrNormal : kInvalidAttributes;
   }
   uint32_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : 0;
   if (IsReadOnlyMode(st.st_mode)) attributes |= kAttrReadOnly;
