@@ -397,7 +397,8 @@ TEST_F(DriverTest, PagesGoIntoTheFolderAsNamedNotOneThatDiffersInCase) {
   THost host({platform::kIdNo});
   EXPECT_TRUE(Run(host, db));
   EXPECT_EQ(Listing(JoinPath(lower, "site")), "home.html\n");
-  EXPECT_TRUE(ReadWholeFile(bystander) == "not a page of this export") << "the other folder's page changed";
+  EXPECT_TRUE(ReadWholeFile(bystander) == "not a page of this export")
+      << "the other folder's page changed";
   std::string pages = Listing(out_);
   for (const char* page : {"index.html", "kyx2web_jstree.html", "home.html", "news.html"})
     EXPECT_NE(pages.find(std::string(page) + "\n"), std::string::npos) << page << "\n" << pages;

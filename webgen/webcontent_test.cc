@@ -441,14 +441,15 @@ TEST(RenameReferences, ChangesLinkValuesThatAreTheOldNameAndNothingElse) {
   ScratchDir dir;
   std::string page = dir.Join("p.html");
   const std::string tail = std::string(1, '\0') + "<img src=\"a.png\">";
-  ASSERT_TRUE(WriteWholeFile(page,
-                             "<img src=\"A.PNG\"> see a.png <img src='data.png'>"
-                             "<a href=a.png>x</a><body background=\"sub/a.png\"><img src=\"b.gif\">" +
-                                 tail));
+  ASSERT_TRUE(WriteWholeFile(page, "<img src=\"A.PNG\"> see a.png <img src='data.png'>"
+                                   "<a href=a.png>x</a><body background=\"sub/a.png\">"
+                                   "<img src=\"b.gif\">" +
+                                       tail));
   RenameReferences(page, {{"a.png", "a_1.png"}, {"sub/a.png", "sub/a_2.png"}});
   EXPECT_EQ(ReadWholeFile(page),
             "<img src=\"a_1.png\"> see a.png <img src='data.png'>"
-            "<a href=a_1.png>x</a><body background=\"sub/a_2.png\"><img src=\"b.gif\">" +
+            "<a href=a_1.png>x</a><body background=\"sub/a_2.png\">"
+            "<img src=\"b.gif\">" +
                 tail);
 }
 
