@@ -10,6 +10,8 @@
 #   KYX_BENCH_SHAPE=deep bench/run.sh   a chain N levels deep; "wide": one
 #                                       item with N - 1 sub-items (bench_db.h)
 #   KYX_BENCH_DIR=/some/disk bench/run.sh   where the scratch folder goes
+#   KYX_BENCH_EXPORT_ARGS=--no-word bench/run.sh   more options of kyx export
+#                                       (notes as plain text, to compare)
 #
 # Every run works in a scratch folder of its own, removed at the end: the
 # add-on's settings (XDG_CONFIG_HOME) and the temporary folder (TMPDIR) are
@@ -70,7 +72,7 @@ for n in $sizes; do
   # Both timings start with nothing left to write back from earlier steps.
   sync
   /usr/bin/time -f '%e %M' -o "$work/export.time" \
-    "$bin/kyx" export "$db" --all --out "$site" >"$work/export.out" 2>"$work/export.err" || {
+    "$bin/kyx" export "$db" --all --out "$site" ${KYX_BENCH_EXPORT_ARGS:-} >"$work/export.out" 2>"$work/export.err" || {
     echo "run.sh: kyx export of $n items failed:" >&2
     cat "$work/export.err" >&2
     exit 1

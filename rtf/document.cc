@@ -6,6 +6,7 @@
 
 #include "rtf/plain_text.h"
 #include "rtf/reader.h"
+#include "rtf/word_index.h"
 #include "textops/ascii.h"
 
 namespace rtf {
@@ -82,7 +83,9 @@ struct GroupState {
   bool shapePictureGroup = false;  // \shppict: the picture a word processor prefers
   bool fallbackPictureGroup = false;  // \nonshppict
   bool footnoteGroup = false;
-  bool pictureFound = false;  // in a \shppict: a picture was read
+  bool pictureFound = false;  // in a \shppict or a \shp: a picture was read
+  bool shapeGroup = false;     // \shp: a drawing object, maybe a floating picture
+  bool shapeInstance = false;  // in its \shpinst: properties, one of them the picture
 };
 
 struct Style {
@@ -91,6 +94,11 @@ struct Style {
   std::string name;
   int outlineLevel = -1;
   int halfPoints = 0;
+  // A paragraph style's formats, for paragraphs that name the style and do
+  // not repeat them (most writers repeat them; those that come after \sN
+  // win either way).
+  ParaState para;
+  CharFormat chr;
 };
 
 struct ListLevel {
@@ -107,6 +115,7 @@ struct ListDef {
 
 struct LegacyList {
   bool active = false;
+  int id = -1;  // negative: not a list table's
   bool bullet = false;
   int level = 0;
   NumberStyle style = NumberStyle::kDecimal;
@@ -294,7 +303,7 @@ enum class W : uint8_t {
   kClbrdrr, kBrdrOn, kBrdrNone, kTrbrdr,
   // destinations
   kFontTable, kColorTable, kStylesheet, kListTable, kList, kListLevel, kLevelText,
-  kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kField, kFldInst, kFldRslt,
+  kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kShp, kShpInst, kShpRslt, kField, kFldInst, kFldRslt,
   kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kSkip, kChftn,
   // tables of the document
   kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kCs, kListId, kLevelNfc, kLevelStartAt,
@@ -366,8 +375,9 @@ static constexpr WordEntry kWords[] = {
     {"qr", W::kQr, 0}, {"red", W::kRed, 0}, {"result", W::kResult, 0}, {"revtbl", W::kSkip, 0},
     {"revtim", W::kSkip, 0}, {"ri", W::kRi, 0}, {"rin", W::kRi, 0}, {"row", W::kRow, 0},
     {"rsidtbl", W::kSkip, 0}, {"rxe", W::kSkip, 0}, {"s", W::kS, 0}, {"sa", W::kSa, 0},
-    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shp", W::kResult, 0},
-    {"shppict", W::kShpPict, 0}, {"shprslt", W::kResult, 0}, {"sl", W::kSl, 0},
+    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shp", W::kShp, 0},
+    {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0}, {"shprslt", W::kShpRslt, 0},
+    {"sl", W::kSl, 0},
     {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
     {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
     {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
@@ -396,17 +406,9 @@ constexpr bool WordsSorted() {
 static_assert(WordsSorted(), "kWords must be sorted by name");
 
 const WordEntry* FindWord(const char* name) {
-  size_t lo = 0, hi = sizeof(kWords) / sizeof(kWords[0]);
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    const int c = CompareNames(name, kWords[mid].name);
-    if (c == 0) return &kWords[mid];
-    if (c < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return nullptr;
+  static const WordIndex index(kWords, sizeof kWords / sizeof kWords[0], sizeof kWords[0]);
+  const long i = index.Find(name);
+  return i < 0 ? nullptr : &kWords[i];
 }
 
 bool IsSymbolFont(const Font* f) {
@@ -466,7 +468,7 @@ class Builder : public Sink {
     states_.push_back(states_.back());
     GroupState& s = states_.back();
     s.pictureGroup = s.shapePictureGroup = s.fallbackPictureGroup = s.footnoteGroup = false;
-    s.pictureFound = false;
+    s.pictureFound = s.shapeGroup = false;
     // An entry of a table starts with its group.
     if (s.dest == Dest::kStylesheet) {
       s.dest = Dest::kStyleEntry;
@@ -475,6 +477,8 @@ class Builder : public Sink {
     } else if (s.dest == Dest::kFontTable) {
       s.dest = Dest::kFontEntry;
       StartFont(0);
+    } else if (s.dest == Dest::kFontEntry) {
+      s.dest = Dest::kIgnore;  // \panose, \falt, ...: the entry goes on after it
     }
   }
 
@@ -656,7 +660,7 @@ class Builder : public Sink {
         if (s.dest == Dest::kStyleEntry && !styles_.empty())
           styles_.back().number = param;
         else
-          para.style = param;
+          ApplyParagraphStyle(param, &s);
         break;
       case W::kCs:
         if (s.dest == Dest::kStyleEntry && !styles_.empty()) styles_.back().paragraphStyle = false;
@@ -756,13 +760,28 @@ class Builder : public Sink {
         override_ = {0, 0};
         break;
       case W::kPict:
-        if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kBody && !s.shapeInstance) return WordAction::kSkipGroup;
         s.dest = Dest::kIgnore;
         s.pictureGroup = true;
         picture_ = PictureInProgress();
         return WordAction::kReadRaw;
       case W::kShpPict:
         s.shapePictureGroup = true;
+        break;
+      case W::kShp:
+        if (s.dest == Dest::kBody) s.shapeGroup = true;
+        break;
+      case W::kShpInst:
+        // The shape's properties are nobody's text; its picture (in the
+        // property "pib") is the note's.
+        if (states_.size() < 2 || !states_[states_.size() - 2].shapeGroup) return WordAction::kSkipGroup;
+        s.dest = Dest::kIgnore;
+        s.shapeInstance = true;
+        break;
+      case W::kShpRslt:
+        // What the writer drew for readers without shapes: only when the
+        // shape gave no picture.
+        if (states_.size() >= 2 && states_[states_.size() - 2].pictureFound) return WordAction::kSkipGroup;
         break;
       case W::kNonShpPict:
         // The fallback a word processor writes for readers without the
@@ -809,6 +828,8 @@ class Builder : public Sink {
         break;
       case W::kPn:
         s.dest = Dest::kLegacyList;
+        // A list after \pard is another list: its numbers start anew.
+        if (!legacy_.active) legacy_.id = --lastLegacyId_;
         legacy_.active = true;
         break;
       case W::kPnTxt:
@@ -892,6 +913,25 @@ class Builder : public Sink {
  private:
   static int Clamp(int v) { return std::min(std::max(v, -31680), 31680); }  // 22 inches
 
+  void ApplyParagraphStyle(int number, GroupState* s) {
+    ParaState& para = s->para;
+    auto it = styleIndex_.find(number);
+    if (it != styleIndex_.end()) {
+      const Style& st = styles_[it->second];
+      const ParaState kept = para;
+      para = st.para;
+      para.outlineLevel = -1;  // the style's own is found through its number
+      para.listOverride = kept.listOverride;
+      para.listLevel = kept.listLevel;
+      para.tableDepth = kept.tableDepth;
+      const int link = s->chr.link;
+      s->chr = st.chr;
+      s->chr.link = link;
+      SetFontCodePage(s->chr.font);
+    }
+    para.style = number;
+  }
+
   void SetColor(uint8_t Color::*component, int value) {
     if (states_.back().dest != Dest::kColorTable) return;
     color_.*component = static_cast<uint8_t>(std::min(std::max(value, 0), 255));
@@ -948,6 +988,8 @@ class Builder : public Sink {
           Style& st = styles_.back();
           while (!st.name.empty() && (st.name.back() == ';' || st.name.back() == ' ')) st.name.pop_back();
           st.halfPoints = closed.chr.halfPoints;
+          st.para = closed.para;
+          st.chr = closed.chr;
           if (st.paragraphStyle) styleIndex_[st.number] = styles_.size() - 1;
         }
         break;
@@ -964,7 +1006,9 @@ class Builder : public Sink {
         if (!bookmark_.empty()) {
           Inline in;
           in.kind = InlineKind::kBookmark;
-          in.text = SanitizeUtf8(bookmark_);
+          in.begin = doc_->text.size();
+          doc_->text += SanitizeUtf8(bookmark_);
+          in.length = doc_->text.size() - in.begin;
           PushInline(std::move(in));
         }
         break;
@@ -974,7 +1018,8 @@ class Builder : public Sink {
     if (closed.pictureGroup) FinishPicture(closed, parent);
     if (closed.shapePictureGroup) shapePictureRead_ = closed.pictureFound;
     if (closed.fallbackPictureGroup) shapePictureRead_ = false;
-    if (closed.pictureFound && parent.shapePictureGroup) parent.pictureFound = true;
+    if (closed.pictureFound && (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance))
+      parent.pictureFound = true;
     if (closed.footnoteGroup) PopFlow();
   }
 
@@ -997,8 +1042,7 @@ class Builder : public Sink {
     in.format = closed.chr;
     in.index = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
-    if (parent.shapePictureGroup) parent.pictureFound = true;
-    (void)closed;
+    if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
   }
 
   void StartFootnote() {
@@ -1027,25 +1071,29 @@ class Builder : public Sink {
   void BodyText(const std::string& utf8) {
     GroupState& s = states_.back();
     const Font* f = FindFont(s.chr.font);
-    Inline* last = LastTextInline(s.chr);
     shapePictureRead_ = false;
-    const std::string text =
-        IsSymbolFont(f) ? SymbolText(utf8, f->codePage) : IsValidUtf8(utf8) ? utf8 : SanitizeUtf8(utf8);
-    if (last != nullptr) {
-      last->text += text;
-    } else {
-      Inline in;
-      in.format = s.chr;
-      in.text = text;
-      PushInline(std::move(in));
-    }
-  }
-
-  Inline* LastTextInline(const CharFormat& format) {
+    std::string& text = doc_->text;
+    const size_t begin = text.size();
+    if (IsSymbolFont(f))
+      text += SymbolText(utf8, f->codePage);
+    else if (IsValidUtf8(utf8))
+      text += utf8;
+    else
+      text += SanitizeUtf8(utf8);
+    const size_t length = text.size() - begin;
     std::vector<Inline>& inlines = CurrentFlow().paragraph.inlines;
-    if (inlines.empty()) return nullptr;
-    Inline& last = inlines.back();
-    return last.kind == InlineKind::kText && last.format == format ? &last : nullptr;
+    if (!inlines.empty()) {
+      Inline& last = inlines.back();
+      if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == s.chr) {
+        last.length += length;
+        return;
+      }
+    }
+    Inline in;
+    in.format = s.chr;
+    in.begin = begin;
+    in.length = length;
+    PushInline(std::move(in));
   }
 
   void AddInline(InlineKind kind) {
@@ -1057,6 +1105,7 @@ class Builder : public Sink {
 
   void PushInline(Inline in) {
     Flow& flow = CurrentFlow();
+    if (flow.paragraph.inlines.empty()) flow.paragraph.inlines.reserve(8);
     flow.paragraph.inlines.push_back(std::move(in));
     flow.paragraphHasContent = true;
   }
@@ -1116,7 +1165,7 @@ class Builder : public Sink {
     }
     if (legacy_.active) {
       item.active = true;
-      item.list = -1;
+      item.list = legacy_.id;
       item.level = legacy_.level;
       item.style = legacy_.bullet ? NumberStyle::kBullet : legacy_.style;
       item.start = legacy_.start;
@@ -1247,6 +1296,7 @@ class Builder : public Sink {
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::vector<Field> fields_;
   LegacyList legacy_;
+  int lastLegacyId_ = -1;
   Font font_;
   bool haveFont_ = false;
   Color color_;
@@ -1265,6 +1315,7 @@ class Builder : public Sink {
 bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder) {
   *doc = Document();
   if (!LooksLikeRtf(rtf)) return false;
+  doc->text.reserve(rtf.size() / 2);  // most of a note's bytes are not its text
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder);
   builder.SetReader(&reader);

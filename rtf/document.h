@@ -18,6 +18,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtf/codepages.h"
@@ -51,8 +52,10 @@ enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRe
 struct Inline {
   InlineKind kind = InlineKind::kText;
   CharFormat format;
-  std::string text;  // kText: UTF-8; kBookmark: the bookmark's name
-  int index = -1;    // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
+  // kText: the text; kBookmark: the bookmark's name. Both are a range of
+  // the document's text (one buffer, not one per run: Document::TextOf).
+  size_t begin = 0, length = 0;
+  int index = -1;  // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
 };
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
@@ -62,7 +65,7 @@ enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, 
 // A paragraph's place in a list, resolved when the paragraph ends.
 struct ListItem {
   bool active = false;
-  int list = -1;  // which list: the list's id, or -1 for the legacy \pn lists
+  int list = -1;  // which list: the list's id, or a negative number for each legacy \pn list
   int level = 0;  // 0 .. kMaxListLevel
   NumberStyle style = NumberStyle::kBullet;
   int start = 1;
@@ -130,12 +133,14 @@ struct Document {
   std::vector<Block> blocks;
   std::vector<std::vector<Block>> footnotes;
   std::vector<Picture> pictures;
+  std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
   std::string title;               // \info \title
   int defaultFont = 0;             // \deff
   int defaultHalfPoints = 24;      // the Normal style's size, else 12 points
 
   const Font* FindFont(int number) const;
+  std::string_view TextOf(const Inline& in) const { return std::string_view(text).substr(in.begin, in.length); }
 };
 
 // False when the bytes are not RTF ("{\rtf" / "{\urtf" at the start); the

@@ -1,5 +1,7 @@
 #include "rtf/html_writer.h"
 
+#include <algorithm>
+#include <array>
 #include <cstdio>
 #include <unordered_map>
 
@@ -23,7 +25,7 @@ const char* const kExtensions[] = {"png", "jpg", "gif", "bmp", "wmf", "emf", "bi
 const char* const kFormatNames[] = {"PNG", "JPEG", "GIF", "BMP", "WMF", "EMF", "data"};
 
 // Decodes one UTF-8 sequence of valid text (the model holds valid UTF-8).
-uint32_t NextCodePoint(const std::string& s, size_t* i) {
+uint32_t NextCodePoint(std::string_view s, size_t* i) {
   const unsigned char c = static_cast<unsigned char>(s[*i]);
   size_t n = c < 0x80 ? 1 : c < 0xE0 ? 2 : c < 0xF0 ? 3 : 4;
   if (*i + n > s.size()) n = s.size() - *i;
@@ -32,6 +34,32 @@ uint32_t NextCodePoint(const std::string& s, size_t* i) {
   *i += n;
   return cp;
 }
+
+// Characters that text shows as they are: not the five of markup, not the
+// controls (a tab is shown), not a blank (which may need to be kept); bytes
+// of UTF-8 sequences when the page is in UTF-8. A table, for the loop over
+// every byte of a page's text.
+struct PlainChars {
+  bool plain[2][256];  // [asciiOnly][byte]
+  PlainChars() {
+    for (int ascii = 0; ascii < 2; ++ascii)
+      for (int c = 0; c < 256; ++c)
+        plain[ascii][c] = c >= 0x80 ? ascii == 0
+                                    : (c > 0x20 || c == '\t') && c != '&' && c != '<' && c != '>' &&
+                                          c != '"' && c != '\'';
+  }
+};
+const PlainChars kPlainChars;
+
+// Keys of the writer's caches of tags: a few numbers.
+struct IntsHash {
+  template <size_t N>
+  size_t operator()(const std::array<int, N>& key) const {
+    size_t h = 0;
+    for (int v : key) h = h * 1000003u ^ static_cast<size_t>(v);
+    return h;
+  }
+};
 
 class Writer {
  public:
@@ -42,7 +70,9 @@ class Writer {
 
   HtmlPage Write() {
     ChooseBodyFormat();
-    out_.reserve(4096);
+    // Pages are mostly their text: room for it and its tags at once, so
+    // that a large page is not copied as it grows.
+    out_.reserve(4096 + textBytes_ + textBytes_ / 2);
     out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
     Attr(options_.charset);
     out_ += "\">\n<title>";
@@ -94,8 +124,9 @@ class Writer {
       }
       for (const Inline& in : b.paragraph.inlines) {
         if (in.kind != InlineKind::kText || in.format.hidden) continue;
-        (*fonts)[FontOf(in.format)] += in.text.size();
-        (*sizes)[SizeOf(in.format)] += in.text.size();
+        textBytes_ += in.length;
+        (*fonts)[FontOf(in.format)] += in.length;
+        (*sizes)[SizeOf(in.format)] += in.length;
       }
     }
   }
@@ -130,12 +161,16 @@ class Writer {
   }
 
   static std::string Points(int tenthsOfPoints) {
-    char buf[32];
-    if (tenthsOfPoints % 10 == 0)
-      std::snprintf(buf, sizeof buf, "%dpt", tenthsOfPoints / 10);
-    else
-      std::snprintf(buf, sizeof buf, "%d.%dpt", tenthsOfPoints / 10, std::abs(tenthsOfPoints % 10));
-    return buf;
+    std::string out;
+    if (tenthsOfPoints < 0) out.push_back('-');
+    const unsigned magnitude = tenthsOfPoints < 0 ? 0u - static_cast<unsigned>(tenthsOfPoints)
+                                                  : static_cast<unsigned>(tenthsOfPoints);
+    out += std::to_string(magnitude / 10);
+    if (magnitude % 10 != 0) {
+      out.push_back('.');
+      out.push_back(static_cast<char>('0' + magnitude % 10));
+    }
+    return out + "pt";
   }
   static std::string Twips(int twips) { return Points(twips / 2); }
 
@@ -152,8 +187,27 @@ class Writer {
   // Text: & < > " ' escaped, controls other than tab dropped, and a blank
   // after a blank (or at the start) kept as a no-break space, so that runs
   // of blanks show as typed.
-  void Text(const std::string& text, bool keepBlanks) {
+  void Text(std::string_view text, bool keepBlanks) {
     for (size_t i = 0; i < text.size();) {
+      // A run that needs no escape goes out as it is.
+      const bool* plainChar = kPlainChars.plain[options_.asciiOnly ? 1 : 0];
+      size_t plain = i;
+      while (plain < text.size()) {
+        const unsigned char p = static_cast<unsigned char>(text[plain]);
+        if (plainChar[p]) {
+          lastBlank_ = false;
+        } else if (p == ' ' && !(keepBlanks && lastBlank_)) {
+          lastBlank_ = true;
+        } else {
+          break;
+        }
+        ++plain;
+      }
+      if (plain > i) {
+        out_.append(text.data() + i, plain - i);
+        i = plain;
+        if (i == text.size()) break;
+      }
       const unsigned char c = static_cast<unsigned char>(text[i]);
       if (c >= 0x80) {
         if (options_.asciiOnly) {
@@ -192,7 +246,7 @@ class Writer {
     }
   }
 
-  void Attr(const std::string& value) {
+  void Attr(std::string_view value) {
     const bool blanks = lastBlank_;
     Text(value, false);
     lastBlank_ = blanks;
@@ -302,9 +356,20 @@ class Writer {
     }
   }
 
-  void ParagraphBlock(const Paragraph& p, bool inList) {
-    char tag[8] = "p";
-    if (p.heading > 0) std::snprintf(tag, sizeof tag, "h%d", p.heading);
+  // A paragraph's opening tag, without its ">": made once per paragraph
+  // format of the document.
+  using ParagraphKey = std::array<int, 11>;
+
+  const std::string& ParagraphTag(const Paragraph& p, bool inList) {
+    const ParagraphKey key = {p.heading, static_cast<int>(p.align), p.leftIndent, p.rightIndent,
+                              p.firstIndent, p.spaceBefore, p.spaceAfter, p.lineSpacing,
+                              p.lineMultiple, p.pageBreakBefore, inList};
+    auto it = paragraphTags_.find(key);
+    if (it == paragraphTags_.end()) it = paragraphTags_.emplace(key, MakeParagraphTag(p, inList)).first;
+    return it->second;
+  }
+
+  static std::string MakeParagraphTag(const Paragraph& p, bool inList) {
     std::string style;
     static const char* const kAlign[] = {"", "center", "right", "justify"};
     if (p.align != Align::kLeft) style += std::string("text-align:") + kAlign[static_cast<int>(p.align)] + ";";
@@ -325,32 +390,43 @@ class Writer {
       }
     }
     if (p.pageBreakBefore) style += "break-before:page;";
-    out_ += "<";
-    out_ += tag;
-    if (!style.empty()) out_ += " style=\"" + style + "\"";
+    std::string tag = p.heading > 0 ? "<h" + std::to_string(p.heading) : "<p";
+    if (!style.empty()) tag += " style=\"" + style + "\"";
+    return tag;
+  }
+
+  void ParagraphBlock(const Paragraph& p, bool inList) {
+    out_ += ParagraphTag(p, inList);
     out_ += ">";
     lastBlank_ = true;
     const size_t before = out_.size();
     bool visible = false;
-    for (const Inline& in : p.inlines) visible = InlineItem(in) || visible;
+    for (const Inline& in : p.inlines) visible = InlineItem(p, in) || visible;
     if (!visible) {
       out_.resize(before);
       out_ += "<br>";
     }
-    out_ += "</";
-    out_ += tag;
+    if (p.heading > 0) {
+      out_ += "</h";
+      out_.push_back(static_cast<char>('0' + p.heading));
+    } else {
+      out_ += "</p";
+    }
     out_ += inList ? ">" : ">\n";
   }
 
   // Writes one inline; true when it shows something.
-  bool InlineItem(const Inline& in) {
+  bool InlineItem(const Paragraph& p, const Inline& in) {
     if (in.format.hidden && in.kind != InlineKind::kBookmark) return false;
     switch (in.kind) {
       case InlineKind::kText: {
-        if (in.text.empty()) return false;
-        const size_t opened = OpenFormat(in.format);
-        Text(in.text, true);
-        CloseFormat(opened);
+        if (in.length == 0) return false;
+        const bool linked = OpenLink(in.format);
+        const FormatTags& tags = TagsOf(in.format);
+        out_ += tags.open;
+        Text(doc_.TextOf(in), true);
+        out_ += tags.close;
+        if (linked) out_ += "</a>";
         return true;
       }
       case InlineKind::kLineBreak:
@@ -373,7 +449,7 @@ class Writer {
       }
       case InlineKind::kBookmark:
         out_ += "<a id=\"";
-        Attr(in.text);
+        Attr(doc_.TextOf(in));
         out_ += "\"></a>";
         return false;
     }
@@ -388,7 +464,9 @@ class Writer {
                   kExtensions[pic.format]);
     pictures_.push_back({name, &pic});
     const std::string src = EncodePath(options_.pictureFolder) + "/" + name;
-    const size_t opened = OpenFormat(in.format);
+    const bool linked = OpenLink(in.format);
+    const FormatTags& tags = TagsOf(in.format);
+    out_ += tags.open;
     if (pic.format == Picture::kWmf || pic.format == Picture::kEmf) {
       out_ += "<a class=\"zorbelsoft-rtf-picture\" href=\"";
       Attr(src);
@@ -404,20 +482,61 @@ class Writer {
                 std::to_string(pic.heightPx) + "\"";
       out_ += " alt=\"\">";
     }
-    CloseFormat(opened);
+    out_ += tags.close;
+    if (linked) out_ += "</a>";
     lastBlank_ = false;
   }
 
-  // The elements and the style of a run; the number of closing tags it
-  // needs is kept on closeStack_.
-  size_t OpenFormat(const CharFormat& f) {
-    const size_t mark = closeStack_.size();
-    if (f.link >= 0 && static_cast<size_t>(f.link) < links_.size() && !links_[f.link].empty()) {
-      out_ += "<a href=\"";
-      Attr(links_[f.link]);
-      out_ += "\">";
-      closeStack_.push_back("</a>");
+  // The opening and closing tags of a run's format. Made once per format
+  // of the document: a note has few, and most runs share one.
+  struct FormatTags {
+    std::string open, close;
+  };
+  struct FormatHash {
+    size_t operator()(const CharFormat& f) const {
+      size_t h = static_cast<size_t>(f.bold) | f.italic << 1 | f.strike << 2 | f.caps << 3 |
+                 f.smallCaps << 4 | f.hidden << 5 | static_cast<size_t>(f.underline) << 6 |
+                 static_cast<size_t>(f.baseline) << 10;
+      for (int v : {f.font, f.halfPoints, f.color, f.background, f.highlight, f.link})
+        h = h * 1000003u ^ static_cast<size_t>(v);
+      return h;
     }
+  };
+
+  // The link is not part of the kept tags (a note has as many links as it
+  // likes); OpenLink and CloseLink write it around them.
+  const FormatTags& TagsOf(const CharFormat& linked) {
+    CharFormat f = linked;
+    f.link = -1;
+    if (lastTags_ != nullptr && lastFormat_ == f) return *lastTags_;
+    auto it = formatTags_.find(f);
+    if (it == formatTags_.end()) {
+      FormatTags tags;
+      std::swap(out_, tags.open);
+      const bool blanks = lastBlank_;
+      OpenFormat(f);
+      lastBlank_ = blanks;
+      std::swap(out_, tags.open);
+      for (auto c = closeStack_.rbegin(); c != closeStack_.rend(); ++c) tags.close += *c;
+      closeStack_.clear();
+      it = formatTags_.emplace(f, std::move(tags)).first;
+    }
+    lastFormat_ = f;
+    lastTags_ = &it->second;
+    return it->second;
+  }
+
+  // The elements and the style of a run; its closing tags are kept on
+  // closeStack_.
+  bool OpenLink(const CharFormat& f) {
+    if (f.link < 0 || static_cast<size_t>(f.link) >= links_.size() || links_[f.link].empty()) return false;
+    out_ += "<a href=\"";
+    Attr(links_[f.link]);
+    out_ += "\">";
+    return true;
+  }
+
+  void OpenFormat(const CharFormat& f) {
     if (f.bold) Open("strong");
     if (f.italic) Open("em");
     if (f.underline != Underline::kNone) {
@@ -451,7 +570,6 @@ class Writer {
       out_ += "<span style=\"" + style + "\">";
       closeStack_.push_back("</span>");
     }
-    return mark;
   }
 
   void Open(const char* tag) {
@@ -461,20 +579,38 @@ class Writer {
     closeStack_.push_back(std::string("</") + tag + ">");
   }
 
-  void CloseFormat(size_t mark) {
-    while (closeStack_.size() > mark) {
-      out_ += closeStack_.back();
-      closeStack_.pop_back();
-    }
-  }
 
   // ---- tables
+  // A cell's style attribute (with its blank in front), made once per
+  // width, shading and borders of the document.
+  const std::string& CellStyle(int width, int shading, int borders) {
+    const std::array<int, 3> key = {width, shading, borders};
+    auto it = cellStyles_.find(key);
+    if (it != cellStyles_.end()) return it->second;
+    std::string style;
+    if (width > 0) style += "width:" + Twips(width) + ";";
+    const std::string color = ColorCss(shading);
+    if (!color.empty()) style += "background-color:" + color + ";";
+    static const char* const kSides[] = {"top", "left", "bottom", "right"};
+    for (int s = 0; s < 4; ++s)
+      if (borders & (1 << s)) style += std::string("border-") + kSides[s] + ":1px solid #000;";
+    if (!style.empty()) style = " style=\"" + style + "\"";
+    return cellStyles_.emplace(key, std::move(style)).first->second;
+  }
+
+  static const Cell* CellEndingAt(const Row& row, int right) {
+    for (const Cell& cell : row.cells)
+      if (cell.right == right) return &cell;
+    return nullptr;
+  }
+
   void TableBlock(const Table& table, int depth) {
-    // Which cell of each row ends at a given right edge, for vertical merges.
-    std::vector<std::unordered_map<int, size_t>> edges(table.rows.size());
-    for (size_t r = 0; r < table.rows.size(); ++r)
-      for (size_t c = 0; c < table.rows[r].cells.size(); ++c)
-        edges[r].emplace(table.rows[r].cells[c].right, c);
+    // The table's grid: every cell edge of its rows.
+    std::vector<int> grid;
+    for (const Row& row : table.rows)
+      for (const Cell& cell : row.cells) grid.push_back(cell.right);
+    std::sort(grid.begin(), grid.end());
+    grid.erase(std::unique(grid.begin(), grid.end()), grid.end());
     out_ += "<table class=\"zorbelsoft-rtf-table\">\n";
     std::vector<OpenList> outerLists;
     std::swap(outerLists, lists_);
@@ -488,34 +624,36 @@ class Writer {
           left = cell.right;
           continue;
         }
-        size_t colspan = 1;
+        size_t merged = 1;
         if (cell.mergeFirst)
-          while (c + colspan < row.cells.size() && row.cells[c + colspan].merged) ++colspan;
+          while (c + merged < row.cells.size() && row.cells[c + merged].merged) ++merged;
         size_t rowspan = 1;
-        const int right = row.cells[c + colspan - 1].right;
+        const int right = row.cells[c + merged - 1].right;
+        // Columns of the table's grid the cell spans: rows with other cell
+        // edges (an office suite writes a wide cell so) give it more than one.
+        size_t colspan = merged;
+        if (right > left) {
+          const auto from = std::upper_bound(grid.begin(), grid.end(), left);
+          const auto to = std::upper_bound(grid.begin(), grid.end(), right);
+          colspan = std::max<size_t>(merged, static_cast<size_t>(to - from));
+        }
         if (cell.vMergeFirst) {
+          // Rows below continue the merge with their cell of the same right edge.
           for (size_t k = r + 1; k < table.rows.size(); ++k) {
-            auto it = edges[k].find(right);
-            if (it == edges[k].end() || !table.rows[k].cells[it->second].vMerged) break;
+            const Cell* below = CellEndingAt(table.rows[k], right);
+            if (below == nullptr || !below->vMerged) break;
             ++rowspan;
           }
         }
         out_ += "<td";
         if (colspan > 1) out_ += " colspan=\"" + std::to_string(colspan) + "\"";
         if (rowspan > 1) out_ += " rowspan=\"" + std::to_string(rowspan) + "\"";
-        std::string style;
-        if (right > left) style += "width:" + Twips(right - left) + ";";
-        const std::string shading = ColorCss(cell.shading);
-        if (!shading.empty()) style += "background-color:" + shading + ";";
-        static const char* const kSides[] = {"top", "left", "bottom", "right"};
-        for (int s = 0; s < 4; ++s)
-          if (cell.borders & (1 << s)) style += std::string("border-") + kSides[s] + ":1px solid #000;";
-        if (!style.empty()) out_ += " style=\"" + style + "\"";
+        out_ += CellStyle(right > left ? right - left : 0, cell.shading, cell.borders);
         out_ += ">";
         Blocks(cell.blocks, depth + 1);
         out_ += "</td>";
         left = right;
-        c += colspan - 1;
+        c += merged - 1;
       }
       out_ += "</tr>\n";
     }
@@ -559,11 +697,17 @@ class Writer {
   const HtmlOptions& options_;
   std::unordered_map<int, size_t> fonts_;
   std::vector<std::string> links_;
+  size_t textBytes_ = 0;  // of the shown runs (of tables up to the depth written)
   int bodyFont_ = 0;
   int bodyHalfPoints_ = 24;
   std::string out_;
   bool lastBlank_ = true;
   std::vector<std::string> closeStack_;
+  std::unordered_map<CharFormat, FormatTags, FormatHash> formatTags_;  // node-based: entries stay put
+  CharFormat lastFormat_;
+  std::unordered_map<ParagraphKey, std::string, IntsHash> paragraphTags_;
+  std::unordered_map<std::array<int, 3>, std::string, IntsHash> cellStyles_;
+  const FormatTags* lastTags_ = nullptr;
   std::vector<OpenList> lists_;
   std::unordered_map<int64_t, int> counters_;
   std::vector<PictureFile> pictures_;

@@ -4,41 +4,58 @@
 #include <cstring>
 
 #include "rtf/reader.h"
+#include "rtf/word_index.h"
 
 namespace rtf {
 namespace {
 
-// The destinations that hold no body text, sorted for the binary search.
-// Those that writers mark with \* are skipped through the \* anyway; the
-// list holds those that come without it, and a few that sometimes do.
-static const char* const kSkipped[] = {
-    "aftncn",     "aftnsep",    "aftnsepc",   "annotation", "atnauthor",  "atndate",
-    "atnicn",     "atnid",      "atnparent",  "atnref",     "atntime",    "author",
-    "bkmkend",    "bkmkstart",  "buptim",     "colorschememapping",       "colortbl",
-    "comment",    "creatim",    "datastore",  "docvar",     "filetbl",    "fldinst",
-    "fonttbl",    "footer",     "footerf",    "footerl",    "footerr",    "footnote",
-    "ftncn",      "ftnsep",     "ftnsepc",    "generator",  "header",     "headerf",
-    "headerl",    "headerr",    "info",       "keywords",   "latentstyles",
-    "listoverridetable",        "listtable",  "nonshppict", "objalias",   "objclass",
-    "objdata",    "objname",    "objsect",    "objtime",    "operator",   "pgdsctbl",
-    "pict",       "pn",         "pntext",     "pntxta",     "pntxtb",     "printim",
-    "private",    "revtbl",     "revtim",     "rsidtbl",    "rxe",        "stylesheet",
-    "subject",    "tc",         "template",   "themedata",  "title",      "txe",
-    "userprops",  "xe",         "xmlnstbl",
+// What a word means for the text: a destination that holds no body text
+// (those that writers mark with \* are skipped through the \* anyway; the
+// table holds those that come without it, and a few that sometimes do), a
+// paragraph mark, a line break or a tab.
+enum class PlainWord : uint8_t { kSkip, kParagraph, kLine, kTab };
+
+struct PlainWordEntry {
+  const char* name;
+  PlainWord meaning;
 };
 
-bool IsSkipped(const char* name) {
-  size_t lo = 0, hi = sizeof(kSkipped) / sizeof(kSkipped[0]);
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    const int c = std::strcmp(name, kSkipped[mid]);
-    if (c == 0) return true;
-    if (c < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return false;
+static const PlainWordEntry kPlainWords[] = {
+    {"aftncn", PlainWord::kSkip}, {"aftnsep", PlainWord::kSkip}, {"aftnsepc", PlainWord::kSkip},
+    {"annotation", PlainWord::kSkip}, {"atnauthor", PlainWord::kSkip}, {"atndate", PlainWord::kSkip},
+    {"atnicn", PlainWord::kSkip}, {"atnid", PlainWord::kSkip}, {"atnparent", PlainWord::kSkip},
+    {"atnref", PlainWord::kSkip}, {"atntime", PlainWord::kSkip}, {"author", PlainWord::kSkip},
+    {"bkmkend", PlainWord::kSkip}, {"bkmkstart", PlainWord::kSkip}, {"buptim", PlainWord::kSkip},
+    {"colorschememapping", PlainWord::kSkip}, {"colortbl", PlainWord::kSkip},
+    {"comment", PlainWord::kSkip}, {"creatim", PlainWord::kSkip}, {"datastore", PlainWord::kSkip},
+    {"docvar", PlainWord::kSkip}, {"filetbl", PlainWord::kSkip}, {"fldinst", PlainWord::kSkip},
+    {"fonttbl", PlainWord::kSkip}, {"footer", PlainWord::kSkip}, {"footerf", PlainWord::kSkip},
+    {"footerl", PlainWord::kSkip}, {"footerr", PlainWord::kSkip}, {"footnote", PlainWord::kSkip},
+    {"ftncn", PlainWord::kSkip}, {"ftnsep", PlainWord::kSkip}, {"ftnsepc", PlainWord::kSkip},
+    {"generator", PlainWord::kSkip}, {"header", PlainWord::kSkip}, {"headerf", PlainWord::kSkip},
+    {"headerl", PlainWord::kSkip}, {"headerr", PlainWord::kSkip}, {"info", PlainWord::kSkip},
+    {"keywords", PlainWord::kSkip}, {"latentstyles", PlainWord::kSkip},
+    {"listoverridetable", PlainWord::kSkip}, {"listtable", PlainWord::kSkip},
+    {"nonshppict", PlainWord::kSkip}, {"objalias", PlainWord::kSkip}, {"objclass", PlainWord::kSkip},
+    {"objdata", PlainWord::kSkip}, {"objname", PlainWord::kSkip}, {"objsect", PlainWord::kSkip},
+    {"objtime", PlainWord::kSkip}, {"operator", PlainWord::kSkip}, {"pgdsctbl", PlainWord::kSkip},
+    {"pict", PlainWord::kSkip}, {"pn", PlainWord::kSkip}, {"pntext", PlainWord::kSkip},
+    {"pntxta", PlainWord::kSkip}, {"pntxtb", PlainWord::kSkip}, {"printim", PlainWord::kSkip},
+    {"private", PlainWord::kSkip}, {"revtbl", PlainWord::kSkip}, {"revtim", PlainWord::kSkip},
+    {"rsidtbl", PlainWord::kSkip}, {"rxe", PlainWord::kSkip}, {"stylesheet", PlainWord::kSkip},
+    {"subject", PlainWord::kSkip}, {"tc", PlainWord::kSkip}, {"template", PlainWord::kSkip},
+    {"themedata", PlainWord::kSkip}, {"title", PlainWord::kSkip}, {"txe", PlainWord::kSkip},
+    {"userprops", PlainWord::kSkip}, {"xe", PlainWord::kSkip}, {"xmlnstbl", PlainWord::kSkip},
+    {"par", PlainWord::kParagraph}, {"sect", PlainWord::kParagraph}, {"page", PlainWord::kParagraph},
+    {"row", PlainWord::kParagraph}, {"nestrow", PlainWord::kParagraph}, {"line", PlainWord::kLine},
+    {"tab", PlainWord::kTab}, {"cell", PlainWord::kTab}, {"nestcell", PlainWord::kTab},
+};
+
+const PlainWordEntry* FindPlainWord(const char* name) {
+  static const WordIndex index(kPlainWords, sizeof kPlainWords / sizeof kPlainWords[0],
+                               sizeof kPlainWords[0]);
+  const long i = index.Find(name);
+  return i < 0 ? nullptr : &kPlainWords[i];
 }
 
 class PlainTextSink : public Sink {
@@ -52,20 +69,24 @@ class PlainTextSink : public Sink {
   }
 
   WordAction Word(const ControlWord& word) override {
-    if (word.starred || IsSkipped(word.name)) return WordAction::kSkipGroup;
-    const char* n = word.name;
-    if (!std::strcmp(n, "par") || !std::strcmp(n, "sect") || !std::strcmp(n, "page") ||
-        !std::strcmp(n, "row") || !std::strcmp(n, "nestrow")) {
-      Break();
-      endsWithParagraph_ = true;
-    } else if (!std::strcmp(n, "line")) {
-      Break();
-    } else if (!std::strcmp(n, "tab") || !std::strcmp(n, "cell") || !std::strcmp(n, "nestcell")) {
-      reader_->FlushPendingSurrogate();
-      out_ += '\t';
-      endsWithParagraph_ = false;
-    } else {
-      return WordAction::kUnknown;  // formatting: nothing to show
+    if (word.starred) return WordAction::kSkipGroup;
+    const PlainWordEntry* entry = FindPlainWord(word.name);
+    if (entry == nullptr) return WordAction::kUnknown;  // formatting: nothing to show
+    switch (entry->meaning) {
+      case PlainWord::kSkip:
+        return WordAction::kSkipGroup;
+      case PlainWord::kParagraph:
+        Break();
+        endsWithParagraph_ = true;
+        break;
+      case PlainWord::kLine:
+        Break();
+        break;
+      case PlainWord::kTab:
+        reader_->FlushPendingSurrogate();
+        out_ += '\t';
+        endsWithParagraph_ = false;
+        break;
     }
     return WordAction::kHandled;
   }

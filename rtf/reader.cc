@@ -2,12 +2,17 @@
 
 #include <cstring>
 
+#include "rtf/word_index.h"
+
 namespace rtf {
 namespace {
 
 constexpr uint32_t kReplacementChar = 0xFFFD;
 // Names longer than the 32 letters RTF allows cannot be anybody's.
 constexpr size_t kMaxWordLength = 32;
+
+// Bytes that are text as they are in every code page but a symbol font's.
+bool IsPlainText(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '{' && c != '}'; }
 
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
@@ -27,7 +32,8 @@ struct OwnWord {
   uint32_t value;
 };
 
-// Sorted by name (checked at compile time below) for the binary search.
+// Kept sorted by name (checked at compile time below), so that a word
+// added twice shows.
 static constexpr OwnWord kOwnWords[] = {
     {"ansi", Own::kAnsi, 0},
     {"ansicpg", Own::kCodePage, 0},
@@ -65,17 +71,9 @@ constexpr bool OwnWordsSorted() {
 static_assert(OwnWordsSorted(), "kOwnWords must be sorted by name");
 
 const OwnWord* FindOwnWord(const char* name) {
-  size_t lo = 0, hi = sizeof(kOwnWords) / sizeof(kOwnWords[0]);
-  while (lo < hi) {
-    const size_t mid = (lo + hi) / 2;
-    const int c = CompareNames(name, kOwnWords[mid].name);
-    if (c == 0) return &kOwnWords[mid];
-    if (c < 0)
-      hi = mid;
-    else
-      lo = mid + 1;
-  }
-  return nullptr;
+  static const WordIndex index(kOwnWords, sizeof kOwnWords / sizeof kOwnWords[0], sizeof kOwnWords[0]);
+  const long i = index.Find(name);
+  return i < 0 ? nullptr : &kOwnWords[i];
 }
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none
@@ -127,6 +125,10 @@ void AppendUtf8(uint32_t cp, std::string* out) {
 
 bool IsValidUtf8(const std::string& s) {
   for (size_t i = 0; i < s.size();) {
+    // ASCII, eight bytes at a time.
+    uint64_t eight;
+    while (s.size() - i >= 8 && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ull) == 0)) i += 8;
+    if (i == s.size()) break;
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
       continue;
@@ -179,7 +181,22 @@ void Reader::Read() {
         break;  // line ends in the file are layout, not text
       default:
         if (starPending_) AfterStar();
-        if (Raw() && !Skipping()) {
+        if (Skipping()) {
+          // Nothing in a skipped group is heard, and what is pending (a
+          // \uN fallback) ends with the group or the next control.
+          SkipToSpecial();
+          break;
+        }
+        if (c >= 0x20 && c < 0x80 && pendingFallback_ == 0 && leadByte_ == 0 &&
+            highSurrogate_ == 0 && !Raw() && TextCodePage() >= 0) {
+          // The common case: a run of ASCII text, which every code page
+          // reads as itself.
+          const unsigned char* start = p_ - 1;
+          while (p_ < end_ && IsPlainText(*p_)) ++p_;
+          text_.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p_ - start));
+          break;
+        }
+        if (Raw()) {
           // Picture data: pass runs of bytes up to the next control or brace.
           const unsigned char* start = p_ - 1;
           while (p_ < end_ && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
@@ -196,6 +213,10 @@ void Reader::Read() {
     AppendUtf8(kReplacementChar, &text_);
   }
   Flush();
+}
+
+void Reader::SkipToSpecial() {
+  while (p_ < end_ && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
 }
 
 void Reader::SetGroupCodePage(int codePage) {

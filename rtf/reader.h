@@ -98,6 +98,7 @@ class Reader {
   void OpenGroup();
   void CloseGroup();
   void ReadControl();
+  void SkipToSpecial();
   void ReadHexByte();
   void ReadControlWord();
   void ApplyWord(const ControlWord& word);

@@ -392,7 +392,7 @@ TEST_F(TemplatesTest, SharedFilesTakeTheSharedFormsOfStyleAndHeadline) {
 
 // The add-on library the build made: the pack is appended and every
 // template comes out of it through the engine byte for byte as it is in
-// the source folder.
+// the build's template folder (some are made there from others).
 class PackedLibraryTest : public TemplatesTest {
  protected:
   void SetUp() override {
@@ -401,7 +401,7 @@ class PackedLibraryTest : public TemplatesTest {
     const char* source = std::getenv("KYX_SOURCE");
     ASSERT_NE(nullptr, bin) << "KYX_BIN names the build's bin folder";
     ASSERT_NE(nullptr, source) << "KYX_SOURCE names the source folder";
-    FSourceTemplates = JoinPath(source, "templates");
+    FSourceTemplates = webgen_testing::RepoTemplateFolder();
     // Whichever target this is, its bin folder holds only its own files.
     for (const char* suffix : {".dll", ".so"}) {
       if (PathExists(JoinPath(bin, std::string("kyx2web") + suffix))) {

@@ -83,7 +83,8 @@ struct ExportResult {
   // does not: it returns 0 whatever the driver returned).
   bool valueKnown = false;
   bool value = false;
-  std::vector<std::string> boxes;
+  std::vector<std::string> boxes;  // an error report by its first line
+  std::string report;               // the whole error report, when there is one
 };
 
 class RouteTestBase : public ::testing::Test {
@@ -351,6 +352,12 @@ class WordRoute : public RouteTestBase {
     GetExitCodeProcess(process.hProcess, &status);
     CloseHandle(process.hProcess);
     result.boxes = BoxesOfKyxLog(ReadWholeFile(kyxLog));
+    // The command's error report says what failed after its first line.
+    for (std::string& box : result.boxes)
+      if (box.rfind(std::string(kProblemsMessage) + "\n\n", 0) == 0) {
+        result.report = box;
+        box = kProblemsMessage;
+      }
     // Exit status 1 after a generation run: the command reported an error
     // that left the driver.
     result.raised = status != 0 && !result.boxes.empty() && result.boxes.back() == kProblemsMessage;
@@ -608,6 +615,8 @@ TEST_P(WordRouteTest, AnErrorBeforeTheScanStillSendsQuit) {
   ExportResult result = Export(NotesDatabase(notes), {});
   EXPECT_TRUE(result.raised);
   EXPECT_EQ(Lines(result.boxes), Lines(WithErrorReport({})));
+  // kyx's report names the file that could not be written.
+  if (route() == Route::kKyx) EXPECT_NE(result.report.find("index.html"), std::string::npos);
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
   ExpectLog(ExpectedLog(kCreatedStart, {}));
 }

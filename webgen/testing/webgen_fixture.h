@@ -197,8 +197,10 @@ inline std::string Joined(const std::vector<std::string>& list) {
   return all;
 }
 
-// The repository's template folder (KYX_SOURCE/templates).
+// The templates as the build packs them (KYX_TEMPLATES, the build's
+// templates/site: some are made from others), else KYX_SOURCE/templates.
 inline std::string RepoTemplateFolder() {
+  if (const char* made = std::getenv("KYX_TEMPLATES")) return made;
   const char* source = std::getenv("KYX_SOURCE");
   return std::string(source ? source : "..") + "/templates";
 }

@@ -1,0 +1,26 @@
+#!/usr/bin/env bash
+# Regenerates the samples of this folder that programs write: run it by
+# hand after changing a source in sources/. Needs the programs (Debian
+# packages libreoffice-writer-nogui and pandoc); no test needs them, the
+# tests read the committed samples.
+#
+#   office_suite.rtf   the office suite's headless conversion of sources/office_suite.html
+#   pandoc.rtf         the document converter's RTF writer, from sources/pandoc.md
+#
+# The hand-written samples (wordpad.rtf, word_processor.rtf, text_editor.rtf)
+# are kept as they are. The expected pages (NAME.html) come from the
+# converter itself; after checking a change by eye:
+#   KYX_UPDATE_GOLDEN=1 build/linux/bin/kyx_rtf_test --gtest_filter='Corpus*'
+set -euo pipefail
+here="$(cd "$(dirname "$0")" && pwd)"
+work="$(mktemp -d)"
+trap 'rm -rf "$work"' EXIT
+
+# Its own profile, so that a user's settings do not change the output.
+soffice -env:UserInstallation=file://"$work/profile" --headless \
+  --infilter="HTML (StarWriter)" --convert-to "rtf:Rich Text Format" \
+  --outdir "$work" "$here/sources/office_suite.html" >/dev/null
+mv "$work/office_suite.rtf" "$here/office_suite.rtf"
+
+pandoc --standalone --from markdown --to rtf -o "$here/pandoc.rtf" "$here/sources/pandoc.md"
+echo "written: office_suite.rtf pandoc.rtf"
