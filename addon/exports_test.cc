@@ -10,6 +10,7 @@
 
 #include "addon/addon_api.h"
 #include "platform/dynlib.h"
+#include "testing/fake_host.h"
 
 namespace {
 
@@ -139,11 +140,13 @@ TEST_F(AddonExports, ExportCommandWritesTheResultAndStops) {
     bool withResult;
   };
   // A block that passes the command's first checks and stops at the missing
-  // main window, where the command shows no message.
+  // main window, which the command names in a box (answered by the fake
+  // host where boxes are windows).
   static const char kBlock[] =
       "Database.HANDLE=5\nApplication.VersionNum=0x04080000\n"
       "TreeView.CurNode_GrvPath=\\Organizer\nMainWindow.HWND=0\n";
   static const Case kCases[] = {{kBlock, true}, {nullptr, true}, {kBlock, false}};
+  kyxtest::FakeHost host;
   for (const Case& c : kCases) {
     char result[32];
     std::memset(result, 'Z', sizeof result);

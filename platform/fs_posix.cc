@@ -71,6 +71,14 @@ bool StatPath(const std::string& path, bool followLinks, Resolved* r, struct sta
 
 int Fd(FileHandle h) { return static_cast<int>(h); }
 
+// Whether the resolved entry is a symbolic link (it need not lead anywhere).
+bool IsLink(const Resolved& r) {
+  struct stat st;
+  if (!r.exists) return false;
+  return r.haveStatus ? S_ISLNK(r.status.st_mode)
+                      : lstat(r.path.c_str(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
 }  // namespace
 
 namespace posix {
@@ -85,6 +93,17 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   Resolved r = Resolve(path);
   if (r.path.empty()) return kInvalidFile;
   struct stat st;
+  bool writing = flags.write || flags.createAlways;
+  if (writing && IsLink(r)) {
+    // A new file takes the link's place; the link's target is not touched.
+    if (!flags.createAlways) {
+      errno = ELOOP;
+      return kInvalidFile;
+    }
+    if (unlink(r.path.c_str()) != 0) return kInvalidFile;
+    r.exists = false;
+    r.haveStatus = false;
+  }
   bool known = r.exists && r.haveStatus && !S_ISLNK(r.status.st_mode);
   if (known) st = r.status;
   if (r.exists && (known || stat(r.path.c_str(), &st) == 0)) {
@@ -100,7 +119,9 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   int access = flags.read && flags.write ? O_RDWR : flags.write ? O_WRONLY : O_RDONLY;
   // Never O_TRUNC here: a file that another handle holds must survive the
   // refused open.
-  int oflags = access | O_CLOEXEC | (flags.createAlways ? O_CREAT : 0);
+  // A link put in place since the check above is not followed either.
+  int oflags = access | O_CLOEXEC | (flags.createAlways ? O_CREAT : 0) | (writing ? O_NOFOLLOW : 0);
+  if (flags.createAlways && !r.exists) oflags |= O_EXCL;
   FolderIndex::Stamp before;
   bool creating = flags.createAlways && !r.exists;
   if (creating) {
@@ -253,7 +274,11 @@ uint32_t GetFileAttributes(const std::string& path) {
   ++g_attributeQueries;
   Resolved r;
   struct stat st;
-  if (!StatPath(path, true, &r, &st)) return kInvalidAttributes;
+  if (!StatPath(path, true, &r, &st)) {
+    // A link that leads nowhere still takes its name.
+    KeepErrno keep;
+    return IsLink(r) ? kAttrNormal : kInvalidAttributes;
+  }
   uint32_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : 0;
   if (IsReadOnlyMode(st.st_mode)) attributes |= kAttrReadOnly;
   return attributes == 0 ? kAttrNormal : attributes;

@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <cstdio>
+#include <cstring>
 
 #include "gtest/gtest.h"
 #include "platform/fs.h"
@@ -20,6 +21,14 @@ namespace {
 
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
+
+OpenFlags Flags(const char* letters) {  // r read, w write, c create always
+  OpenFlags f;
+  f.read = strchr(letters, 'r') != nullptr;
+  f.write = strchr(letters, 'w') != nullptr;
+  f.createAlways = strchr(letters, 'c') != nullptr;
+  return f;
+}
 
 class FsPosixTest : public ::testing::Test {
  protected:
@@ -70,6 +79,48 @@ TEST_F(FsPosixTest, ReadOnlyFilesRefuseWriting) {
     CloseFile(h);
   }
   EXPECT_EQ(ReadWholeFile(file), "x");
+}
+
+// A link is a taken name, also where it leads nowhere, and nothing is
+// written through it: writing to it is refused, creating a file replaces the
+// link itself. Neither the file it leads to nor the place a dangling one
+// names is written; reading through a link still works.
+TEST_F(FsPosixTest, NothingIsWrittenThroughASymbolicLink) {
+  kyxtest::ScratchFolder elsewhere;
+  ASSERT_TRUE(elsewhere.ok());
+  std::string target = elsewhere.File("target.txt");
+  ASSERT_TRUE(WriteWholeFile(target, "keep"));
+  std::string nowhere = posix::NativePath(elsewhere.File("created.html"));
+  auto links = [&] {
+    for (const char* name : {"live.html", "dangling.html"}) unlink(Native(name).c_str());
+    ASSERT_EQ(symlink(posix::NativePath(target).c_str(), Native("live.html").c_str()), 0);
+    ASSERT_EQ(symlink(nowhere.c_str(), Native("dangling.html").c_str()), 0);
+  };
+  links();
+  EXPECT_EQ(GetFileAttributes(dir_.File("live.html")), kAttrNormal);
+  EXPECT_EQ(GetFileAttributes(dir_.File("DANGLING.html")), kAttrNormal) << "a taken name";
+  EXPECT_EQ(ReadWholeFile(dir_.File("live.html")), "keep");
+  for (const char* link : {"live.html", "Dangling.html"}) {
+    for (const char* mode : {"w", "rw"}) {
+      FileHandle h = OpenFile(dir_.File(link), Flags(mode));
+      EXPECT_EQ(h, kInvalidFile) << link << " " << mode;
+      EXPECT_EQ(LastError(), ELOOP) << link << " " << mode;
+      CloseFile(h);
+    }
+    for (const char* mode : {"wc", "rwc"}) {
+      links();
+      FileHandle h = OpenFile(dir_.File(link), Flags(mode));
+      ASSERT_NE(h, kInvalidFile) << link << " " << mode;
+      EXPECT_EQ(WriteFile(h, "new", 3), 3);
+      CloseFile(h);
+      struct stat st;
+      ASSERT_EQ(lstat(Native(link).c_str(), &st), 0) << link;
+      EXPECT_TRUE(S_ISREG(st.st_mode)) << link << " " << mode << ": the link is replaced";
+      EXPECT_EQ(ReadWholeFile(dir_.File(link)), "new") << link << " " << mode;
+    }
+  }
+  EXPECT_EQ(ReadWholeFile(target), "keep");
+  EXPECT_NE(access(nowhere.c_str(), F_OK), 0) << "created through the dangling link";
 }
 
 TEST_F(FsPosixTest, ChangesBehindOurBackAreSeen) {

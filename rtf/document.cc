@@ -938,9 +938,15 @@ class Builder : public Sink {
     color_.automatic = false;
   }
 
-  const Font* FindFont(int number) const {
+  // Every run asks for its font, and runs of one font follow each other:
+  // the last answer is kept until the font table changes.
+  const Font* FindFont(int number) {
+    if (fontCacheValid_ && fontCacheNumber_ == number) return fontCache_;
     auto it = fontIndex_.find(number);
-    return it == fontIndex_.end() ? nullptr : &doc_->fonts[it->second];
+    fontCache_ = it == fontIndex_.end() ? nullptr : &doc_->fonts[it->second];
+    fontCacheNumber_ = number;
+    fontCacheValid_ = true;
+    return fontCache_;
   }
 
   void SetFontCodePage(int number) {
@@ -958,6 +964,7 @@ class Builder : public Sink {
   void FinishFont() {
     if (!haveFont_) return;
     haveFont_ = false;
+    fontCacheValid_ = false;
     if (doc_->fonts.size() >= kMaxTableEntries) return;
     // Symbol fonts by name as well: writers do not always give charset 2.
     if (textops::AsciiEqualNoCase(font_.name, "Symbol")) font_.codePage = kCodePageSymbol;
@@ -1293,6 +1300,9 @@ class Builder : public Sink {
   std::vector<ListDef> lists_;
   std::pair<int, int> override_;  // list id, \ls number
   std::unordered_map<int, size_t> fontIndex_, styleIndex_, listIndex_;
+  const Font* fontCache_ = nullptr;
+  int fontCacheNumber_ = 0;
+  bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::vector<Field> fields_;
   LegacyList legacy_;

@@ -70,9 +70,10 @@ class Writer {
 
   HtmlPage Write() {
     ChooseBodyFormat();
-    // Pages are mostly their text: room for it and its tags at once, so
-    // that a large page is not copied as it grows.
-    out_.reserve(4096 + textBytes_ + textBytes_ / 2);
+    // Room for the text and, by a generous guess, the tags around its
+    // runs, paragraphs and cells at once, so that a large page is not
+    // copied as it grows.
+    out_.reserve(4096 + textBytes_ + textBytes_ / 4 + items_ * kTagBytesPerItem);
     out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
     Attr(options_.charset);
     out_ += "\">\n<title>";
@@ -116,12 +117,16 @@ class Writer {
   void CountBlocks(const std::vector<Block>& blocks, std::unordered_map<int, size_t>* fonts,
                    std::unordered_map<int, size_t>* sizes, int depth) {
     for (const Block& b : blocks) {
+      ++items_;
       if (b.table) {
         if (depth >= kMaxTableDepth) continue;
-        for (const Row& r : b.table->rows)
+        for (const Row& r : b.table->rows) {
+          items_ += 1 + r.cells.size();
           for (const Cell& c : r.cells) CountBlocks(c.blocks, fonts, sizes, depth + 1);
+        }
         continue;
       }
+      items_ += b.paragraph.inlines.size();
       for (const Inline& in : b.paragraph.inlines) {
         if (in.kind != InlineKind::kText || in.format.hidden) continue;
         textBytes_ += in.length;
@@ -697,6 +702,8 @@ class Writer {
   const HtmlOptions& options_;
   std::unordered_map<int, size_t> fonts_;
   std::vector<std::string> links_;
+  static constexpr size_t kTagBytesPerItem = 48;
+  size_t items_ = 0;      // blocks, rows, cells and inlines, for the page's size
   size_t textBytes_ = 0;  // of the shown runs (of tables up to the depth written)
   int bodyFont_ = 0;
   int bodyHalfPoints_ = 24;

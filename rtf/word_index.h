@@ -19,25 +19,33 @@ class WordIndex {
     size_t slots = 64;
     while (slots < count * 4) slots *= 2;
     mask_ = slots - 1;
-    slots_.assign(slots, kEmpty);
+    slots_.assign(slots, Slot{kEmpty, 0});
     for (size_t i = 0; i < count; ++i) {
-      size_t at = Hash(NameAt(i)) & mask_;
-      while (slots_[at] != kEmpty) at = (at + 1) & mask_;
-      slots_[at] = static_cast<uint32_t>(i);
+      const uint32_t h = Hash(NameAt(i));
+      size_t at = h & mask_;
+      while (slots_[at].entry != kEmpty) at = (at + 1) & mask_;
+      slots_[at] = Slot{static_cast<uint32_t>(i), h};
     }
   }
 
   // The entry's position in the table, or -1.
   long Find(const char* name) const {
-    for (size_t at = Hash(name) & mask_;; at = (at + 1) & mask_) {
-      const uint32_t i = slots_[at];
-      if (i == kEmpty) return -1;
-      if (std::strcmp(NameAt(i), name) == 0) return static_cast<long>(i);
+    // Most words a reader looks up are not in its table: the kept hash
+    // turns nearly every probe of another name away without a compare.
+    const uint32_t h = Hash(name);
+    for (size_t at = h & mask_;; at = (at + 1) & mask_) {
+      const Slot& slot = slots_[at];
+      if (slot.entry == kEmpty) return -1;
+      if (slot.hash == h && std::strcmp(NameAt(slot.entry), name) == 0) return static_cast<long>(slot.entry);
     }
   }
 
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
+  struct Slot {
+    uint32_t entry;  // table position, kEmpty for a free slot
+    uint32_t hash;   // of the entry's name
+  };
 
   static uint32_t Hash(const char* s) {
     uint32_t h = 2166136261u;
@@ -54,7 +62,7 @@ class WordIndex {
   const void* table_;
   size_t stride_;
   size_t mask_ = 0;
-  std::vector<uint32_t> slots_;
+  std::vector<Slot> slots_;
 };
 
 }  // namespace rtf

@@ -2,6 +2,11 @@
 
 #include <gtest/gtest.h>
 
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
+
 #include <memory>
 #include <string>
 #include <vector>
@@ -375,6 +380,52 @@ TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete)
   EXPECT_NE(ReadWholeFile(Out("notes.html")).find("Elsewhere"), std::string::npos);
   EXPECT_FALSE(PathExists(Out("home.html")));
 }
+
+#if !defined(_WIN32)
+// Where letter cases make different folders, the pages go into the folder
+// as named, and a folder whose name differs only in case is left as it is.
+TEST_F(DriverTest, PagesGoIntoTheFolderAsNamedNotOneThatDiffersInCase) {
+  std::string parent = JoinPath(site_.root(), "Parent"), lower = JoinPath(site_.root(), "parent");
+  out_ = JoinPath(parent, "Site");
+  // The file layer finds "parent" as "Parent": the system makes them.
+  for (const std::string& folder : {parent, out_, lower, JoinPath(lower, "site")})
+    ASSERT_EQ(mkdir(webgen_testing::NativePath(folder).c_str(), 0777), 0) << folder;
+  std::string bystander = JoinPath(JoinPath(lower, "site"), "home.html");
+  ASSERT_TRUE(WriteWholeFile(bystander, "not a page of this export"));
+  GrvHandle db = site_.Open(db_);
+  ASSERT_TRUE(db);
+  THost host({platform::kIdNo});
+  EXPECT_TRUE(Run(host, db));
+  EXPECT_EQ(Listing(JoinPath(lower, "site")), "home.html\n");
+  EXPECT_TRUE(ReadWholeFile(bystander) == "not a page of this export")
+      << "the other folder's page changed";
+  std::string pages = Listing(out_);
+  for (const char* page : {"index.html", "kyx2web_jstree.html", "home.html", "news.html"})
+    EXPECT_NE(pages.find(std::string(page) + "\n"), std::string::npos) << page << "\n" << pages;
+  EXPECT_NE(ReadWholeFile(Out("home.html")).find("Welcome"), std::string::npos);
+}
+
+// Links in the output folder are never written through: the file a link
+// leads to keeps its bytes, a dangling link creates nothing where it
+// points, and the page that would have had its name gets another one.
+TEST_F(DriverTest, LinksInTheOutputFolderAreNotWrittenThrough) {
+  ScratchDir elsewhere;
+  ASSERT_TRUE(elsewhere.ok());
+  std::string target = JoinPath(elsewhere.path(), "precious.html");
+  ASSERT_TRUE(WriteWholeFile(target, "keep me"));
+  std::string nowhere = webgen_testing::NativePath(JoinPath(elsewhere.path(), "made.html"));
+  ASSERT_EQ(symlink(webgen_testing::NativePath(target).c_str(),
+                    webgen_testing::NativePath(Out("kyx2web_jstree.html")).c_str()), 0);
+  ASSERT_EQ(symlink(nowhere.c_str(), webgen_testing::NativePath(Out("home.html")).c_str()), 0);
+  GrvHandle db = site_.Open(db_);
+  ASSERT_TRUE(db);
+  THost host({platform::kIdNo});
+  Run(host, db);
+  EXPECT_TRUE(ReadWholeFile(target) == "keep me") << "written through the link";
+  EXPECT_NE(access(nowhere.c_str(), F_OK), 0) << "created through the dangling link";
+  EXPECT_NE(ReadWholeFile(Out("home_1.html")).find("Welcome"), std::string::npos);
+}
+#endif
 
 TEST(DocumentTitleTest, IsTheDatabaseFileNameWithoutFolderAndExtension) {
   struct TitleCase {

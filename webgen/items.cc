@@ -118,7 +118,11 @@ std::string UniqueName(const std::string& path, const std::string* knownFree,
   std::string result = JoinPath(folder, clean + ext);
   bool taken = knownFree && result == *knownFree ? false : PathExists(result);
   if (taken) result = FirstFreeNumberedName(JoinPath(folder, clean), ext, memo);
-  return platform::AnsiLowerCase(result);
+  // Only the page's own name is lower-cased: the folder is the one the user
+  // named, and on a file system that tells letter cases apart a folder of
+  // another spelling is another folder.
+  std::string name = ExtractFileName(result);
+  return result.substr(0, result.size() - name.size()) + platform::AnsiLowerCase(name);
 }
 
 }  // namespace

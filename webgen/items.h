@@ -145,7 +145,8 @@ class TPageNumberMemo {
 // its extension for the smallest free N.
 std::string FirstFreeFileName(const std::string& path, TPageNumberMemo* memo = nullptr);
 // path with its base name cleaned to [0-9A-Za-z_] (or "zorbelsoft"), "_N"
-// appended while the name is taken, and the whole path lower-cased.
+// appended while the name is taken, and the file name lower-cased (the
+// folder is kept as given).
 std::string UniquePageFileName(const std::string& path, TPageNumberMemo* memo = nullptr);
 // The final name of a page about to be written at candidate:
 // UniquePageFileName(FirstFreeFileName(candidate)), without asking the file

@@ -167,9 +167,9 @@ TEST(PageNaming, FinalNamesAreTheTwoRulesInTurn) {
   }
 }
 
-TEST(PageNaming, UniqueNameLowerCasesTheWholePath) {
+TEST(PageNaming, UniqueNameLowerCasesTheFileNameOnly) {
   EXPECT_EQ(UniquePageFileName("Z:\\No Such\\Folder\\My Page.HTML"),
-            "z:\\no such\\folder\\my_page.html");
+            "Z:\\No Such\\Folder\\my_page.html");
 }
 
 TEST(ItemRecord, StartsEmptyWithLevelMinusOne) {

@@ -2,7 +2,11 @@
 
 #include <cstdint>
 #include <cstring>
+#include <algorithm>
 #include <functional>
+#include <map>
+#include <unordered_map>
+#include <unordered_set>
 
 #include "base/containers.h"
 #include "base/files.h"
@@ -77,11 +81,13 @@ void CopyToFile(TMyStream& source, const std::string& destination) {
 // straight; for a taken one the file goes to a temporary copy first, and
 // only when its contents differ from the file there is onDiffers given the
 // copy, open at its start (equal files are shared). False when the export
-// failed (the engine's error shown).
+// failed: the engine's error is shown, or, when failure is given, kept there
+// for the caller to report.
 using TExportCall = std::function<int32_t(const char* target)>;
 using TDiffersCall = std::function<void(TMyStream& copy)>;
 bool ExportUnderRule(TExportRun& run, const std::string& destination,
-                     const TExportCall& exportTo, const TDiffersCall& onDiffers) {
+                     const TExportCall& exportTo, const TDiffersCall& onDiffers,
+                     std::string* failure = nullptr) {
   TScopedTempFile temp(&run.TempFiles);
   // One look tells whether the name is taken and by a folder; the export
   // goes elsewhere then, so the answer holds afterwards too.
@@ -89,7 +95,10 @@ bool ExportUnderRule(TExportRun& run, const std::string& destination,
                                             : platform::GetFileAttributes(destination);
   bool taken = attributes != platform::kInvalidAttributes;
   if (exportTo(taken ? temp.Path().c_str() : destination.c_str()) < 0) {
-    ShowEngineError(run.Engine);
+    if (failure)
+      *failure = EngineErrorText(run.Engine);
+    else
+      ShowEngineError(run.Engine);
     return false;
   }
   if (!taken) return true;
@@ -108,12 +117,14 @@ bool ExportUnderRule(TExportRun& run, const std::string& destination,
 // A file of the item's folder (name as the page or the list gives it) into
 // the output folder under the export rule; the new path when it had to get
 // one, else "". Names that would leave the output folder are not exported.
+// A failed export is shown, or kept in failure when that is given (which is
+// then left non-empty: the error text, or a blank).
 std::string ExportNamedFile(TExportRun& run, const std::string& itemPath,
-                            const std::string& name) {
+                            const std::string& name, std::string* failure = nullptr) {
   if (!StaysInsideFolder(name)) return "";
   std::string inside = JoinPath(itemPath, name);
   std::string destination = JoinPath(run.OutputFolder, name), fresh;
-  ExportUnderRule(
+  bool ok = ExportUnderRule(
       run, destination,
       [&](const char* target) {
         return run.Engine.grv_export_file(run.Db, inside.c_str(), target);
@@ -122,7 +133,9 @@ std::string ExportNamedFile(TExportRun& run, const std::string& itemPath,
         // the rule found it taken
         fresh = FinalPageFileNameOfTaken(destination, &run.PageNumbers);
         CopyToFile(copy, fresh);
-      });
+      },
+      failure);
+  if (failure && !ok && failure->empty()) *failure = " ";
   return fresh;
 }
 
@@ -134,17 +147,93 @@ void RemoveName(std::vector<std::string>& names, const std::string& name) {
     }
 }
 
-// The HTML page P is the item's page; the files it refers to are exported
-// beside it and are not attachments.
-void ExportPageLinks(TExportRun& run, const std::string& itemPath, const std::string& page,
-                     std::vector<std::string>& files) {
-  for (const std::string& value : CollectPageLinks(page)) {
-    RemoveName(files, value);
-    std::string fresh = ExportNamedFile(run, itemPath, value);
-    if (!fresh.empty())
-      RenameReferences(page, ExtractFileName(JoinPath(run.OutputFolder, value)),
-                       ExtractFileName(fresh));
+int HexDigit(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// The file part of a link value: up to a fragment or query, percent escapes
+// decoded (a "%" that starts no escape stays as it is).
+std::string LinkFilePart(const std::string& value) {
+  std::string path = value.substr(0, value.find_first_of("#?")), name;
+  for (size_t i = 0; i < path.size(); ++i) {
+    int high = i + 2 < path.size() && path[i] == '%' ? HexDigit(path[i + 1]) : -1;
+    int low = high >= 0 ? HexDigit(path[i + 2]) : -1;
+    if (low < 0) {
+      name += path[i];
+      continue;
+    }
+    name += static_cast<char>(high * 16 + low);
+    i += 2;
   }
+  return name;
+}
+
+// Whether name (a link's file part, possibly below sub-items' folders) is a
+// file of the item: one of its own files, or a file the engine finds in
+// the folder the name leads to.
+bool IsFileOfItem(TExportRun& run, const std::string& itemPath,
+                  const std::unordered_set<std::string>& ownFiles, const std::string& name) {
+  size_t slash = name.find_last_of("\\/");
+  if (slash == std::string::npos) return ownFiles.count(textops::AsciiLowered(name)) != 0;
+  std::string below = name.substr(0, slash);
+  for (char& c : below)
+    if (c == '/') c = '\\';
+  std::string folderPath = JoinPath(itemPath, below);
+  GrvEntry folder = run.Engine.grv_get_folder(run.Db, folderPath.c_str(), 0);
+  return folder && run.Engine.grv_folder_getfile(folder, name.substr(slash + 1).c_str(), 0);
+}
+
+// The HTML page P is the item's page; the files it refers to are exported
+// beside it and are not attachments. A link that names no file of the item
+// (a fragment, another page, a web address) is left as it is; files that
+// could not be exported are reported in one message for the page.
+void ExportPageLinks(TExportRun& run, const std::string& itemPath, const std::string& page,
+                     const std::string& pageSource, std::vector<std::string>& files) {
+  std::unordered_set<std::string> ownFiles;
+  for (const std::string& name : files) ownFiles.insert(textops::AsciiLowered(name));
+  // lower-cased file part -> its new path ("" when it kept its name); a
+  // link to the page's own file leads to the page.
+  std::unordered_map<std::string, std::string> exported;
+  exported[textops::AsciiLowered(pageSource)] =
+      SameText(ExtractFileName(page), pageSource) ? "" : page;
+  TLinkRenames renames;
+  int failed = 0;
+  std::string firstFailure, firstFailed;
+  for (const std::string& value : CollectPageLinks(page)) {
+    std::string name = LinkFilePart(value);
+    std::string key = textops::AsciiLowered(name);
+    auto done = exported.find(key);
+    if (done == exported.end()) {
+      if (!StaysInsideFolder(name) || !IsFileOfItem(run, itemPath, ownFiles, name)) continue;
+      RemoveName(files, name);
+      std::string failure;
+      std::string fresh = ExportNamedFile(run, itemPath, name, &failure);
+      if (!failure.empty() && failed++ == 0) {
+        firstFailure = failure;
+        firstFailed = name;
+      }
+      done = exported.emplace(key, fresh).first;
+    }
+    const std::string& fresh = done->second;
+    if (fresh.empty()) continue;
+    // The value keeps its folder part and what follows the file part; its
+    // file name becomes the new one (which needs no escapes).
+    size_t end = std::min(value.find_first_of("#?"), value.size());
+    size_t leaf = value.find_last_of("\\/", end == 0 ? 0 : end - 1);
+    leaf = leaf == std::string::npos || leaf >= end ? 0 : leaf + 1;
+    renames[textops::AsciiLowered(value)] =
+        value.substr(0, leaf) + ExtractFileName(fresh) + value.substr(end);
+  }
+  RenameReferences(page, renames);
+  if (failed == 0) return;
+  std::string text = TrimText(firstFailure);
+  if (!text.empty()) text += "\n\n";
+  text += std::to_string(failed) + (failed == 1 ? " file" : " files") + " linked from " +
+          ExtractFileName(page) + " could not be exported (the first: " + firstFailed + ").";
+  ShowMsgBox(text, kMsgError);
 }
 
 std::string ShortDateOf(const TGRV_DllWrapper& engine, GrvEntry file) {
@@ -184,7 +273,12 @@ void TPageLinks::Add(const std::string& value) {
   if (FSeen.insert(textops::AsciiLowered(value)).second) FValues.push_back(value);
 }
 
-void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links) {
+namespace {
+
+// Calls found(at, length) for every value of the attribute name in text
+// that the scanner reports, in the order they stand.
+template <class Found>
+void ScanAttributeValues(const std::string& text, const std::string& name, Found found) {
   const size_t n = text.size();
   size_t p = 0;
   for (;;) {
@@ -210,12 +304,19 @@ void CollectAttributeValues(const std::string& text, const std::string& name, TP
       if (c == '\\' && end + 1 < n && text[end + 1] == '"') break;
       ++end;
     }
-    std::string value = text.substr(p, end - p);
-    if (!value.empty() && value.size() <= static_cast<size_t>(kMaxLinkLength) &&
-        FindNoCase(value, "javascript:") == std::string::npos)
-      links.Add(value);
+    size_t length = end - p;
+    if (length > 0 && length <= static_cast<size_t>(kMaxLinkLength) &&
+        FindNoCase(text.substr(p, length), "javascript:") == std::string::npos)
+      found(p, length);
     p = end;
   }
+}
+
+}  // namespace
+
+void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links) {
+  ScanAttributeValues(text, name,
+                      [&](size_t at, size_t length) { links.Add(text.substr(at, length)); });
 }
 
 std::vector<std::string> CollectPageLinks(const std::string& pageFile) {
@@ -225,17 +326,29 @@ std::vector<std::string> CollectPageLinks(const std::string& pageFile) {
   return links.Values();
 }
 
-// The whole file is rewritten, bytes after a zero byte included, so that a
-// page holding one (or written in a two-byte encoding) is not cut short.
-void RenameReferences(const std::string& pageFile, const std::string& oldName,
-                      const std::string& newName) {
-  std::string find = ExtractFileName(oldName);
-  if (find.empty()) return;
+// Only the text the scanner sees (up to a zero byte) holds links; the bytes
+// after it are kept as they are, so that a page holding one (or written in a
+// two-byte encoding) is not cut short.
+void RenameReferences(const std::string& pageFile, const TLinkRenames& renames) {
+  if (renames.empty()) return;
   std::string text = ReadWholeFile(pageFile);
+  std::string scanned = text.substr(0, std::min(text.find('\0'), text.size()));
+  // Value positions of all attributes, in page order: each attribute is
+  // scanned on its own, and a stretch is replaced once.
+  std::map<size_t, std::pair<size_t, const std::string*>> edits;
+  for (const char* attribute : kLinkAttributes)
+    ScanAttributeValues(scanned, attribute, [&](size_t at, size_t length) {
+      auto hit = renames.find(textops::AsciiLowered(scanned.substr(at, length)));
+      if (hit != renames.end()) edits.emplace(at, std::make_pair(length, &hit->second));
+    });
+  if (edits.empty()) return;
   std::string out;
   size_t pos = 0;
-  for (size_t at; (at = FindNoCase(text, find, pos)) != std::string::npos; pos = at + find.size())
-    out.append(text, pos, at - pos).append(newName);
+  for (const auto& edit : edits) {
+    if (edit.first < pos) continue;  // inside a stretch replaced already
+    out.append(text, pos, edit.first - pos).append(*edit.second.second);
+    pos = edit.first + edit.second.first;
+  }
   out.append(text, pos, std::string::npos);
   WriteWholeFile(pageFile, out);
 }
@@ -350,7 +463,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
     return false;
 
   if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts))
-    ExportPageLinks(run, item.Path, page, files);
+    ExportPageLinks(run, item.Path, page, chosen, files);
   else
     page = MakeImageFramePage(run, folder, chosenEntry, page);
 

@@ -15,6 +15,7 @@
 // Attachments. Temporary files live only for the step that uses them.
 #pragma once
 #include <string>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -57,10 +58,13 @@ std::vector<std::string> CollectPageLinks(const std::string& pageFile);
 // and "javascript:" calls are left out.
 void CollectAttributeValues(const std::string& text, const std::string& name, TPageLinks& links);
 
-// Replaces every occurrence (letters in any case) of oldName's file name
-// part by newName in the page.
-void RenameReferences(const std::string& pageFile, const std::string& oldName,
-                      const std::string& newName);
+// Link values to change: the old value with ASCII letters lower-cased ->
+// the new value.
+using TLinkRenames = std::unordered_map<std::string, std::string>;
+// Replaces, in the page, every link value the scanner reports that is one
+// of the old values (letters in any case) by its new value; the rest of
+// the page, text that merely mentions a name included, stays as it is.
+void RenameReferences(const std::string& pageFile, const TLinkRenames& renames);
 
 // The picture-frame page of pictureFile (a .jpg, .gif or .png file in the
 // output folder), or pictureFile itself when no frame is made.

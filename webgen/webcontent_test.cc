@@ -55,12 +55,13 @@ class WebContentTest : public ::testing::Test {
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
   // Runs ExportItemFiles for the item at path (below the data root).
-  __TTreeWebItem& Export(GrvHandle db, const std::string& path, const std::string& page = "") {
+  __TTreeWebItem& Export(GrvHandle db, const std::string& path, const std::string& page = "",
+                         const TGRV_DllWrapper* engine = nullptr) {
     items_.Add(new __TTreeWebItem);
     __TTreeWebItem& item = *items_[items_.Count() - 1];
     item.Path = kRoot + path;
     item.PageFile = page;
-    TExportRun run(0, 0, 0, site_.engine(), db, site_.out());
+    TExportRun run(0, 0, 0, engine ? *engine : site_.engine(), db, site_.out());
     ExportItemFiles(run, item);
     return item;
   }
@@ -260,7 +261,7 @@ TEST_F(WebContentTest, GivesAFileNamedLikeAFolderInTheOutputANewName) {
   EXPECT_EQ(OutText("sub_1"), "a file called sub");
 }
 
-TEST_F(WebContentTest, RenamesEveryReferenceToAPictureThatHadToChangeName) {
+TEST_F(WebContentTest, RenamesEveryLinkToAPictureThatHadToChangeName) {
   grvtest::DbBuilder b;
   b.Item("A", "A").File("a.html", "<img src=\"pic.gif\">").File("pic.gif", kGif);
   b.Item("B", "B")
@@ -277,7 +278,7 @@ TEST_F(WebContentTest, RenamesEveryReferenceToAPictureThatHadToChangeName) {
   EXPECT_EQ(OutText("pic.gif"), kGif);
   EXPECT_EQ(OutText("pic_1.gif"), kOtherGif);
   EXPECT_EQ(ReadWholeFile(second.PageFile),
-            "<img src=\"pic_1.gif\"><p>see pic_1.gif</p><img src=\"same.gif\">");
+            "<img src=\"pic_1.gif\"><p>see pic.gif</p><img src=\"same.gif\">");
   EXPECT_EQ(OutText("c.html"), "<img src=\"same.gif\">");
   EXPECT_FALSE(PathExists(site_.Out("same_1.gif")));
 }
@@ -305,19 +306,83 @@ TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
-TEST_F(WebContentTest, ReportsALinkThatIsNoFileOfTheItemAndGoesOn) {
+// Links name a file by their part before a fragment or query, with percent
+// escapes decoded; links that name no file of the item stay as they are,
+// without a message, and a linked file that had to be renamed keeps the
+// link's fragment or query.
+TEST_F(WebContentTest, LinksNameFilesWithoutFragmentQueryOrEscapesAndOthersAreLeftAlone) {
+  const std::string links =
+      "<a href=\"#top\">t</a><a href=\"?page=2\">p</a><a href=\"other.html\">o</a>"
+      "<img src=\"pic.png?v=2\"><img src=\"my%20pic.png#x\"><img src=\"missing.gif\">"
+      "<a href=\"http://example.org/a.png\">w</a><a href=\"page.html#top\">up</a>";
   grvtest::DbBuilder b;
+  b.Item("First", "First")
+      .File("first.html", "x")
+      .File("pic.png", kOtherGif)
+      .File("my pic.png", "y")
+      .File("page.html", "another page");
   b.Item("Home", "Home")
-      .File("page.html", "<img src=\"missing.gif\"><img src=\"there.gif\">")
-      .File("there.gif", kGif);
+      .File("page.html", links)
+      .File("pic.png", kGif)
+      .File("my pic.png", "my picture")
+      .File("notes.txt", "n");
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
   FakeHost boxes;
+  // Alone in the folder, the files keep their names and the page its bytes.
   __TTreeWebItem& item = Export(db, "Home");
+  EXPECT_EQ(boxes.BoxTexts(), "");
+  EXPECT_EQ(OutText("page.html"), links);
+  EXPECT_EQ(OutText("pic.png"), kGif);
+  EXPECT_EQ(OutText("my pic.png"), "my picture");
+  EXPECT_EQ(Joined(item.Attachments), "notes.txt");
+
+  // Where other files hold the names, the links get the new names and keep
+  // the rest.
+  for (const char* name : {"pic.png", "my pic.png", "page.html"})
+    ASSERT_TRUE(platform::DeleteFile(site_.Out(name))) << name;
+  Export(db, "First");
+  __TTreeWebItem& renamed = Export(db, "Home");
+  EXPECT_EQ(boxes.BoxTexts(), "");
+  EXPECT_EQ(ExtractFileName(renamed.PageFile), "page_1.html");
+  std::string expected = ReplaceText(
+      ReplaceText(ReplaceText(links, "pic.png?v=2", "pic_1.png?v=2"), "my%20pic.png#x",
+                  "my_pic_1.png#x"),
+      "page.html#top", "page_1.html#top");
+  EXPECT_EQ(ReadWholeFile(renamed.PageFile), expected);
+  EXPECT_EQ(OutText("pic_1.png"), kGif);
+  EXPECT_EQ(OutText("my_pic_1.png"), "my picture");
+}
+
+// The engine's export of a named file, failing for every file.
+grv_export_file_fn gRealExportFile = nullptr;
+int32_t GRV_CALL EveryFileExportFails(GrvHandle db, const char* path, const char*) {
+  return gRealExportFile(db, path, "");
+}
+
+// Linked files that cannot be exported are reported once for the page,
+// with the engine's error and how many there were.
+TEST_F(WebContentTest, LinkedFilesThatFailAreReportedOncePerPage) {
+  std::string page;
+  for (int i = 0; i < 50; ++i)
+    page += "<img src=\"p" + std::to_string(i % 5) + ".gif?n=" + std::to_string(i) + "\">";
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").File("page.html", page);
+  for (int i = 0; i < 5; ++i) b.Item("Home", "Home").File("p" + std::to_string(i) + ".gif", kGif);
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  TGRV_DllWrapper engine(site_.engine().Module());
+  gRealExportFile = engine.grv_export_file;
+  engine.grv_export_file = &EveryFileExportFails;
+  FakeHost boxes;
+  __TTreeWebItem& item = Export(db, "Home", "", &engine);
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
-  EXPECT_EQ(OutText("there.gif"), kGif);
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-  EXPECT_NE(boxes.Boxes()[0].text.find("MsgID="), std::string::npos);
+  const std::string& text = boxes.Boxes()[0].text;
+  EXPECT_NE(text.find("MsgID="), std::string::npos) << text;
+  EXPECT_NE(text.find("5 files linked from page.html could not be exported"), std::string::npos)
+      << text;
+  EXPECT_EQ(boxes.Boxes()[0].flags, 0x10u);
 }
 
 TEST(LinkScanner, CollectsAttributeValues) {
@@ -370,14 +435,22 @@ TEST(LinkScanner, CollectsBackgroundThenSrcThenHrefOnceEachFromThePage) {
   EXPECT_EQ(Joined(CollectPageLinks(page)), "b.gif|s.gif|h.html");
 }
 
-TEST(RenameReferences, ReplacesTheNameAnywhereInAnyCaseAndKeepsTheRest) {
+// Only link values that are the old name change: names that contain it,
+// text that mentions it, and links after a zero byte stay as they are.
+TEST(RenameReferences, ChangesLinkValuesThatAreTheOldNameAndNothingElse) {
   ScratchDir dir;
   std::string page = dir.Join("p.html");
-  const std::string tail = std::string(1, '\0') + "tail pic.gif";
-  ASSERT_TRUE(WriteWholeFile(page, "<img src=\"Pic.GIF\"> pic.gif" + tail));
-  RenameReferences(page, "C:\\out\\pic.gif", "pic_1.gif");
+  const std::string tail = std::string(1, '\0') + "<img src=\"a.png\">";
+  ASSERT_TRUE(WriteWholeFile(page, "<img src=\"A.PNG\"> see a.png <img src='data.png'>"
+                                   "<a href=a.png>x</a><body background=\"sub/a.png\">"
+                                   "<img src=\"b.gif\">" +
+                                       tail));
+  RenameReferences(page, {{"a.png", "a_1.png"}, {"sub/a.png", "sub/a_2.png"}});
   EXPECT_EQ(ReadWholeFile(page),
-            "<img src=\"pic_1.gif\"> pic_1.gif" + std::string(1, '\0') + "tail pic_1.gif");
+            "<img src=\"a_1.png\"> see a.png <img src='data.png'>"
+            "<a href=a_1.png>x</a><body background=\"sub/a_2.png\">"
+            "<img src=\"b.gif\">" +
+                tail);
 }
 
 TEST(SameFileContents, ComparesTheBytes) {

@@ -405,8 +405,9 @@ class WordRoute : public RouteTestBase {
     for (size_t i = 0; same && i < lines.size(); ++i) same = Matches(expected[i].c_str(), lines[i].c_str());
     EXPECT_TRUE(same) << "server log:\n" << Lines(lines) << "expected:\n" << Lines(expected);
   }
-  // The final page path of a note page, as the scan gives it to SaveAs.
-  std::string PagePath(const char* name) const { return textops::AsciiLowered(site_->Out(name)); }
+  // The final page path of a note page, as the scan gives it to SaveAs: the
+  // output folder as named, the page's name in lower case.
+  std::string PagePath(const char* name) const { return site_->Out(textops::AsciiLowered(name)); }
   std::vector<NoteCalls> Converted(const std::vector<Note>& notes) const {
     std::vector<NoteCalls> calls;
     for (const Note& note : notes) calls.push_back({PagePath(note.page), NoteCalls::kConverted});
