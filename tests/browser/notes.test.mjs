@@ -13,6 +13,7 @@ import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
 import { fileUrl, launch, newRecordedContext } from './lib/browser.mjs';
+import { listFacts, pictureFacts, wordFacts } from './lib/rich_note.mjs';
 import { KYX, REPO, buildDatabase, makeWorkDir } from './lib/site.mjs';
 
 const CORPUS = path.join(REPO, 'testdata', 'rtf_html');
@@ -46,28 +47,7 @@ after(async () => {
 });
 
 // The computed style of the element whose own text is exactly the words.
-async function styleOf(words) {
-  return page.evaluate((w) => {
-    const walker = document.createTreeWalker(document.querySelector('.zorbelsoft-rtf'), NodeFilter.SHOW_TEXT);
-    for (let n = walker.nextNode(); n; n = walker.nextNode()) {
-      if (n.nodeValue !== w) continue;
-      const e = n.parentElement;
-      const s = getComputedStyle(e);
-      const decorations = [];
-      for (let a = e; a && a !== document.body; a = a.parentElement) {
-        decorations.push(getComputedStyle(a).textDecorationLine);
-      }
-      const body = getComputedStyle(document.querySelector('.zorbelsoft-rtf'));
-      return {
-        tag: e.tagName, weight: Number(s.fontWeight), style: s.fontStyle, color: s.color,
-        size: parseFloat(s.fontSize), bodySize: parseFloat(body.fontSize), align: s.textAlign,
-        decorations: decorations.join(' '), verticalAlign: s.verticalAlign,
-        link: e.closest('a')?.getAttribute('href') ?? null,
-      };
-    }
-    return null;
-  }, words);
-}
+const styleOf = (words) => page.evaluate(wordFacts, words);
 
 describe('a formatted note exported with the default settings', () => {
   it('marks its words as the note does', async () => {
@@ -90,12 +70,7 @@ describe('a formatted note exported with the default settings', () => {
   });
 
   it('shows its lists with their markers and nested numbers', async () => {
-    const lists = await page.evaluate(() => [...document.querySelectorAll('li')].map((li) => ({
-      text: li.firstElementChild?.textContent,
-      marker: getComputedStyle(li).listStyleType,
-      depth: (() => { let d = 0; for (let a = li.parentElement; a; a = a.parentElement) if (a.tagName === 'LI') d++; return d; })(),
-      number: [...li.parentElement.children].indexOf(li) + (Number(li.parentElement.getAttribute('start')) || 1),
-    })).filter((l) => !l.text?.includes('footnote')));
+    const lists = await page.evaluate(listFacts);
     assert.deepEqual(lists, [
       { text: 'First bullet', marker: 'disc', depth: 0, number: 1 },
       { text: 'Second bullet', marker: 'disc', depth: 0, number: 2 },
@@ -132,10 +107,7 @@ describe('a formatted note exported with the default settings', () => {
   });
 
   it('loads each picture from its folder at its display size', async () => {
-    const pictures = await page.evaluate(() => [...document.images].map((img) => ({
-      src: img.getAttribute('src'), loaded: img.complete && img.naturalWidth > 0,
-      width: img.getBoundingClientRect().width, height: img.getBoundingClientRect().height,
-    })));
+    const pictures = await page.evaluate(pictureFacts);
     assert.deepEqual(pictures, [
       { src: 'must_show_files/image001.png', loaded: true, width: 40, height: 20 },
       { src: 'must_show_files/image002.jpg', loaded: true, width: 60, height: 30 },
