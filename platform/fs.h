@@ -94,6 +94,25 @@ struct DirEntry {
 bool ListDirectory(const std::string& folder, const std::string& mask,
                    std::vector<DirEntry>* entries);
 
+// Puts the file from in the place of to in one step (both in one folder):
+// a file at to is replaced whole, so that a reader finds the old file or the
+// new one and never a part of either; a symbolic link (a reparse point) at
+// to is itself replaced, what it leads to is not touched. On POSIX the new
+// file takes the old one's permission bits. False, with the error code set
+// and both names as they were, when the system refuses.
+bool MoveFileOver(const std::string& from, const std::string& to);
+
+// One holder at a time for a folder: the file lockPath, created when it is
+// missing and held by this process alone until ReleaseFolderLock. The system
+// lets the lock go when the process ends, however it ends, so a holder that
+// died blocks nobody (its file may stay behind and is taken over). Gives
+// kInvalidFile when the lock cannot be had, with *heldElsewhere telling
+// whether that is because someone else holds it (else the error code says
+// why). A symbolic link at lockPath is not followed.
+FileHandle TakeFolderLock(const std::string& lockPath, bool* heldElsewhere);
+// Removes the lock file and lets the lock go.
+void ReleaseFolderLock(FileHandle lock, const std::string& lockPath);
+
 // Test hook: the work this layer did since the process started, so that a
 // test can see how the checks of an export grow with its size. Existence
 // checks are GetFileAttributes calls; folder reads are the whole-folder

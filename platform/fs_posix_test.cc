@@ -1,6 +1,7 @@
 // What the POSIX file layer adds to the system: Windows' letter-case rules,
 // share modes across processes and read-only refusals.
 #include <fcntl.h>
+#include <signal.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -272,6 +273,47 @@ TEST_F(FsPosixTest, LookupsStayCheapInLargeFolders) {
   // A scan per lookup reads 10^9 entries here: minutes, not seconds.
   EXPECT_LT(seconds, 10.0) << kLookups << " rounds took " << seconds << " s";
   RecordProperty("lookup_seconds", std::to_string(seconds));
+}
+
+// The folder lock between processes: a live holder in another process keeps
+// it, one that was killed leaves its file behind but no lock; a link in its
+// place is not followed.
+TEST_F(FsPosixTest, FolderLockOfAKilledProcessIsGone) {
+  std::string lockFile = dir_.File(".lock");
+  int ready[2], done[2];
+  ASSERT_EQ(pipe(ready), 0);
+  ASSERT_EQ(pipe(done), 0);
+  pid_t holder = fork();
+  if (holder == 0) {
+    bool elsewhere = false;
+    char c = TakeFolderLock(lockFile, &elsewhere) != kInvalidFile ? 'y' : 'n';
+    (void)!write(ready[1], &c, 1);
+    (void)!read(done[0], &c, 1);  // killed while it waits here
+    _exit(0);
+  }
+  char c = 0;
+  ASSERT_EQ(read(ready[0], &c, 1), 1);
+  ASSERT_EQ(c, 'y');
+  bool elsewhere = false;
+  EXPECT_EQ(TakeFolderLock(lockFile, &elsewhere), kInvalidFile);
+  EXPECT_TRUE(elsewhere);
+  kill(holder, SIGKILL);
+  int status = 0;
+  waitpid(holder, &status, 0);
+  for (int fd : {ready[0], ready[1], done[0], done[1]}) close(fd);
+  EXPECT_EQ(access(Native(".lock").c_str(), F_OK), 0) << "the killed holder's file stays";
+  FileHandle next = TakeFolderLock(lockFile, &elsewhere);
+  ASSERT_NE(next, kInvalidFile) << "the killed holder's lock is gone";
+  ReleaseFolderLock(next, lockFile);
+  EXPECT_NE(access(Native(".lock").c_str(), F_OK), 0);
+
+  kyxtest::ScratchFolder elsewhereFolder;
+  ASSERT_TRUE(elsewhereFolder.ok());
+  std::string outside = posix::NativePath(elsewhereFolder.File("made.txt"));
+  ASSERT_EQ(symlink(outside.c_str(), Native(".lock").c_str()), 0);
+  EXPECT_EQ(TakeFolderLock(lockFile, &elsewhere), kInvalidFile);
+  EXPECT_FALSE(elsewhere);
+  EXPECT_NE(access(outside.c_str(), F_OK), 0) << "created through the link";
 }
 
 }  // namespace

@@ -310,5 +310,69 @@ TEST_F(FsTest, RangeLocksConflictBetweenHandles) {
   CloseFile(a);
 }
 
+// The names in the scratch folder, without "." and "..".
+std::set<std::string> NamesIn(const std::string& folder) {
+  std::vector<DirEntry> entries;
+  std::set<std::string> names;
+  if (!ListDirectory(folder, "*.*", &entries)) return names;
+  for (const DirEntry& e : entries)
+    if (e.name != "." && e.name != "..") names.insert(e.name);
+  return names;
+}
+
+// A replacement takes the old file's place whole and leaves no second name;
+// a refused one changes neither name.
+TEST_F(FsTest, MovingAFileOverReplacesTheOldOneOrChangesNothing) {
+  std::string page = dir_.File("page.html"), fresh = dir_.File("fresh.tmp");
+  ASSERT_TRUE(WriteWholeFile(page, "old page"));
+  ASSERT_TRUE(WriteWholeFile(fresh, "new page, longer than the old one"));
+  EXPECT_TRUE(MoveFileOver(fresh, page));
+  EXPECT_EQ(ReadWholeFile(page), "new page, longer than the old one");
+  EXPECT_EQ(NamesIn(dir_.Path()), std::set<std::string>{"page.html"});
+  EXPECT_EQ(GetFileAttributes(fresh), kInvalidAttributes) << "the index forgot the moved name";
+
+  // A missing target is made.
+  ASSERT_TRUE(WriteWholeFile(fresh, "second"));
+  EXPECT_TRUE(MoveFileOver(fresh, dir_.File("other.html")));
+  EXPECT_EQ(ReadWholeFile(dir_.File("other.html")), "second");
+  EXPECT_NE(GetFileAttributes(dir_.File("other.html")), kInvalidAttributes);
+
+  // A folder is not replaced, nor is anything moved from a missing file.
+  ASSERT_TRUE(CreateDirectory(dir_.File("pictures")));
+  ASSERT_TRUE(WriteWholeFile(fresh, "third"));
+  EXPECT_FALSE(MoveFileOver(fresh, dir_.File("pictures")));
+  EXPECT_EQ(ReadWholeFile(fresh), "third");
+  EXPECT_EQ(GetFileAttributes(dir_.File("pictures")) & kAttrDirectory, kAttrDirectory);
+  EXPECT_FALSE(MoveFileOver(dir_.File("absent.tmp"), page));
+  EXPECT_EQ(ReadWholeFile(page), "new page, longer than the old one");
+}
+
+// One holder at a time; the lock file goes with the lock, and a file left
+// behind without a holder is taken over.
+TEST_F(FsTest, FolderLockHasOneHolderAndItsFileGoesWithIt) {
+  std::string lockFile = dir_.File(".lock");
+  bool elsewhere = true;
+  FileHandle first = TakeFolderLock(lockFile, &elsewhere);
+  ASSERT_NE(first, kInvalidFile);
+  EXPECT_FALSE(elsewhere);
+  EXPECT_NE(GetFileAttributes(lockFile), kInvalidAttributes);
+  FileHandle second = TakeFolderLock(lockFile, &elsewhere);
+  EXPECT_EQ(second, kInvalidFile);
+  EXPECT_TRUE(elsewhere) << "refused because it is held";
+  ReleaseFolderLock(first, lockFile);
+  EXPECT_EQ(NamesIn(dir_.Path()), std::set<std::string>{});
+  EXPECT_EQ(GetFileAttributes(lockFile), kInvalidAttributes);
+
+  ASSERT_TRUE(WriteWholeFile(lockFile, "left by an export that died"));
+  FileHandle again = TakeFolderLock(lockFile, &elsewhere);
+  ASSERT_NE(again, kInvalidFile);
+  EXPECT_FALSE(elsewhere);
+  ReleaseFolderLock(again, lockFile);
+  EXPECT_EQ(NamesIn(dir_.Path()), std::set<std::string>{});
+
+  EXPECT_EQ(TakeFolderLock(dir_.File("nowhere/.lock"), &elsewhere), kInvalidFile);
+  EXPECT_FALSE(elsewhere) << "a missing folder is no other holder";
+}
+
 }  // namespace
 }  // namespace platform
