@@ -80,8 +80,61 @@ TMyFileStream::TMyFileStream(const char* name, unsigned mode) : FName(0, 2) {
   std::memcpy(FName.Data(), name, length);
 }
 
-TMyFileStream::~TMyFileStream() {
+TMyFileStream::~TMyFileStream() { CloseHandle(); }
+
+void TMyFileStream::CloseHandle() {
   if (FHandle != platform::kInvalidFile) platform::CloseFile(FHandle);
+  FHandle = platform::kInvalidFile;
+}
+
+// ---- TMyReplaceFile ----
+
+namespace {
+
+const char kStagingPrefix[] = "~kx";
+
+// Where a replacement of name is written: "" for a free name, and for one
+// that cannot be written either (the open then fails as creating it does);
+// else a fresh empty file beside it.
+std::string StagingFor(const std::string& name) {
+  uint32_t attributes = name.empty() ? platform::kInvalidAttributes
+                                     : platform::GetFileAttributes(name);
+  if (attributes == platform::kInvalidAttributes ||
+      (attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)) != 0)
+    return std::string();
+  std::string folder = name.substr(0, name.find_last_of("\\/:") + 1), staging;
+  if (folder.empty()) folder = ".";
+  if (!platform::MakeTempFileName(folder, kStagingPrefix, &staging)) {
+    int errCode = platform::LastError();
+    RaiseOpenFileErr(name.c_str(), errCode);
+  }
+  return staging;
+}
+
+}  // namespace
+
+TMyReplaceFile::TMyReplaceFile(const std::string& name) : TMyReplaceFile(name, StagingFor(name)) {}
+
+TMyReplaceFile::TMyReplaceFile(const std::string& name, const std::string& staging) try
+    : TMyFileStream(staging.empty() ? name : staging, mfCreate), FTarget(name), FStaging(staging) {
+} catch (...) {
+  if (!staging.empty()) platform::DeleteFile(staging);
+}
+
+TMyReplaceFile::~TMyReplaceFile() {
+  if (FCommitted) return;
+  CloseHandle();
+  platform::DeleteFile(FStaging.empty() ? FTarget : FStaging);
+}
+
+void TMyReplaceFile::Commit() {
+  int size = GetSize();
+  CloseHandle();
+  FCommitted = true;
+  if (FStaging.empty() || platform::MoveFileOver(FStaging, FTarget)) return;
+  int errCode = platform::LastError();
+  platform::DeleteFile(FStaging);
+  RaiseWriteErr(size, 0, GetName(), errCode);
 }
 
 bool TMyFileStream::Flush() { return platform::FlushFile(FHandle); }
@@ -188,20 +241,31 @@ bool WriteOverInPlace(const std::string& path, const std::string& bytes) {
 
 }  // namespace
 
-void WriteWholeFile(const std::string& path, const std::string& bytes) {
+void WriteWholeFile(const std::string& path, const std::string& bytes, TRewrite how) {
+  if (how == TRewrite::kReplaceWhole) {
+    TMyReplaceFile file(path);
+    file.write(bytes);
+    file.Commit();
+    return;
+  }
   if (WriteOverInPlace(path, bytes)) return;
   TMyCreateFile file(path);
   file.write(bytes);
 }
 
 void ChangeWholeFile(const std::string& path,
-                     const std::function<std::string(const std::string&)>& change) {
+                     const std::function<std::string(const std::string&)>& change,
+                     TRewrite how) {
+  if (how == TRewrite::kReplaceWhole) {
+    WriteWholeFile(path, change(ReadWholeFile(path)));
+    return;
+  }
   std::unique_ptr<TMyFileStream> file;
   try {
     file.reset(new TMyFileStream(path.c_str(), mfRead | mfWrite));  // exclusive
   } catch (...) {
     // The two steps then, with their own errors.
-    WriteWholeFile(path, change(ReadWholeFile(path)));
+    WriteWholeFile(path, change(ReadWholeFile(path)), how);
     return;
   }
   int size = file->GetSize();
@@ -210,7 +274,7 @@ void ChangeWholeFile(const std::string& path,
   std::string changed = change(bytes);
   if (changed.size() < bytes.size() || changed.size() > static_cast<size_t>(INT32_MAX)) {
     file.reset();
-    WriteWholeFile(path, changed);
+    WriteWholeFile(path, changed, how);
     return;
   }
   file->seek(0, 0);

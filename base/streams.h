@@ -87,9 +87,38 @@ class TMyFileStream : public TMyStream {
   bool Lock(int offset, int length, unsigned flags) override;
   bool Unlock(int offset, int length) override;
 
+ protected:
+  // Closes the file before the stream goes; later transfers fail.
+  void CloseHandle();
+
  private:
   platform::FileHandle FHandle = platform::kInvalidFile;
   TAutoBytes FName;
+};
+
+// A file that takes its name only once it is complete. Over a taken name it
+// is written under a fresh temporary name in the same folder and moved over
+// the old file by Commit, in one step; a free name is written directly.
+// Without Commit (an error passed) what it wrote goes: the temporary file,
+// or the new file it made; an old file is left as it was. A name that
+// cannot be written (a folder, a read-only file) raises
+// "TMyFileStream.OpenFileErr" as TMyCreateFile does, as does a folder where
+// no temporary file can be made.
+class TMyReplaceFile : public TMyFileStream {
+ public:
+  explicit TMyReplaceFile(const std::string& name);
+  ~TMyReplaceFile() override;
+  // Closes the file and gives it its name; "TMyStream.WriteErr" naming it
+  // when the system refuses (the old file then stays).
+  void Commit();
+  // The name the file takes, also in error texts.
+  const char* GetName() const override { return FTarget.c_str(); }
+
+ private:
+  TMyReplaceFile(const std::string& name, const std::string& staging);
+  std::string FTarget;
+  std::string FStaging;  // empty when written under its own name
+  bool FCommitted = false;
 };
 
 // An existing file, read while others may read it too.
@@ -108,14 +137,23 @@ class TMyCreateFile : public TMyFileStream {
 
 // All bytes of a file (through TMyOpenReadFile; its errors pass).
 std::string ReadWholeFile(const std::string& path);
-// WriteWholeFile(path, change(ReadWholeFile(path))), opening the file once
-// when it can be opened for reading and writing and change gives back no
-// fewer bytes (the usual rewrite of a page); otherwise as the two calls,
-// whose errors pass.
+
+// How a whole-file write treats a file already there: replaced whole
+// (TMyReplaceFile), or, for a file the caller made itself in this run and
+// rewrites, written over in place, which costs a fraction of a replacement
+// on ext4 (a file replaced by a rename is pushed to disk at once).
+enum class TRewrite { kReplaceWhole, kInPlace };
+
+// WriteWholeFile(path, change(ReadWholeFile(path))). In place, the file is
+// opened once when it can be opened for reading and writing and change
+// gives back no fewer bytes (the usual rewrite of a page); otherwise as the
+// two calls, whose errors pass.
 void ChangeWholeFile(const std::string& path,
-                     const std::function<std::string(const std::string&)>& change);
-// Makes path hold exactly bytes: an existing file no longer than bytes is
-// written over in place (same bytes in the end, without cutting it to zero
-// first); otherwise, or when that fails, it is created or truncated and
-// written through TMyCreateFile, whose errors pass.
-void WriteWholeFile(const std::string& path, const std::string& bytes);
+                     const std::function<std::string(const std::string&)>& change,
+                     TRewrite how = TRewrite::kReplaceWhole);
+// Makes path hold exactly bytes, through TMyReplaceFile, whose errors pass.
+// In place, an existing file no longer than bytes is written over (same
+// bytes in the end, without cutting it to zero first); otherwise, or when
+// that fails, it is created or truncated and written through TMyCreateFile.
+void WriteWholeFile(const std::string& path, const std::string& bytes,
+                    TRewrite how = TRewrite::kReplaceWhole);

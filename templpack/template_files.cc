@@ -29,9 +29,11 @@ TTemplateCache* CacheFor(const std::string& path, TTemplateCache* cache) {
 
 // A copy of a template as CopyWholeFile makes it, from the kept bytes.
 int WriteTemplateCopy(const std::string& bytes, const std::string& destination) {
-  TMyCreateFile out(destination);
+  TMyReplaceFile out(destination);
   out.write(bytes);
-  return out.GetSize();
+  int size = out.GetSize();
+  out.Commit();
+  return size;
 }
 
 bool IsFile(const std::string& path) {
@@ -173,7 +175,9 @@ int CopyWholeFile(const std::string& source, const std::string& destination) {
     throw;
   }
   TMyOpenReadFile& in = *opened;
-  TMyCreateFile out(destination);
+  TMyReplaceFile out(destination);
   out.CopyFrom(in, -1);
-  return out.GetSize();
+  int size = out.GetSize();
+  out.Commit();
+  return size;
 }

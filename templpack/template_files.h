@@ -91,7 +91,8 @@ int InstallTemplateFile(const std::string& path, const std::string& destination,
 // "Could not find" message, when the template cannot be found.
 bool ReadTemplateForCopy(const std::string& path, TTemplateCache* cache, std::string* bytes);
 // The size of destination after copying source over it; -1 when source does
-// not exist. Open, create and copy failures raise the stream errors.
+// not exist. Open, create and copy failures raise the stream errors; a file
+// at destination is replaced only by a complete copy (TMyReplaceFile).
 int CopyWholeFile(const std::string& source, const std::string& destination);
 
 // The module-wide list of extracted template files; it owns its entries and

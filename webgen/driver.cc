@@ -5,6 +5,7 @@
 #include "base/autostrings.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "platform/fs.h"
 #include "base/shell.h"
 #include "platform/builtin_word.h"
 #include "settings/settings.h"
@@ -29,6 +30,33 @@ const char kNoWordMessage[] = "Could not create [Word.Application] object, RTF=>
 const char kDoneQuestion[] =
     "Successfully generated the Webloom. Do you wish to test it within your default web browser?";
 const char kIndexPage[] = "index.html";
+const char kGenerationFailedMessage[] = "Problems creating Webloom!";
+
+// Holds the output folder for one export, so that a second export into it
+// is refused instead of mixing its pages in; let go, its file removed, when
+// the export ends however it ends (the system lets it go when the process
+// dies). A lock that cannot be had for another reason than another holder
+// raises the open error of its file.
+class TAutoFolderLock {
+ public:
+  explicit TAutoFolderLock(const std::string& folder)
+      : FPath(JoinPath(folder, kExportLockFileName)),
+        FHandle(platform::TakeFolderLock(FPath, &FHeldElsewhere)) {
+    if (FHandle == platform::kInvalidFile && !FHeldElsewhere) {
+      int errCode = platform::LastError();
+      RaiseOpenFileErr(FPath.c_str(), errCode);
+    }
+  }
+  ~TAutoFolderLock() { platform::ReleaseFolderLock(FHandle, FPath); }
+  TAutoFolderLock(const TAutoFolderLock&) = delete;
+  TAutoFolderLock& operator=(const TAutoFolderLock&) = delete;
+  bool Held() const { return FHandle != platform::kInvalidFile; }
+
+ private:
+  std::string FPath;
+  bool FHeldElsewhere = false;
+  platform::FileHandle FHandle;
+};
 
 const int32_t kSOk = 0, kSFalse = 1;
 // The results of OLE initialisation that end the export before anything is
@@ -146,6 +174,12 @@ std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templa
   return text;
 }
 
+std::string FolderBusyMessage(const std::string& outputFolder) {
+  return std::string(kGenerationFailedMessage) + "\n\nThe folder '" + outputFolder +
+         "' is being written by another export. Nothing was written; export again when it "
+         "has finished.";
+}
+
 std::string DocumentTitleOf(const std::string& dbFilePath) {
   return ChangeFileExt(ExtractFileName(dbFilePath), "");
 }
@@ -166,6 +200,13 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
       return false;
     }
     phase1Range += std::max(engine.grv_folder_subfoldercount(root, 1), 0);
+  }
+
+  // Before anything is written: one export at a time per folder.
+  TAutoFolderLock folderLock(outputFolder);
+  if (!folderLock.Held()) {
+    ShowMsgBox(FolderBusyMessage(outputFolder), kMsgError);
+    return false;
   }
 
   __TAutoOleInit ole;

@@ -33,7 +33,10 @@ extern const char kScanningPhase2[];  // "Scanning 2 ..."
 // out, templates missing: said in a closing message instead of the
 // question that offers the site); true otherwise, also when OLE could not
 // be initialised (then nothing is written). A file that cannot be written
-// raises its error, which leaves the driver.
+// raises its error, which leaves the driver. While it writes, the export
+// holds the output folder's lock file (kExportLockFileName); when another
+// export holds it, FolderBusyMessage is shown, nothing is written and the
+// result is false.
 bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
                      unsigned progressStepMsg, TGRV_DllWrapper& engine, GrvHandle db,
                      const std::string& scope, const std::string& outputFolder,
@@ -43,6 +46,12 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
 // the items scanned have no page, how many templates could not be had.
 std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
                                   const std::string& outputFolder);
+
+// The lock file an export keeps in its output folder while it writes, gone
+// when it ends.
+inline constexpr char kExportLockFileName[] = ".kyx2web.lock";
+// The message of an export refused because another one writes the folder.
+std::string FolderBusyMessage(const std::string& outputFolder);
 
 // "Work" for "C:\Notes\Work.kyx".
 std::string DocumentTitleOf(const std::string& dbFilePath);

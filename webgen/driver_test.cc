@@ -76,8 +76,10 @@ class TFakeWord : public platform::AutoObject {
                   platform::AutoValue*) override {
     TFakeAutomation& fake = TFakeAutomation::Get();
     std::string entry = "call " + name + "(" + std::to_string(args.size()) + ")";
-    std::string index = ReadWholeFile(JoinPath(fake.outputFolder, "index.html"));
-    if (index.find("%DefaultPage%") == std::string::npos) entry += " after the site";
+    // The frameset is written last, filled.
+    std::string index = JoinPath(fake.outputFolder, "index.html");
+    if (PathExists(index) && ReadWholeFile(index).find("%DefaultPage%") == std::string::npos)
+      entry += " after the site";
     fake.log.push_back(entry);
     return true;
   }
@@ -343,8 +345,10 @@ TEST_F(DriverTest, AScanThatStopsGivesFalseAfterTheWordProcessorQuit) {
             "call Quit(0)\nreleased\nuninit\n");
   ASSERT_EQ(host.Progress().size(), 1u);
   EXPECT_EQ(host.Progress()[0].text, "Scanning 1 ...");
-  // The site files copied before the scan stay.
-  EXPECT_NE(ReadWholeFile(Out("index.html")).find("%DefaultPage%"), std::string::npos);
+  // The site files copied before the scan stay; the frameset, written last,
+  // is not there.
+  EXPECT_EQ(ReadWholeFile(Out("kyxedit16.gif")).substr(0, 3), "GIF");
+  EXPECT_FALSE(PathExists(Out("index.html")));
 }
 
 // The engine's export of a file, failing for the first note asked for: the

@@ -46,6 +46,16 @@ const char* const kAddOnPictureMasks[] = {"*.gif", "*.jpg", "*.png", "*.jpeg"};
 const char* const kTreeTitledPages[] = {kIndexPage, kTreePage, kAbsentPage};
 const char* const kOutlineTitledPages[] = {kOutlinePage, kIndexPage, kAbsentPage};
 
+// Whether the site file is one of the pages that get the document title:
+// they are filled in memory and written once, at the end.
+bool IsTitledPage(const std::string& siteFile) {
+  for (const char* page : kTreeTitledPages)
+    if (siteFile == page) return true;
+  for (const char* page : kOutlineTitledPages)
+    if (siteFile == page) return true;
+  return false;
+}
+
 // Tree calls. Each but the division end is written after a line break; the
 // division end brings its own.
 const char kCallBreak[] = "\r\n";
@@ -132,24 +142,25 @@ void InstallSiteFiles(TExportRun& run) {
 
   for (int i = 0; i < files.Count(); ++i) {
     std::string file = files.Get(i);
-    if (!file.empty())
-      InstallTemplateFile(file,
-                          JoinPath(run.OutputFolder, SiteFileOfTemplate(ExtractFileName(file))),
-                          &run.Templates);
+    if (file.empty()) continue;
+    std::string siteFile = SiteFileOfTemplate(ExtractFileName(file));
+    if (IsTitledPage(siteFile)) {
+      // Read now, as the other files are copied now (with the same message
+      // when it is missing), and written filled at the end.
+      std::string bytes;
+      ReadTemplateForCopy(file, &run.Templates, &bytes);
+      continue;
+    }
+    InstallTemplateFile(file, JoinPath(run.OutputFolder, siteFile), &run.Templates);
   }
   if (shared) InstallSharedSiteFiles(run.OutputFolder, &run.Templates);
 }
 
 bool IsSimpleOutline() { return GetSimpleOutline(); }
 
-void FillDocumentTitle(const std::string& documentTitle, const std::string& outputFolder) {
-  std::vector<const char*> pages;
-  if (IsSimpleOutline())
-    pages.assign(std::begin(kOutlineTitledPages), std::end(kOutlineTitledPages));
-  else
-    pages.assign(std::begin(kTreeTitledPages), std::end(kTreeTitledPages));
-  for (const char* page : pages)
-    FillTemplatePage(JoinPath(outputFolder, page), {"%DocumentTitle%"}, {HtmlEscape(documentTitle)});
+std::string TitledPageText(const std::string& templateText, const std::string& documentTitle) {
+  return FillTemplateText(WithPageCharset(templateText), {"%DocumentTitle%"},
+                          {HtmlEscape(documentTitle)});
 }
 
 std::string DefaultPageName(const __TTreeWebItem* firstItem) {
@@ -158,28 +169,59 @@ std::string DefaultPageName(const __TTreeWebItem* firstItem) {
   return kAbsentPage;
 }
 
-void FillIndexFrame(const std::string& navigationPage, const std::string& defaultPage,
-                    const std::string& outputFolder) {
-  FillTemplateFile(JoinPath(outputFolder, kIndexPage),
-                   {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
-                   {PageHref(ExtractFileName(navigationPage)), PageHref(ExtractFileName(defaultPage)),
-                    GetFramesAboveBelow() ? "rows" : "cols"});
+std::string IndexFrameText(const std::string& text, const std::string& navigationPage,
+                           const std::string& defaultPage) {
+  return FillTemplateText(text, {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
+                          {PageHref(ExtractFileName(navigationPage)),
+                           PageHref(ExtractFileName(defaultPage)),
+                           GetFramesAboveBelow() ? "rows" : "cols"});
 }
+
+namespace {
+
+// A titled page's template with its title, as InstallSiteFiles kept it in
+// the run's templates; false when it could not be had then (which was said
+// then: the page is not written).
+bool TitledPage(TExportRun& run, const char* page, const std::string& documentTitle,
+                std::string* text) {
+  const std::string* kept = run.Templates.Find(
+      TemplatePath(SiteTemplateName(page, run.Settings.Search()), &run.Templates));
+  if (!kept) return false;
+  *text = TitledPageText(*kept, documentTitle);
+  return true;
+}
+
+// The pages of the frameset, each written once and whole, the frameset
+// last: until then a site that was in the folder keeps its own.
+void WriteFrameset(TExportRun& run, const std::string& navigationPage, std::string* navigation,
+                   const std::string& documentTitle) {
+  const std::string& outputFolder = run.OutputFolder;
+  std::string absent, index;
+  if (TitledPage(run, kAbsentPage, documentTitle, &absent))
+    WriteWholeFile(JoinPath(outputFolder, kAbsentPage), absent);
+  if (navigation) WriteWholeFile(navigationPage, *navigation);
+  if (TitledPage(run, kIndexPage, documentTitle, &index))
+    WriteWholeFile(JoinPath(outputFolder, kIndexPage),
+                   IndexFrameText(index, navigationPage,
+                                  DefaultPageName(run.Items.Count() ? run.Items[0] : nullptr)));
+}
+
+}  // namespace
 
 void BuildOutlinePage(TExportRun& run, const std::string& documentTitle) {
   const TTreeWebItemList& items = run.Items;
-  const std::string& outputFolder = run.OutputFolder;
   run.SendProgressRange(items.Count(), kPhase3Status);
-  FillDocumentTitle(documentTitle, outputFolder);
+  std::string pane;
+  const bool havePane = TitledPage(run, kOutlinePage, documentTitle, &pane);
   std::string outline, itemTemplate;
   for (int i = 0; i < items.Count(); ++i) {
     run.SendProgressStep();
     if (i == 0) itemTemplate = ReadOutlineItemTemplate();
     if (items[i]) outline += OutlineItemText(*items[i], itemTemplate);
   }
-  std::string page = JoinPath(outputFolder, kOutlinePage);
-  FillTemplateFile(page, {"%OutlineItems%"}, {outline});
-  FillIndexFrame(page, DefaultPageName(items.Count() ? items[0] : nullptr), outputFolder);
+  if (havePane) pane = FillTemplateText(pane, {"%OutlineItems%"}, {outline});
+  WriteFrameset(run, JoinPath(run.OutputFolder, kOutlinePage), havePane ? &pane : nullptr,
+                documentTitle);
 }
 
 std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemTemplate) {
@@ -196,18 +238,19 @@ std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemT
 
 void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
                          const std::string& documentTitle) {
-  const TTreeWebItemList& items = run.Items;
-  const std::string& outputFolder = run.OutputFolder;
-  run.SendProgressRange(items.Count(), kPhase3Status);
+  run.SendProgressRange(run.Items.Count(), kPhase3Status);
   // The script is the one large text of the site: handed on, not copied.
   std::vector<std::string> script(1);
   script[0] = ScriptTreeText(run, scopeList);
-  FillDocumentTitle(documentTitle, outputFolder);
-  std::string page = JoinPath(outputFolder, kTreePage);
-  FillTemplateFile(page, {"%OutlineItems%"}, script);
-  script.clear();
-  InsertHeadAndHeadline(page, StyleSheetText(&run.Templates, run.Settings.Search()), "");
-  FillIndexFrame(page, DefaultPageName(items.Count() ? items[0] : nullptr), outputFolder);
+  std::string pane;
+  const bool havePane = TitledPage(run, kTreePage, documentTitle, &pane);
+  if (havePane) {
+    pane = FillTemplateText(std::move(pane), {"%OutlineItems%"}, script);
+    script.clear();
+    pane = MergeHeadAndHeadline(pane, StyleSheetText(&run.Templates, run.Settings.Search()), "");
+  }
+  WriteFrameset(run, JoinPath(run.OutputFolder, kTreePage), havePane ? &pane : nullptr,
+                documentTitle);
 }
 
 std::string ScriptTreeText(const TExportRun& run, const TAutoStrings& scopeList) {

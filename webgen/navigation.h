@@ -23,19 +23,23 @@ class TExportRun;
 extern const char kAbsentPage[];  // "kyx2web_absent.html"
 
 // Copies the fixed site files of the chosen pane, then every *.gif, *.jpg,
-// *.png and *.jpeg of the add-on folder, into the run's output folder.
+// *.png and *.jpeg of the add-on folder, into the run's output folder. The
+// pages that get the document title (the frameset, the pane and the absent
+// page) are not copied: their templates are read into the run's templates
+// (a missing one said as a missing copy is) and the pane's Build function
+// writes them filled, once each, the frameset last.
 void InstallSiteFiles(TExportRun& run);
 // The setting "LoomwebSimple".
 bool IsSimpleOutline();
 
-// Fills "%DocumentTitle%" (HTML-escaped) in the frameset, the pane and the
-// absent page, and makes their charset declaration right.
-void FillDocumentTitle(const std::string& documentTitle, const std::string& outputFolder);
+// A page template with "%DocumentTitle%" filled (HTML-escaped) and its
+// charset declaration made right.
+std::string TitledPageText(const std::string& templateText, const std::string& documentTitle);
 // The first item's page when it has one that exists, else the absent page.
 std::string DefaultPageName(const __TTreeWebItem* firstItem);
-// Fills the frameset: the pane, the page shown first and the split.
-void FillIndexFrame(const std::string& navigationPage, const std::string& defaultPage,
-                    const std::string& outputFolder);
+// The frameset's text filled: the pane, the page shown first and the split.
+std::string IndexFrameText(const std::string& text, const std::string& navigationPage,
+                           const std::string& defaultPage);
 
 // The static outline of run.Items: phase 3 progress, the filled pane and
 // frameset. The outline item template is read once; without it the export

@@ -230,21 +230,29 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
   }
 }
 
+// The titled pages are only read: those of a site already in the folder
+// stay as they are until the end of the export writes them filled.
 TEST_F(SiteFilesTest, CopiesTheTemplatesAndThePicturesOfTheAddOnFolder) {
-  const char* const present[] = {"index.html",  "kyx2web_absent.html", "kyxedit16.gif",
-                                 "itemlinks.gif", "attachments.gif",   "kyx2web_jstree.html",
-                                 "plus.gif",    "minus.gif",           "photo.jpg",
-                                 "shot.png",    "wide.jpeg"};
-  for (const char* name : present)
+  const char* const copied[] = {"kyxedit16.gif", "itemlinks.gif", "attachments.gif",
+                                "plus.gif",      "minus.gif",     "photo.jpg",
+                                "shot.png",      "wide.jpeg"};
+  const char* const titled[] = {"index.html", "kyx2web_absent.html", "kyx2web_jstree.html"};
+  for (const char* name : copied)
     ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), name), std::string("<") + name + ">"));
+  for (const char* name : titled) {
+    ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), name), "%DocumentTitle%"));
+    ASSERT_TRUE(WriteWholeFile(JoinPath(out_.path(), name), std::string("earlier ") + name));
+  }
   ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), "readme.txt"), "not a picture"));
   ASSERT_TRUE(platform::CreateDirectory(JoinPath(templates_.path(), "folder.gif")));
 
   FakeHost boxes;
   InstallSiteFilesInto(out_.path());
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
-  for (const char* name : present)
+  for (const char* name : copied)
     EXPECT_EQ(ReadWholeFile(JoinPath(out_.path(), name)), std::string("<") + name + ">") << name;
+  for (const char* name : titled)
+    EXPECT_EQ(ReadWholeFile(JoinPath(out_.path(), name)), std::string("earlier ") + name) << name;
   EXPECT_FALSE(PathExists(JoinPath(out_.path(), "readme.txt")));
   EXPECT_FALSE(PathExists(JoinPath(out_.path(), "folder.gif")));
   EXPECT_FALSE(PathExists(JoinPath(out_.path(), "kyx2web_outline.html")));
@@ -271,24 +279,20 @@ TEST_F(FramesetTest, FillsPaneDefaultPageAndSplit) {
   };
   for (const FrameCase& c : cases) {
     settings_.SetFlag("LoomwebAboveBelow", c.aboveBelow);
-    ASSERT_TRUE(WriteWholeFile(Out("index.html"), "%SplitHoriVert%|%TreeOutline%|%DefaultPage%"));
-    FillIndexFrame(Out("kyx2web_jstree.html"), c.defaultPage, out_.path());
-    EXPECT_EQ(ReadWholeFile(Out("index.html")), c.expected) << c.defaultPage;
+    EXPECT_EQ(IndexFrameText("%SplitHoriVert%|%TreeOutline%|%DefaultPage%",
+                             Out("kyx2web_jstree.html"), c.defaultPage),
+              c.expected)
+        << c.defaultPage;
   }
 }
 
 TEST_F(FramesetTest, TheTitleIsFilledFirstAndEscaped) {
-  const char* const pages[] = {"index.html", "kyx2web_jstree.html", "kyx2web_absent.html"};
-  for (const char* page : pages)
-    ASSERT_TRUE(WriteWholeFile(Out(page), "<meta charset=\"utf-8\"><title>%DocumentTitle%</title>"));
-  FillDocumentTitle("Q&A <%TreeOutline%>", out_.path());
-  FillIndexFrame(Out("kyx2web_jstree.html"), kAbsentPage, out_.path());
+  const std::string titled =
+      TitledPageText("<meta charset=\"utf-8\"><title>%DocumentTitle%</title>", "Q&A <%TreeOutline%>");
   std::string charset = "<meta " + PageCharsetText() + ">";
-  EXPECT_EQ(ReadWholeFile(Out("index.html")),
+  EXPECT_EQ(titled, charset + "<title>Q&amp;A &lt;%TreeOutline%&gt;</title>");
+  EXPECT_EQ(IndexFrameText(titled, Out("kyx2web_jstree.html"), kAbsentPage),
             charset + "<title>Q&amp;A &lt;kyx2web_jstree.html&gt;</title>");
-  for (const char* page : {"kyx2web_jstree.html", "kyx2web_absent.html"})
-    EXPECT_EQ(ReadWholeFile(Out(page)), charset + "<title>Q&amp;A &lt;%TreeOutline%&gt;</title>")
-        << page;
 }
 
 TEST_F(FramesetTest, TheDefaultPageIsTheFirstItemsExistingPage) {
@@ -383,11 +387,11 @@ class PaneTest : public ::testing::Test {
 TEST_F(PaneTest, BuildsTheStaticOutline) {
   settings_.SetFlag("LoomwebSimple", true);
   TwoItems();
-  InstallSiteFilesInto(site_.out());
   FakeHost boxes;
   {
     TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
     LentItems lent(items_, run);
+    InstallSiteFiles(run);
     BuildOutlinePage(run, "My <Notes>");
   }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
@@ -422,6 +426,8 @@ TEST_F(PaneTest, TheOutlineEndsWithTheStreamErrorWithoutItsItemTemplate) {
   TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
   LentItems lent(items_, run);
   EXPECT_THROW(BuildOutlinePage(run, "T"), EMyLocaleException);
+  for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
+    EXPECT_EQ(ReadWholeFile(site_.Out(name)), "%DocumentTitle%") << name << " is left as it was";
 }
 
 TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
@@ -431,13 +437,13 @@ TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
   ASSERT_TRUE(db);
   settings_.SetFlag("LoomwebAboveBelow", true);
   TwoItems();
-  InstallSiteFilesInto(site_.out());
   TAutoStrings scope;
   scope.Add(Full("Home"));
   FakeHost boxes;
   {
     TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), db, site_.out());
     LentItems lent(items_, run);
+    InstallSiteFiles(run);
     BuildScriptTreePage(run, scope, "Work");
   }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();

@@ -169,7 +169,8 @@ std::string MergeHeadAndHeadline(const std::string& page, const std::string& hea
 
 void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
                            const std::string& bodyText) {
-  ChangeWholeFile(pageFile, [&](const std::string& page) {
-    return MergeHeadAndHeadline(page, headText, bodyText);
-  });
+  ChangeWholeFile(
+      pageFile,
+      [&](const std::string& page) { return MergeHeadAndHeadline(page, headText, bodyText); },
+      TRewrite::kInPlace);
 }

@@ -75,7 +75,8 @@ std::string AttachmentsScript(const __TTreeWebItem& item);
 // Rewrites pageFile with headText after its "<head>" tag (in front of the
 // text when there is none) and bodyText after the ">" of its "<body" tag; a
 // page without "<body" is wrapped into "<html>" head "<body>" body page
-// "</body></html>". The page text ends at its first zero byte.
+// "</body></html>". The page text ends at its first zero byte. The page is
+// one this export wrote: it is rewritten in place.
 void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
                            const std::string& bodyText);
 // The same merge on a text.

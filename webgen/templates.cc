@@ -42,8 +42,9 @@ int InstallFilledTemplateFile(const std::string& path, const std::string& destin
   std::string bytes;
   if (!ReadTemplateForCopy(path, cache, &bytes)) return -1;
   std::string filled = FillTemplateText(bytes, placeholders, values);
-  TMyCreateFile out(destination);
+  TMyReplaceFile out(destination);
   out.write(filled);
+  out.Commit();
   return static_cast<int>(bytes.size());
 }
 
@@ -135,11 +136,12 @@ int InstallTemplatePageAround(const std::string& path, const std::string& page,
       from = at + body.size();
     }
   pieces.push_back(FillTemplateText(head.substr(from), placeholders, values));
-  TMyCreateFile out(page);
+  TMyReplaceFile out(page);
   for (size_t i = 0; i < pieces.size(); ++i) {
     if (i > 0) out.write(bodyText);
     out.write(pieces[i]);
   }
+  out.Commit();
   return static_cast<int>(bytes.size());
 }
 

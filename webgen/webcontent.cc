@@ -73,8 +73,9 @@ bool SameContents(TMyStream& a, const std::string& b) {
 
 // CopyWholeFile from a source open at its start.
 void CopyToFile(TMyStream& source, const std::string& destination) {
-  TMyCreateFile out(destination);
+  TMyReplaceFile out(destination);
   out.CopyFrom(source, -1);
+  out.Commit();
 }
 
 // Exports one file meant for destination. A free destination is written
@@ -350,7 +351,8 @@ void RenameReferences(const std::string& pageFile, const TLinkRenames& renames) 
     pos = edit.first + edit.second.first;
   }
   out.append(text, pos, std::string::npos);
-  WriteWholeFile(pageFile, out);
+  // The page is this export's own, written by it a moment ago.
+  WriteWholeFile(pageFile, out, TRewrite::kInPlace);
 }
 
 // Equal checksums of different files are rare but possible; sharing such a
