@@ -2,15 +2,22 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <functional>
 #include <string>
 #include <vector>
 
+#include "base/autostrings.h"
 #include "base/misuse.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/test_support.h"
 #include "testing/scratch_folder.h"
+
+#if !defined(_WIN32)
+#include <signal.h>
+#include <sys/resource.h>
+#endif
 
 namespace {
 
@@ -258,9 +265,17 @@ TEST_F(StreamsTest, WholeFiles) {
   EXPECT_THROW(ReadWholeFile(folder.File("none.bin")), EMyLocaleException);
 }
 
+const TRewrite kBothRewrites[] = {TRewrite::kReplaceWhole, TRewrite::kInPlace};
+
 // Changing a file leaves what the change gave back, growing or shrinking,
-// and a missing file raises the open error as reading it would.
+// and a missing file raises the open error as reading it would; both ways.
 TEST_F(StreamsTest, ChangeWholeFile) {
+  for (TRewrite how : kBothRewrites) {
+  SCOPED_TRACE(how == TRewrite::kInPlace ? "in place" : "replaced whole");
+  auto ChangeWholeFile = [how](const std::string& path,
+                               const std::function<std::string(const std::string&)>& change) {
+    ::ChangeWholeFile(path, change, how);
+  };
   std::string file = folder.File("page.html");
   WriteWholeFile(file, "<html><body>text</body></html>");
   ChangeWholeFile(file, [](const std::string& page) {
@@ -278,6 +293,7 @@ TEST_F(StreamsTest, ChangeWholeFile) {
                EMyLocaleException);
   EXPECT_EQ(seen, "not called");
   EXPECT_FALSE(PathExists(folder.File("none.html")));
+  }
 }
 
 // Writing over an existing file leaves exactly the new bytes, whether they
@@ -295,12 +311,14 @@ TEST_F(StreamsTest, WholeFilesOverExistingOnes) {
       {CountingBytes(70000), CountingBytes(100000)},
       {"something", ""},
   };
-  for (const Case& c : kCases) {
-    std::string file = folder.File("over.bin");
-    WriteWholeFile(file, c.before);
-    WriteWholeFile(file, c.after);
-    EXPECT_EQ(ReadWholeFile(file), c.after) << "before: " << c.before.substr(0, 30);
-  }
+  for (TRewrite how : kBothRewrites)
+    for (const Case& c : kCases) {
+      std::string file = folder.File("over.bin");
+      WriteWholeFile(file, c.before);
+      WriteWholeFile(file, c.after, how);
+      EXPECT_EQ(ReadWholeFile(file), c.after)
+          << "before: " << c.before.substr(0, 30) << (how == TRewrite::kInPlace ? " in place" : "");
+    }
   // A read-only file is refused exactly when creating it anew is refused
   // (always on Windows and in the POSIX layer; wine run as root lets both
   // through).
@@ -326,5 +344,84 @@ TEST_F(StreamsTest, WholeFilesOverExistingOnes) {
   ASSERT_TRUE(SetReadOnly(locked, false));
   EXPECT_EQ(ReadWholeFile(locked), writeRefused ? "old" : "new and longer");
 }
+
+// The names in the scratch folder.
+std::vector<std::string> NamesIn(const kyxtest::ScratchFolder& folder) {
+  TAutoStrings list;
+  ListFiles(list, folder.Path(), "*.*", false);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(ExtractFileName(list.Get(i)));
+  std::sort(names.begin(), names.end());
+  return names;
+}
+
+// A replacement is seen under its name only once committed; one that is
+// given up (an error passed) leaves the old file, or no file, and no other
+// name behind.
+TEST_F(StreamsTest, AReplacementTakesItsNameOnlyWhenCommitted) {
+  const std::string page = folder.Write("page.html", "old page");
+  {
+    TMyReplaceFile out(page);
+    out.write("new page, longer");
+    EXPECT_STREQ(out.GetName(), page.c_str());
+    EXPECT_EQ(ReadWholeFile(page), "old page") << "until it is committed";
+    out.Commit();
+  }
+  EXPECT_EQ(ReadWholeFile(page), "new page, longer");
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"page.html"});
+
+  const std::string fresh = folder.File("fresh.html");
+  struct Case {
+    std::string path;
+    std::string after;  // "" for no file
+  };
+  const Case kGivenUp[] = {{page, "new page, longer"}, {fresh, ""}};
+  for (const Case& c : kGivenUp) {
+    EXPECT_THROW(
+        {
+          TMyReplaceFile out(c.path);
+          out.write("half of");
+          throw EMisuse("the export stopped");
+        },
+        EMisuse);
+    EXPECT_EQ(PathExists(c.path), !c.after.empty()) << c.path;
+    if (!c.after.empty()) EXPECT_EQ(ReadWholeFile(c.path), c.after);
+    EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"page.html"}) << c.path;
+  }
+  {
+    TMyReplaceFile out(fresh);
+    out.write("made");
+    out.Commit();
+  }
+  EXPECT_EQ(ReadWholeFile(fresh), "made");
+
+  // A folder is not replaced: the open error names it.
+  ASSERT_TRUE(platform::CreateDirectory(folder.File("pictures")));
+  EMyLocaleException error = Raised([&] { TMyReplaceFile out(folder.File("pictures")); });
+  EXPECT_STREQ(error.MsgID.Text(), "TMyFileStream.OpenFileErr");
+  EXPECT_NE(error.Parameters.Str().find(folder.File("pictures")), std::string::npos);
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"fresh.html", "page.html"}));
+}
+
+#if !defined(_WIN32)
+// A write that the system refuses halfway (a file size limit, as a full
+// disk refuses it) raises, and the old file stays whole.
+TEST_F(StreamsTest, AFailedReplacementLeavesTheOldFileWhole) {
+  const std::string page = folder.Write("page.html", "old page");
+  struct rlimit before;
+  ASSERT_EQ(getrlimit(RLIMIT_FSIZE, &before), 0);
+  void (*oldHandler)(int) = signal(SIGXFSZ, SIG_IGN);
+  struct rlimit limited = before;
+  limited.rlim_cur = 4096;
+  ASSERT_EQ(setrlimit(RLIMIT_FSIZE, &limited), 0);
+  EMyLocaleException error = Raised([&] { WriteWholeFile(page, CountingBytes(10000)); });
+  setrlimit(RLIMIT_FSIZE, &before);
+  signal(SIGXFSZ, oldHandler);
+  EXPECT_STREQ(error.MsgID.Text(), "TMyStream.WriteErr");
+  EXPECT_NE(error.Parameters.Str().find(page), std::string::npos) << error.Parameters.Text();
+  EXPECT_EQ(ReadWholeFile(page), "old page");
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"page.html"});
+}
+#endif
 
 }  // namespace

@@ -160,7 +160,7 @@ bool __TAutoOleInit::StopsExport(int32_t result) {
 }
 
 std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
-                                  const std::string& outputFolder) {
+                                  const std::string& outputFolder, bool keptEarlierFrameset) {
   std::string text = "The Webloom in '" + outputFolder + "' is not complete:";
   if (itemsLeftOut > 0)
     text += "\n" + std::to_string(itemsLeftOut) + " of " +
@@ -171,6 +171,9 @@ std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templa
     text += "\n" + std::to_string(templatesMissing) +
             (templatesMissing == 1 ? " template was" : " templates were") +
             " not to be had, as the messages before said.";
+  if (keptEarlierFrameset)
+    text += "\nThe site that was in the folder before still opens as it was: its '" +
+            std::string(kIndexPage) + "' was kept.";
   return text;
 }
 
@@ -256,7 +259,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
     const int templatesMissing = TemplateFailureCount() - run.TemplateFailuresBefore;
     if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
       ShowMsgBox(IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), templatesMissing,
-                                       outputFolder),
+                                       outputFolder, run.KeptEarlierFrameset),
                  kMsgError);
       return false;
     }

@@ -43,9 +43,11 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
                      const std::string& dbFilePath, const std::string& itemLinksFilePath);
 
 // The closing message of an export that went on past failures: how many of
-// the items scanned have no page, how many templates could not be had.
+// the items scanned have no page, how many templates could not be had, and
+// whether the frameset of a site already in the folder was kept.
 std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templatesMissing,
-                                  const std::string& outputFolder);
+                                  const std::string& outputFolder,
+                                  bool keptEarlierFrameset = false);
 
 // The lock file an export keeps in its output folder while it writes, gone
 // when it ends.

@@ -385,6 +385,48 @@ TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete)
   EXPECT_FALSE(PathExists(Out("home.html")));
 }
 
+// A run that is not complete keeps the frameset of a site that was in the
+// folder (it still opens as it was) and says so; into a folder without one
+// it writes its own, which opens what it did export.
+TEST_F(DriverTest, AnIncompleteRunKeepsTheFramesetOfTheSiteThatWasThere) {
+  const char* const frameset[] = {"index.html", "kyx2web_jstree.html", "kyx2web_absent.html"};
+  GrvHandle db = site_.Open(db_);
+  ASSERT_TRUE(db);
+  TGRV_DllWrapper engine(site_.engine().Module());
+  gRealFileExport = engine.grv_file_exportto;
+  engine.grv_file_exportto = &FirstNoteExportFails;
+  for (bool earlier : {true, false}) {
+    SCOPED_TRACE(earlier ? "earlier site" : "empty folder");
+    ScratchDir folder;
+    ASSERT_TRUE(folder.ok());
+    out_ = folder.path();
+    if (earlier)
+      for (const char* name : frameset) ASSERT_TRUE(WriteWholeFile(Out(name), name));
+    gFileExports = 0;
+    THost host({});
+    EXPECT_FALSE(GenerateTreeWeb(host.Window(), kRangeMsg, kStepMsg, engine, db, "", out_,
+                                 "C:\\Notes\\Work.kyx", grv::kItemLinksPath));
+    const std::vector<kyxtest::ShownBox> boxes = host.Boxes();
+    ASSERT_EQ(boxes.size(), 2u) << host.BoxTexts();
+    EXPECT_EQ(boxes[1].text, IncompleteSiteMessage(1, 5, 0, out_, earlier));
+    for (const char* name : frameset) {
+      std::string text = ReadWholeFile(Out(name));
+      if (earlier)
+        EXPECT_EQ(text, name);
+      else
+        EXPECT_EQ(text.find("%DocumentTitle%"), std::string::npos) << name;
+    }
+    if (!earlier) {
+      EXPECT_NE(ReadWholeFile(Out("index.html")).find("kyx2web_jstree.html"), std::string::npos);
+      EXPECT_NE(ReadWholeFile(Out("kyx2web_jstree.html")).find("\"news.html\""),
+                std::string::npos);
+    }
+  }
+  EXPECT_NE(IncompleteSiteMessage(1, 5, 0, "F", true).find("'index.html' was kept"),
+            std::string::npos);
+  EXPECT_EQ(IncompleteSiteMessage(1, 5, 0, "F", false).find("was kept"), std::string::npos);
+}
+
 #if !defined(_WIN32)
 // Where letter cases make different folders, the pages go into the folder
 // as named, and a folder whose name differs only in case is left as it is.

@@ -70,6 +70,12 @@ class TExportRun {
   // had (each reported as it happened).
   int ItemsLeftOut = 0;
   int TemplateFailuresBefore = TemplateFailureCount();
+  bool Complete() const {
+    return ItemsLeftOut == 0 && TemplateFailureCount() == TemplateFailuresBefore;
+  }
+  // Set when the run, not complete, left the frameset of a site that was in
+  // the folder before as it was, instead of one that opens a site with holes.
+  bool KeptEarlierFrameset = false;
 
   TTreeWebItemList Items;
   __TFolderLinks Links;

@@ -192,10 +192,16 @@ bool TitledPage(TExportRun& run, const char* page, const std::string& documentTi
 }
 
 // The pages of the frameset, each written once and whole, the frameset
-// last: until then a site that was in the folder keeps its own.
+// last: until then a site that was in the folder keeps its own. A run that
+// is not complete keeps it for good; into a folder without one it writes
+// its own, so that what it did export can be opened.
 void WriteFrameset(TExportRun& run, const std::string& navigationPage, std::string* navigation,
                    const std::string& documentTitle) {
   const std::string& outputFolder = run.OutputFolder;
+  if (!run.Complete() && PathExists(JoinPath(outputFolder, kIndexPage))) {
+    run.KeptEarlierFrameset = true;
+    return;
+  }
   std::string absent, index;
   if (TitledPage(run, kAbsentPage, documentTitle, &absent))
     WriteWholeFile(JoinPath(outputFolder, kAbsentPage), absent);

@@ -27,7 +27,8 @@ extern const char kAbsentPage[];  // "kyx2web_absent.html"
 // pages that get the document title (the frameset, the pane and the absent
 // page) are not copied: their templates are read into the run's templates
 // (a missing one said as a missing copy is) and the pane's Build function
-// writes them filled, once each, the frameset last.
+// writes them filled, once each, the frameset last; a run that is not
+// complete writes none of them over a frameset already in the folder.
 void InstallSiteFiles(TExportRun& run);
 // The setting "LoomwebSimple".
 bool IsSimpleOutline();
