@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <map>
 #include <memory>
 #include <string>
 #include <vector>
@@ -21,6 +22,7 @@
 #include "host/json.h"
 #include "host/testing/run_kyx.h"
 #include "settings/settings.h"
+#include "platform/fs.h"
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 
@@ -128,6 +130,31 @@ std::string BoxList(const std::vector<Box>& boxes) {
   return all;
 }
 
+// The files below folder and their bytes, by their path inside it.
+std::map<std::string, std::string> FilesOf(const std::string& folder) {
+  std::map<std::string, std::string> files;
+  std::error_code error;
+  for (auto it = std::filesystem::recursive_directory_iterator(folder, error);
+       !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error))
+    if (it->is_regular_file())
+      files[std::filesystem::relative(it->path(), folder).generic_string()] =
+          kyxtest::ReadWholeFile(it->path().string());
+  return files;
+}
+
+// The pages a frameset's frames show (the src values of its frame tags).
+std::vector<std::string> FrameSources(const std::string& frameset) {
+  std::vector<std::string> sources;
+  for (size_t tag = frameset.find("<frame "); tag != std::string::npos;
+       tag = frameset.find("<frame ", tag + 1)) {
+    size_t at = frameset.find("src=\"", tag), end = frameset.find('>', tag);
+    if (at == std::string::npos || at > end) continue;
+    size_t close = frameset.find('"', at + 5);
+    if (close != std::string::npos) sources.push_back(frameset.substr(at + 5, close - at - 5));
+  }
+  return sources;
+}
+
 // A core path, as the add-on stores and shows folders.
 std::string CorePath(std::string path) {
   for (char& c : path)
@@ -216,7 +243,7 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
   const std::string lockedDb = Build("locked.kyx", true);
   const std::string missingAddon = dir_.File("no-such-addon.so");
   const std::string damagedAddon = DamagedAddon();
-  // A folder where the site's first file goes: the generation fails.
+  // A folder where the site's frameset goes: the generation fails.
   const std::string blocked = dir_.File("blocked");
   dir_.Write("blocked/index.html/placeholder.txt", "in the way");
   const std::string translations = dir_.Write(
@@ -350,6 +377,96 @@ TEST_F(KyxExport, AnExportThatCannotWriteTheSiteSaysWhyAndExitsOne) {
   }
 }
 #endif
+
+// An export that fails in a folder where an earlier export wrote a site:
+// every file of that site is byte for byte what it was, the site still
+// opens (its frameset has no placeholder left and shows pages that are
+// there), and the failed export leaves nothing half made: no temporary file,
+// no lock file. A full disk stops the export midway (a file size limit, as
+// above); a damaged pack lets it go on to a site with holes.
+TEST_F(KyxExport, AFailedExportLeavesTheEarlierSiteAsItWas) {
+  const std::string damagedAddon = DamagedAddon();
+  struct Case {
+    const char* what;
+    std::vector<std::string> earlierArgs, args;
+    std::string shellPrefix;
+  };
+  const std::vector<Case> kCases = {
+#if !defined(_WIN32)
+      {"full disk", {"--out", "{out}", "--no-word"}, {"--out", "{out}", "--no-word"},
+       "trap '' XFSZ; ulimit -f 16; "},
+#endif
+      {"damaged pack", {"--out", "{out}", "--no-search"},
+       {"--out", "{out}", "--no-search", "--addon", damagedAddon}, ""},
+  };
+  for (const Case& c : kCases) {
+    out_ = dir_.File(std::string("earlier-") + c.what);
+    ClearSettings();
+    ExportLog log;
+    const KyxResult earlier = Export(db_, c.earlierArgs, &log);
+    ASSERT_EQ(earlier.status, 0) << c.what << ": " << shown_ << "\n" << earlier.err;
+    const std::map<std::string, std::string> before = FilesOf(out_);
+    ASSERT_EQ(before.count("index.html"), 1u) << c.what;
+
+    ClearSettings();
+    const KyxResult failed = Export(db_, c.args, &log, c.shellPrefix);
+    SCOPED_TRACE(std::string(c.what) + ": " + shown_ + "\n" + failed.err + BoxList(log.boxes));
+    EXPECT_EQ(failed.status, 1);
+    const std::map<std::string, std::string> after = FilesOf(out_);
+    for (const auto& file : before) {
+      auto now = after.find(file.first);
+      ASSERT_NE(now, after.end()) << file.first << " is gone";
+      EXPECT_TRUE(now->second == file.second) << file.first << " changed";
+    }
+    for (const auto& file : after) {
+      EXPECT_NE(file.first.rfind("~kx", 0), 0u) << "a temporary file: " << file.first;
+      EXPECT_NE(file.first, ".kyx2web.lock");
+    }
+    const std::string index = after.at("index.html");
+    for (const char* placeholder :
+         {"%DocumentTitle%", "%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"})
+      EXPECT_EQ(index.find(placeholder), std::string::npos) << placeholder;
+    const std::vector<std::string> frames = FrameSources(index);
+    EXPECT_EQ(frames.size(), 2u) << index;
+    for (const std::string& page : frames) EXPECT_EQ(after.count(page), 1u) << page;
+  }
+}
+
+// While an export writes a folder (here the test holds the folder's lock, as
+// an export does), a second export into it is refused: it says which folder
+// and why, exits 1 and writes nothing. A lock file that a killed export left
+// behind, held by nobody, stops nobody; a finished export leaves none.
+TEST_F(KyxExport, ASecondExportIntoAFolderBeingWrittenIsRefused) {
+  std::filesystem::create_directories(out_);
+  const std::string lockFile = out_ + grv::sys::kSeparator + ".kyx2web.lock";
+  {
+    bool elsewhere = false;
+    const platform::FileHandle held = platform::TakeFolderLock(lockFile, &elsewhere);
+    ASSERT_NE(held, platform::kInvalidFile);
+    ExportLog log;
+    const KyxResult r = Export(db_, {"--out", "{out}"}, &log);
+    platform::ReleaseFolderLock(held, lockFile);
+    SCOPED_TRACE(shown_ + "\n" + r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(log.returned, -1);
+    ASSERT_EQ(log.boxes.size(), 1u) << BoxList(log.boxes);
+    const std::string& text = log.boxes[0].text;
+    EXPECT_EQ(text.rfind("Problems creating Webloom!\n\n", 0), 0u) << text;
+    EXPECT_NE(text.find(CorePath(out_)), std::string::npos) << text;
+    EXPECT_NE(text.find("being written by another export"), std::string::npos) << text;
+    EXPECT_EQ(log.boxes[0].flags, kError);
+    EXPECT_EQ(r.out.find("The website is at"), std::string::npos) << r.out;
+    EXPECT_EQ(FilesOf(out_).size(), 0u) << "nothing written";
+  }
+  kyxtest::WriteWholeFile(lockFile, "left by an export that was killed");
+  ExportLog log;
+  const KyxResult r = Export(db_, {"--out", "{out}"}, &log);
+  SCOPED_TRACE(shown_ + "\n" + r.err + BoxList(log.boxes));
+  EXPECT_EQ(r.status, 0);
+  const std::map<std::string, std::string> site = FilesOf(out_);
+  EXPECT_EQ(site.count("index.html"), 1u);
+  EXPECT_EQ(site.count(".kyx2web.lock"), 0u) << "a finished export leaves no lock";
+}
 
 TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
   ExportLog log;

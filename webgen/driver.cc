@@ -243,8 +243,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
     if (run.Settings.Search()) search.reset(new TSearchIndex);
     run.Search = search.get();
     BuildItemPages(run);
-    run.Search = nullptr;
-    if (search) search->Write(outputFolder);
+    // The search index is written with the frameset, at the end.
     // Nothing after the pages needs the links, and the navigation pane that
     // comes next is the largest text of the export.
     run.Links.Clear();

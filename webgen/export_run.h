@@ -61,8 +61,9 @@ class TExportRun {
   // when there is none (no word processor, no rich-edit control).
   platform::RichEditControl* RichEdit = nullptr;
   platform::AutoObject* Word = nullptr;
-  // The search index the item pages are added to; null when the export
-  // writes none (the setting "LoomwebSearch" off).
+  // The search index the item pages are added to, written with the
+  // frameset at the end; null when the export writes none (the setting
+  // "LoomwebSearch" off).
   TSearchIndex* Search = nullptr;
 
   // What keeps the site from being complete although the export went on:

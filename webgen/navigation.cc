@@ -13,6 +13,7 @@
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/pages.h"
+#include "webgen/searchindex.h"
 #include "webgen/sharedfiles.h"
 #include "webgen/templates.h"
 
@@ -191,10 +192,10 @@ bool TitledPage(TExportRun& run, const char* page, const std::string& documentTi
   return true;
 }
 
-// The pages of the frameset, each written once and whole, the frameset
-// last: until then a site that was in the folder keeps its own. A run that
-// is not complete keeps it for good; into a folder without one it writes
-// its own, so that what it did export can be opened.
+// The search index and the pages of the frameset, each written once and
+// whole, the frameset last: until then a site that was in the folder keeps
+// its own. A run that is not complete keeps it for good; into a folder
+// without one it writes its own, so that what it did export can be opened.
 void WriteFrameset(TExportRun& run, const std::string& navigationPage, std::string* navigation,
                    const std::string& documentTitle) {
   const std::string& outputFolder = run.OutputFolder;
@@ -202,6 +203,7 @@ void WriteFrameset(TExportRun& run, const std::string& navigationPage, std::stri
     run.KeptEarlierFrameset = true;
     return;
   }
+  if (run.Search) run.Search->Write(outputFolder);
   std::string absent, index;
   if (TitledPage(run, kAbsentPage, documentTitle, &absent))
     WriteWholeFile(JoinPath(outputFolder, kAbsentPage), absent);

@@ -42,15 +42,16 @@ std::string DefaultPageName(const __TTreeWebItem* firstItem);
 std::string IndexFrameText(const std::string& text, const std::string& navigationPage,
                            const std::string& defaultPage);
 
-// The static outline of run.Items: phase 3 progress, the filled pane and
-// frameset. The outline item template is read once; without it the export
+// The static outline of run.Items: phase 3 progress, the run's search index,
+// the filled pane and frameset. The outline item template is read once; without it the export
 // ends with the stream error of opening it.
 void BuildOutlinePage(TExportRun& run, const std::string& documentTitle);
 // One outline row for the item from the outline item template.
 std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemTemplate);
 
-// The script tree of the scope roots: phase 3 progress, the filled pane
-// (with the style text after its head tag) and frameset.
+// The script tree of the scope roots: phase 3 progress, the run's search
+// index, the filled pane (with the style text after its head tag) and
+// frameset.
 void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
                          const std::string& documentTitle);
 
