@@ -608,15 +608,16 @@ class TemplatesWithoutTextPage {
 };
 
 TEST_P(WordRouteTest, AnErrorBeforeTheScanStillSendsQuit) {
-  // A folder where the site's first file goes: copying the site files
-  // raises an error before any note is read.
-  ASSERT_TRUE(platform::CreateDirectory(site_->Out("index.html")));
+  // A folder where the site's first file goes (the first picture: the
+  // frameset is written last): copying the site files raises an error
+  // before any note is read.
+  ASSERT_TRUE(platform::CreateDirectory(site_->Out("kyxedit16.gif")));
   std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
   ExportResult result = Export(NotesDatabase(notes), {});
   EXPECT_TRUE(result.raised);
   EXPECT_EQ(Lines(result.boxes), Lines(WithErrorReport({})));
   // kyx's report names the file that could not be written.
-  if (route() == Route::kKyx) EXPECT_NE(result.report.find("index.html"), std::string::npos);
+  if (route() == Route::kKyx) EXPECT_NE(result.report.find("kyxedit16.gif"), std::string::npos);
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
   ExpectLog(ExpectedLog(kCreatedStart, {}));
 }
