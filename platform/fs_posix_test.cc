@@ -316,5 +316,33 @@ TEST_F(FsPosixTest, FolderLockOfAKilledProcessIsGone) {
   EXPECT_NE(access(outside.c_str(), F_OK), 0) << "created through the link";
 }
 
+// A file moved over another takes the old file's permissions (a temporary
+// file is its owner's alone); moved over a symbolic link, it replaces the
+// link and leaves what the link leads to alone.
+TEST_F(FsPosixTest, MovingOverKeepsPermissionsAndReplacesALinkItself) {
+  ASSERT_TRUE(WriteWholeFile(dir_.File("page.html"), "old"));
+  ASSERT_EQ(chmod(Native("page.html").c_str(), 0644), 0);
+  std::string temp;
+  ASSERT_TRUE(MakeTempFileName(dir_.Path(), "~kx", &temp));
+  ASSERT_TRUE(WriteWholeFile(temp, "new"));
+  EXPECT_TRUE(MoveFileOver(temp, dir_.File("PAGE.html")));
+  struct stat st;
+  ASSERT_EQ(lstat(Native("page.html").c_str(), &st), 0) << "the old spelling stays";
+  EXPECT_EQ(st.st_mode & 07777, 0644u);
+  EXPECT_EQ(ReadWholeFile(dir_.File("page.html")), "new");
+
+  kyxtest::ScratchFolder elsewhere;
+  ASSERT_TRUE(elsewhere.ok());
+  std::string target = elsewhere.File("target.txt");
+  ASSERT_TRUE(WriteWholeFile(target, "keep"));
+  ASSERT_EQ(symlink(posix::NativePath(target).c_str(), Native("link.html").c_str()), 0);
+  ASSERT_TRUE(WriteWholeFile(dir_.File("fresh.tmp"), "page"));
+  EXPECT_TRUE(MoveFileOver(dir_.File("fresh.tmp"), dir_.File("link.html")));
+  ASSERT_EQ(lstat(Native("link.html").c_str(), &st), 0);
+  EXPECT_TRUE(S_ISREG(st.st_mode)) << "the link is replaced";
+  EXPECT_EQ(ReadWholeFile(dir_.File("link.html")), "page");
+  EXPECT_EQ(ReadWholeFile(target), "keep");
+}
+
 }  // namespace
 }  // namespace platform
