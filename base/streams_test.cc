@@ -385,7 +385,9 @@ TEST_F(StreamsTest, AReplacementTakesItsNameOnlyWhenCommitted) {
         },
         EMisuse);
     EXPECT_EQ(PathExists(c.path), !c.after.empty()) << c.path;
-    if (!c.after.empty()) EXPECT_EQ(ReadWholeFile(c.path), c.after);
+    if (!c.after.empty()) {
+      EXPECT_EQ(ReadWholeFile(c.path), c.after);
+    }
     EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"page.html"}) << c.path;
   }
   {
