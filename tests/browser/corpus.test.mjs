@@ -29,6 +29,7 @@ const plain = (s) => !bold(s) && !italic(s) && s.decorations.trim().split(/\s+/)
   !enlarged(s) && s.color === 'rgb(0, 0, 0)';
 const typewriter = (s) => /^["']?Courier New["']?$/.test(s.family);
 const rightAligned = (s) => s.align === 'right';
+const spacedBy = (from, to) => (s) => (s.lineHeight ?? 1.2 * s.size) >= from * s.size && (s.lineHeight ?? 1.2 * s.size) < to * s.size;
 // First line, left and right indents in px (72pt = 96px).
 const indented = (first, left, right) => (s) => s.indents?.join() === [first, left, right].join();
 
@@ -75,7 +76,8 @@ const SAMPLES = {
     words: [['Rich edit heading', (s) => bold(s) && centred(s) && enlarged(s)], ['A note with', plain],
       ['bold words', bold], ['italic words', italic], ['underlined words', underlined], ['struck words', struck],
       ['red words', red], ['large words', enlarged], ['typewriter words', typewriter], ['2', raised],
-      ['A line on the right.', rightAligned],
+      ['A line on the right.', (s) => rightAligned(s) && spacedBy(1, 1.5)(s)],
+      ['A double-spaced paragraph.', spacedBy(2, 2.5)],
       ['An indented paragraph, kept in from both sides of the page.', indented(48, 0, 48)]],
     lists: [['First point', 'disc', 0, 1], ['Second point', 'disc', 0, 2], ['Step one', 'decimal', 0, 1], ['Step two', 'decimal', 0, 2]],
     pictures: [],

@@ -46,7 +46,8 @@ const CharStyle kHeading = {CFM_BOLD | CFM_SIZE, CFE_BOLD, 20 * 16, 0, nullptr, 
 const CharStyle kGreek = {CFM_FACE | CFM_CHARSET, 0, 0, 0, L"Arial", GREEK_CHARSET, VARIABLE_PITCH | FF_SWISS};
 const CharStyle kCyrillic = {CFM_FACE | CFM_CHARSET, 0, 0, 0, L"Arial", RUSSIAN_CHARSET, VARIABLE_PITCH | FF_SWISS};
 
-// Paragraph formats: alignment, indents (twips) and list numbering.
+// Paragraph formats: alignment, indents (twips), list numbering and line
+// spacing.
 struct ParaStyle {
   WORD alignment;
   LONG startIndent;     // of the first line
@@ -55,14 +56,16 @@ struct ParaStyle {
   WORD numbering;        // 0, PFN_BULLET or PFN_ARABIC
   WORD numberingStart;
   WORD numberingStyle;
+  BYTE lineSpacingRule;  // 0 single, 1 one and a half, 2 double
 };
 
-const ParaStyle kLeft = {PFA_LEFT, 0, 0, 0, 0, 0, 0};
-const ParaStyle kCentre = {PFA_CENTER, 0, 0, 0, 0, 0, 0};
-const ParaStyle kRight = {PFA_RIGHT, 0, 0, 0, 0, 0, 0};
-const ParaStyle kIndented = {PFA_LEFT, 720, 720, 0, 0, 0, 0};
-const ParaStyle kBullet = {PFA_LEFT, 360, 0, 360, PFN_BULLET, 0, 0};
-const ParaStyle kNumbered = {PFA_LEFT, 360, 0, 360, PFN_ARABIC, 1, PFNS_PERIOD};
+const ParaStyle kLeft = {PFA_LEFT, 0, 0, 0, 0, 0, 0, 0};
+const ParaStyle kCentre = {PFA_CENTER, 0, 0, 0, 0, 0, 0, 0};
+const ParaStyle kRight = {PFA_RIGHT, 0, 0, 0, 0, 0, 0, 0};
+const ParaStyle kIndented = {PFA_LEFT, 720, 720, 0, 0, 0, 0, 0};
+const ParaStyle kDoubleSpaced = {PFA_LEFT, 0, 0, 0, 0, 0, 0, 2};
+const ParaStyle kBullet = {PFA_LEFT, 360, 0, 360, PFN_BULLET, 0, 0, 0};
+const ParaStyle kNumbered = {PFA_LEFT, 360, 0, 360, PFN_ARABIC, 1, PFNS_PERIOD, 0};
 
 LONG End() {
   CHARRANGE all = {-1, -1};
@@ -96,7 +99,8 @@ void FormatPara(LONG from, LONG to, const ParaStyle& style) {
   PARAFORMAT2 pf;
   std::memset(&pf, 0, sizeof pf);
   pf.cbSize = sizeof pf;
-  pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_NUMBERING;
+  pf.dwMask = PFM_ALIGNMENT | PFM_STARTINDENT | PFM_RIGHTINDENT | PFM_OFFSET | PFM_NUMBERING | PFM_LINESPACING;
+  pf.bLineSpacingRule = style.lineSpacingRule;
   pf.wAlignment = style.alignment;
   pf.dxStartIndent = style.startIndent;
   pf.dxRightIndent = style.rightIndent;
@@ -147,6 +151,7 @@ void WriteNote() {
   Paragraph(kLeft, {{L"Energy: E = mc", &kPlain}, {L"2", &kSuper}, {L".", &kPlain}});
   Paragraph(kRight, {{L"A line on the right.", &kPlain}});
   Paragraph(kIndented, {{L"An indented paragraph, kept in from both sides of the page.", &kPlain}});
+  Paragraph(kDoubleSpaced, {{L"A double-spaced paragraph.", &kPlain}});
   Paragraph(kBullet, {{L"First point", &kPlain}});
   Paragraph(kBullet, {{L"Second point", &kPlain}});
   Paragraph(kNumbered, {{L"Step one", &kPlain}});

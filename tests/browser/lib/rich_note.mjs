@@ -4,9 +4,10 @@
 // The computed style of the element whose own text is exactly the words,
 // or null: weight, style, colour, size (and the body's), alignment, the
 // text decorations of it and its ancestors, the vertical alignment (its own
-// or that of an element around it in its block), the font family, the
-// nearest heading or list item's tag and its indents (first line, left,
-// right, in px), and the address of the link around it.
+// or that of an element around it in its block), the line height in px
+// (null for "normal"), the font family, the nearest heading or list item's
+// tag and its indents (first line, left, right, in px), and the address of
+// the link around it.
 export function wordFacts(words) {
   const root = document.querySelector('.zorbelsoft-rtf');
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
@@ -27,6 +28,7 @@ export function wordFacts(words) {
       weight: Number(s.fontWeight), style: s.fontStyle, color: s.color, background: s.backgroundColor,
       size: parseFloat(s.fontSize), bodySize: parseFloat(getComputedStyle(root).fontSize),
       align: s.textAlign, decorations: decorations.join(' '), verticalAlign, family: s.fontFamily,
+      lineHeight: s.lineHeight === 'normal' ? null : parseFloat(s.lineHeight),
       block: block?.tagName ?? null,
       indents: b ? [b.textIndent, b.marginLeft, b.marginRight].map(parseFloat) : null,
       link: e.closest('a')?.getAttribute('href') ?? null,
