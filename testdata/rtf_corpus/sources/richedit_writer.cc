@@ -50,9 +50,9 @@ const CharStyle kCyrillic = {CFM_FACE | CFM_CHARSET, 0, 0, 0, L"Arial", RUSSIAN_
 // spacing.
 struct ParaStyle {
   WORD alignment;
-  LONG startIndent;     // of the first line
+  LONG startIndent;      // of the first line
   LONG rightIndent;
-  LONG offset;          // of the lines after the first, from startIndent
+  LONG offset;           // of the lines after the first, from startIndent
   WORD numbering;        // 0, PFN_BULLET or PFN_ARABIC
   WORD numberingStart;
   WORD numberingStyle;
