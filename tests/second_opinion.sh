@@ -13,6 +13,7 @@
 #   soffice   Debian package libreoffice-writer-nogui (its headless text export)
 #
 #   KYX_BIN   folder of kyx, kyx2web.so and grvdll.so (default build/linux/bin)
+#   KYX_KEEP=1  keep the work folder (the pages of every converter)
 #   tests/second_opinion.sh [NAME...]
 #
 # List markers ("•", "1.", "a)") are left out on both sides: our pages draw
@@ -43,7 +44,7 @@ command -v python3 >/dev/null || { echo "second opinion: skipped, needs python3"
 [ -x "$bin/kyx" ] || { echo "second opinion: no $bin/kyx (build first, or set KYX_BIN)" >&2; exit 2; }
 
 work="$(mktemp -d)"
-trap '[ -n "${KEEP:-}" ] || rm -rf "$work"' EXIT
+trap '[ -n "${KYX_KEEP:-}" ] || rm -rf "$work"' EXIT
 
 # Ours: one export of a database that has each sample as an item's note.
 python3 - "$corpus" "$work/manifest.json" "${names[@]}" <<'PY'
