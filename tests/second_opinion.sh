@@ -44,7 +44,11 @@ command -v python3 >/dev/null || { echo "second opinion: skipped, needs python3"
 [ -x "$bin/kyx" ] || { echo "second opinion: no $bin/kyx (build first, or set KYX_BIN)" >&2; exit 2; }
 
 work="$(mktemp -d)"
-trap '[ -n "${KYX_KEEP:-}" ] || rm -rf "$work"' EXIT
+if [ -n "${KYX_KEEP:-}" ]; then
+  echo "second opinion: work folder kept in $work"
+else
+  trap 'rm -rf "$work"' EXIT
+fi
 
 # Ours: one export of a database that has each sample as an item's note.
 python3 - "$corpus" "$work/manifest.json" "${names[@]}" <<'PY'
