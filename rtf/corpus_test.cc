@@ -1,7 +1,8 @@
-// The corpus of testdata/rtf_corpus: notes as the rich-edit control, a full
-// word processor, a text editor, an office suite and a document converter
-// write them, each with the page expected beside it (NAME.html, checked by
-// eye when it was made: KYX_UPDATE_GOLDEN=1 writes the pages anew).
+// The corpus of testdata/rtf_corpus: notes as the rich-edit control (also
+// the control itself, under wine), a full word processor, a text editor, an
+// office suite and a document converter write them, each with the page
+// expected beside it (NAME.html, checked by eye when it was made:
+// KYX_UPDATE_GOLDEN=1 writes the pages anew).
 #include <gtest/gtest.h>
 
 #include <cstdlib>
@@ -29,7 +30,7 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(Corpus, EachSampleGivesItsExpectedPage) {
-  static const char* const kSamples[] = {"wordpad", "word_processor", "text_editor", "office_suite", "pandoc"};
+  static const char* const kSamples[] = {"wordpad", "word_processor", "text_editor", "office_suite", "pandoc", "richedit_wine"};
   const bool update = std::getenv("KYX_UPDATE_GOLDEN") != nullptr;
   for (const char* name : kSamples) {
     const std::string rtf = ReadAll(CorpusPath(std::string(name) + ".rtf"));

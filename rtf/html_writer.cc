@@ -386,11 +386,13 @@ class Writer {
     if (p.spaceBefore) style += "margin-top:" + Twips(p.spaceBefore) + ";";
     if (p.spaceAfter) style += "margin-bottom:" + Twips(p.spaceAfter) + ";";
     if (p.lineSpacing != 0) {
-      if (p.lineMultiple && p.lineSpacing > 0) {
+      if (p.lineMultiple) {
+        // Single lines have no sign: the rich-edit control writes its one
+        // and a half and double spacing as \sl-360 and \sl-480 with \slmult1.
         char buf[32];
-        std::snprintf(buf, sizeof buf, "line-height:%.2f;", p.lineSpacing / 240.0 * 1.15);
+        std::snprintf(buf, sizeof buf, "line-height:%.2f;", std::abs(p.lineSpacing) / 240.0 * 1.15);
         style += buf;
-      } else if (!p.lineMultiple) {
+      } else {
         style += "line-height:" + Twips(std::abs(p.lineSpacing)) + ";";
       }
     }

@@ -84,6 +84,11 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
        "<p style=\"text-align:center;margin-left:36pt;text-indent:-18pt;margin-top:6pt;"
        "margin-bottom:12pt;\">x</p>\n"},
       {"heading by outline level", "\\outlinelevel1 T\\par\\pard x\\par", "<h2>T</h2>\n<p>x</p>\n"},
+      {"line spacing in points, or in single lines with \\slmult1 whatever its sign (the rich-edit "
+       "control writes double spacing as -480)",
+       "\\sl-300 a\\par\\pard\\sl480\\slmult1 b\\par\\pard\\sl-480\\slmult1 c\\par",
+       "<p style=\"line-height:15pt;\">a</p>\n<p style=\"line-height:2.30;\">b</p>\n"
+       "<p style=\"line-height:2.30;\">c</p>\n"},
       {"WordPad bullets",
        "{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2{\\pntxtb\\'b7}}\\fi-360\\li720 a\\par"
        "{\\pntext\\f2\\'b7\\tab}b\\par\\pard c\\par",

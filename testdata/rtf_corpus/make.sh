@@ -7,8 +7,9 @@
 #   office_suite.rtf   the office suite's headless conversion of sources/office_suite.html
 #   pandoc.rtf         the document converter's RTF writer, from sources/pandoc.md
 #
-# The hand-written samples (wordpad.rtf, word_processor.rtf, text_editor.rtf)
-# are kept as they are. The expected pages (NAME.html) come from the
+# richedit_wine.rtf, the rich-edit control's own RTF, comes from
+# make_richedit.sh (under wine). The hand-written samples (wordpad.rtf,
+# word_processor.rtf, text_editor.rtf) are kept as they are. The expected pages (NAME.html) come from the
 # converter itself; after checking a change by eye:
 #   KYX_UPDATE_GOLDEN=1 build/linux/bin/kyx_rtf_test --gtest_filter='Corpus*'
 set -euo pipefail

@@ -1,6 +1,6 @@
-// The corpus of testdata/rtf_corpus (notes as the rich-edit control, a word
-// processor, a text editor, an office suite and a document converter write
-// them) exported by `kyx export` with the default settings, each page
+// The corpus of testdata/rtf_corpus (notes as the rich-edit control, also
+// the control itself under wine, a word processor, a text editor, an office
+// suite and a document converter write them) exported by `kyx export` with the default settings, each page
 // opened from disk, and what a reader sees read from the computed styles.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
@@ -25,6 +25,13 @@ const lowered = (s) => s.verticalAlign === 'sub';
 const heading = (level) => (s) => s.block === `H${level}`;
 const centred = (s) => s.align === 'center';
 const linkTo = (href) => (s) => s.link === href;
+const plain = (s) => !bold(s) && !italic(s) && s.decorations.trim().split(/\s+/).every((d) => d === 'none') &&
+  !enlarged(s) && s.color === 'rgb(0, 0, 0)';
+const typewriter = (s) => /^["']?Courier New["']?$/.test(s.family);
+const rightAligned = (s) => s.align === 'right';
+const spacedBy = (from, to) => (s) => (s.lineHeight ?? 1.2 * s.size) >= from * s.size && (s.lineHeight ?? 1.2 * s.size) < to * s.size;
+// First line, left and right indents in px (72pt = 96px).
+const indented = (first, left, right) => (s) => s.indents?.join() === [first, left, right].join();
 
 // Per sample: its words and what a reader sees of them, its list items, its
 // table's cells and its pictures.
@@ -64,6 +71,17 @@ const SAMPLES = {
     cells: [['Joined across', 2, 1], ['Joined down', 1, 2], ['Cell A', 1, 1], ['Cell B', 1, 1]],
     pictures: [['office_suite_files/image001.png', 80, 40]],
     texts: ['Καλημέρα', 'Markup as text: <b>not bold</b>.'],
+  },
+  richedit_wine: {
+    words: [['Rich edit heading', (s) => bold(s) && centred(s) && enlarged(s)], ['A note with', plain],
+      ['bold words', bold], ['italic words', italic], ['underlined words', underlined], ['struck words', struck],
+      ['red words', red], ['large words', enlarged], ['typewriter words', typewriter], ['2', raised],
+      ['A line on the right.', (s) => rightAligned(s) && spacedBy(1, 1.5)(s)],
+      ['A double-spaced paragraph.', spacedBy(2, 2.5)],
+      ['An indented paragraph, kept in from both sides of the page.', indented(48, 0, 48)]],
+    lists: [['First point', 'disc', 0, 1], ['Second point', 'disc', 0, 2], ['Step one', 'decimal', 0, 1], ['Step two', 'decimal', 0, 2]],
+    pictures: [],
+    texts: ['Greek: Καλημέρα', 'Cyrillic: Привет', 'Code: a < b && c > d, café €'],
   },
   pandoc: {
     words: [['Converter heading', heading(1)], ['bold words', bold], ['italic words', italic], ['struck words', struck],

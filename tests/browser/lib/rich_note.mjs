@@ -3,8 +3,11 @@
 
 // The computed style of the element whose own text is exactly the words,
 // or null: weight, style, colour, size (and the body's), alignment, the
-// text decorations of it and its ancestors, the vertical alignment, the
-// nearest heading or list item's tag, and the address of the link around it.
+// text decorations of it and its ancestors, the vertical alignment (its own
+// or that of an element around it in its block), the line height in px
+// (null for "normal"), the font family, the nearest heading or list item's
+// tag and its indents (first line, left, right, in px), and the address of
+// the link around it.
 export function wordFacts(words) {
   const root = document.querySelector('.zorbelsoft-rtf');
   const walker = document.createTreeWalker(root, NodeFilter.SHOW_TEXT);
@@ -12,13 +15,22 @@ export function wordFacts(words) {
     if (n.nodeValue.trim() !== words) continue;
     const e = n.parentElement;
     const s = getComputedStyle(e);
+    const block = e.closest('h1,h2,h3,h4,h5,h6,li,td,p');
+    const b = block ? getComputedStyle(block) : null;
+    // Raised or lowered by itself or by an element around it in its block.
+    let verticalAlign = s.verticalAlign;
+    for (let a = e; a && a !== block && verticalAlign === 'baseline'; a = a.parentElement) {
+      verticalAlign = getComputedStyle(a).verticalAlign;
+    }
     const decorations = [];
     for (let a = e; a && a !== document.body; a = a.parentElement) decorations.push(getComputedStyle(a).textDecorationLine);
     return {
       weight: Number(s.fontWeight), style: s.fontStyle, color: s.color, background: s.backgroundColor,
       size: parseFloat(s.fontSize), bodySize: parseFloat(getComputedStyle(root).fontSize),
-      align: s.textAlign, decorations: decorations.join(' '), verticalAlign: s.verticalAlign,
-      block: e.closest('h1,h2,h3,h4,h5,h6,li,td,p')?.tagName ?? null,
+      align: s.textAlign, decorations: decorations.join(' '), verticalAlign, family: s.fontFamily,
+      lineHeight: s.lineHeight === 'normal' ? null : parseFloat(s.lineHeight),
+      block: block?.tagName ?? null,
+      indents: b ? [b.textIndent, b.marginLeft, b.marginRight].map(parseFloat) : null,
       link: e.closest('a')?.getAttribute('href') ?? null,
     };
   }
