@@ -241,7 +241,7 @@ std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, st
   if (written <= 0) {
     // A missing template was reported by the copy itself; an empty one not.
     if (written == 0)
-      ShowMsgBox(std::string("Could not find template file '") + kTextContentsTemplate + "'.",
+      ShowMsgBox(TemplateNotFoundMessage(kTextContentsTemplate, "The template has no content."),
                  kMsgError);
     throw ENoPageTemplate();
   }
