@@ -2,7 +2,7 @@
 //
 // On POSIX a link is symlink(2). On Windows it is CreateSymbolicLinkA where
 // the system makes one; under wine, whose CreateSymbolicLinkA makes nothing,
-// it is a Unix symbolic link made by /bin/ln through wine's mapping of its
+// it is a Unix symbolic link made by ln(1) through wine's mapping of its
 // drives (wine shows a Unix link to a folder as a reparse point, a link to a
 // file as the file itself and one that leads nowhere not at all). Paths of
 // either form (scratch_folder.h).

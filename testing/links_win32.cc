@@ -35,29 +35,52 @@ std::string UnixPath(const std::string& path) {
   return result;
 }
 
-// Runs a Unix program of wine's machine (wine starts a Unix executable it is
-// given) and waits for it; its exit code does not reach us, so callers look
-// at the result themselves.
-bool RunUnix(const char* program, const std::string& arguments) {
-  wchar_t* dos = WineFunction<DosNameFn>("wine_get_dos_file_name")(program);
-  if (dos == nullptr) return false;
+// Runs a Unix shell command on wine's machine (wine starts a Unix
+// executable it is given) and waits until it is done; true when it
+// succeeded. Neither its end nor its exit code reach the process handle, so
+// the shell writes the exit code into a marker file last, which this side
+// waits for and reads.
+bool RunUnix(const std::string& command) {
+  char temp[MAX_PATH + 1];
+  static int counter = 0;
+  DWORD n = GetTempPathA(sizeof temp, temp);
+  if (n == 0 || n >= sizeof temp) return false;
+  std::string marker = std::string(temp) + "kyxtest-links-" +
+                       std::to_string(GetCurrentProcessId()) + "-" + std::to_string(++counter);
+  std::string unixMarker = UnixPath(marker);
+  wchar_t* dos = WineFunction<DosNameFn>("wine_get_dos_file_name")("/bin/sh");
+  if (dos == nullptr || unixMarker.empty()) return false;
   std::wstring file = dos;
   HeapFree(GetProcessHeap(), 0, dos);
-  std::string command = std::string(program) + " " + arguments;
-  std::wstring wideCommand(command.begin(), command.end());
+  std::string line = "/bin/sh -c \"" + command + "; echo $? > '" + unixMarker + "'\"";
+  std::wstring wideLine(line.begin(), line.end());
   STARTUPINFOW startup = {};
   startup.cb = sizeof startup;
   PROCESS_INFORMATION process = {};
-  if (!CreateProcessW(file.c_str(), &wideCommand[0], nullptr, nullptr, FALSE, 0, nullptr,
-                      nullptr, &startup, &process))
+  if (!CreateProcessW(file.c_str(), &wideLine[0], nullptr, nullptr, FALSE, 0, nullptr, nullptr,
+                      &startup, &process))
     return false;
-  WaitForSingleObject(process.hProcess, 30000);
   CloseHandle(process.hThread);
   CloseHandle(process.hProcess);
-  return true;
+  for (int waited = 0; waited < 30000; waited += 10) {
+    HANDLE h = CreateFileA(marker.c_str(), GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE,
+                           nullptr, OPEN_EXISTING, 0, nullptr);
+    if (h != INVALID_HANDLE_VALUE) {
+      char code[8] = {};
+      DWORD got = 0;
+      bool read = ::ReadFile(h, code, sizeof code - 1, &got, nullptr) && got > 0;
+      CloseHandle(h);
+      if (read && code[got - 1] == '\n') {  // the whole line is there
+        DeleteFileA(marker.c_str());
+        return code[0] == '0' && code[1] == '\n';
+      }
+    }
+    Sleep(10);
+  }
+  return false;
 }
 
-std::string Quoted(const std::string& text) { return "\"" + text + "\""; }
+std::string Quoted(const std::string& text) { return "'" + text + "'"; }
 
 }  // namespace
 
@@ -69,7 +92,7 @@ bool MakeSymbolicLink(const std::string& target, const std::string& link, bool t
                                (toFolder ? SYMBOLIC_LINK_FLAG_DIRECTORY : 0) | kUnprivileged) != 0;
   std::string unixTarget = UnixPath(target), unixLink = UnixPath(link);
   return !unixTarget.empty() && !unixLink.empty() &&
-         RunUnix("/bin/ln", "-s " + Quoted(unixTarget) + " " + Quoted(unixLink));
+         RunUnix("ln -s " + Quoted(unixTarget) + " " + Quoted(unixLink));
 }
 
 bool RemoveSymbolicLink(const std::string& link) {
@@ -77,7 +100,7 @@ bool RemoveSymbolicLink(const std::string& link) {
   if (UnderWine()) {
     // wine's own deletion goes to what a link leads to.
     std::string unixLink = UnixPath(link);
-    return !unixLink.empty() && RunUnix("/bin/rm", "-f " + Quoted(unixLink));
+    return !unixLink.empty() && RunUnix("rm -f " + Quoted(unixLink));
   }
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return true;
