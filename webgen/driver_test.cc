@@ -291,7 +291,7 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
       {"not running", true, true, false, false,
        "attach: none\ncreated\nput Visible=false\nget Documents\n" + kQuit, kDone},
       {"cannot be created", true, true, false, true, "attach: none\ncreate: failed\n",
-       "Could not create [Word.Application] object, RTF=>HTML disabled!\n" + kDone},
+       "Could not create [Word.Application] object, RTF=>HTML disabled!\n\nno server\n" + kDone},
       {"setting off", true, false, true, false, "", kDone},
       {"not registered", false, true, true, false, "", kDone},
   };

@@ -201,7 +201,7 @@ TEST_F(ItemTreeTest, AsksOnUnloadableNotesAndStopsWhenToldTo) {
     EXPECT_EQ(items_.Count(), c.items) << c.answer;
     for (int i = 0; i < items_.Count(); ++i) EXPECT_EQ(items_[i]->PageFile, "") << i;
     ASSERT_FALSE(boxes.Boxes().empty());
-    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'Home'. Continue?");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'Home'. Continue?\n\nunreadable");
   }
 }
 

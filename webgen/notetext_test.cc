@@ -247,7 +247,7 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
     ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'T'. Continue?");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'T'. Continue?\n\nbad rtf");
     EXPECT_EQ(boxes.Boxes()[0].flags, 0x13u);
   }
 }

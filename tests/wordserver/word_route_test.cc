@@ -560,7 +560,10 @@ TEST_P(WordRouteTest, ACreationThatFailsIsReportedAndNotesArePlainText) {
   std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
   ExportResult result = Export(NotesDatabase(notes), {platform::kIdOk, platform::kIdNo});
   ExpectCompleted(result);
-  EXPECT_EQ(Lines(result.boxes), Lines({kNoWordMessage, kDoneQuestion}));
+  EXPECT_EQ(FirstLines(result.boxes), Lines({kNoWordMessage, kDoneQuestion}));
+  ASSERT_FALSE(result.boxes.empty());
+  EXPECT_NE(result.boxes[0].find(std::string(kNoWordMessage) + "\n\n"), std::string::npos)
+      << "the reason below the first line: " << result.boxes[0];
   for (const Note& note : notes) ExpectPlainTextPage(note);
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
   ExpectLog({Fields({"Server", "start", "-Embedding"}), Fields({"Server", "registered"}),
