@@ -161,14 +161,19 @@ std::string ExportBlock(const SiteFixture& site, GrvHandle db, const std::string
          "\nAddonDLL.FullPath=" + (addonFile.empty() ? addon : addonFile) + "\n";
 }
 
+// A database of the one item "Home", opened by the fixture's engine.
+GrvHandle OpenHome(SiteFixture& site) {
+  grvtest::DbBuilder db;
+  db.Item("Home");
+  return site.Open(db);
+}
+
 // An add-on file whose template pack cannot be read stops the command with
 // the file and the system's reason.
 TEST(ExportCommand, AnAddOnFileThatCannotBeReadStopsWithTheFileAndTheReason) {
   SiteFixture site;
   ASSERT_TRUE(site.ok()) << site.problem();
-  grvtest::DbBuilder db;
-  db.Item("Home");
-  const GrvHandle handle = site.Open(db);
+  const GrvHandle handle = OpenHome(site);
   ASSERT_NE(handle, 0u);
   const std::string missing = site.Out("no-such-addon.dll");
   {
@@ -299,9 +304,7 @@ TEST(ExportCommand, CancellingTheDialogLeavesNoPackOpen) {
   SettingsScope settings;
   SiteFixture site;
   ASSERT_TRUE(site.ok()) << site.problem();
-  grvtest::DbBuilder db;
-  db.Item("Home");
-  const GrvHandle handle = site.Open(db);
+  const GrvHandle handle = OpenHome(site);
   ASSERT_NE(handle, 0u);
   settings.SetString("PathHistory_Webloom", site.out());
 
