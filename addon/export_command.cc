@@ -143,6 +143,9 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   TGRV_DllWrapper* engine = nullptr;
   try {
     engine = new TGRV_DllWrapper(host.EngineModule);
+  } catch (const std::exception& e) {
+    ShowMsgBox(std::string(kEngineBindingFailedMessage) + "\n\n" + FailureReason(e), kMsgError);
+    return -1;
   } catch (...) {
     ShowMsgBox(kEngineBindingFailedMessage, kMsgError);
     return -1;
@@ -169,7 +172,13 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   } catch (const std::exception& e) {
     // An add-on file that cannot be read would also fail every template
     // lookup: the export stops with the reason instead of going on.
-    ShowMsgBox(kPackReadFailedMessage + host.AddonFile + "': " + e.what(), kMsgError);
+    // The error's text ends the first line; the file and the system's reason
+    // follow after a blank line.
+    const std::string reason = FailureReason(e);
+    const size_t lineEnd = reason.find('\n');
+    std::string text = kPackReadFailedMessage + host.AddonFile + "': " + reason.substr(0, lineEnd);
+    if (lineEnd != std::string::npos) text += "\n\n" + reason.substr(lineEnd + 1);
+    ShowMsgBox(text, kMsgError);
     return -1;
   }
 
@@ -264,7 +273,8 @@ int RunExportCommand(const char* params, char* result, const TExportCommandHooks
     // The user chose to stop when a packed template could not be read (the
     // options dialog reads the default style sheet): nothing more to say.
   } catch (const std::exception& e) {
-    ShowUnexpectedFailure(e.what());
+    // The error's text, then the file it names and the system's reason.
+    ShowUnexpectedFailure(FailureReason(e).c_str());
   } catch (...) {
     ShowUnexpectedFailure(nullptr);
   }

@@ -141,9 +141,9 @@ class TCountedBinding : public TGRV_DllWrapper {
 };
 
 // The block of an export of item from the database db of the fixture's
-// engine, owned by window.
+// engine, owned by window; the add-on file is the built one unless given.
 std::string ExportBlock(const SiteFixture& site, GrvHandle db, const std::string& item,
-                        platform::WindowRef window) {
+                        platform::WindowRef window, const std::string& addonFile = "") {
   char numbers[160];
   std::snprintf(numbers, sizeof numbers,
                 "MainWindow.HWND=%llu\nDatabase.HANDLE=%u\ngrvdll.HINSTANCE=0x%llx\n",
@@ -158,7 +158,41 @@ std::string ExportBlock(const SiteFixture& site, GrvHandle db, const std::string
 #endif
   return std::string(numbers) +
          "Application.VersionNum=0x04080000\nTreeView.CurNode_GrvPath=" + item +
-         "\nAddonDLL.FullPath=" + addon + "\n";
+         "\nAddonDLL.FullPath=" + (addonFile.empty() ? addon : addonFile) + "\n";
+}
+
+// A database of the one item "Home", opened by the fixture's engine.
+GrvHandle OpenHome(SiteFixture& site) {
+  grvtest::DbBuilder db;
+  db.Item("Home");
+  return site.Open(db);
+}
+
+// An add-on file whose template pack cannot be read stops the command with
+// the file and the system's reason.
+TEST(ExportCommand, AnAddOnFileThatCannotBeReadStopsWithTheFileAndTheReason) {
+  SiteFixture site;
+  ASSERT_TRUE(site.ok()) << site.problem();
+  const GrvHandle handle = OpenHome(site);
+  ASSERT_NE(handle, 0u);
+  const std::string missing = site.Out("no-such-addon.dll");
+  {
+    FakeHost boxes;
+    const std::string block =
+        ExportBlock(site, handle, "\\Organizer\\data\\Home", boxes.Window(), missing);
+    EXPECT_EQ(RunExportCommand(block.c_str(), nullptr), -1);
+    const std::vector<kyxtest::ShownBox> shown = boxes.Boxes();
+    ASSERT_EQ(shown.size(), 1u) << boxes.BoxTexts();
+    const std::string& text = shown[0].text;
+    EXPECT_EQ(text.rfind("Could not read the template pack of '" + missing + "': ", 0), 0u) << text;
+    EXPECT_NE(text.find("\n\nFile: " + missing + "\n" + SystemErrorLine(2)), std::string::npos)
+        << text;
+    EXPECT_EQ(shown[0].flags, kMsgError);
+  }
+  EXPECT_EQ(CurrentTemplPackHandle(), 0u);
+  delete CurrentGrvBinding();
+  SetCurrentGrvBinding(nullptr);
+  SetApplicationWindow(0);
 }
 
 TEST(ExportCommand, LeavesItsNewBindingCurrentAndDestroysThePreviousOne) {
@@ -270,9 +304,7 @@ TEST(ExportCommand, CancellingTheDialogLeavesNoPackOpen) {
   SettingsScope settings;
   SiteFixture site;
   ASSERT_TRUE(site.ok()) << site.problem();
-  grvtest::DbBuilder db;
-  db.Item("Home");
-  const GrvHandle handle = site.Open(db);
+  const GrvHandle handle = OpenHome(site);
   ASSERT_NE(handle, 0u);
   settings.SetString("PathHistory_Webloom", site.out());
 

@@ -42,10 +42,13 @@ std::string TTempFile::MakeName() {
   std::string name;
   const std::string folder = FFolder.Str(), prefix = FPrefix.Str();
   if (!platform::MakeTempFileName(folder, prefix, &name)) {
+    const int code = platform::LastError();
     name.clear();
     if (!PathExists(folder)) {
       if (!platform::CreateDirectory(folder)) throw EMisuse("temporary folder cannot be made");
       if (!platform::MakeTempFileName(folder, prefix, &name)) throw EMisuse("no temporary name in a new folder");
+    } else {
+      platform::SetLastError(code);  // for the caller to say why there is no name
     }
   }
   FLastName = name.c_str();

@@ -25,7 +25,7 @@ class TTempFile {
   // Creates an empty file of a new name in the folder and returns the name.
   // A missing folder is created (one level) first; when that or the second
   // try fails, throws EMisuse. When the system refuses although the
-  // folder exists, gives an empty name.
+  // folder exists, gives an empty name, with platform::LastError() saying why.
   std::string MakeName();
 
   const TMyString& Folder() const { return FFolder; }

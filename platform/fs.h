@@ -41,6 +41,11 @@ struct OpenFlags {
   bool shareWrite = false;
 };
 
+// Writing never goes through a link (on Windows a reparse point): opening
+// one for writing without createAlways fails with LinkRefusedError(), and
+// createAlways puts a new file in the link's place; what the link leads to
+// is not touched. A link is a taken name, also where it leads nowhere.
+// Reading follows links.
 FileHandle OpenFile(const std::string& path, const OpenFlags& flags);
 void CloseFile(FileHandle h);
 // Bytes transferred, or -1 when the system call fails.
@@ -65,8 +70,8 @@ uint32_t GetFileAttributes(const std::string& path);  // kInvalidAttributes if n
 bool SetFileAttributes(const std::string& path, uint32_t attributes);
 // Cuts an existing file to no bytes, as opening it for writing with
 // TRUNCATE_EXISTING (sharing nothing) and closing it again does; refused for
-// a missing file, a folder, a read-only file and a file this process holds
-// open. On POSIX other processes' handles do not hold it back.
+// a missing file, a folder, a read-only file, a file this process holds
+// open and a link (LinkRefusedError()). On POSIX other processes' handles do not hold it back.
 bool EmptyFile(const std::string& path);
 bool DeleteFile(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level
@@ -112,6 +117,37 @@ bool MoveFileOver(const std::string& from, const std::string& to);
 FileHandle TakeFolderLock(const std::string& lockPath, bool* heldElsewhere);
 // Removes the lock file and lets the lock go.
 void ReleaseFolderLock(FileHandle lock, const std::string& lockPath);
+
+// Links inside the output folder. The export names the folder it writes
+// into; while one is named, nothing below it is created or opened for
+// writing through a sub-folder that is a link (a symbolic link; on Windows
+// any reparse point, junctions included): OpenFile for writing and
+// CreateDirectory fail with LinkRefusedError() then. The named folder
+// itself and the folders above it are taken as they are. One folder per
+// process (the export runs on the host's thread); "" names none.
+void SetOutputFolder(const std::string& folder);
+const std::string& OutputFolder();
+// Whether path lies below the output folder with a link among the folders
+// between the two; sets LastError() to LinkRefusedError() when it does.
+// Costs one look per folder between them (none for a file straight in it).
+bool PassesThroughLink(const std::string& path);
+// The error code of a write refused for a link: ELOOP on POSIX,
+// ERROR_CANT_RESOLVE_FILENAME on Windows.
+int LinkRefusedError();
+
+// Names the output folder for the life of the object, then the one before.
+class ScopedOutputFolder {
+ public:
+  explicit ScopedOutputFolder(const std::string& folder) : previous_(OutputFolder()) {
+    SetOutputFolder(folder);
+  }
+  ~ScopedOutputFolder() { SetOutputFolder(previous_); }
+  ScopedOutputFolder(const ScopedOutputFolder&) = delete;
+  ScopedOutputFolder& operator=(const ScopedOutputFolder&) = delete;
+
+ private:
+  std::string previous_;
+};
 
 // Test hook: the work this layer did since the process started, so that a
 // test can see how the checks of an export grow with its size. Existence

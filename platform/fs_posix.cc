@@ -31,6 +31,7 @@
 #include <random>
 
 #include "nameindex/resolve_posix.h"
+#include "platform/fs_links.h"
 #include "platform/posix_path.h"
 #include "platform/share_modes_posix.h"
 #include "platform/wildcard_posix.h"
@@ -90,10 +91,11 @@ std::string CorePath(const std::string& nativePath) { return textops::WithBacksl
 }  // namespace posix
 
 FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
+  bool writing = flags.write || flags.createAlways;
+  if (writing && PassesThroughLink(path)) return kInvalidFile;
   Resolved r = Resolve(path);
   if (r.path.empty()) return kInvalidFile;
   struct stat st;
-  bool writing = flags.write || flags.createAlways;
   if (writing && IsLink(r)) {
     // A new file takes the link's place; the link's target is not touched.
     if (!flags.createAlways) {
@@ -325,7 +327,7 @@ bool EmptyFile(const std::string& path) {
   // that the close after its next write pushes the data to disk at once
   // (auto_da_alloc); closing the descriptor here clears that mark while the
   // file is still empty.
-  int fd = open(r.path.c_str(), O_WRONLY | O_CLOEXEC);
+  int fd = open(r.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);  // not what a link leads to
   if (fd < 0) return false;
   bool cut = ftruncate(fd, 0) == 0;
   KeepErrno keep;
@@ -344,6 +346,7 @@ bool DeleteFile(const std::string& path) {
 }
 
 bool CreateDirectory(const std::string& path) {
+  if (PassesThroughLink(path)) return false;
   Resolved r = Resolve(path);
   if (r.path.empty()) return false;
   if (r.exists) {
@@ -369,6 +372,21 @@ bool RemoveDirectory(const std::string& path) {
   Index().Changed(r.folder, before, r.leaf, false);
   return true;
 }
+
+// What the check of links below the output folder needs to know.
+namespace links {
+
+EntryKind KindOfEntry(const std::string& path) {
+  Resolved r = Resolve(path);
+  if (!r.exists) return EntryKind::kNone;
+  return IsLink(r) ? EntryKind::kLink : EntryKind::kOther;
+}
+
+bool FolderNamesIgnoreCase() { return false; }
+
+}  // namespace links
+
+int LinkRefusedError() { return ELOOP; }
 
 bool GetTempFolder(std::string* folder) {
   const char* env = getenv("TMPDIR");

@@ -101,6 +101,8 @@ TEST_F(FsPosixTest, NothingIsWrittenThroughASymbolicLink) {
   EXPECT_EQ(GetFileAttributes(dir_.File("live.html")), kAttrNormal);
   EXPECT_EQ(GetFileAttributes(dir_.File("DANGLING.html")), kAttrNormal) << "a taken name";
   EXPECT_EQ(ReadWholeFile(dir_.File("live.html")), "keep");
+  EXPECT_FALSE(EmptyFile(dir_.File("live.html"))) << "cut through the link";
+  EXPECT_EQ(ReadWholeFile(target), "keep");
   for (const char* link : {"live.html", "Dangling.html"}) {
     for (const char* mode : {"w", "rw"}) {
       FileHandle h = OpenFile(dir_.File(link), Flags(mode));

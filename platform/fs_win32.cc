@@ -6,6 +6,7 @@
 #include <memory>
 
 #include "platform/fs.h"
+#include "platform/fs_links.h"
 #include "platform/window.h"
 
 namespace platform {
@@ -25,11 +26,57 @@ std::string JoinMask(const std::string& folder, const std::string& mask) {
 
 }  // namespace
 
+namespace {
+
+bool IsReparsePoint(DWORD attributes) {
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_REPARSE_POINT) != 0;
+}
+
+FileHandle Refused() {
+  ::SetLastError(static_cast<DWORD>(LinkRefusedError()));
+  return kInvalidFile;
+}
+
+// Writes never go through a reparse point (symbolic link, junction): one in
+// the way of a created file is removed first (the link, not what it leads
+// to) and the file made anew, which fails if a name has turned up since; an
+// existing file is opened as itself, and refused if it turns out to be a
+// reparse point after all.
+FileHandle OpenForWriting(const std::string& path, const OpenFlags& flags, DWORD access,
+                          DWORD share) {
+  if (PassesThroughLink(path)) return kInvalidFile;
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (IsReparsePoint(attributes)) {
+    if (!flags.createAlways) return Refused();
+    bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path.c_str())
+                                                           : DeleteFileA(path.c_str());
+    if (!removed) return Refused();  // a link stays that is not written through
+    attributes = INVALID_FILE_ATTRIBUTES;
+  }
+  bool fresh = flags.createAlways && attributes == INVALID_FILE_ATTRIBUTES;
+  DWORD disposition = fresh ? CREATE_NEW : flags.createAlways ? CREATE_ALWAYS : OPEN_EXISTING;
+  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition,
+                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
+  if (h == INVALID_HANDLE_VALUE) {
+    // The name looked free and is not: a link the system does not show
+    // (wine shows no dangling one), or one put there since the look.
+    return fresh && GetLastError() == ERROR_FILE_EXISTS ? Refused() : kInvalidFile;
+  }
+  BY_HANDLE_FILE_INFORMATION info;
+  if (!GetFileInformationByHandle(h, &info) || IsReparsePoint(info.dwFileAttributes)) {
+    CloseHandle(h);
+    return Refused();
+  }
+  return reinterpret_cast<FileHandle>(h);
+}
+
+}  // namespace
+
 FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   DWORD access = (flags.read ? GENERIC_READ : 0) | (flags.write ? GENERIC_WRITE : 0);
   DWORD share = (flags.shareRead ? FILE_SHARE_READ : 0) | (flags.shareWrite ? FILE_SHARE_WRITE : 0);
-  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr,
-                         flags.createAlways ? CREATE_ALWAYS : OPEN_EXISTING,
+  if (flags.write || flags.createAlways) return OpenForWriting(path, flags, access, share);
+  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   return h == INVALID_HANDLE_VALUE ? kInvalidFile : reinterpret_cast<FileHandle>(h);
 }
@@ -134,6 +181,10 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool EmptyFile(const std::string& path) {
+  if (IsReparsePoint(GetFileAttributesA(path.c_str()))) {
+    Refused();
+    return false;
+  }
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
@@ -143,9 +194,26 @@ bool EmptyFile(const std::string& path) {
 
 bool DeleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
 
-bool CreateDirectory(const std::string& path) { return CreateDirectoryA(path.c_str(), nullptr) != 0; }
+bool CreateDirectory(const std::string& path) {
+  return !PassesThroughLink(path) && CreateDirectoryA(path.c_str(), nullptr) != 0;
+}
 
 bool RemoveDirectory(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+
+// What the check of links below the output folder needs to know.
+namespace links {
+
+EntryKind KindOfEntry(const std::string& path) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kNone;
+  return IsReparsePoint(attributes) ? EntryKind::kLink : EntryKind::kOther;
+}
+
+bool FolderNamesIgnoreCase() { return true; }
+
+}  // namespace links
+
+int LinkRefusedError() { return ERROR_CANT_RESOLVE_FILENAME; }
 
 bool GetTempFolder(std::string* folder) {
   char buf[MAX_PATH + 1];

@@ -40,6 +40,47 @@ bool IsFile(const std::string& path) {
   return PathExists(path) && (GetAttributes(path) & platform::kAttrDirectory) == 0;
 }
 
+// Why path is no file to read a template from: the system's reason, or that
+// a folder has the name.
+std::string NoFileReason(const std::string& path) {
+  uint32_t attributes = platform::GetFileAttributes(path);
+  if (attributes == platform::kInvalidAttributes) {
+    std::string system = SystemErrorLine(platform::LastError());
+    return system.empty() ? "not there" : system;
+  }
+  return (attributes & platform::kAttrDirectory) ? "a folder of that name" : "cannot be read";
+}
+
+// The engine's pending error in one or two lines: its message, the
+// parameters it names and the system's text of their error code.
+std::string EngineFailureLines(const TGRV_DllWrapper& engine) {
+  std::string lines;
+  const char* engineError = engine._error_getmsg ? engine._error_getmsg() : nullptr;
+  const char* engineParameters = engine._error_getparameters ? engine._error_getparameters() : nullptr;
+  if (engineError && *engineError) lines += ":\n" + std::string(engineError);
+  if (engineParameters && *engineParameters) {
+    lines += "\n" + std::string(engineParameters);
+    std::string system = SystemErrorLineOf(engineParameters);
+    if (!system.empty()) lines += "\n" + system;
+  }
+  return lines;
+}
+
+// The template's source for a copy, or "" with the message said.
+std::string SourceForCopy(const std::string& path) {
+  std::string whyNot;
+  std::string source = ResolveTemplateFile(path, &whyNot);
+  if (!source.empty() && !IsFile(source)) {
+    whyNot = "The extracted copy " + source + " is gone (" + NoFileReason(source) + ")";
+    source.clear();
+  }
+  if (source.empty()) {
+    ++TemplateFailures();
+    ShowMsgBox(TemplateNotFoundMessage(ExtractFileName(path), whyNot), kMsgError);
+  }
+  return source;
+}
+
 // Clears the extracted template files when the operation ends, however it
 // ends.
 class TClearExtractedOnExit {
@@ -87,14 +128,25 @@ TObjList<TAutoRemoveFile*>& ExtractedTemplateFiles() {
 
 void ClearExtractedTemplateFiles() { ExtractedTemplateFiles().Clear(); }
 
-std::string ResolveTemplateFile(const std::string& path) {
+std::string TemplateNotFoundMessage(const std::string& name, const std::string& reason) {
+  std::string text = "Could not find template file '" + name + "'.";
+  return reason.empty() ? text : text + "\n\n" + reason;
+}
+
+std::string ResolveTemplateFile(const std::string& path, std::string* whyNot) {
   if (IsFile(path)) return path;
+  std::string notBeside = "Not beside the add-on: " + path + " (" + NoFileReason(path) + ")";
+  std::string packPath = JoinPath(kPackFolder, ExtractFileName(path));
+  if (whyNot) *whyNot = notBeside + "\nNot in the template pack: " + packPath;
   TGRV_DllWrapper* engine = CurrentGrvBinding();
   GrvHandle pack = CurrentTemplPackHandle();
-  if (engine == nullptr || pack == 0) return std::string();
+  if (engine == nullptr || pack == 0) {
+    if (whyNot) *whyNot += " (no template pack is open)";
+    return std::string();
+  }
 
-  std::string packPath = JoinPath(kPackFolder, ExtractFileName(path));
   std::string extracted = TTempFile().MakeName();
+  int nameError = extracted.empty() ? platform::LastError() : 0;
   TObjList<TAutoRemoveFile*>& files = ExtractedTemplateFiles();
   files.Add(new TAutoRemoveFile(extracted, true));
   if (!extracted.empty() && engine->grv_export_file(pack, packPath.c_str(), extracted.c_str()) > 0)
@@ -103,15 +155,15 @@ std::string ResolveTemplateFile(const std::string& path) {
   // What the engine left behind is of no use to anybody: remove it now
   // rather than at the next clearing, which a cancelled export never reaches.
   files.Delete(files.Count() - 1);
-  std::string reason = "\n\nCould not extract '" + packPath + "' to '" + extracted + "'";
-  const char* engineError = engine->_error_getmsg ? engine->_error_getmsg() : nullptr;
-  const char* engineParameters = engine->_error_getparameters ? engine->_error_getparameters() : nullptr;
-  if (engineError && *engineError) reason += ":\n" + std::string(engineError);
-  if (engineParameters && *engineParameters) {
-    reason += "\n" + std::string(engineParameters);
-    std::string system = SystemErrorLineOf(engineParameters);
-    if (!system.empty()) reason += "\n" + system;
+  std::string reason;
+  if (extracted.empty()) {
+    reason = "\n\nNo temporary file for '" + packPath + "' could be made";
+    if (nameError != 0) reason += ": " + SystemErrorLine(nameError);
+  } else {
+    reason = "\n\nCould not extract '" + packPath + "' to '" + extracted + "'" +
+             EngineFailureLines(*engine);
   }
+  if (whyNot) *whyNot = notBeside + "\nNot in the template pack:" + reason.substr(1);
   ++TemplateFailures();
   if (ShowMsgBox(kCorruptedMessage + reason, kMsgErrorOkCancel) != platform::kIdOk)
     throw ECancelled();
@@ -139,12 +191,8 @@ bool ReadTemplateForCopy(const std::string& path, TTemplateCache* cache, std::st
     }
   }
   TClearExtractedOnExit clear;
-  std::string source = IsFile(path) ? path : ResolveTemplateFile(path);
-  if (source.empty() || !IsFile(source)) {
-    ++TemplateFailures();
-    ShowMsgBox("Could not find template file '" + ExtractFileName(path) + "'.", kMsgError);
-    return false;
-  }
+  std::string source = SourceForCopy(path);
+  if (source.empty()) return false;
   *bytes = ReadWholeFile(source);
   if (cache) cache->Keep(path, *bytes);
   return true;
@@ -157,11 +205,8 @@ int InstallTemplateFile(const std::string& path, const std::string& destination,
     return ReadTemplateForCopy(path, cache, &bytes) ? WriteTemplateCopy(bytes, destination) : -1;
   }
   TClearExtractedOnExit clear;
-  std::string source = IsFile(path) ? path : ResolveTemplateFile(path);
-  if (!source.empty() && IsFile(source)) return CopyWholeFile(source, destination);
-  ++TemplateFailures();
-  ShowMsgBox("Could not find template file '" + ExtractFileName(path) + "'.", kMsgError);
-  return -1;
+  std::string source = SourceForCopy(path);
+  return source.empty() ? -1 : CopyWholeFile(source, destination);
 }
 
 int CopyWholeFile(const std::string& source, const std::string& destination) {

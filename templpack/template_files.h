@@ -75,16 +75,22 @@ void SetTemplateFolderForTesting(const std::string& folder);
 
 // A readable file holding the template, or "" when it cannot be found. When
 // the pack entry cannot be exported, shows "The plugin file was corrupted,
-// please re-install the plugin." (error icon, OK and Cancel): OK gives "",
-// anything else raises ECancelled. The failed temporary file is removed at
-// once.
-std::string ResolveTemplateFile(const std::string& path);
+// please re-install the plugin." (error icon, OK and Cancel) with the pack
+// entry, the temporary file and the engine's reason: OK gives "", anything
+// else raises ECancelled. The failed temporary file is removed at once.
+// whyNot, when given, gets for "" the places looked in, one line each (the
+// file beside the add-on, the pack entry) with the reason for each.
+std::string ResolveTemplateFile(const std::string& path, std::string* whyNot = nullptr);
+// "Could not find template file '<name>'." and, below a blank line, the
+// reason when there is one.
+std::string TemplateNotFoundMessage(const std::string& name, const std::string& reason);
 // The template's whole text; "" when it cannot be found. Read errors raise
 // the stream error.
 std::string ReadTemplateText(const std::string& path, TTemplateCache* cache = nullptr);
 // Copies the template to destination and returns the bytes written; when it
-// cannot be found, shows "Could not find template file '<name>'." (error
-// icon) and returns -1 without creating destination.
+// cannot be found, shows "Could not find template file '<name>'." with the
+// places looked in and why it is not there (error icon) and returns -1
+// without creating destination.
 int InstallTemplateFile(const std::string& path, const std::string& destination,
                         TTemplateCache* cache = nullptr);
 // The bytes InstallTemplateFile would copy into *bytes; false, after the same

@@ -242,6 +242,7 @@ class KyxExport : public ::testing::Test {
 TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
   const std::string lockedDb = Build("locked.kyx", true);
   const std::string missingAddon = dir_.File("no-such-addon.so");
+  const std::string missingAddonLine = "\n\nFile: " + missingAddon + "\n";
   const std::string damagedAddon = DamagedAddon();
   // A folder where the site's frameset goes: the generation fails.
   const std::string blocked = dir_.File("blocked");
@@ -288,7 +289,7 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
        {"--out", "{out}", "--param", "AddonDLL.FullPath=" + missingAddon},
        {{"Could not read the template pack of '" + missingAddon + "': Failed to open file!",
          kError}},
-       false},
+       false, missingAddonLine.c_str()},
       // The dialog reads the default style sheet from the pack as it opens.
       {"damaged pack, cancelled", db_,
        {"--out", "{out}", "--addon", damagedAddon, "--answers", "cancel"},

@@ -121,11 +121,17 @@ class TWordProcessor {
       std::string error;
       try {
         FObject = automation.CreateAutoObject(kWordProgId, &error);
+      } catch (const std::exception& e) {
+        FObject.reset();
+        error = e.what();
       } catch (...) {
         FObject.reset();
       }
       if (!FObject) {
-        ShowMsgBox(kNoWordMessage, kMsgInformation);
+        // The system's reason for the failed creation under the first line.
+        ShowMsgBox(error.empty() ? std::string(kNoWordMessage)
+                                 : std::string(kNoWordMessage) + "\n\n" + error,
+                   kMsgInformation);
         return;
       }
     }

@@ -293,7 +293,7 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
       {"not running", true, true, false, false,
        "attach: none\ncreated\nput Visible=false\nget Documents\n" + kQuit, kDone},
       {"cannot be created", true, true, false, true, "attach: none\ncreate: failed\n",
-       "Could not create [Word.Application] object, RTF=>HTML disabled!\n" + kDone},
+       "Could not create [Word.Application] object, RTF=>HTML disabled!\n\nno server\n" + kDone},
       {"setting off", true, false, true, false, "", kDone},
       {"not registered", false, true, true, false, "", kDone},
   };
@@ -339,7 +339,9 @@ TEST_F(DriverTest, AScanThatStopsGivesFalseAfterTheWordProcessorQuit) {
   TFakeAutomation::Get().running = true;
   THost host({});
   EXPECT_FALSE(Run(host, db));
-  EXPECT_EQ(host.BoxTexts(), "Could not find template file 'kyx2web_txtcontents.html'.\n");
+  ASSERT_EQ(host.Boxes().size(), 1u) << host.BoxTexts();
+  EXPECT_EQ(host.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
+      << host.BoxTexts();
   EXPECT_EQ(Joined(TFakeAutomation::Get().log),
             "init\nregistered? Word.Application\nattached\nput Visible=false\nget Documents\n"
             "call Quit(0)\nreleased\nuninit\n");

@@ -21,6 +21,7 @@
 
 #include "engine/grv_wrapper.h"
 #include "platform/automation.h"
+#include "platform/fs.h"
 #include "platform/richedit.h"
 #include "platform/types.h"
 #include "templpack/template_files.h"
@@ -39,7 +40,8 @@ class TExportRun {
         ProgressStepMsg(progressStepMsg),
         Engine(engine),
         Db(db),
-        OutputFolder(outputFolder) {}
+        OutputFolder(outputFolder),
+        OutputFolderScope(outputFolder) {}
   TExportRun(const TExportRun&) = delete;
   TExportRun& operator=(const TExportRun&) = delete;
 
@@ -56,6 +58,9 @@ class TExportRun {
   const TGRV_DllWrapper& Engine;
   const GrvHandle Db;
   const std::string OutputFolder;
+  // The file layer knows the folder for the run: nothing is written below
+  // it through a sub-folder that is a link.
+  const platform::ScopedOutputFolder OutputFolderScope;
 
   // The converters of the notes, set by the driver for the tree scan; null
   // when there is none (no word processor, no rich-edit control).

@@ -201,7 +201,7 @@ TEST_F(ItemTreeTest, AsksOnUnloadableNotesAndStopsWhenToldTo) {
     EXPECT_EQ(items_.Count(), c.items) << c.answer;
     for (int i = 0; i < items_.Count(); ++i) EXPECT_EQ(items_[i]->PageFile, "") << i;
     ASSERT_FALSE(boxes.Boxes().empty());
-    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'Home'. Continue?");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'Home'. Continue?\n\nunreadable");
   }
 }
 
@@ -216,7 +216,8 @@ TEST_F(ItemTreeTest, StopsWhenTheNotePageTemplateIsMissing) {
   EXPECT_FALSE(Scan(db, std::string(kRoot) + "Home"));
   EXPECT_EQ(items_.Count(), 0);
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-  EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
+  EXPECT_EQ(boxes.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
+      << boxes.Boxes()[0].text;
 }
 
 // A word processor that "saves" the page as a small file, or fails SaveAs.

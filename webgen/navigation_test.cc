@@ -222,7 +222,10 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
     InstallSiteFilesInto(out_.path());
     std::string expected;
     for (const std::string& name : c.names) expected += "Could not find template file '" + name + "'.\n";
-    EXPECT_EQ(boxes.BoxTexts(), expected) << "simple outline: " << c.simple;
+    std::string firstLines;
+    for (const kyxtest::ShownBox& box : boxes.Boxes())
+      firstLines += box.text.substr(0, box.text.find('\n')) + "\n";
+    EXPECT_EQ(firstLines, expected) << "simple outline: " << c.simple;
     std::vector<platform::DirEntry> written;
     platform::ListDirectory(out_.path(), "*.*", &written);
     for (const platform::DirEntry& entry : written)

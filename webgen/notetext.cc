@@ -193,6 +193,18 @@ bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtf
   }
 }
 
+namespace {
+// Asks whether the export goes on without the note that could not be
+// loaded, saying why below the question; true when it goes on.
+bool GoOnAfterUnloadableNote(TExportRun& run, const std::string& title, const std::string& why) {
+  std::string text = "Error loading RTF text from '" + title + "'. Continue?";
+  if (!why.empty()) text += "\n\n" + why;
+  if (ShowMsgBox(text, kMsgErrorYesNoCancel) != platform::kIdYes) return false;
+  ++run.ItemsLeftOut;
+  return true;
+}
+}  // namespace
+
 bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
                            const std::string& candidate, const std::string& title,
                            std::string* page) {
@@ -205,12 +217,10 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
     edit->LoadRtfFile(rtfFile);
     text = edit->TakeAnsiText();
     TrimInPlace(&text);
+  } catch (const std::exception& e) {
+    return GoOnAfterUnloadableNote(run, title, FailureReason(e));
   } catch (...) {
-    int answer = ShowMsgBox("Error loading RTF text from '" + title + "'. Continue?",
-                            kMsgErrorYesNoCancel);
-    if (answer != platform::kIdYes) return false;
-    ++run.ItemsLeftOut;
-    return true;
+    return GoOnAfterUnloadableNote(run, title, "");
   }
   if (text.empty()) return true;
   try {
@@ -241,7 +251,7 @@ std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, st
   if (written <= 0) {
     // A missing template was reported by the copy itself; an empty one not.
     if (written == 0)
-      ShowMsgBox(std::string("Could not find template file '") + kTextContentsTemplate + "'.",
+      ShowMsgBox(TemplateNotFoundMessage(kTextContentsTemplate, "The template has no content."),
                  kMsgError);
     throw ENoPageTemplate();
   }

@@ -174,7 +174,14 @@ TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
     EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "text", "n"), ENoPageTemplate)
         << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.BoxTexts();
-    EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
+    // The first line as always, then why: nothing in it, or not there.
+    const std::string why =
+        c.emptyFile ? std::string("The template has no content.")
+                    : "Not beside the add-on: " + templates.Join("kyx2web_txtcontents.html") + " (";
+    EXPECT_EQ(boxes.Boxes()[0].text.rfind(
+                  "Could not find template file 'kyx2web_txtcontents.html'.\n\n" + why, 0),
+              0u)
+        << c.what << "\n" << boxes.Boxes()[0].text;
     EXPECT_EQ(boxes.Boxes()[0].flags, 0x10u);
   }
 }
@@ -240,7 +247,7 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
     ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'T'. Continue?");
+    EXPECT_EQ(boxes.Boxes()[0].text, "Error loading RTF text from 'T'. Continue?\n\nbad rtf");
     EXPECT_EQ(boxes.Boxes()[0].flags, 0x13u);
   }
 }
@@ -270,7 +277,8 @@ TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
   EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page));
   EXPECT_EQ(page, "");
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-  EXPECT_EQ(boxes.Boxes()[0].text, "Could not find template file 'kyx2web_txtcontents.html'.");
+  EXPECT_EQ(boxes.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
+      << boxes.Boxes()[0].text;
 }
 
 // An automation object that records every call into a shared log and fails

@@ -71,6 +71,40 @@ int32_t GRV_CALL RecordedEngineExport(GrvHandle pack, const char* path, const ch
   return gEngineExport(pack, path, target);
 }
 
+// The first line of every box shown, one a line (the reasons below them are
+// the business of the tests of the reasons).
+std::string FirstLines(const FakeHost& boxes) {
+  std::string lines;
+  for (const ShownBox& box : boxes.Boxes()) lines += box.text.substr(0, box.text.find('\n')) + "\n";
+  return lines;
+}
+
+// Points the system's temporary folder elsewhere for the life of the object.
+class TempFolderScope {
+ public:
+  explicit TempFolderScope(const std::string& folder) {
+    const char* old = std::getenv(kName);
+    FHad = old != nullptr;
+    if (FHad) FOld = old;
+    Set(folder.c_str());
+  }
+  ~TempFolderScope() { Set(FHad ? FOld.c_str() : nullptr); }
+  TempFolderScope(const TempFolderScope&) = delete;
+  TempFolderScope& operator=(const TempFolderScope&) = delete;
+
+ private:
+#if defined(_WIN32)
+  static constexpr const char* kName = "TMP";
+  // The C library's change reaches the system's environment too.
+  static void Set(const char* value) { _putenv_s(kName, value ? value : ""); }
+#else
+  static constexpr const char* kName = "TMPDIR";
+  static void Set(const char* value) { value ? setenv(kName, value, 1) : unsetenv(kName); }
+#endif
+  bool FHad = false;
+  std::string FOld;
+};
+
 // A template folder of the test's own, no engine binding and no pack;
 // afterwards nothing extracted may be left, listed or on disk.
 class TemplatesTest : public ::testing::Test {
@@ -262,7 +296,7 @@ TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
   EXPECT_EQ("<html>a</html>", ReadWholeFile(FOut.File("index.html")));
   EXPECT_EQ(
       "Could not find template file 'index.html'.\nCould not find template file 'index.html'.\n",
-      boxes.BoxTexts());
+      FirstLines(boxes));
 }
 
 TEST_F(TemplatesTest, MissingTemplateWithoutPackShowsNothing) {
@@ -273,15 +307,78 @@ TEST_F(TemplatesTest, MissingTemplateWithoutPackShowsNothing) {
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
-TEST_F(TemplatesTest, MissingTemplateCannotBeInstalled) {
-  FakeHost boxes;
-  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
-  EXPECT_FALSE(PathExists(FOut.File("index.html")));
-  std::vector<ShownBox> shown = boxes.Boxes();
-  ASSERT_EQ(1u, shown.size()) << boxes.BoxTexts();
-  EXPECT_EQ("Could not find template file 'index.html'.", shown[0].text);
-  EXPECT_EQ((platform::kMbOk | platform::kMbIconError),
-            shown[0].flags);
+// A template that cannot be copied: the message keeps its first line and
+// says, a line each, where the template was looked for and why it is not
+// there (the system's reason beside the add-on, the pack's below it).
+TEST_F(TemplatesTest, MissingTemplateCannotBeInstalledAndTheMessageSaysWhy) {
+  const std::string entry = "\\Organizer\\data\\loomweb0\\index.html";
+  const std::string first = "Could not find template file 'index.html'.";
+  const std::string noPack = "Not in the template pack: " + entry + " (no template pack is open)";
+  const std::string missing = SystemErrorLine(2) + ")";
+  const struct {
+    const char* label;
+    std::function<void(const std::string& beside)> arrange;
+    std::vector<std::string> expected;       // lines of the last box, in order; "@" the path
+    std::vector<std::string> firstBoxLines;  // lines the box before holds, if any
+  } cases[] = {
+      {"no pack", [](const std::string&) {}, {first, "Not beside the add-on: @ (" + missing, noPack}},
+      {"a folder of its name",
+       [](const std::string& beside) { ASSERT_TRUE(platform::CreateDirectory(beside)); },
+       {first, "Not beside the add-on: @ (a folder of that name)", noPack}},
+      {"the pack entry fails", [&](const std::string&) { UseFakePack(&ExportFailing); },
+       {first, "Not beside the add-on: @ (" + missing, "Not in the template pack:",
+        "Could not extract '" + entry + "' to '"},
+       {kCorrupted, "Could not extract '" + entry + "' to '"}},
+  };
+  for (const auto& c : cases) {
+    TScratchFolder folder;
+    SetTemplateFolderForTesting(folder.Path());
+    const std::string beside = TemplatePath("index.html");
+    c.arrange(beside);
+    FakeHost boxes({platform::kIdOk});
+    EXPECT_EQ(-1, InstallTemplateFile(beside, FOut.File("index.html"))) << c.label;
+    EXPECT_FALSE(PathExists(FOut.File("index.html"))) << c.label;
+    std::vector<ShownBox> shown = boxes.Boxes();
+    ASSERT_EQ(c.firstBoxLines.empty() ? 1u : 2u, shown.size()) << c.label << boxes.BoxTexts();
+    EXPECT_EQ((platform::kMbOk | platform::kMbIconError), shown.back().flags) << c.label;
+    // Each expected line starts a line of the box, in this order.
+    auto linesIn = [&](const std::string& text, const std::vector<std::string>& lines) {
+      size_t at = 0;
+      for (std::string line : lines) {
+        if (line.find('@') != std::string::npos) line.replace(line.find('@'), 1, beside);
+        size_t found = text.find(line, at);
+        EXPECT_TRUE(found != std::string::npos && (found == 0 || text[found - 1] == '\n'))
+            << c.label << ": no line \"" << line << "\" in order in\n" << text;
+        if (found != std::string::npos) at = found + line.size();
+      }
+    };
+    linesIn(shown.back().text, c.expected);
+    if (!c.firstBoxLines.empty()) linesIn(shown[0].text, c.firstBoxLines);
+    SetCurrentGrvBinding(nullptr);
+    SetCurrentTemplPackHandle(0);
+  }
+  SetTemplateFolderForTesting(FFolder.Path());
+#if !defined(_WIN32)
+  // No temporary file for the extraction (a temporary folder where no file
+  // can be made, even by root): the system's reason, not an engine error
+  // that belongs to nothing.
+  {
+    TempFolderScope temp("/proc");
+    const size_t asked = ExportTargets().size();
+    UseFakePack(&ExportWritingPackPath);
+    FakeHost boxes({platform::kIdOk});
+    EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html"), FOut.File("index.html")));
+    ASSERT_EQ(2u, boxes.Boxes().size()) << boxes.BoxTexts();
+    const std::string corrupted = boxes.Boxes()[0].text;
+    EXPECT_EQ(0u, corrupted.find(std::string(kCorrupted) + "\n\nNo temporary file for '" + entry +
+                                  "' could be made: "))
+        << corrupted;
+    EXPECT_NE(std::string::npos, corrupted.find("(error ")) << corrupted;
+    EXPECT_NE(std::string::npos, boxes.Boxes()[1].text.find("\nNo temporary file for '"))
+        << boxes.Boxes()[1].text;
+    EXPECT_EQ(asked, ExportTargets().size()) << "the engine was asked without a file";
+  }
+#endif
 }
 
 // A pack entry the engine cannot export: the corruption message; OK goes on

@@ -78,6 +78,21 @@ void CopyToFile(TMyStream& source, const std::string& destination) {
   out.Commit();
 }
 
+// The engine writes the files itself: a destination below a sub-folder of
+// the output folder that is a link is refused before the engine is asked,
+// with the reason shown, or kept in failure when that is given.
+bool RefusedForLink(const std::string& destination, std::string* failure) {
+  if (!platform::PassesThroughLink(destination)) return false;
+  std::string reason = "A folder on the way to the file is a link, which the export does not "
+                       "write through.\nFile: " +
+                       destination + "\n" + SystemErrorLine(platform::LastError());
+  if (failure)
+    *failure = reason;
+  else
+    ShowMsgBox(reason, kMsgError);
+  return true;
+}
+
 // Exports one file meant for destination. A free destination is written
 // straight; for a taken one the file goes to a temporary copy first, and
 // only when its contents differ from the file there is onDiffers given the
@@ -89,6 +104,7 @@ using TDiffersCall = std::function<void(TMyStream& copy)>;
 bool ExportUnderRule(TExportRun& run, const std::string& destination,
                      const TExportCall& exportTo, const TDiffersCall& onDiffers,
                      std::string* failure = nullptr) {
+  if (RefusedForLink(destination, failure)) return false;
   TScopedTempFile temp(&run.TempFiles);
   // One look tells whether the name is taken and by a folder; the export
   // goes elsewhere then, so the answer holds afterwards too.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/files.h"
+#include "platform/fs.h"
 #include "platform/text.h"
+#include "testing/links.h"
 #include "webgen/escape.h"
 #include "webgen/notetext.h"
 #include "webgen/export_run.h"
@@ -306,6 +308,42 @@ TEST_F(WebContentTest, WritesNothingOutsideTheOutputFolder) {
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
+// A sub-folder of the output folder that is a link leads elsewhere: the
+// engine is not asked to write below it, the page says once which file was
+// left out and why, and the folder the link leads to gets nothing.
+TEST_F(WebContentTest, WritesNothingBelowASubFolderThatIsALink) {
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home")
+      .File("page.html", "<img src=\"sub/pic.gif\"><img src=\"top.gif\">")
+      .File("top.gif", kOtherGif);
+  b.Item("Home\\sub", "Sub").File("pic.gif", kGif);
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  ScratchDir elsewhere;
+  ASSERT_TRUE(elsewhere.ok());
+  const std::string link = site_.Out("sub");
+  ASSERT_TRUE(kyxtest::MakeSymbolicLink(elsewhere.path(), link, true));
+  struct RemoveLink {
+    std::string path;
+    ~RemoveLink() { kyxtest::RemoveSymbolicLink(path); }
+  } removeLink{link};
+  FakeHost boxes;
+  __TTreeWebItem& item = Export(db, "Home");
+  EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
+  EXPECT_EQ(OutText("top.gif"), kOtherGif);
+  EXPECT_FALSE(PathExists(JoinPath(elsewhere.path(), "pic.gif"))) << "written through the link";
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
+  const std::string text = boxes.Boxes()[0].text;
+  EXPECT_NE(text.find("is a link"), std::string::npos) << text;
+  EXPECT_NE(text.find("File: " + JoinPath(site_.out(), "sub/pic.gif")), std::string::npos) << text;
+  EXPECT_NE(text.find("(error " + std::to_string(platform::LinkRefusedError()) + ")"),
+            std::string::npos)
+      << text;
+  EXPECT_NE(text.find("1 file linked from page.html could not be exported (the first: sub/pic.gif)"),
+            std::string::npos)
+      << text;
+}
+
 // Links name a file by their part before a fragment or query, with percent
 // escapes decoded; links that name no file of the item stay as they are,
 // without a message, and a linked file that had to be renamed keeps the
@@ -378,7 +416,7 @@ TEST_F(WebContentTest, LinkedFilesThatFailAreReportedOncePerPage) {
   __TTreeWebItem& item = Export(db, "Home", "", &engine);
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-  const std::string& text = boxes.Boxes()[0].text;
+  const std::string text = boxes.Boxes()[0].text;
   EXPECT_NE(text.find("MsgID="), std::string::npos) << text;
   EXPECT_NE(text.find("5 files linked from page.html could not be exported"), std::string::npos)
       << text;

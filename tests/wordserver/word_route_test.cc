@@ -144,6 +144,13 @@ std::string Lines(const std::vector<std::string>& lines) {
   return all;
 }
 
+// The first line of each box (messages that say why go on below it).
+std::string FirstLines(const std::vector<std::string>& boxes) {
+  std::string all;
+  for (const std::string& box : boxes) all += box.substr(0, box.find('\n')) + "\n";
+  return all;
+}
+
 #if defined(_WIN32)
 
 // text matches pattern, in which "*" stands for any run of characters.
@@ -553,7 +560,10 @@ TEST_P(WordRouteTest, ACreationThatFailsIsReportedAndNotesArePlainText) {
   std::vector<Note> notes(std::begin(kNotes), std::end(kNotes));
   ExportResult result = Export(NotesDatabase(notes), {platform::kIdOk, platform::kIdNo});
   ExpectCompleted(result);
-  EXPECT_EQ(Lines(result.boxes), Lines({kNoWordMessage, kDoneQuestion}));
+  EXPECT_EQ(FirstLines(result.boxes), Lines({kNoWordMessage, kDoneQuestion}));
+  ASSERT_FALSE(result.boxes.empty());
+  EXPECT_NE(result.boxes[0].find(std::string(kNoWordMessage) + "\n\n"), std::string::npos)
+      << "the reason below the first line: " << result.boxes[0];
   for (const Note& note : notes) ExpectPlainTextPage(note);
   ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
   ExpectLog({Fields({"Server", "start", "-Embedding"}), Fields({"Server", "registered"}),
@@ -637,7 +647,7 @@ TEST_F(DriverRouteTest, AScanThatStopsOrAnErrorAfterItStillSendsQuit) {
     ExportResult result = Export(NotesDatabase(notes), {platform::kIdOk});
     EXPECT_FALSE(result.raised);
     EXPECT_TRUE(result.valueKnown && !result.value);
-    EXPECT_EQ(Lines(result.boxes), Lines({kNoTemplateMessage}));
+    EXPECT_EQ(FirstLines(result.boxes), Lines({kNoTemplateMessage}));
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
     std::vector<NoteCalls> calls = Converted({notes[0], notes[1]});
     calls[1].outcome = NoteCalls::kSaveAsFails;
@@ -653,7 +663,7 @@ TEST_F(DriverRouteTest, AScanThatStopsOrAnErrorAfterItStillSendsQuit) {
     db.Item("Files", "Files").File("report.pdf", "%PDF-1.4");
     ExportResult result = Export(db, {platform::kIdOk});
     EXPECT_TRUE(result.raised);
-    EXPECT_EQ(Lines(result.boxes), Lines({kNoTemplateMessage}));
+    EXPECT_EQ(FirstLines(result.boxes), Lines({kNoTemplateMessage}));
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
     ExpectLog(ExpectedLog(kCreatedStart, Converted(notes)));
   }
