@@ -124,7 +124,7 @@ var zorbelsoft_index = {
     return "kyx2web_st_" + name + ".js";
   },
 
-  keyOf: function (word) { return Array.from(word).slice(0, 2).join(""); },
+  keyOf: function (word) { return String.fromCodePoint(word.codePointAt(0)); },
 
   // Loads file once; done runs when its data is in (or it failed).
   load: function (file, done) {
@@ -283,6 +283,33 @@ var zorbelsoft_index = {
   },
 
   docFile: function (id) { return "kyx2web_sd_" + Math.floor(id / this.meta.block) + ".js"; },
+
+  // Loads the parts of the index one after the other while the pane is
+  // idle (letters first, then digits, then the rest), so that a query seldom
+  // waits for a file: each one takes a script load of its own.
+  preload: function () {
+    var index = this;
+    this.load("kyx2web_search.js", function () {
+      if (!index.meta) return;
+      var rank = function (k) { return /^[a-z]$/.test(k) ? 0 : /^[0-9]$/.test(k) ? 1 : 2; };
+      var keys = Object.keys(index.meta.keys).sort(function (a, b) { return rank(a) - rank(b) || (a < b ? -1 : a > b ? 1 : 0); });
+      var idle = window.requestIdleCallback || function (f) { return setTimeout(f, 50); };
+      var next = function () {
+        var key = keys.shift();
+        if (key !== undefined) index.load(index.keyFile(key), function () { idle(next); });
+      };
+      idle(next);
+    });
+  },
+
+  // Loads the part of the index that words beginning with word need.
+  prefetch: function (word) {
+    var index = this;
+    this.load("kyx2web_search.js", function () {
+      var key = index.keyOf(word);
+      if (index.meta && index.meta.keys[key]) index.load(index.keyFile(key), function () {});
+    });
+  },
 
   // The ids of the items that hold every word (as a word's start), best
   // first: title hits above text hits, then more hits, then closer ones.
@@ -661,11 +688,11 @@ var zorbelsoft_search_box = {
     this.list = list;
     this.tree = document.getElementById("zorbelsoft_tree") || document.getElementById("zorbelsoft_outline");
     var search = this;
-    // The list of the index's parts, before the first key.
-    // and the pane's list of items.
+    // The list of the index's parts and the pane's list of items before the
+    // first key, then the parts.
     setTimeout(function () {
-      zorbelsoft_index.load("kyx2web_search.js", function () {});
       zorbelsoft_site.items();
+      zorbelsoft_index.preload();
     }, 0);
     box.addEventListener("input", function () { search.run(box.value); }, false);
     box.addEventListener("keydown", function (e) { search.key(e); }, false);
@@ -741,6 +768,7 @@ var zorbelsoft_search_box = {
       return;
     }
     if (words.length === 1 && Array.from(words[0]).length < 2) {
+      zorbelsoft_index.prefetch(words[0]);
       this.render(serial, words, null, "Type one more letter to search.");
       return;
     }

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "base/files.h"
 #include "base/streams.h"
@@ -135,13 +136,6 @@ bool NameIs(const std::string& text, size_t at, const char* name) {
   return true;
 }
 
-size_t FindNoCase(const std::string& text, const char* needle, size_t from) {
-  const char first = needle[0];
-  for (size_t i = from; i < text.size(); ++i)
-    if (textops::AsciiLower(text[i]) == first && NameIs(text, i, needle)) return i;
-  return std::string::npos;
-}
-
 bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The tag name after "<" or "</" at at, lower case (ASCII); empty when no
@@ -191,22 +185,22 @@ char32_t Reference(const std::string& text, size_t at, size_t* length) {
   return code;
 }
 
-// The character at bytes[i] and how many bytes it takes: UTF-8 when utf8 (a
-// byte that starts no valid sequence is read as windows-1252), else
-// windows-1252.
-char32_t CharAt(const std::string& bytes, size_t i, bool utf8, size_t* size) {
-  unsigned char b = static_cast<unsigned char>(bytes[i]);
+// The character at p (avail bytes there) and how many bytes it takes: UTF-8
+// when utf8 (a byte that starts no valid sequence is read as windows-1252),
+// else windows-1252.
+char32_t CharAt(const char* p, size_t avail, bool utf8, size_t* size) {
+  unsigned char b = static_cast<unsigned char>(p[0]);
   *size = 1;
   if (b < 0x80 || !utf8) return Cp1252(b);
   int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
   char32_t code = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : b & 0x1F;
   bool valid = extra > 0;
   for (int k = 1; valid && k <= extra; ++k) {
-    if (i + k >= bytes.size()) {
+    if (static_cast<size_t>(k) >= avail) {
       valid = false;
       break;
     }
-    unsigned char next = static_cast<unsigned char>(bytes[i + k]);
+    unsigned char next = static_cast<unsigned char>(p[k]);
     if ((next & 0xC0) != 0x80) valid = false;
     code = (code << 6) | (next & 0x3F);
   }
@@ -223,47 +217,124 @@ bool IsOneOf(const std::string& name, const char* const* first, const char* cons
   return std::find_if(first, last, [&](const char* n) { return name == n; }) != last;
 }
 
+}  // namespace
+
+// Where a page's bytes come from, a piece at a time.
+class TPageSource {
+ public:
+  virtual ~TPageSource() = default;
+  // Up to n bytes into out; 0 at the end.
+  virtual size_t Read(char* out, size_t n) = 0;
+  virtual void Rewind() = 0;
+};
+
+namespace {
+
+// A page's bytes seen through a window that moves on as they are read:
+// what is kept is a chunk and what an open construct still needs, never the
+// whole page.
+class TWindow {
+ public:
+  explicit TWindow(TPageSource& source) : FSource(source) {}
+
+  // At least n bytes from here on, unless the page ends sooner.
+  bool Have(size_t n) {
+    while (FBytes.size() - FAt < n && !FEnd) Fill();
+    return FBytes.size() - FAt >= n;
+  }
+  size_t Avail() const { return FBytes.size() - FAt; }
+  const char* Here() const { return FBytes.data() + FAt; }
+  // Up to n bytes from here on, as a string of their own.
+  std::string Peek(size_t n) {
+    Have(n);
+    return FBytes.substr(FAt, n);
+  }
+  void Skip(size_t n) { FAt += std::min(n, Avail()); }
+  // Moves on past the next needle (ASCII, letter case ignored); false, at
+  // the end, when none follows.
+  bool SkipPast(const std::string& needle) {
+    for (;;) {
+      for (size_t i = FAt; i + needle.size() <= FBytes.size(); ++i) {
+        if (textops::AsciiLower(FBytes[i]) == needle[0] && NameIs(FBytes, i, needle.c_str())) {
+          FAt = i + needle.size();
+          return true;
+        }
+      }
+      // All but the bytes a needle may still begin in are done with.
+      if (FBytes.size() - FAt >= needle.size()) FAt = FBytes.size() - (needle.size() - 1);
+      if (FEnd) {
+        FAt = FBytes.size();
+        return false;
+      }
+      Fill();
+    }
+  }
+  void Restart() {
+    FSource.Rewind();
+    FBytes.clear();
+    FAt = 0;
+    FEnd = false;
+  }
+
+ private:
+  static const size_t kChunk = 64 * 1024;
+  void Fill() {
+    if (FAt >= kChunk || FAt == FBytes.size()) {
+      FBytes.erase(0, FAt);
+      FAt = 0;
+    }
+    size_t old = FBytes.size();
+    FBytes.resize(old + kChunk);
+    size_t got = FSource.Read(&FBytes[old], kChunk);
+    FBytes.resize(old + got);
+    if (got == 0) FEnd = true;
+  }
+
+  TPageSource& FSource;
+  std::string FBytes;
+  size_t FAt = 0;
+  bool FEnd = false;
+};
+
 // Hands each character a reader sees of a page to sink, in order: of an
 // HTML page the text after the body tag (all of it when there is none)
 // without tags, comments, scripts and styles, character references decoded,
 // a blank where a block tag parts words (inline tags do not); of any other
 // page every character. White space is passed on as it is.
 template <class Sink>
-void ReadPageText(const std::string& bytes, bool utf8, bool html, Sink&& sink) {
-  size_t i = 0, size = 1;
+void ReadPageText(TPageSource& source, bool utf8, bool html, Sink&& sink) {
+  TWindow w(source);
+  size_t size = 1;
   if (!html) {
-    for (; i < bytes.size(); i += size) sink(CharAt(bytes, i, utf8, &size));
+    for (; w.Have(1); w.Skip(size)) {
+      w.Have(4);
+      sink(CharAt(w.Here(), w.Avail(), utf8, &size));
+    }
     return;
   }
-  size_t body = FindNoCase(bytes, "<body", 0);
-  if (body != std::string::npos) {
-    size_t close = bytes.find('>', body);
-    i = close == std::string::npos ? bytes.size() : close + 1;
-  }
-  while (i < bytes.size()) {
-    char c = bytes[i];
+  if (w.SkipPast("<body")) w.SkipPast(">");
+  else w.Restart();
+  while (w.Have(1)) {
+    char c = *w.Here();
     if (c == '<') {
-      if (NameIs(bytes, i, "<!--")) {
-        size_t end = bytes.find("-->", i + 4);
-        i = end == std::string::npos ? bytes.size() : end + 3;
+      std::string start = w.Peek(20);
+      if (NameIs(start, 0, "<!--")) {
+        w.Skip(4);
+        w.SkipPast("-->");
         sink(U' ');
         continue;
       }
-      bool closing = i + 1 < bytes.size() && bytes[i + 1] == '/';
-      std::string name = TagName(bytes, i + (closing ? 2 : 1));
-      if (name.empty() && !(i + 1 < bytes.size() && (bytes[i + 1] == '!' || bytes[i + 1] == '?'))) {
+      bool closing = start.size() > 1 && start[1] == '/';
+      std::string name = TagName(start, closing ? 2 : 1);
+      if (name.empty() && !(start.size() > 1 && (start[1] == '!' || start[1] == '?'))) {
         sink(U'<');  // a "<" that starts no tag is text
-        ++i;
+        w.Skip(1);
         continue;
       }
-      size_t end = bytes.find('>', i);
-      i = end == std::string::npos ? bytes.size() : end + 1;
+      w.SkipPast(">");
       if (!closing && IsOneOf(name, std::begin(kHiddenElements), std::end(kHiddenElements))) {
-        std::string closeTag = "</" + name;
-        size_t skip = FindNoCase(bytes, closeTag.c_str(), i);
-        if (skip == std::string::npos) break;
-        size_t after = bytes.find('>', skip);
-        i = after == std::string::npos ? bytes.size() : after + 1;
+        if (!w.SkipPast("</" + name)) break;
+        w.SkipPast(">");
         sink(U' ');
         continue;
       }
@@ -272,17 +343,48 @@ void ReadPageText(const std::string& bytes, bool utf8, bool html, Sink&& sink) {
     }
     if (c == '&') {
       size_t length = 0;
-      char32_t code = Reference(bytes, i, &length);
+      char32_t code = Reference(w.Peek(16), 0, &length);
       if (length) {
         if (code != 0xAD) sink(code);
-        i += length;
+        w.Skip(length);
         continue;
       }
     }
-    sink(CharAt(bytes, i, utf8, &size));
-    i += size;
+    w.Have(4);
+    sink(CharAt(w.Here(), w.Avail(), utf8, &size));
+    w.Skip(size);
   }
 }
+
+class TStringSource : public TPageSource {
+ public:
+  explicit TStringSource(const std::string& bytes, size_t piece = 0) : FBytes(bytes), FPiece(piece) {}
+  size_t Read(char* out, size_t n) override {
+    if (FPiece) n = std::min(n, FPiece);
+    n = std::min(n, FBytes.size() - FAt);
+    std::memcpy(out, FBytes.data() + FAt, n);
+    FAt += n;
+    return n;
+  }
+  void Rewind() override { FAt = 0; }
+
+ private:
+  const std::string& FBytes;
+  size_t FPiece, FAt = 0;
+};
+
+class TFileSource : public TPageSource {
+ public:
+  explicit TFileSource(const std::string& path) : FFile(path) {}
+  size_t Read(char* out, size_t n) override {
+    int got = FFile.DoRead(out, static_cast<int>(n));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+  void Rewind() override { FFile.seek(0, 0); }
+
+ private:
+  TMyOpenReadFile FFile;
+};
 
 // Characters in, folded words out: calls word(text) at the end of each.
 // Longer words are kept by their start: a prefix search still finds them.
@@ -367,13 +469,15 @@ std::u32string DecodePageText(const std::string& bytes, bool utf8) {
   std::u32string out;
   out.reserve(bytes.size());
   size_t size = 1;
-  for (size_t i = 0; i < bytes.size(); i += size) out += CharAt(bytes, i, utf8, &size);
+  for (size_t i = 0; i < bytes.size(); i += size) out += CharAt(bytes.data() + i, bytes.size() - i, utf8, &size);
   return out;
 }
 
-std::u32string ReadableHtmlText(const std::u32string& html) {
+std::u32string ReadableHtmlText(const std::u32string& html, size_t piece) {
   TCollapsed out(std::u32string::npos);
-  ReadPageText(EncodeUtf8(html), true, true, [&out](char32_t c) { out.Add(c); });
+  std::string bytes = EncodeUtf8(html);
+  TStringSource source(bytes, piece);
+  ReadPageText(source, true, true, [&out](char32_t c) { out.Add(c); });
   return out.Take();
 }
 
@@ -464,11 +568,15 @@ void AppendSigned(int64_t n, std::string& out) {
   AppendNumber(static_cast<uint32_t>(n < 0 ? -2 * n - 1 : 2 * n), out);
 }
 
-std::u32string KeyOf(const std::u32string& term) { return term.substr(0, 2); }
+// A term lies in the file of its first letter: the file a query needs is
+// known (and loaded) from the first key on.
+std::u32string KeyOf(const std::u32string& term) { return term.substr(0, 1); }
 
 std::string Call(const char* kind, const std::string& key, const std::string& data) {
   return std::string("zorbelsoft_search_data(\"") + kind + "\",\"" + key + "\",\"" + data + "\");\n";
 }
+
+const std::string kNoText;
 
 bool IsTextPage(const std::string& ext, bool* html) {
   std::string e = textops::AsciiLowered(ext);
@@ -490,32 +598,50 @@ TSearchIndex::TSearchIndex() : FUtf8(platform::PageCharset() == "utf-8") {}
 TSearchIndex::~TSearchIndex() = default;
 
 void TSearchIndex::AddItem(const __TTreeWebItem& item) {
-  std::string page = kAbsentPage, text;
-  bool html = false;
+  std::string page = kAbsentPage;
+  bool html = false, text = false;
   if (!item.PageFile.empty() && PageFileExists(item.PageFile)) {
     page = ExtractFileName(item.PageFile);
-    if (IsTextPage(ExtractFileExt(item.PageFile), &html)) text = ReadWholeFile(item.PageFile);
+    text = IsTextPage(ExtractFileExt(item.PageFile), &html);
   }
   std::vector<std::string> attachments;
   for (int i = 0; i < item.Attachments.Count(); ++i)
     attachments.push_back(ExtractFileName(item.Attachments.Get(i)));
-  AddDocument(item.Title, page, item.Level, text, html, attachments);
-}
-
-void TSearchIndex::AddWord(const std::string& word, uint32_t bit) {
-  auto found = FWords.emplace(word, TPosting{FCount, 0, static_cast<uint16_t>(std::min(FPosition, kMaxPosition))});
-  TPosting& p = found.first->second;
-  if (static_cast<uint32_t>(p.weight >> 2) < kMaxCount) p.weight = static_cast<uint16_t>(p.weight + 4);
-  p.weight = static_cast<uint16_t>(p.weight | bit);
-  ++FPosition;
+  // The page is read a piece at a time: a large note is never held whole.
+  std::unique_ptr<searchindex::TPageSource> source;
+  if (text) source.reset(new searchindex::TFileSource(item.PageFile));
+  else source.reset(new searchindex::TStringSource(kNoText));
+  AddPage(item.Title, page, item.Level, *source, html, attachments);
 }
 
 void TSearchIndex::AddDocument(const std::string& title, const std::string& pageLink, int level,
                                const std::string& pageText, bool html,
                                const std::vector<std::string>& attachmentNames) {
+  searchindex::TStringSource source(pageText);
+  AddPage(title, pageLink, level, source, html, attachmentNames);
+}
+
+void TSearchIndex::AddWord(const std::string& word, uint32_t bit) {
+  // Each item comes once, in order: its posting is the last of the term's.
+  auto found = FTerms.find(word);
+  if (found == FTerms.end()) found = FTerms.emplace(word, TTerm()).first;
+  TTerm& term = found->second;
+  if (term.count == 0 || FNodes[term.last].posting.doc != FCount) {
+    FNodes.push_back(TNode{TPosting{FCount, 0, static_cast<uint16_t>(std::min(FPosition, kMaxPosition))}, term.last});
+    term.last = static_cast<uint32_t>(FNodes.size() - 1);
+    ++term.count;
+  }
+  TPosting& p = FNodes[term.last].posting;
+  if (static_cast<uint32_t>(p.weight >> 2) < kMaxCount) p.weight = static_cast<uint16_t>(p.weight + 4);
+  p.weight = static_cast<uint16_t>(p.weight | bit);
+  ++FPosition;
+}
+
+void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink, int level,
+                           searchindex::TPageSource& page, bool html,
+                           const std::vector<std::string>& attachmentNames) {
   using namespace searchindex;
   FLevels.push_back(static_cast<uint32_t>(level < 0 ? 0 : level));
-  FWords.clear();
   FPosition = 0;
   TWordSplitter splitter;
   std::string utf8;
@@ -536,7 +662,7 @@ void TSearchIndex::AddDocument(const std::string& title, const std::string& page
   const bool reports = html && textops::AsciiLowered(ExtractFileExt(pageLink)) == ".html";
   TCollapsed excerpt(reports ? 0 : kExcerptLength + 1);
   bit = 0;
-  ReadPageText(pageText, FUtf8, html, [&](char32_t c) {
+  ReadPageText(page, FUtf8, html, [&](char32_t c) {
     splitter.Add(c, word);
     excerpt.Add(c);
   });
@@ -552,9 +678,14 @@ void TSearchIndex::AddDocument(const std::string& title, const std::string& page
     }
     if (!text.empty()) FStored.push_back(TStored{FCount, std::move(text)});
   }
-  for (auto& w : FWords) FTerms[w.first].push_back(w.second);
-  FWords.clear();
   ++FCount;
+}
+
+std::vector<TSearchIndex::TPosting> TSearchIndex::PostingsOf(const TTerm& term) const {
+  std::vector<TPosting> postings(term.count);
+  uint32_t node = term.last;
+  for (uint32_t i = term.count; i-- > 0; node = FNodes[node].previous) postings[i] = FNodes[node].posting;
+  return postings;
 }
 
 // A term's postings: a header, the items, the weights and first positions.
@@ -642,7 +773,7 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
     written += static_cast<int64_t>(bytes.size());
   };
 
-  std::map<std::u32string, std::vector<std::pair<std::u32string, const std::vector<TPosting>*>>> keys;
+  std::map<std::u32string, std::vector<std::pair<std::u32string, const TTerm*>>> keys;
   for (const auto& term : FTerms) {
     std::u32string text = DecodePageText(term.first, true);
     keys[KeyOf(text)].emplace_back(text, &term.second);
@@ -652,8 +783,8 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
   for (auto& key : keys) {
     auto& terms = key.second;
     std::sort(terms.begin(), terms.end(),
-              [](const std::pair<std::u32string, const std::vector<TPosting>*>& a,
-                 const std::pair<std::u32string, const std::vector<TPosting>*>& b) { return a.first < b.first; });
+              [](const std::pair<std::u32string, const TTerm*>& a,
+                 const std::pair<std::u32string, const TTerm*>& b) { return a.first < b.first; });
     std::string data;
     const std::u32string* previous = nullptr;
     uint32_t previousFirst = 0;
@@ -665,7 +796,7 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
           ++shared;
       AppendNumber(static_cast<uint32_t>(Utf16Length(term.first, shared)), data);
       data += ScriptDataString(term.first.substr(shared)) + " ";
-      data += TermRecord(*term.second, &previousFirst);
+      data += TermRecord(PostingsOf(*term.second), &previousFirst);
       previous = &term.first;
     }
     std::string keyText = ScriptDataString(key.first);

@@ -21,8 +21,7 @@
 //   kyx2web_search.js          the list: item count, block size, term keys,
 //                              the levels, the items with a stored snippet
 //   kyx2web_st_<key>.js        the terms that begin with <key> (their first
-//                              two letters, or the one of a one-letter term)
-//                              with their postings
+//                              letter) with their postings
 //   kyx2web_sd_<n>.js          the stored snippets of items n*block ...
 // Numbers are written in a base-32 form of their own that needs no
 // separators (every digit but the last from one alphabet, the last from
@@ -38,6 +37,7 @@
 // memory is its distinct words, not its text. Single-threaded.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -47,14 +47,17 @@ class __TTreeWebItem;
 
 namespace searchindex {
 
+class TPageSource;
+
 // 8-bit page text as code points: UTF-8 when utf8 (a byte that starts no
 // valid sequence is read as windows-1252), else windows-1252.
 std::u32string DecodePageText(const std::string& bytes, bool utf8);
 // What a reader sees of an HTML page: the text after the body tag (all of it
 // when there is none) without tags, comments, scripts and styles, character
 // references decoded, every run of white space one blank. Block tags part
-// words; inline tags (b, i, span, a, ...) do not.
-std::u32string ReadableHtmlText(const std::u32string& html);
+// words; inline tags (b, i, span, a, ...) do not. The page is read piece
+// bytes at a time (0: as pages are read).
+std::u32string ReadableHtmlText(const std::u32string& html, size_t piece = 0);
 // Runs of white space made one blank, trimmed.
 std::u32string CollapsedText(const std::u32string& text);
 // The words of text, each folded: lower case, accents off, "ß" "ss", "æ" "ae".
@@ -108,16 +111,27 @@ class TSearchIndex {
     uint32_t doc;
     std::u32string excerpt;
   };
+  void AddPage(const std::string& title, const std::string& pageLink, int level,
+               searchindex::TPageSource& page, bool html, const std::vector<std::string>& attachmentNames);
   void AddWord(const std::string& word, uint32_t bit);
+  // A term's postings, in the order of their items.
+  struct TTerm {
+    uint32_t last = 0, count = 0;  // the last one's node, how many
+  };
+  std::vector<TPosting> PostingsOf(const TTerm& term) const;
   std::string TermRecord(const std::vector<TPosting>& postings, uint32_t* previousFirst) const;
 
   uint32_t FCount = 0;
   std::vector<uint32_t> FLevels;
   std::vector<TStored> FStored;
-  // Folded terms (UTF-8) and their postings, one per item, by item.
-  std::unordered_map<std::string, std::vector<TPosting>> FTerms;
-  // The item being added: its words, and the position of the next one.
-  std::unordered_map<std::string, TPosting> FWords;
-  uint32_t FPosition = 0;
+  // Folded terms (UTF-8) and their postings, one per item holding the
+  // term: all postings in one list, each with the one before of its term.
+  struct TNode {
+    TPosting posting;
+    uint32_t previous;
+  };
+  std::unordered_map<std::string, TTerm> FTerms;
+  std::deque<TNode> FNodes;
+  uint32_t FPosition = 0;  // of the next word of the item being added
   bool FUtf8;
 };

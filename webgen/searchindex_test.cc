@@ -73,6 +73,27 @@ TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
   EXPECT_EQ(U"a b", CollapsedText(U"  a \r\n\x01 b  "));
 }
 
+// Pages are read a piece at a time: comments, scripts, references, tags and
+// letters of several bytes read the same wherever a piece ends.
+TEST(SearchTextTest, ReadsALargePageAsItReadsEachOfItsParts) {
+  const std::string unit =
+      "<p>Z\xC3\xBCrich &amp; caf\xC3\xA9<!-- a -- comment --><script>var s = '</b>';</script>"
+      "<b>bo</b>ld &#x263A; <span\nclass=\"x\">in</span>line \xF0\x9F\x98\x80</p>\r\n";
+  const std::u32string one = ReadableHtmlText(U(unit));
+  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9 bold \xE2\x98\xBA inline \xF0\x9F\x98\x80"), one);
+  std::string page = "<html><head><title>t</title></head><body>";
+  std::u32string expected;
+  for (int i = 0; i < 3000; ++i) {  // many pieces of the usual size
+    page += unit;
+    expected += (i ? U" " : U"") + one;
+  }
+  page += "</body></html>";
+  EXPECT_EQ(expected, ReadableHtmlText(U(page)));
+  // Pieces of a few bytes end at every place of a unit.
+  EXPECT_EQ(expected, ReadableHtmlText(U(page), 7));
+  EXPECT_EQ(expected, ReadableHtmlText(U(page), 1));
+}
+
 TEST(SearchTextTest, FoldsWordsAsTheSearchBoxDoes) {
   const struct {
     const char* text;
@@ -181,7 +202,7 @@ TEST_F(SearchIndexTest, WritesTermsLevelsAndStoredSnippetsAsScriptData) {
   EXPECT_EQ(4u, files.PostingsOf("pagee").at(0).doc) << "inline tags part no words";
   EXPECT_TRUE(files.PostingsOf("b").empty());
 
-  // Each term lies in the file of its first two letters.
+  // Each term lies in the file of its first letter.
   for (const std::string& key : files.Keys())
     for (const std::string& term : files.TermsOfKey(key)) EXPECT_EQ(0u, term.rfind(key, 0)) << term;
 

@@ -369,7 +369,9 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& page = rows[i].second;
     bool asks = page.size() > 5 && page.compare(page.size() - 5, 5, ".html") == 0;
-    if (page == "kyx2web_absent.html" || asks) EXPECT_EQ("", index.Items()[i].excerpt) << page;
+    if (page == "kyx2web_absent.html" || asks) {
+      EXPECT_EQ("", index.Items()[i].excerpt) << page;
+    }
   }
   EXPECT_NE(std::string::npos, index.Items()[itemOf("Old page")].excerpt.find("old")) << "the .htm page";
 }

@@ -95,7 +95,7 @@ class SearchFiles {
 
   // The postings of exactly this term (folded, UTF-8).
   std::vector<Posting> PostingsOf(const std::string& term) {
-    std::string key = Utf8(searchindex::DecodePageText(term, true).substr(0, 2));
+    std::string key = Utf8(searchindex::DecodePageText(term, true).substr(0, 1));
     for (const auto& t : Terms(key))
       if (t.first == term) return t.second;
     return {};
