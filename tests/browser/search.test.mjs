@@ -29,6 +29,9 @@ const NOTEBOOK = {
       { key: 'Plans', title: 'Plans', files: [{ name: 'budget-plan.txt', text: 'numbers' }], note: 'See the attachment.' },
       { key: 'Hostile', title: HOSTILE, note: TRAPS },
       { key: 'Empty', title: 'Empty folder' },
+      // pages that do not load the site's script: their snippets are stored
+      { key: 'Web', title: 'Web guide', files: [{ name: 'guide.htm', text: '<html><body><p>Ferry <b>time</b>tables for the bay.</p></body></html>' }] },
+      { key: 'Text', title: 'Packing list', files: [{ name: 'list.txt', text: 'Sunscreen,\r\ntowel and a pocket wombat.' }] },
     ] },
   ],
   links: [['Travel/Europe/Zurich', 'Office/Plans']],
@@ -152,6 +155,14 @@ for (const nav of ['tree', 'outline']) {
       assert.deepEqual(geneva.marks, ['quokka']);
       assert.match((await search(page, pane, 'walk lake')).results[0].snippet, /^A walk by the lake\. More lines\./);
       assert.match((await search(page, pane, 'rottnest')).results[0].snippet, /^Small marsupials of Rottnest\.$/);
+      const stored = [
+        { typed: 'timetab', title: 'Web guide', place: 'Office', snippet: 'Ferry timetables for the bay.', marks: ['timetables'] },
+        { typed: 'wombat', title: 'Packing list', place: 'Office', snippet: 'Sunscreen, towel and a pocket wombat.', marks: ['wombat'] },
+      ];
+      for (const c of stored) {
+        const r = (await search(page, pane, c.typed)).results;
+        assert.deepEqual(r.map((x) => [x.title, x.place, x.snippet, x.marks]), [[c.title, c.place, c.snippet, c.marks]], c.typed);
+      }
       const hostile = (await search(page, pane, 'marker')).results[0];
       assert.ok(hostile.snippet.includes('</script><script>window.__pwned=2</script> "\\\' \\" \\\\"'), hostile.snippet);
 
