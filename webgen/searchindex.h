@@ -52,6 +52,8 @@ class TPageSource;
 // 8-bit page text as code points: UTF-8 when utf8 (a byte that starts no
 // valid sequence is read as windows-1252), else windows-1252.
 std::u32string DecodePageText(const std::string& bytes, bool utf8);
+// Code points as UTF-8.
+std::string EncodeUtf8(const std::u32string& text);
 // What a reader sees of an HTML page: the text after the body tag (all of it
 // when there is none) without tags, comments, scripts and styles, character
 // references decoded, every run of white space one blank. Block tags part
