@@ -256,8 +256,12 @@ TEST_F(SearchIndexTest, PostingsOfRareAndCommonTermsReadBackExactly) {
     ASSERT_EQ(1u, number.size()) << i;
     EXPECT_EQ(static_cast<uint32_t>(i), number[0].doc);
   }
-  const char* const shared[] = {"zuge", "zugel", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80x", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80y"};
-  for (const char* term : shared) {
+  // Shared starts count UTF-16 units: letters past U+FFFF (only UTF-8
+  // pages hold them) take two.
+  std::vector<std::string> shared = {"zuge", "zugel"};
+  if (platform::PageCharset() == "utf-8")
+    shared.insert(shared.end(), {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80x", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80y"});
+  for (const std::string& term : shared) {
     std::vector<Posting> postings = files.PostingsOf(term);
     ASSERT_EQ(static_cast<size_t>((n - 1) / 97 + 1), postings.size()) << term;
     EXPECT_EQ(97u, postings[1].doc) << term;
