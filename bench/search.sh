@@ -4,14 +4,17 @@
 # without it (--no-search), and prints the export times, the sites' sizes,
 # the index's size beside the note text of the pages, and the time from a
 # key to the results in headless Chromium (tests/browser/search_timing.mjs)
-# for a few queries typed one key at a time, each first on a fresh pane.
+# for a few queries typed one key at a time, each first on a fresh pane;
+# before that the peak memory of exporting one large note with and without
+# the index.
 #
 #   bench/search.sh BUILD_DIR            a build as it is (its bin folder)
 #   KYX_BENCH_SIZES="10000" bench/search.sh build/linux
+#   KYX_BENCH_SIZES="" bench/search.sh      only the large note's memory
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(cd "${1:-$root/build/linux}" && pwd)/bin"
-sizes="${KYX_BENCH_SIZES:-10000 100000}"
+sizes="${KYX_BENCH_SIZES-10000 100000}"
 work="$(mktemp -d "${KYX_BENCH_DIR:-${TMPDIR:-/tmp}}/kyx-search.XXXXXX")"
 trap 'rm -rf "$work"' EXIT
 export TMPDIR="$work/tmp"
@@ -33,6 +36,47 @@ for name in os.listdir(sys.argv[1]):
 print(total)
 PY
 }
+
+# Peak memory of an export of one item whose note is a large rich text
+# (KYX_BENCH_NOTE_MB, default 10; 0 leaves it out), with the index and
+# without: what the index adds while it reads a large note.
+note_mb="${KYX_BENCH_NOTE_MB:-10}"
+if [ "$note_mb" != 0 ]; then
+  python3 - "$work/large" "$note_mb" <<'PY'
+import json, os, random, sys
+folder, mb = sys.argv[1], float(sys.argv[2])
+os.makedirs(folder, exist_ok=True)
+rng = random.Random(16)
+syllables = ['ka', 'lo', 'mi', 'ne', 'ru', 'sa', 'ti', 'vo', 'ze', 'bri', 'dan', 'fel', 'gor', 'hus', 'jin']
+words = [''.join(rng.choice(syllables) for _ in range(rng.randint(1, 4))) for _ in range(60000)]
+parts, size = [r'{\rtf1\ansi\deff0{\fonttbl{\f0 Arial;}}\f0\fs20 '], 0
+while size < mb * 1e6:
+    line = ' '.join(rng.choice(words) if rng.random() < 0.9 else str(rng.randint(0, 99999)) for _ in range(12))
+    piece = (r'{\b ' + line + r'}\par ') if rng.random() < 0.1 else line + r'\par '
+    parts.append(piece)
+    size += len(piece)
+parts.append('}')
+open(os.path.join(folder, 'note.rtf'), 'w').write(''.join(parts))
+json.dump({'items': [{'name': 'Large', 'hint': 'Large note',
+                      'files': [{'name': '_~_~_notes.rtf', 'source': 'note.rtf'}]}]},
+          open(os.path.join(folder, 'large.json'), 'w'))
+PY
+  "$bin/kyx" build "$work/large/large.json" "$work/large.kyx" >/dev/null
+  for mode in search no-search; do
+    flag=""
+    [ "$mode" = no-search ] && flag="--no-search"
+    export XDG_CONFIG_HOME="$work/config-large-$mode"
+    /usr/bin/time -v "$bin/kyx" export "$work/large.kyx" --all --out "$work/large-$mode" $flag \
+      >/dev/null 2>"$work/large-$mode.time" || true
+    eval "peak_${mode//-/_}=$(sed -n 's/^[[:space:]]*Maximum resident set size (kbytes): //p' "$work/large-$mode.time")"
+  done
+  page=$(find "$work/large-search" -maxdepth 1 -name '*.html' ! -name 'kyx2web_*' ! -name index.html -printf '%s\n' |
+         awk '{ t += $1 } END { print t }')
+  awk -v s="$peak_search" -v o="$peak_no_search" -v n="$(stat -c %s "$work/large/note.rtf")" -v p="$page" 'BEGIN {
+    printf "large note %.1f MB (page %.1f MB): peak memory %.1f MB with the index, %.1f MB without: +%.1f MB (%.2f x the note)\n",
+      n / 1e6, p / 1e6, s / 1024, o / 1024, (s - o) / 1024, (s - o) * 1024 / n }'
+  rm -rf "$work/large-search" "$work/large-no-search"
+fi
 
 for n in $sizes; do
   db="$work/bench$n.kyx"
@@ -58,7 +102,9 @@ for n in $sizes; do
       printf "N=%d %-10s export %6.2f s  cp -r %5.2f s  site %7.1f MB in %d files\n", n, m, e - s, ce - cs, b / 1e6, f }'
   done
   site="$work/site-search-$n"
-  index=$(cat "$site"/kyx2web_search.js "$site"/kyx2web_st_*.js "$site"/kyx2web_sd_*.js | wc -c)
+  # The index's files (stored snippets only where pages cannot give theirs).
+  index=$(find "$site" -maxdepth 1 \( -name kyx2web_search.js -o -name 'kyx2web_st_*.js' -o -name 'kyx2web_sd_*.js' \) \
+          -printf '%s\n' | awk '{ t += $1 } END { print t + 0 }')
   text=$(note_text_bytes "$site")
   pages=$(find "$site" -maxdepth 1 -name '*.html' ! -name 'kyx2web_*' ! -name index.html -printf '%s\n' |
           awk '{ t += $1 } END { print t }')

@@ -99,16 +99,21 @@ var zorbelsoft_words = {
 };
 
 // ---- The index, loaded part by part with script elements ----
-// Each file of the index calls zorbelsoft_search_data once.
+// Each file of the index calls zorbelsoft_search_data once. Items are named
+// by their number in the pane's list (the tree's or the outline's links in
+// order): their titles and pages are there, the index holds the words, the
+// level of each item and the snippets of pages that cannot give their own
+// (the export's writer, webgen/searchindex.cc, describes the records).
 var zorbelsoft_index = {
-  meta: null,      // {docs, block, keys: {key: true}}
-  terms: {},       // key -> [[term, postings], ...]
-  docs: {},        // block number -> [{title, page, parent, excerpt}]
+  meta: null,      // {docs, block, keys: {key: true}, parents: Int32Array, stored: {doc: true}}
+  terms: {},       // key -> {text, list: [[term, start, first of the term before], ...]}
+  stored: {},      // doc -> the snippet stored for it
   files: {},       // file name -> "loading" | "done"
   waiting: {},     // file name -> callbacks
   lastDigits: "0123456789abcdefghijklmnopqrstuv",
   moreDigits: "ABCDEFGHIJKLMNOPQRSTUVWXYZwxyz!$",
   digitValue: null,
+  at: 0,           // where number() reads next
 
   keyFile: function (key) {
     var name = "";
@@ -119,7 +124,7 @@ var zorbelsoft_index = {
     return "kyx2web_st_" + name + ".js";
   },
 
-  keyOf: function (word) { return Array.from(word).slice(0, 2).join(""); },
+  keyOf: function (word) { return String.fromCodePoint(word.codePointAt(0)); },
 
   // Loads file once; done runs when its data is in (or it failed).
   load: function (file, done) {
@@ -148,79 +153,162 @@ var zorbelsoft_index = {
     for (var i = 0; i < files.length; i++) this.load(files[i], function () { if (--left === 0) done(); });
   },
 
+  // The next number of text at this.at; -1 where none is.
+  number: function (text) {
+    var values = this.digitValue, n = 0;
+    if (!values) {
+      values = this.digitValue = new Int8Array(128).fill(-1);
+      for (var d = 0; d < 32; d++) {
+        values[this.lastDigits.charCodeAt(d)] = d;
+        values[this.moreDigits.charCodeAt(d)] = d + 32;
+      }
+    }
+    while (this.at < text.length) {
+      var c = text.charCodeAt(this.at++), v = c < 128 ? values[c] : -1;
+      if (v < 0) return -1;
+      if (v < 32) return n * 32 + v;
+      n = n * 32 + (v - 32);
+    }
+    return -1;
+  },
+
+  signed: function (n) { return n % 2 ? -(n + 1) / 2 : n / 2; },
+
+  numbers: function (text) {
+    var out = [];
+    this.at = 0;
+    while (this.at < text.length) {
+      var n = this.number(text);
+      if (n < 0) break;
+      out.push(n);
+    }
+    return out;
+  },
+
   data: function (kind, key, text) {
     kind = String(kind);
     text = String(text);
-    var lines = text.split("\n");
     if (kind === "m") {
       var parts = text.split("\t"), keys = {};
       (parts[2] || "").split(" ").forEach(function (k) { if (k) keys[k] = true; });
-      this.meta = { docs: parseInt(parts[0], 10) || 0, block: parseInt(parts[1], 10) || 1, keys: keys };
+      var docs = parseInt(parts[0], 10) || 0, levels = this.numbers(parts[3] || ""), stored = {};
+      // Each item's parent: the last item before it one level up.
+      var parents = new Int32Array(docs), last = [], level = 0;
+      for (var i = 0; i < docs; i++) {
+        level += this.signed(levels[i] || 0);
+        if (level < 0) level = 0;
+        parents[i] = level > 0 && last.length >= level ? last[level - 1] : -1;
+        last.length = level + 1;
+        last[level] = i;
+      }
+      var gaps = this.numbers(parts[4] || ""), doc = -1;
+      for (var g = 0; g < gaps.length; g++) stored[doc += gaps[g] + 1] = true;
+      this.meta = { docs: docs, block: parseInt(parts[1], 10) || 1, keys: keys, parents: parents, stored: stored };
     } else if (kind === "t") {
-      var terms = [];
-      for (var i = 0; i < lines.length; i++) {
-        var tab = lines[i].indexOf("\t");
-        if (tab > 0) terms.push([lines[i].slice(0, tab), lines[i].slice(tab + 1)]);
+      // Where each term's record starts; the records are read when asked.
+      var list = [], previous = "", first = 0;
+      this.at = 0;
+      while (this.at < text.length) {
+        var shared = this.number(text), blank = text.indexOf(" ", this.at);
+        if (shared < 0 || blank < 0) break;
+        var term = previous.slice(0, shared) + text.slice(this.at, blank);
+        this.at = blank + 1;
+        list.push([term, this.at, first]);
+        first = this.record(text, this.at, first, null);
+        if (first < 0) break;
+        previous = term;
       }
-      this.terms[String(key)] = terms;
+      this.terms[String(key)] = { text: text, list: list };
     } else if (kind === "d") {
-      var docs = [];
-      for (var j = 0; j < lines.length; j++) {
-        if (!lines[j]) continue;
-        var f = lines[j].split("\t");
-        docs.push({ title: f[0] || "", page: f[1] || "", parent: f[2] === "" || f[2] === undefined ? -1 : parseInt(f[2], 10), excerpt: f[3] || "" });
+      var block = parseInt(key, 10) || 0, records = text.split("\t");
+      for (var r = 0; r < records.length; r++) {
+        this.at = 0;
+        var place = this.number(records[r]);
+        if (place >= 0) this.stored[block * this.meta.block + place] = records[r].slice(this.at);
       }
-      this.docs[String(key)] = docs;
     }
   },
 
-  // Calls each(doc, weight, firstPosition) for every posting of the string.
-  postings: function (text, each) {
-    if (!this.digitValue) {
-      this.digitValue = {};
-      for (var d = 0; d < 32; d++) {
-        this.digitValue[this.lastDigits.charCodeAt(d)] = d;
-        this.digitValue[this.moreDigits.charCodeAt(d)] = d + 32;
+  // Reads the record at start of a term file's text: calls each(doc,
+  // weight, firstPosition) for every item holding the term (when each is
+  // given) and returns the first item for the record after it (-1 when the
+  // record is broken).
+  record: function (text, start, previousFirst, each) {
+    this.at = start;
+    var header = this.number(text);
+    if (header < 0) return -1;
+    var count = Math.floor(header / 4), lacking = (header & 2) !== 0, differing = (header & 1) !== 0;
+    var listed = each ? new Int32Array(count) : null, doc = 0, first = previousFirst;
+    for (var i = 0; i < count; i++) {
+      var n = this.number(text);
+      if (n < 0) return -1;
+      doc = i === 0 ? (lacking ? n : previousFirst + this.signed(n)) : doc + n + 1;
+      if (listed) listed[i] = doc;
+      if (i === 0 && !lacking) first = doc;
+    }
+    var weight = this.number(text), position = this.number(text), places = null, values = null;
+    if (differing) {
+      var e = this.number(text), place = -1;
+      if (e < 0) return -1;
+      places = each ? new Int32Array(e) : null;
+      values = each ? new Int32Array(2 * e) : null;
+      for (var k = 0; k < e; k++) {
+        var gap = this.number(text), w = this.number(text), p = this.number(text);
+        if (p < 0) return -1;
+        place += gap + 1;
+        if (places) { places[k] = place; values[2 * k] = w; values[2 * k + 1] = p; }
       }
     }
-    var values = this.digitValue, n = 0, field = 0, doc = 0, weight = 0;
-    for (var i = 0; i < text.length; i++) {
-      var v = values[text.charCodeAt(i)];
-      if (v === undefined) return;
-      if (v >= 32) { n = n * 32 + (v - 32); continue; }
-      n = n * 32 + v;
-      if (field === 0) doc += n;
-      else if (field === 1) weight = n;
-      else each(doc, weight, n);
-      field = (field + 1) % 3;
-      n = 0;
+    if (position < 0) return -1;
+    if (!each) return first;
+    var next = 0, placeNow = 0, docs = this.meta.docs;
+    var emit = function (d) {
+      if (places && next < places.length && places[next] === placeNow) {
+        each(d, values[2 * next], values[2 * next + 1]);
+        next++;
+      } else {
+        each(d, weight, position);
+      }
+      placeNow++;
+    };
+    if (lacking) {
+      for (var d = 0, m = 0; d < docs; d++) {
+        if (m < count && listed[m] === d) { m++; continue; }
+        emit(d);
+      }
+    } else {
+      for (var j = 0; j < count; j++) emit(listed[j]);
     }
-  },
-
-  doc: function (id) {
-    var block = this.docs[String(Math.floor(id / this.meta.block))];
-    return block ? block[id % this.meta.block] : null;
+    return first;
   },
 
   docFile: function (id) { return "kyx2web_sd_" + Math.floor(id / this.meta.block) + ".js"; },
 
-  // Loads the item table's parts for ids and their parents, then done().
-  loadDocs: function (ids, done) {
-    var index = this, files = {}, list = [];
-    var visit = function (id) {
-      while (id >= 0) {
-        var d = index.doc(id);
-        if (!d) {
-          var f = index.docFile(id);
-          if (!files[f]) { files[f] = true; list.push(f); }
-          return;
-        }
-        id = d.parent;
-      }
-    };
-    ids.forEach(visit);
-    if (!list.length) return done();
-    this.loadAll(list, function () { index.loadDocs(ids, done); });
+  // Loads the parts of the index one after the other while the pane is
+  // idle (letters first, then digits, then the rest), so that a query seldom
+  // waits for a file: each one takes a script load of its own.
+  preload: function () {
+    var index = this;
+    this.load("kyx2web_search.js", function () {
+      if (!index.meta) return;
+      var rank = function (k) { return /^[a-z]$/.test(k) ? 0 : /^[0-9]$/.test(k) ? 1 : 2; };
+      var keys = Object.keys(index.meta.keys).sort(function (a, b) { return rank(a) - rank(b) || (a < b ? -1 : a > b ? 1 : 0); });
+      var idle = window.requestIdleCallback || function (f) { return setTimeout(f, 50); };
+      var next = function () {
+        var key = keys.shift();
+        if (key !== undefined) index.load(index.keyFile(key), function () { idle(next); });
+      };
+      idle(next);
+    });
+  },
+
+  // Loads the part of the index that words beginning with word need.
+  prefetch: function (word) {
+    var index = this;
+    this.load("kyx2web_search.js", function () {
+      var key = index.keyOf(word);
+      if (index.meta && index.meta.keys[key]) index.load(index.keyFile(key), function () {});
+    });
   },
 
   // The ids of the items that hold every word (as a word's start), best
@@ -246,11 +334,11 @@ var zorbelsoft_index = {
   rank: function (words, keys, limit) {
     var n = this.meta.docs, lists = [];
     for (var w = 0; w < words.length; w++) {
-      var word = words[w], terms = this.terms[keys[w]] || [];
+      var word = words[w], file = this.terms[keys[w]] || { text: "", list: [] }, terms = file.list;
       var hit = { docs: [], count: new Int32Array(n), title: new Uint8Array(n), position: new Int32Array(n), seen: new Uint8Array(n) };
       var exact = Array.from(word).length < 2;
       var add = function (doc, weight, position) {
-        if (doc >= n) return;
+        if (doc >= n || doc < 0) return;
         if (!hit.seen[doc]) {
           hit.seen[doc] = 1;
           hit.docs.push(doc);
@@ -264,7 +352,7 @@ var zorbelsoft_index = {
       for (var t = 0; t < terms.length; t++) {
         var term = terms[t][0];
         if (exact ? term !== word : term.lastIndexOf(word, 0) !== 0) continue;
-        this.postings(terms[t][1], add);
+        this.record(file.text, terms[t][1], terms[t][2], add);
       }
       if (!hit.docs.length) return { total: 0, docs: [] };
       lists.push(hit);
@@ -302,6 +390,7 @@ var zorbelsoft_site = {
   contentFrame: "__tsq_data_pane",
   navigationFrame: "zorbelsoft_navigation",
   findPrefix: "#zorbelsoft-find=",
+  textHash: "#zorbelsoft-text",
   shownLimit: 50,
 
   role: function () {
@@ -332,6 +421,7 @@ var zorbelsoft_site = {
     if (!d || typeof d !== "object" || typeof d.zorbelsoft !== "string") return;
     var role = this.role();
     if (role === "frameset") this.framesetMessage(e, d);
+    else if (role === "navigation" && d.zorbelsoft === "text") zorbelsoft_snippets.arrived(e.source, d.text);
     else if (role === "navigation") this.navigationMessage(e, d);
   },
 
@@ -404,6 +494,17 @@ var zorbelsoft_site = {
       (this.byHref[key] = this.byHref[key] || []).push(all[i]);
     }
     return this.byHref;
+  },
+
+  // The pane's item links in order: the index names items by their place
+  // here.
+  itemLinks: null,
+  items: function () {
+    if (this.itemLinks) return this.itemLinks;
+    var out = [], all = document.links;
+    for (var i = 0; i < all.length; i++)
+      if (all[i].getAttribute("target") === this.contentFrame && !this.inResults(all[i])) out.push(all[i]);
+    return (this.itemLinks = out);
   },
 
   inResults: function (node) {
@@ -482,6 +583,11 @@ var zorbelsoft_site = {
 
   // ---- pages ----
   page: function () {
+    // Asked by the navigation pane (in a hidden frame) for its text.
+    if (location.hash === this.textHash) {
+      if (window.parent !== window) this.post(window.parent, { zorbelsoft: "text", text: this.readableText() });
+      return;
+    }
     var words = [];
     if (location.hash.lastIndexOf(this.findPrefix, 0) === 0) {
       var text = location.hash.slice(this.findPrefix.length);
@@ -492,7 +598,7 @@ var zorbelsoft_site = {
   },
 
   announce: function () {
-    if (this.role() !== "page" || window.parent === window) return;
+    if (this.role() !== "page" || window.parent === window || location.hash === this.textHash) return;
     this.post(window.parent, { zorbelsoft: "shown", href: this.bare(location.href) });
   },
 
@@ -523,6 +629,30 @@ var zorbelsoft_site = {
     }
     var target = firstInNote || first;
     if (target && target.scrollIntoView) target.scrollIntoView({ block: "center" });
+  },
+
+  // What a reader sees of the note: the page's text without the headline
+  // and its menus, scripts and styles; block elements part words, inline
+  // ones do not (as the export reads pages for the index); every run of
+  // white space one blank.
+  inlineTags: { A: 1, ABBR: 1, B: 1, BDI: 1, BDO: 1, BIG: 1, CITE: 1, CODE: 1, DEL: 1, DFN: 1, EM: 1, FONT: 1, I: 1, INS: 1,
+    KBD: 1, MARK: 1, Q: 1, S: 1, SAMP: 1, SMALL: 1, SPAN: 1, STRIKE: 1, STRONG: 1, SUB: 1, SUP: 1, TT: 1, U: 1, VAR: 1, WBR: 1 },
+  hiddenTags: { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, HEAD: 1, TITLE: 1 },
+  textLimit: 1000000,
+
+  readableText: function () {
+    var parts = [], size = 0, stack = [document.body], inline = this.inlineTags, hidden = this.hiddenTags;
+    while (stack.length && size < this.textLimit) {
+      var node = stack.pop();
+      if (typeof node === "string") { parts.push(node); continue; }
+      if (node.nodeType === 3) { parts.push(node.nodeValue); size += node.nodeValue.length; continue; }
+      if (node.nodeType !== 1 || hidden[node.nodeName] || node.id === "zorbelsoft_headline") continue;
+      var block = !inline[node.nodeName];
+      if (block) stack.push(" ");
+      for (var c = node.lastChild; c; c = c.previousSibling) stack.push(c);
+      if (block) stack.push(" ");
+    }
+    return parts.join("").replace(/[\s\u00a0]+/g, " ").trim().slice(0, this.textLimit);
   },
 
   inHeadline: function (node) {
@@ -558,8 +688,12 @@ var zorbelsoft_search_box = {
     this.list = list;
     this.tree = document.getElementById("zorbelsoft_tree") || document.getElementById("zorbelsoft_outline");
     var search = this;
-    // The list of the index's parts, before the first key.
-    setTimeout(function () { zorbelsoft_index.load("kyx2web_search.js", function () {}); }, 0);
+    // The list of the index's parts and the pane's list of items before the
+    // first key, then the parts.
+    setTimeout(function () {
+      zorbelsoft_site.items();
+      zorbelsoft_index.preload();
+    }, 0);
     box.addEventListener("input", function () { search.run(box.value); }, false);
     box.addEventListener("keydown", function (e) { search.key(e); }, false);
     // Typing anywhere in the pane goes to the box; so does "/".
@@ -626,6 +760,7 @@ var zorbelsoft_search_box = {
   run: function (query) {
     var serial = ++this.serial, search = this;
     var words = zorbelsoft_words.query(query);
+    clearTimeout(this.snippetTimer);
     if (!words.length) {
       while (this.list.firstChild) this.list.removeChild(this.list.firstChild);
       this.active = -1;
@@ -633,31 +768,35 @@ var zorbelsoft_search_box = {
       return;
     }
     if (words.length === 1 && Array.from(words[0]).length < 2) {
+      zorbelsoft_index.prefetch(words[0]);
       this.render(serial, words, null, "Type one more letter to search.");
       return;
     }
     zorbelsoft_index.find(words, function (results) {
       if (serial !== search.serial) return;
       if (!results) return search.render(serial, words, null, "This site has no search index.");
-      zorbelsoft_index.loadDocs(results.docs, function () {
-        if (serial === search.serial) search.render(serial, words, results, "");
-      });
+      if (zorbelsoft_site.items().length !== zorbelsoft_index.meta.docs)
+        return search.render(serial, words, null, "The search index does not belong to this list of notes.");
+      search.render(serial, words, results, "");
     });
   },
 
+  // The titles above the item, from the top.
   place: function (doc) {
-    var titles = [], d = zorbelsoft_index.doc(doc), guard = 0;
-    while (d && d.parent >= 0 && guard++ < 1000) {
-      d = zorbelsoft_index.doc(d.parent);
-      if (d) titles.unshift(d.title);
-    }
+    var titles = [], parents = zorbelsoft_index.meta.parents, items = zorbelsoft_site.items(), guard = 0;
+    for (var p = parents[doc]; p >= 0 && guard++ < 100000; p = parents[p]) titles.unshift(items[p].textContent);
     return titles.join(" \u203a ");
   },
 
   // A stretch of the item's text around the first word found.
   snippet: function (text, words) {
-    var found = zorbelsoft_words.scan(text), at = -1;
+    var found = zorbelsoft_words.scan(text.length > 20000 ? text.slice(0, 20000) : text), at = -1;
     for (var i = 0; i < found.length && at < 0; i++) if (zorbelsoft_words.matches(found[i].word, words)) at = found[i].start;
+    if (at < 0 && text.length > 20000) {
+      // Further on: where the folded text first has one of the words.
+      var later = zorbelsoft_words.scan(text);
+      for (var k = 0; k < later.length && at < 0; k++) if (zorbelsoft_words.matches(later[k].word, words)) at = later[k].start;
+    }
     var start = at > 50 ? text.lastIndexOf(" ", at - 40) + 1 : 0;
     var piece = text.slice(start, start + 160);
     return (start > 0 ? "\u2026" : "") + piece + (start + 160 < text.length ? "\u2026" : "");
@@ -666,45 +805,184 @@ var zorbelsoft_search_box = {
   render: function (serial, words, results, message) {
     var list = this.list;
     while (list.firstChild) list.removeChild(list.firstChild);
-    // What the list answers (also for whoever waits for it).
+    // What the list answers (also for whoever waits for it): the results at
+    // once, their snippets when every one is in (data-snippets).
     list.setAttribute("data-query", this.box.value);
+    list.removeAttribute("data-snippets");
     this.active = -1;
     this.box.removeAttribute("aria-activedescendant");
     this.showTree(false);
-    if (!results) { list.appendChild(this.status(message)); return; }
-    if (!results.total) { list.appendChild(this.status("No notes hold " + (words.length > 1 ? "all of these words." : "this word."))); return; }
-    var count = results.total;
+    if (!results) { list.appendChild(this.status(message)); return this.snippetsDone(serial); }
+    if (!results.total) {
+      list.appendChild(this.status("No notes hold " + (words.length > 1 ? "all of these words." : "this word.")));
+      return this.snippetsDone(serial);
+    }
+    var count = results.total, items = zorbelsoft_site.items(), wanted = [];
     list.appendChild(this.status(count === 1 ? "1 result" : count > zorbelsoft_site.shownLimit
       ? count + " results, the first " + zorbelsoft_site.shownLimit + " shown" : count + " results"));
     var find = zorbelsoft_site.findPrefix + encodeURIComponent(words.join(" "));
     for (var i = 0; i < results.docs.length; i++) {
-      var d = zorbelsoft_index.doc(results.docs[i]);
-      if (!d) continue;
+      var doc = results.docs[i], link = items[doc];
+      if (!link) continue;
       var a = document.createElement("a");
       a.className = "zorbelsoft-result";
       a.id = "zorbelsoft_result_" + i;
       a.setAttribute("role", "option");
-      a.setAttribute("href", zorbelsoft_tree.href(d.page) + find);
+      a.setAttribute("href", link.getAttribute("href") + find);
       a.setAttribute("target", zorbelsoft_site.contentFrame);
       var title = document.createElement("span");
       title.className = "zorbelsoft-result-title";
-      title.appendChild(zorbelsoft_words.marked(d.title, words));
+      title.appendChild(zorbelsoft_words.marked(link.textContent, words));
       a.appendChild(title);
-      var where = this.place(results.docs[i]);
+      var where = this.place(doc);
       if (where) {
         var place = document.createElement("span");
         place.className = "zorbelsoft-result-place";
         place.appendChild(document.createTextNode(where));
         a.appendChild(place);
       }
-      if (d.excerpt) {
+      list.appendChild(a);
+      wanted.push({ doc: doc, link: link, result: a });
+    }
+    // The snippets once the reader stops typing: stored ones from the
+    // index, the others from the pages themselves.
+    var search = this;
+    this.snippetTimer = setTimeout(function () { search.fillSnippets(serial, words, wanted); }, this.snippetDelay);
+  },
+
+  snippetDelay: 120,
+  snippetTimer: 0,
+
+  snippetsDone: function (serial) {
+    if (serial === this.serial) this.list.setAttribute("data-snippets", this.box.value);
+  },
+
+  fillSnippets: function (serial, words, wanted) {
+    var search = this, left = wanted.length + 1, index = zorbelsoft_index;
+    var done = function () { if (--left === 0) search.snippetsDone(serial); };
+    var show = function (w, text) {
+      if (serial === search.serial && text) {
         var snippet = document.createElement("span");
         snippet.className = "zorbelsoft-result-snippet";
-        snippet.appendChild(zorbelsoft_words.marked(this.snippet(d.excerpt, words), words));
-        a.appendChild(snippet);
+        snippet.appendChild(zorbelsoft_words.marked(search.snippet(text, words), words));
+        w.result.appendChild(snippet);
       }
-      list.appendChild(a);
+      done();
+    };
+    wanted.forEach(function (w) {
+      if (index.meta.stored[w.doc]) {
+        index.load(index.docFile(w.doc), function () { show(w, index.stored[w.doc] || ""); });
+      } else if (zorbelsoft_snippets.asks(w.link)) {
+        zorbelsoft_snippets.want(w.link.href, serial, function (text) { show(w, text); });
+      } else {
+        done();
+      }
+    });
+    done();
+  }
+};
+
+// ---- The text of result pages, asked of the pages themselves ----
+// A page of the site opened with "#zorbelsoft-text" in a hidden frame of the
+// pane posts its text back; the pane keeps it for every later query. Loads
+// already begun are finished (never cut off); those not begun yet for an
+// earlier query are dropped.
+var zorbelsoft_snippets = {
+  texts: {},       // page URL -> its text ("" when it gave none)
+  waiting: {},     // page URL -> callbacks
+  queue: [],       // [{href, serial}]
+  workers: [],     // {frame, href, timer}
+  parallel: 3,
+  timeout: 5000,
+
+  // Whether the item's page can give its text: the site's .html pages
+  // carry the shared script; the page of items without one has no text.
+  asks: function (link) {
+    var path = zorbelsoft_site.bare(link.href).replace(/[?].*$/, "");
+    return /\.html$/i.test(path) && !/\/kyx2web_absent\.html$/i.test(path);
+  },
+
+  want: function (href, serial, done) {
+    href = zorbelsoft_site.bare(href);
+    if (Object.prototype.hasOwnProperty.call(this.texts, href)) return done(this.texts[href]);
+    (this.waiting[href] = this.waiting[href] || []).push({ serial: serial, done: done });
+    var queued = false;
+    for (var i = 0; i < this.queue.length && !queued; i++) queued = this.queue[i].href === href && this.queue[i].serial === serial;
+    if (!queued && !this.loading(href)) this.queue.push({ href: href, serial: serial });
+    this.next();
+  },
+
+  loading: function (href) {
+    for (var i = 0; i < this.workers.length; i++) if (this.workers[i].href === href) return true;
+    return false;
+  },
+
+  next: function () {
+    var current = zorbelsoft_search_box.serial;
+    // Pages asked for by an earlier query and not begun yet are dropped:
+    // the callbacks of that query get an empty text.
+    while (this.queue.length && this.queue[0].serial !== current) {
+      var old = this.queue.shift();
+      if (!this.loading(old.href)) this.settle(old.href, "", current);
     }
+    if (!this.queue.length) return;
+    var worker = null;
+    for (var i = 0; i < this.workers.length && !worker; i++) if (!this.workers[i].href) worker = this.workers[i];
+    if (!worker && this.workers.length < this.parallel) {
+      var frame = document.createElement("iframe");
+      frame.setAttribute("aria-hidden", "true");
+      frame.setAttribute("tabindex", "-1");
+      frame.setAttribute("title", "");
+      frame.style.cssText = "position:absolute;left:-10000px;top:0;width:10px;height:10px;border:0;visibility:hidden";
+      document.body.appendChild(frame);
+      worker = { frame: frame, href: "", timer: 0 };
+      var snippets = this;
+      frame.addEventListener("load", function () {
+        var w = worker;
+        // The page posts its text as it loads; a page that cannot is given up.
+        if (w.href) setTimeout(function () { if (w.href && w.loadedFor === w.href) snippets.finish(w, ""); }, 200);
+        w.loadedFor = w.href;
+      }, false);
+      this.workers.push(worker);
+    }
+    if (!worker) return;
+    var job = this.queue.shift();
+    if (Object.prototype.hasOwnProperty.call(this.texts, job.href) || this.loading(job.href)) return this.next();
+    worker.href = job.href;
+    worker.loadedFor = "";
+    var me = this, w = worker;
+    w.timer = setTimeout(function () { if (w.href === job.href) me.finish(w, ""); }, this.timeout);
+    try { w.frame.contentWindow.location.replace(job.href + zorbelsoft_site.textHash); } catch (e) { this.finish(w, ""); }
+    this.next();
+  },
+
+  arrived: function (source, text) {
+    for (var i = 0; i < this.workers.length; i++) {
+      var w = this.workers[i];
+      if (w.href && w.frame.contentWindow === source) return this.finish(w, typeof text === "string" ? text : "");
+    }
+  },
+
+  finish: function (worker, text) {
+    var href = worker.href;
+    clearTimeout(worker.timer);
+    worker.href = "";
+    worker.loadedFor = "";
+    this.texts[href] = text;
+    this.settle(href, text);
+    this.next();
+  },
+
+  // Answers the callbacks waiting for the page (all, or those of other
+  // queries than keep).
+  settle: function (href, text, keep) {
+    var callbacks = this.waiting[href] || [], kept = [];
+    delete this.waiting[href];
+    for (var i = 0; i < callbacks.length; i++) {
+      if (keep !== undefined && callbacks[i].serial === keep) kept.push(callbacks[i]);
+      else callbacks[i].done(text || "");
+    }
+    if (kept.length) this.waiting[href] = kept;
   }
 };
 

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <memory>
 
 #include "base/files.h"
 #include "base/streams.h"
@@ -123,51 +124,48 @@ const char* const kInlineTags[] = {"a",    "abbr", "b",      "bdi",  "bdo",   "b
 const char* const kHiddenElements[] = {"script", "style", "head", "title", "noscript",
                                        "template", "xml"};
 
-bool NameIs(const std::u32string& text, size_t at, const char* name) {
+// The helpers below read a page's bytes as they are: tags, comments and
+// references are ASCII in any of the pages' encodings, and every byte of a
+// UTF-8 sequence or a windows-1252 letter is at least 0x80.
+
+bool NameIs(const std::string& text, size_t at, const char* name) {
   size_t n = std::strlen(name);
   if (at + n > text.size()) return false;
-  for (size_t i = 0; i < n; ++i) {
-    char32_t c = text[at + i];
-    if (c >= 'A' && c <= 'Z') c += 32;
-    if (c != static_cast<unsigned char>(name[i])) return false;
-  }
+  for (size_t i = 0; i < n; ++i)
+    if (textops::AsciiLower(text[at + i]) != name[i]) return false;
   return true;
 }
 
-size_t FindNoCase(const std::u32string& text, const char* needle, size_t from) {
-  for (size_t i = from; i < text.size(); ++i)
-    if (NameIs(text, i, needle)) return i;
-  return std::u32string::npos;
-}
+bool IsAsciiLetter(char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 
 // The tag name after "<" or "</" at at, lower case (ASCII); empty when no
 // letter follows there.
-std::string TagName(const std::u32string& text, size_t at) {
+std::string TagName(const std::string& text, size_t at) {
   std::string name;
-  if (at >= text.size() || !((text[at] >= 'a' && text[at] <= 'z') || (text[at] >= 'A' && text[at] <= 'Z')))
-    return name;
+  if (at >= text.size() || !IsAsciiLetter(text[at])) return name;
   for (size_t i = at; i < text.size() && name.size() < 16; ++i) {
-    char32_t c = text[i];
-    if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || c == ':'))
-      break;
-    name += textops::AsciiLower(static_cast<char>(c));
+    char c = text[i];
+    if (!(IsAsciiLetter(c) || (c >= '0' && c <= '9') || c == ':')) break;
+    name += textops::AsciiLower(c);
   }
   return name;
 }
 
+bool IsAsciiSpace(char c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f'; }
+
 // Decodes the reference at text[at] == '&'; sets *length to its size, 0
 // when it is none.
-char32_t Reference(const std::u32string& text, size_t at, size_t* length) {
+char32_t Reference(const std::string& text, size_t at, size_t* length) {
   *length = 0;
   size_t end = at + 1;
   while (end < text.size() && end - at < 12 && text[end] != ';' && text[end] != '&' &&
-         !IsSpace(text[end]) && text[end] != '<')
+         !IsAsciiSpace(text[end]) && text[end] != '<')
     ++end;
   if (end >= text.size() || text[end] != ';') return 0;
   std::string name;
   for (size_t i = at + 1; i < end; ++i) {
-    if (text[i] > 0x7F) return 0;
-    name += static_cast<char>(text[i]);
+    if (static_cast<unsigned char>(text[i]) > 0x7F) return 0;
+    name += text[i];
   }
   char32_t code = 0;
   if (name.size() > 1 && name[0] == '#') {
@@ -187,139 +185,314 @@ char32_t Reference(const std::u32string& text, size_t at, size_t* length) {
   return code;
 }
 
-}  // namespace
-
-std::u32string DecodePageText(const std::string& bytes, bool utf8) {
-  std::u32string out;
-  out.reserve(bytes.size());
-  size_t i = 0;
-  while (i < bytes.size()) {
-    unsigned char b = static_cast<unsigned char>(bytes[i]);
-    if (b < 0x80 || !utf8) {
-      out += Cp1252(b);
-      ++i;
-      continue;
-    }
-    int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
-    char32_t code = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : b & 0x1F;
-    bool valid = extra > 0;
-    for (int k = 1; valid && k <= extra; ++k) {
-      if (i + k >= bytes.size()) {
-        valid = false;
-        break;
-      }
-      unsigned char next = static_cast<unsigned char>(bytes[i + k]);
-      if ((next & 0xC0) != 0x80) valid = false;
-      code = (code << 6) | (next & 0x3F);
-    }
-    // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-    if (valid && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-                  (code >= 0xD800 && code <= 0xDFFF)))
+// The character at p (avail bytes there) and how many bytes it takes: UTF-8
+// when utf8 (a byte that starts no valid sequence is read as windows-1252),
+// else windows-1252.
+char32_t CharAt(const char* p, size_t avail, bool utf8, size_t* size) {
+  unsigned char b = static_cast<unsigned char>(p[0]);
+  *size = 1;
+  if (b < 0x80 || !utf8) return Cp1252(b);
+  int extra = b >= 0xF0 && b <= 0xF4 ? 3 : b >= 0xE0 ? 2 : b >= 0xC2 && b < 0xE0 ? 1 : 0;
+  char32_t code = extra == 3 ? b & 0x07 : extra == 2 ? b & 0x0F : b & 0x1F;
+  bool valid = extra > 0;
+  for (int k = 1; valid && k <= extra; ++k) {
+    if (static_cast<size_t>(k) >= avail) {
       valid = false;
-    if (valid) {
-      out += code;
-      i += extra + 1;
-    } else {
-      out += Cp1252(b);
-      ++i;
+      break;
     }
+    unsigned char next = static_cast<unsigned char>(p[k]);
+    if ((next & 0xC0) != 0x80) valid = false;
+    code = (code << 6) | (next & 0x3F);
   }
-  return out;
+  // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
+  if (valid && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+                (code >= 0xD800 && code <= 0xDFFF)))
+    valid = false;
+  if (!valid) return Cp1252(b);
+  *size = extra + 1;
+  return code;
 }
 
-std::u32string ReadableHtmlText(const std::u32string& html) {
-  std::u32string out;
-  size_t i = 0;
-  size_t body = FindNoCase(html, "<body", 0);
-  if (body != std::u32string::npos) {
-    size_t close = html.find(U'>', body);
-    i = close == std::u32string::npos ? html.size() : close + 1;
+bool IsOneOf(const std::string& name, const char* const* first, const char* const* last) {
+  return std::find_if(first, last, [&](const char* n) { return name == n; }) != last;
+}
+
+}  // namespace
+
+// Where a page's bytes come from, a piece at a time.
+class TPageSource {
+ public:
+  virtual ~TPageSource() = default;
+  // Up to n bytes into out; 0 at the end.
+  virtual size_t Read(char* out, size_t n) = 0;
+  virtual void Rewind() = 0;
+};
+
+namespace {
+
+// A page's bytes seen through a window that moves on as they are read:
+// what is kept is a chunk and what an open construct still needs, never the
+// whole page.
+class TWindow {
+ public:
+  explicit TWindow(TPageSource& source) : FSource(source) {}
+
+  // At least n bytes from here on, unless the page ends sooner.
+  bool Have(size_t n) {
+    while (FBytes.size() - FAt < n && !FEnd) Fill();
+    return FBytes.size() - FAt >= n;
   }
-  auto blank = [&out] {
-    if (!out.empty() && out.back() != ' ') out += ' ';
-  };
-  while (i < html.size()) {
-    char32_t c = html[i];
+  size_t Avail() const { return FBytes.size() - FAt; }
+  const char* Here() const { return FBytes.data() + FAt; }
+  // Up to n bytes from here on, as a string of their own.
+  std::string Peek(size_t n) {
+    Have(n);
+    return FBytes.substr(FAt, n);
+  }
+  void Skip(size_t n) { FAt += std::min(n, Avail()); }
+  // Moves on past the next needle (ASCII, letter case ignored); false, at
+  // the end, when none follows.
+  bool SkipPast(const std::string& needle) {
+    for (;;) {
+      for (size_t i = FAt; i + needle.size() <= FBytes.size(); ++i) {
+        if (textops::AsciiLower(FBytes[i]) == needle[0] && NameIs(FBytes, i, needle.c_str())) {
+          FAt = i + needle.size();
+          return true;
+        }
+      }
+      // All but the bytes a needle may still begin in are done with.
+      if (FBytes.size() - FAt >= needle.size()) FAt = FBytes.size() - (needle.size() - 1);
+      if (FEnd) {
+        FAt = FBytes.size();
+        return false;
+      }
+      Fill();
+    }
+  }
+  void Restart() {
+    FSource.Rewind();
+    FBytes.clear();
+    FAt = 0;
+    FEnd = false;
+  }
+
+ private:
+  static const size_t kChunk = 64 * 1024;
+  void Fill() {
+    if (FAt >= kChunk || FAt == FBytes.size()) {
+      FBytes.erase(0, FAt);
+      FAt = 0;
+    }
+    size_t old = FBytes.size();
+    FBytes.resize(old + kChunk);
+    size_t got = FSource.Read(&FBytes[old], kChunk);
+    FBytes.resize(old + got);
+    if (got == 0) FEnd = true;
+  }
+
+  TPageSource& FSource;
+  std::string FBytes;
+  size_t FAt = 0;
+  bool FEnd = false;
+};
+
+// Hands each character a reader sees of a page to sink, in order: of an
+// HTML page the text after the body tag (all of it when there is none)
+// without tags, comments, scripts and styles, character references decoded,
+// a blank where a block tag parts words (inline tags do not); of any other
+// page every character. White space is passed on as it is.
+template <class Sink>
+void ReadPageText(TPageSource& source, bool utf8, bool html, Sink&& sink) {
+  TWindow w(source);
+  size_t size = 1;
+  if (!html) {
+    for (; w.Have(1); w.Skip(size)) {
+      w.Have(4);
+      sink(CharAt(w.Here(), w.Avail(), utf8, &size));
+    }
+    return;
+  }
+  if (w.SkipPast("<body")) w.SkipPast(">");
+  else w.Restart();
+  while (w.Have(1)) {
+    char c = *w.Here();
     if (c == '<') {
-      if (NameIs(html, i, "<!--")) {
-        size_t end = html.find(U"-->", i + 4);
-        i = end == std::u32string::npos ? html.size() : end + 3;
-        blank();
+      std::string start = w.Peek(20);
+      if (NameIs(start, 0, "<!--")) {
+        w.Skip(4);
+        w.SkipPast("-->");
+        sink(U' ');
         continue;
       }
-      bool closing = i + 1 < html.size() && html[i + 1] == '/';
-      std::string name = TagName(html, i + (closing ? 2 : 1));
-      if (name.empty() && !(i + 1 < html.size() && (html[i + 1] == '!' || html[i + 1] == '?'))) {
-        out += c;  // a "<" that starts no tag is text
-        ++i;
+      bool closing = start.size() > 1 && start[1] == '/';
+      std::string name = TagName(start, closing ? 2 : 1);
+      if (name.empty() && !(start.size() > 1 && (start[1] == '!' || start[1] == '?'))) {
+        sink(U'<');  // a "<" that starts no tag is text
+        w.Skip(1);
         continue;
       }
-      size_t end = html.find(U'>', i);
-      i = end == std::u32string::npos ? html.size() : end + 1;
-      if (!closing && std::find_if(std::begin(kHiddenElements), std::end(kHiddenElements),
-                                   [&](const char* h) { return name == h; }) !=
-                          std::end(kHiddenElements)) {
-        std::string closeTag = "</" + name;
-        size_t skip = FindNoCase(html, closeTag.c_str(), i);
-        if (skip == std::u32string::npos) break;
-        size_t after = html.find(U'>', skip);
-        i = after == std::u32string::npos ? html.size() : after + 1;
-        blank();
+      w.SkipPast(">");
+      if (!closing && IsOneOf(name, std::begin(kHiddenElements), std::end(kHiddenElements))) {
+        if (!w.SkipPast("</" + name)) break;
+        w.SkipPast(">");
+        sink(U' ');
         continue;
       }
-      if (std::find_if(std::begin(kInlineTags), std::end(kInlineTags),
-                       [&](const char* t) { return name == t; }) == std::end(kInlineTags))
-        blank();
+      if (!IsOneOf(name, std::begin(kInlineTags), std::end(kInlineTags))) sink(U' ');
       continue;
     }
     if (c == '&') {
       size_t length = 0;
-      char32_t code = Reference(html, i, &length);
+      char32_t code = Reference(w.Peek(16), 0, &length);
       if (length) {
-        if (IsSpace(code)) blank();
-        else if (code != 0xAD) out += code;
-        i += length;
+        if (code != 0xAD) sink(code);
+        w.Skip(length);
         continue;
       }
     }
-    if (IsSpace(c)) blank();
-    else out += c;
-    ++i;
+    w.Have(4);
+    sink(CharAt(w.Here(), w.Avail(), utf8, &size));
+    w.Skip(size);
   }
-  return CollapsedText(out);
 }
 
-std::u32string CollapsedText(const std::u32string& text) {
-  std::u32string out;
-  out.reserve(text.size());
-  for (char32_t c : text) {
+class TStringSource : public TPageSource {
+ public:
+  explicit TStringSource(const std::string& bytes, size_t piece = 0) : FBytes(bytes), FPiece(piece) {}
+  size_t Read(char* out, size_t n) override {
+    if (FPiece) n = std::min(n, FPiece);
+    n = std::min(n, FBytes.size() - FAt);
+    std::memcpy(out, FBytes.data() + FAt, n);
+    FAt += n;
+    return n;
+  }
+  void Rewind() override { FAt = 0; }
+
+ private:
+  const std::string& FBytes;
+  size_t FPiece, FAt = 0;
+};
+
+class TFileSource : public TPageSource {
+ public:
+  explicit TFileSource(const std::string& path) : FFile(path) {}
+  size_t Read(char* out, size_t n) override {
+    int got = FFile.DoRead(out, static_cast<int>(n));
+    return got > 0 ? static_cast<size_t>(got) : 0;
+  }
+  void Rewind() override { FFile.seek(0, 0); }
+
+ private:
+  TMyOpenReadFile FFile;
+};
+
+// Characters in, folded words out: calls word(text) at the end of each.
+// Longer words are kept by their start: a prefix search still finds them.
+class TWordSplitter {
+ public:
+  static const size_t kLongestWord = 32;
+
+  template <class F>
+  void Add(char32_t c, F&& word) {
+    if (IsWordChar(c)) {
+      // Later letters are cut off anyway; a fold adds at most two.
+      if (FWord.size() < kLongestWord) AppendFolded(c, FWord);
+      FInWord = true;
+      return;
+    }
+    End(word);
+  }
+
+  template <class F>
+  void End(F&& word) {
+    if (FInWord && !FWord.empty()) {
+      if (FWord.size() > kLongestWord) FWord.resize(kLongestWord);
+      word(FWord);
+    }
+    FWord.clear();
+    FInWord = false;
+  }
+
+ private:
+  std::u32string FWord;
+  bool FInWord = false;
+};
+
+// Collects text with every run of white space (and control characters) one
+// blank, none at the start, up to limit characters.
+class TCollapsed {
+ public:
+  explicit TCollapsed(size_t limit) : FLimit(limit) {}
+  void Add(char32_t c) {
+    if (FText.size() >= FLimit) return;
     if (IsSpace(c) || c < 0x20) {
-      if (!out.empty() && out.back() != ' ') out += ' ';
+      if (!FText.empty() && FText.back() != ' ') FText += ' ';
     } else {
-      out += c;
+      FText += c;
     }
   }
-  if (!out.empty() && out.back() == ' ') out.pop_back();
+  std::u32string Take() {
+    if (!FText.empty() && FText.back() == ' ') FText.pop_back();
+    return std::move(FText);
+  }
+
+ private:
+  size_t FLimit;
+  std::u32string FText;
+};
+
+}  // namespace
+
+std::string EncodeUtf8(const std::u32string& text) {
+  std::string out;
+  for (char32_t c : text) {
+    if (c < 0x80) {
+      out += static_cast<char>(c);
+    } else if (c < 0x800) {
+      out += static_cast<char>(0xC0 | (c >> 6));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else if (c < 0x10000) {
+      out += static_cast<char>(0xE0 | (c >> 12));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    } else {
+      out += static_cast<char>(0xF0 | (c >> 18));
+      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
+      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
+      out += static_cast<char>(0x80 | (c & 0x3F));
+    }
+  }
   return out;
 }
 
+std::u32string DecodePageText(const std::string& bytes, bool utf8) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  size_t size = 1;
+  for (size_t i = 0; i < bytes.size(); i += size) out += CharAt(bytes.data() + i, bytes.size() - i, utf8, &size);
+  return out;
+}
+
+std::u32string ReadableHtmlText(const std::u32string& html, size_t piece) {
+  TCollapsed out(std::u32string::npos);
+  std::string bytes = EncodeUtf8(html);
+  TStringSource source(bytes, piece);
+  ReadPageText(source, true, true, [&out](char32_t c) { out.Add(c); });
+  return out.Take();
+}
+
+std::u32string CollapsedText(const std::u32string& text) {
+  TCollapsed out(std::u32string::npos);
+  for (char32_t c : text) out.Add(c);
+  return out.Take();
+}
+
 std::vector<std::u32string> FoldedWords(const std::u32string& text) {
-  // Longer words are kept by their start: a prefix search still finds them.
-  const size_t kLongestWord = 32;
   std::vector<std::u32string> words;
-  std::u32string word;
-  for (size_t i = 0; i <= text.size(); ++i) {
-    char32_t c = i < text.size() ? text[i] : U' ';
-    if (IsWordChar(c)) {
-      AppendFolded(c, word);
-      continue;
-    }
-    if (!word.empty()) {
-      if (word.size() > kLongestWord) word.resize(kLongestWord);
-      words.push_back(word);
-      word.clear();
-    }
-  }
+  TWordSplitter splitter;
+  auto word = [&words](const std::u32string& w) { words.push_back(w); };
+  for (char32_t c : text) splitter.Add(c, word);
+  splitter.End(word);
   return words;
 }
 
@@ -373,9 +546,10 @@ const char kListFile[] = "kyx2web_search.js";
 const char kTermFilePrefix[] = "kyx2web_st_";
 const char kDocFilePrefix[] = "kyx2web_sd_";
 
-// Postings are numbers written in a base-32 form of their own: every digit
-// but the last from the first alphabet, the last from the second, so that
-// numbers need no separator.
+// Numbers are written in a base-32 form of their own: every digit but the
+// last from the first alphabet, the last from the second, so that numbers
+// need no separator. Signed ones are zigzagged (0, -1, 1, -2, ... as 0, 1,
+// 2, 3, ...).
 const char kMoreDigits[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZwxyz!$";
 const char kLastDigits[] = "0123456789abcdefghijklmnopqrstuv";
 
@@ -390,23 +564,31 @@ void AppendNumber(uint32_t n, std::string& out) {
   out += kLastDigits[static_cast<int>(digits[0])];
 }
 
-std::u32string KeyOf(const std::u32string& term) { return term.substr(0, 2); }
+void AppendSigned(int64_t n, std::string& out) {
+  AppendNumber(static_cast<uint32_t>(n < 0 ? -2 * n - 1 : 2 * n), out);
+}
+
+// A term lies in the file of its first letter: the file a query needs is
+// known (and loaded) from the first key on.
+std::u32string KeyOf(const std::u32string& term) { return term.substr(0, 1); }
 
 std::string Call(const char* kind, const std::string& key, const std::string& data) {
   return std::string("zorbelsoft_search_data(\"") + kind + "\",\"" + key + "\",\"" + data + "\");\n";
 }
 
-// A line of the item table holds tabs between its fields: none may hold one.
-std::u32string FieldText(std::u32string text) {
-  for (char32_t& c : text)
-    if (c < 0x20) c = ' ';
-  return text;
-}
+const std::string kNoText;
 
 bool IsTextPage(const std::string& ext, bool* html) {
   std::string e = textops::AsciiLowered(ext);
   *html = e == ".html" || e == ".htm" || e == ".shtml" || e == ".xhtml";
   return *html || e == ".txt";
+}
+
+// UTF-16 units of text (what the pane's script counts in).
+size_t Utf16Length(const std::u32string& text, size_t count) {
+  size_t units = 0;
+  for (size_t i = 0; i < count; ++i) units += text[i] > 0xFFFF ? 2 : 1;
+  return units;
 }
 
 }  // namespace
@@ -416,67 +598,173 @@ TSearchIndex::TSearchIndex() : FUtf8(platform::PageCharset() == "utf-8") {}
 TSearchIndex::~TSearchIndex() = default;
 
 void TSearchIndex::AddItem(const __TTreeWebItem& item) {
-  std::string page = kAbsentPage, text;
-  bool html = false;
+  std::string page = kAbsentPage;
+  bool html = false, text = false;
   if (!item.PageFile.empty() && PageFileExists(item.PageFile)) {
     page = ExtractFileName(item.PageFile);
-    if (IsTextPage(ExtractFileExt(item.PageFile), &html)) text = ReadWholeFile(item.PageFile);
+    text = IsTextPage(ExtractFileExt(item.PageFile), &html);
   }
   std::vector<std::string> attachments;
   for (int i = 0; i < item.Attachments.Count(); ++i)
     attachments.push_back(ExtractFileName(item.Attachments.Get(i)));
-  AddDocument(item.Title, page, item.Level, text, html, attachments);
+  // The page is read a piece at a time: a large note is never held whole.
+  std::unique_ptr<searchindex::TPageSource> source;
+  if (text) source.reset(new searchindex::TFileSource(item.PageFile));
+  else source.reset(new searchindex::TStringSource(kNoText));
+  AddPage(item.Title, page, item.Level, *source, html, attachments);
 }
 
 void TSearchIndex::AddDocument(const std::string& title, const std::string& pageLink, int level,
                                const std::string& pageText, bool html,
                                const std::vector<std::string>& attachmentNames) {
-  using namespace searchindex;
-  uint32_t doc = static_cast<uint32_t>(FDocs.size());
-  if (level < 0) level = 0;
-  if (FLevelParents.size() < static_cast<size_t>(level) + 1) FLevelParents.resize(level + 1, -1);
-  int parent = level > 0 ? FLevelParents[level - 1] : -1;
-  FLevelParents.resize(level + 1);
-  FLevelParents[level] = static_cast<int>(doc);
-
-  std::u32string body = DecodePageText(pageText, FUtf8);
-  body = html ? ReadableHtmlText(body) : CollapsedText(body);
-  // The link as the tree writes it: no apostrophes, no control characters.
-  std::string link;
-  for (char c : pageLink)
-    if (c != '\'' && static_cast<unsigned char>(c) >= 0x20) link += c;
-
-  TDoc entry;
-  entry.title = FieldText(DecodePageText(title, FUtf8));
-  entry.page = link;
-  entry.parent = parent;
-  entry.excerpt = body.substr(0, kExcerptLength);
-  if (body.size() > static_cast<size_t>(kExcerptLength)) {
-    size_t cut = entry.excerpt.rfind(U' ');
-    if (cut != std::u32string::npos && cut > kExcerptLength / 2) entry.excerpt.resize(cut);
-  }
-  entry.excerpt = FieldText(entry.excerpt);
-
-  // Per word of this item: weight (occurrences, title and attachment bits)
-  // and the first position, positions counted over title, text, names.
-  std::unordered_map<std::u32string, TPosting> words;
-  uint32_t position = 0;
-  auto add = [&](const std::u32string& text, uint32_t bit) {
-    for (const std::u32string& word : FoldedWords(text)) {
-      auto found = words.emplace(word, TPosting{doc, 0, position});
-      TPosting& p = found.first->second;
-      if ((p.weight >> 2) < 1023) p.weight += 4;
-      p.weight |= bit;
-      ++position;
-    }
-  };
-  add(entry.title, 1);
-  add(body, 0);
-  for (const std::string& name : attachmentNames) add(DecodePageText(name, FUtf8), 2);
-  for (auto& w : words) FTerms[w.first].push_back(w.second);
-  FDocs.push_back(std::move(entry));
+  searchindex::TStringSource source(pageText);
+  AddPage(title, pageLink, level, source, html, attachmentNames);
 }
 
+void TSearchIndex::AddWord(const std::string& word, uint32_t bit) {
+  // Each item comes once, in order: its posting is the last of the term's.
+  auto found = FTerms.find(word);
+  if (found == FTerms.end()) found = FTerms.emplace(word, TTerm()).first;
+  TTerm& term = found->second;
+  if (term.count == 0 || FNodes[term.last].posting.doc != FCount) {
+    FNodes.push_back(TNode{TPosting{FCount, 0, static_cast<uint16_t>(std::min(FPosition, kMaxPosition))}, term.last});
+    term.last = static_cast<uint32_t>(FNodes.size() - 1);
+    ++term.count;
+  }
+  TPosting& p = FNodes[term.last].posting;
+  if (static_cast<uint32_t>(p.weight >> 2) < kMaxCount) p.weight = static_cast<uint16_t>(p.weight + 4);
+  p.weight = static_cast<uint16_t>(p.weight | bit);
+  ++FPosition;
+}
+
+void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink, int level,
+                           searchindex::TPageSource& page, bool html,
+                           const std::vector<std::string>& attachmentNames) {
+  using namespace searchindex;
+  FLevels.push_back(static_cast<uint32_t>(level < 0 ? 0 : level));
+  FPosition = 0;
+  TWordSplitter splitter;
+  std::string utf8;
+  uint32_t bit = 0;
+  auto word = [&](const std::u32string& w) {
+    utf8 = EncodeUtf8(w);
+    AddWord(utf8, bit);
+  };
+  auto addText = [&](const std::u32string& text, uint32_t textBit) {
+    bit = textBit;
+    for (char32_t c : text) splitter.Add(c, word);
+    splitter.End(word);
+  };
+
+  addText(DecodePageText(title, FUtf8), 1);
+  // An .html page of the site gives the pane its own text; others keep the
+  // start of theirs here.
+  const bool reports = html && textops::AsciiLowered(ExtractFileExt(pageLink)) == ".html";
+  TCollapsed excerpt(reports ? 0 : kExcerptLength + 1);
+  bit = 0;
+  ReadPageText(page, FUtf8, html, [&](char32_t c) {
+    splitter.Add(c, word);
+    excerpt.Add(c);
+  });
+  splitter.End(word);
+  for (const std::string& name : attachmentNames) addText(DecodePageText(name, FUtf8), 2);
+
+  if (!reports) {
+    std::u32string text = excerpt.Take();
+    if (text.size() > static_cast<size_t>(kExcerptLength)) {
+      text.resize(kExcerptLength);
+      size_t cut = text.rfind(U' ');
+      if (cut != std::u32string::npos && cut > kExcerptLength / 2) text.resize(cut);
+    }
+    if (!text.empty()) FStored.push_back(TStored{FCount, std::move(text)});
+  }
+  ++FCount;
+}
+
+std::vector<TSearchIndex::TPosting> TSearchIndex::PostingsOf(const TTerm& term) const {
+  std::vector<TPosting> postings(term.count);
+  uint32_t node = term.last;
+  for (uint32_t i = term.count; i-- > 0; node = FNodes[node].previous) postings[i] = FNodes[node].posting;
+  return postings;
+}
+
+// A term's postings: a header, the items, the weights and first positions.
+//   header      count << 2 | 2 when the items listed are the ones that lack
+//               the term | 1 when some items differ from the usual values
+//   items       the items listed: the first as the difference (signed) to
+//               the first item of the term before in the file that lists
+//               the items holding it, each further one as its distance to
+//               the one before less one; items that lack the term: the
+//               first as it is, then the same distances
+//   usual       the weight (count << 2 | 2 attachment name | 1 title) and
+//               the first position most items of the term have
+//   differing   (when the header says so) their count, then for each the
+//               distance of its place among the term's items to the one
+//               before less one (the first: its place), weight, position
+std::string TSearchIndex::TermRecord(const std::vector<TPosting>& postings,
+                                     uint32_t* previousFirst) const {
+  std::string out;
+  const uint32_t present = static_cast<uint32_t>(postings.size());
+  const bool complement = FCount - present < present;
+  std::unordered_map<uint32_t, uint32_t> pairs;
+  uint32_t usual = 0, best = 0;
+  for (const TPosting& p : postings) {
+    uint32_t key = static_cast<uint32_t>(p.weight) << 16 | p.firstPosition;
+    uint32_t n = ++pairs[key];
+    if (n > best || (n == best && key < usual)) best = n, usual = key;
+  }
+  const bool differing = best < present;
+  std::vector<uint32_t> listed;
+  if (complement) {
+    uint32_t next = 0;
+    for (const TPosting& p : postings) {
+      for (; next < p.doc; ++next) listed.push_back(next);
+      next = p.doc + 1;
+    }
+    for (; next < FCount; ++next) listed.push_back(next);
+  }
+  const uint32_t count = complement ? static_cast<uint32_t>(listed.size()) : present;
+  AppendNumber(count << 2 | (complement ? 2 : 0) | (differing ? 1 : 0), out);
+  if (complement) {
+    for (size_t i = 0; i < listed.size(); ++i)
+      AppendNumber(i == 0 ? listed[0] : listed[i] - listed[i - 1] - 1, out);
+  } else {
+    for (size_t i = 0; i < postings.size(); ++i) {
+      if (i == 0) AppendSigned(static_cast<int64_t>(postings[0].doc) - *previousFirst, out);
+      else AppendNumber(postings[i].doc - postings[i - 1].doc - 1, out);
+    }
+    *previousFirst = postings[0].doc;
+  }
+  AppendNumber(usual >> 16, out);
+  AppendNumber(usual & 0xFFFF, out);
+  if (differing) {
+    AppendNumber(present - best, out);
+    uint32_t last = 0;
+    bool first = true;
+    for (uint32_t i = 0; i < present; ++i) {
+      const TPosting& p = postings[i];
+      if ((static_cast<uint32_t>(p.weight) << 16 | p.firstPosition) == usual) continue;
+      AppendNumber(first ? i : i - last - 1, out);
+      AppendNumber(p.weight, out);
+      AppendNumber(p.firstPosition, out);
+      last = i;
+      first = false;
+    }
+  }
+  return out;
+}
+
+// The files:
+//   list      "<items>\t<block>\t<keys, blank between>\t<levels>\t<stored>":
+//             the level of each item as its difference (signed) to the one
+//             before (the first to 0); the items with a stored snippet,
+//             each as its distance to the one before less one (the first
+//             as it is)
+//   terms     per term, in order: the number of its first UTF-16 units that
+//             it shares with the term before, the rest of it, a blank, its
+//             postings (TermRecord)
+//   snippets  per item with one, "\t" between: its place in the block, its
+//             snippet
 int64_t TSearchIndex::Write(const std::string& outputFolder) const {
   using namespace searchindex;
   int64_t written = 0;
@@ -485,25 +773,31 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
     written += static_cast<int64_t>(bytes.size());
   };
 
-  std::map<std::u32string, std::vector<const std::u32string*>> keys;
-  for (const auto& term : FTerms) keys[KeyOf(term.first)].push_back(&term.first);
+  std::map<std::u32string, std::vector<std::pair<std::u32string, const TTerm*>>> keys;
+  for (const auto& term : FTerms) {
+    std::u32string text = DecodePageText(term.first, true);
+    keys[KeyOf(text)].emplace_back(text, &term.second);
+  }
 
   std::string keyList;
   for (auto& key : keys) {
-    std::vector<const std::u32string*>& terms = key.second;
+    auto& terms = key.second;
     std::sort(terms.begin(), terms.end(),
-              [](const std::u32string* a, const std::u32string* b) { return *a < *b; });
+              [](const std::pair<std::u32string, const TTerm*>& a,
+                 const std::pair<std::u32string, const TTerm*>& b) { return a.first < b.first; });
     std::string data;
-    for (const std::u32string* term : terms) {
-      data += ScriptDataString(*term) + "\\t";
-      uint32_t previous = 0;
-      for (const TPosting& p : FTerms.at(*term)) {
-        AppendNumber(p.doc - previous, data);
-        AppendNumber(p.weight, data);
-        AppendNumber(p.firstPosition, data);
-        previous = p.doc;
-      }
-      data += "\\n";
+    const std::u32string* previous = nullptr;
+    uint32_t previousFirst = 0;
+    for (const auto& term : terms) {
+      size_t shared = 0;
+      if (previous)
+        while (shared < previous->size() && shared < term.first.size() &&
+               (*previous)[shared] == term.first[shared])
+          ++shared;
+      AppendNumber(static_cast<uint32_t>(Utf16Length(term.first, shared)), data);
+      data += ScriptDataString(term.first.substr(shared)) + " ";
+      data += TermRecord(PostingsOf(*term.second), &previousFirst);
+      previous = &term.first;
     }
     std::string keyText = ScriptDataString(key.first);
     write(kTermFilePrefix + KeyFileName(key.first) + ".js", Call("t", keyText, data));
@@ -511,19 +805,28 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
     keyList += keyText;
   }
 
-  for (size_t first = 0; first < FDocs.size(); first += kBlockSize) {
+  std::string levels, stored;
+  uint32_t level = 0;
+  for (uint32_t l : FLevels) {
+    AppendSigned(static_cast<int64_t>(l) - level, levels);
+    level = l;
+  }
+  for (size_t i = 0; i < FStored.size(); ++i)
+    AppendNumber(i == 0 ? FStored[0].doc : FStored[i].doc - FStored[i - 1].doc - 1, stored);
+
+  for (size_t i = 0; i < FStored.size();) {
+    uint32_t block = FStored[i].doc / kBlockSize;
     std::string data;
-    for (size_t i = first; i < FDocs.size() && i < first + kBlockSize; ++i) {
-      const TDoc& d = FDocs[i];
-      data += ScriptDataString(d.title) + "\\t" + ScriptDataString(DecodePageText(d.page, FUtf8)) +
-              "\\t" + (d.parent < 0 ? "" : std::to_string(d.parent)) + "\\t" +
-              ScriptDataString(d.excerpt) + "\\n";
+    for (; i < FStored.size() && FStored[i].doc / kBlockSize == block; ++i) {
+      if (!data.empty()) data += "\\t";
+      AppendNumber(FStored[i].doc % kBlockSize, data);
+      data += ScriptDataString(FStored[i].excerpt);
     }
-    std::string block = std::to_string(first / kBlockSize);
-    write(kDocFilePrefix + block + ".js", Call("d", block, data));
+    std::string name = std::to_string(block);
+    write(kDocFilePrefix + name + ".js", Call("d", name, data));
   }
 
-  write(kListFile, Call("m", "", std::to_string(FDocs.size()) + "\\t" +
-                                     std::to_string(kBlockSize) + "\\t" + keyList));
+  write(kListFile, Call("m", "", std::to_string(FCount) + "\\t" + std::to_string(kBlockSize) + "\\t" +
+                                     keyList + "\\t" + levels + "\\t" + stored));
   return written;
 }

@@ -9,13 +9,23 @@
 // is "zurich") by the same rules as the pane's script folds what a reader
 // types (templates/kyx2web_shared.js), so the two must change together.
 //
+// The pane already has the title, page and place of every item (the tree
+// script or the outline lists them in the order the export walks them), so
+// the index names items by their number in that list and keeps what the pane
+// lacks: the words with their postings, the level of each item (for the
+// place in the tree) and a stored snippet for the pages that cannot give
+// theirs (every .html page loads the shared script and tells the pane its
+// text when asked; .htm, .txt and the like cannot).
+//
 // Files, all plain ASCII whatever the pages' code page:
-//   kyx2web_search.js          the list: item count, block size, term keys
+//   kyx2web_search.js          the list: item count, block size, term keys,
+//                              the levels, the items with a stored snippet
 //   kyx2web_st_<key>.js        the terms that begin with <key> (their first
-//                              two letters, or the one of a one-letter term)
-//                              with their postings
-//   kyx2web_sd_<n>.js          items n*block ... of the list: title, page,
-//                              parent, the start of the page's text
+//                              letter) with their postings
+//   kyx2web_sd_<n>.js          the stored snippets of items n*block ...
+// Numbers are written in a base-32 form of their own that needs no
+// separators (every digit but the last from one alphabet, the last from
+// another); see Write for the records.
 // Each file is one call zorbelsoft_search_data(kind, key, data) whose
 // arguments are script strings, escaped for that place (ScriptDataString):
 // no title or note text can end the string or the script.
@@ -23,9 +33,11 @@
 // One TSearchIndex is held by the driver for an export when the setting is
 // on (the export run points to it); the item pages' pass adds each item
 // before its page gets the headline, and the driver writes the files at the
-// end of that pass. Single-threaded.
+// end of that pass. A page is read once, word by word: what an item costs in
+// memory is its distinct words, not its text. Single-threaded.
 #pragma once
 #include <cstdint>
+#include <deque>
 #include <map>
 #include <string>
 #include <unordered_map>
@@ -35,14 +47,19 @@ class __TTreeWebItem;
 
 namespace searchindex {
 
+class TPageSource;
+
 // 8-bit page text as code points: UTF-8 when utf8 (a byte that starts no
 // valid sequence is read as windows-1252), else windows-1252.
 std::u32string DecodePageText(const std::string& bytes, bool utf8);
+// Code points as UTF-8.
+std::string EncodeUtf8(const std::u32string& text);
 // What a reader sees of an HTML page: the text after the body tag (all of it
 // when there is none) without tags, comments, scripts and styles, character
 // references decoded, every run of white space one blank. Block tags part
-// words; inline tags (b, i, span, a, ...) do not.
-std::u32string ReadableHtmlText(const std::u32string& html);
+// words; inline tags (b, i, span, a, ...) do not. The page is read piece
+// bytes at a time (0: as pages are read).
+std::u32string ReadableHtmlText(const std::u32string& html, size_t piece = 0);
 // Runs of white space made one blank, trimmed.
 std::u32string CollapsedText(const std::u32string& text);
 // The words of text, each folded: lower case, accents off, "ß" "ss", "æ" "ae".
@@ -59,8 +76,11 @@ class TSearchIndex {
  public:
   // Items per file of the item table.
   static const int kBlockSize = 512;
-  // Characters of a page's text kept for the result's snippet.
-  static const int kExcerptLength = 240;
+  // Characters of a page's text kept for the snippet of a page that cannot
+  // give its own.
+  static const int kExcerptLength = 160;
+  // Positions and counts are kept up to these (ranking needs no more).
+  static constexpr uint32_t kMaxPosition = 0xFFFF, kMaxCount = 1023;
 
   TSearchIndex();
   ~TSearchIndex();
@@ -72,7 +92,7 @@ class TSearchIndex {
   // list order: an item's parent is the last one added at one level less.
   void AddItem(const __TTreeWebItem& item);
   // The same from its parts: pageText the page's bytes, html whether they
-  // are HTML.
+  // are HTML. An .html page gives its own snippet; others get a stored one.
   void AddDocument(const std::string& title, const std::string& pageLink, int level,
                    const std::string& pageText, bool html,
                    const std::vector<std::string>& attachmentNames);
@@ -81,19 +101,39 @@ class TSearchIndex {
   // the number of bytes written.
   int64_t Write(const std::string& outputFolder) const;
 
-  int Count() const { return static_cast<int>(FDocs.size()); }
+  int Count() const { return static_cast<int>(FCount); }
 
  private:
-  struct TDoc {
-    std::u32string title, excerpt;
-    std::string page;
-    int parent;
-  };
   struct TPosting {
-    uint32_t doc, weight, firstPosition;
+    uint32_t doc;
+    uint16_t weight;         // count << 2 | 2 (in an attachment's name) | 1 (in the title)
+    uint16_t firstPosition;  // over title, text, names
   };
-  std::vector<TDoc> FDocs;
-  std::vector<int> FLevelParents;  // the last item added at each level
-  std::unordered_map<std::u32string, std::vector<TPosting>> FTerms;
+  struct TStored {
+    uint32_t doc;
+    std::u32string excerpt;
+  };
+  void AddPage(const std::string& title, const std::string& pageLink, int level,
+               searchindex::TPageSource& page, bool html, const std::vector<std::string>& attachmentNames);
+  void AddWord(const std::string& word, uint32_t bit);
+  // A term's postings, in the order of their items.
+  struct TTerm {
+    uint32_t last = 0, count = 0;  // the last one's node, how many
+  };
+  std::vector<TPosting> PostingsOf(const TTerm& term) const;
+  std::string TermRecord(const std::vector<TPosting>& postings, uint32_t* previousFirst) const;
+
+  uint32_t FCount = 0;
+  std::vector<uint32_t> FLevels;
+  std::vector<TStored> FStored;
+  // Folded terms (UTF-8) and their postings, one per item holding the
+  // term: all postings in one list, each with the one before of its term.
+  struct TNode {
+    TPosting posting;
+    uint32_t previous;
+  };
+  std::unordered_map<std::string, TTerm> FTerms;
+  std::deque<TNode> FNodes;
+  uint32_t FPosition = 0;  // of the next word of the item being added
   bool FUtf8;
 };

@@ -73,6 +73,27 @@ TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
   EXPECT_EQ(U"a b", CollapsedText(U"  a \r\n\x01 b  "));
 }
 
+// Pages are read a piece at a time: comments, scripts, references, tags and
+// letters of several bytes read the same wherever a piece ends.
+TEST(SearchTextTest, ReadsALargePageAsItReadsEachOfItsParts) {
+  const std::string unit =
+      "<p>Z\xC3\xBCrich &amp; caf\xC3\xA9<!-- a -- comment --><script>var s = '</b>';</script>"
+      "<b>bo</b>ld &#x263A; <span\nclass=\"x\">in</span>line \xF0\x9F\x98\x80</p>\r\n";
+  const std::u32string one = ReadableHtmlText(U(unit));
+  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9 bold \xE2\x98\xBA inline \xF0\x9F\x98\x80"), one);
+  std::string page = "<html><head><title>t</title></head><body>";
+  std::u32string expected;
+  for (int i = 0; i < 3000; ++i) {  // many pieces of the usual size
+    page += unit;
+    expected += (i ? U" " : U"") + one;
+  }
+  page += "</body></html>";
+  EXPECT_EQ(expected, ReadableHtmlText(U(page)));
+  // Pieces of a few bytes end at every place of a unit.
+  EXPECT_EQ(expected, ReadableHtmlText(U(page), 7));
+  EXPECT_EQ(expected, ReadableHtmlText(U(page), 1));
+}
+
 TEST(SearchTextTest, FoldsWordsAsTheSearchBoxDoes) {
   const struct {
     const char* text;
@@ -133,7 +154,7 @@ class SearchIndexTest : public ::testing::Test {
   TScratchFolder FOut;
 };
 
-TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
+TEST_F(SearchIndexTest, WritesTermsLevelsAndStoredSnippetsAsScriptData) {
   {
     TSearchIndex index;
     index.AddDocument("Travel", "travel.html", 0, PageBytes("<body>Trips: Z\xC3\xBCrich and more</body>"),
@@ -142,23 +163,24 @@ TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
                       PageBytes("<body><p>The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.</p></body>"),
                       true, {"map_of_zurich.pdf"});
     index.AddDocument("Untitled", "kyx2web_absent.html", 2, "", false, {});
-    index.AddDocument("Say \"hi\" \\ </script>", "say.html", 0, "plain </script> \"\\", false, {});
+    index.AddDocument("Say \"hi\" \\ </script>", "say.txt", 0, "plain </script> \"\\\r\n\tnext", false, {});
+    index.AddDocument("Old", "old.htm", 1, PageBytes("<body><b>Web</b> <i>page</i>\xC3\xA9</body>"), true, {});
     index.Write(FOut.Path());
   }
 
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
-  EXPECT_EQ(4, files.Count());
+  EXPECT_EQ(5, files.Count());
 
-  // Every item: title, page, parent, the start of its text.
-  ASSERT_EQ(4u, files.Items().size());
-  EXPECT_EQ("Z\xC3\xBCrich", files.Items()[1].title);
-  EXPECT_EQ("z\xC3\xBCrich.html", files.Items()[1].page);
-  const int parents[] = {-1, 0, 1, -1};
-  for (int i = 0; i < 4; ++i) EXPECT_EQ(parents[i], files.Items()[i].parent) << i;
-  EXPECT_EQ("The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.", files.Items()[1].excerpt);
-  EXPECT_EQ("Say \"hi\" \\ </script>", files.Items()[3].title);
-  EXPECT_EQ("plain </script> \"\\", files.Items()[3].excerpt);
+  // The levels give every item its parent; only pages that cannot give
+  // their own text (here the .txt and .htm ones) have a stored snippet.
+  ASSERT_EQ(5u, files.Items().size());
+  const int parents[] = {-1, 0, 1, -1, 3};
+  const char* const excerpts[] = {"", "", "", "plain </script> \"\\ next", "Web page\xC3\xA9"};
+  for (int i = 0; i < 5; ++i) {
+    EXPECT_EQ(parents[i], files.Items()[i].parent) << i;
+    EXPECT_EQ(excerpts[i], files.Items()[i].excerpt) << i;
+  }
 
   // "zurich": in the body of item 0, in the title, body (twice) and an
   // attachment's name of item 1.
@@ -177,9 +199,10 @@ TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
   ASSERT_EQ(1u, files.PostingsOf("script").size());
   EXPECT_EQ(3u, files.PostingsOf("script")[0].doc);
   EXPECT_EQ(2u, files.PostingsOf("script")[0].count);
+  EXPECT_EQ(4u, files.PostingsOf("pagee").at(0).doc) << "inline tags part no words";
   EXPECT_TRUE(files.PostingsOf("b").empty());
 
-  // Each term lies in the file of its first two letters.
+  // Each term lies in the file of its first letter.
   for (const std::string& key : files.Keys())
     for (const std::string& term : files.TermsOfKey(key)) EXPECT_EQ(0u, term.rfind(key, 0)) << term;
 
@@ -191,23 +214,82 @@ TEST_F(SearchIndexTest, WritesTermsItemsAndTheListAsScriptData) {
   }
 }
 
-TEST_F(SearchIndexTest, SplitsTheItemTableIntoBlocks) {
-  const int n = TSearchIndex::kBlockSize + 3;
+// Terms that share their start, words in nearly every item, counts and
+// positions that differ from item to item: all read back as they went in.
+TEST_F(SearchIndexTest, PostingsOfRareAndCommonTermsReadBackExactly) {
+  const int n = TSearchIndex::kBlockSize + 40;
+  std::map<std::string, std::vector<Posting>> expected;
   {
     TSearchIndex index;
-    for (int i = 0; i < n; ++i)
-      index.AddDocument("Item " + std::to_string(i), "item_" + std::to_string(i) + ".html", i == 0 ? 0 : 1,
-                        "", false, {});
+    for (int i = 0; i < n; ++i) {
+      std::string text = i % 7 == 3 ? "" : "common ";  // in all items but every seventh
+      if (i % 10 == 0) text += "lead ";                  // moves "common" on by one
+      text += "common " + std::to_string(1000 + i);
+      if (i % 97 == 0) text += " Z\xC3\xBC" "ge Z\xC3\xBC" "gel \xF0\x9F\x98\x80\xF0\x9F\x98\x80x \xF0\x9F\x98\x80\xF0\x9F\x98\x80y";
+      index.AddDocument(i % 5 ? "Item" : "", "p" + std::to_string(i) + ".html", i == 0 ? 0 : 1 + i % 3,
+                        PageBytes(text), false, {});
+    }
     index.Write(FOut.Path());
   }
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
-  ASSERT_EQ(static_cast<size_t>(n), files.Items().size());
-  EXPECT_TRUE(PathExists(FOut.File("kyx2web_sd_1.js")));
-  EXPECT_EQ("Item " + std::to_string(n - 1), files.Items()[n - 1].title);
-  EXPECT_EQ(0, files.Items()[n - 1].parent);
-  EXPECT_EQ(static_cast<size_t>(n), files.PostingsOf("item").size());
-  EXPECT_EQ(static_cast<uint32_t>(n - 1), files.PostingsOf("item").back().doc);
+  ASSERT_EQ(n, files.Count());
+
+  std::vector<Posting> common = files.PostingsOf("common");
+  std::vector<Posting> item = files.PostingsOf("item");
+  ASSERT_EQ(static_cast<size_t>(n), common.size());
+  size_t k = 0;
+  for (int i = 0; i < n; ++i) {
+    uint32_t titleWords = i % 5 ? 1 : 0;
+    EXPECT_EQ(static_cast<uint32_t>(i), common[i].doc);
+    EXPECT_EQ(i % 7 == 3 ? 1u : 2u, common[i].count) << i;
+    EXPECT_EQ(titleWords + (i % 7 != 3 || i % 10 != 0 ? 0 : 1), common[i].firstPosition) << i;
+    if (!titleWords) continue;
+    ASSERT_LT(k, item.size());
+    EXPECT_EQ(static_cast<uint32_t>(i), item[k].doc);
+    EXPECT_TRUE(item[k++].title);
+  }
+  EXPECT_EQ(k, item.size());
+
+  for (int i = 0; i < n; i += 150) {
+    std::vector<Posting> number = files.PostingsOf(std::to_string(1000 + i));
+    ASSERT_EQ(1u, number.size()) << i;
+    EXPECT_EQ(static_cast<uint32_t>(i), number[0].doc);
+  }
+  // Shared starts count UTF-16 units: letters past U+FFFF (only UTF-8
+  // pages hold them) take two.
+  std::vector<std::string> shared = {"zuge", "zugel"};
+  if (platform::PageCharset() == "utf-8")
+    shared.insert(shared.end(), {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80x", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80y"});
+  for (const std::string& term : shared) {
+    std::vector<Posting> postings = files.PostingsOf(term);
+    ASSERT_EQ(static_cast<size_t>((n - 1) / 97 + 1), postings.size()) << term;
+    EXPECT_EQ(97u, postings[1].doc) << term;
+  }
+  for (int i = 0; i < n; i += 37)
+    EXPECT_EQ(i == 0 ? 0 : 1 + i % 3, files.Items()[i].level) << i;
+}
+
+// What an item costs the index is its distinct words: a long page of few
+// words adds few postings, and its count and first position are kept small.
+TEST_F(SearchIndexTest, ALongPageCountsEachDistinctWordOnce) {
+  std::string page = "<body>";
+  for (int i = 0; i < 50000; ++i) page += i % 2 ? "beta <b>alpha</b> " : "gamma ";
+  page += "omega</body>";
+  {
+    TSearchIndex index;
+    index.AddDocument("Long", "long.html", 0, page, true, {});
+    index.Write(FOut.Path());
+  }
+  SearchFiles files(FOut.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  EXPECT_EQ(TSearchIndex::kMaxCount, files.PostingsOf("alpha").at(0).count);
+  EXPECT_EQ(3u, files.PostingsOf("alpha").at(0).firstPosition);
+  EXPECT_EQ(TSearchIndex::kMaxPosition, files.PostingsOf("omega").at(0).firstPosition);
+  EXPECT_EQ("", files.Items()[0].excerpt);
+  int64_t bytes = 0;
+  for (const std::string& name : files.FileNames()) bytes += static_cast<int64_t>(ReadWholeFile(JoinPath(FOut.Path(), name)).size());
+  EXPECT_LT(bytes, 1000) << "five terms";
 }
 
 }  // namespace

@@ -309,11 +309,35 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   EXPECT_NE(std::string::npos,
             ReadWholeFile(searched.Out("index.html")).find("zorbelsoft_site.frameset();"));
 
+  // The index names items by their place in the tree's list: its calls in
+  // order give each number its title and page.
+  std::vector<std::pair<std::string, std::string>> rows;  // title, page
+  for (size_t at = tree.find("zorbelsoft_add"); at != std::string::npos;
+       at = tree.find("zorbelsoft_add", at + 1)) {
+    size_t open = tree.find('(', at);
+    if (open == std::string::npos || open + 1 >= tree.size() || !isdigit(static_cast<unsigned char>(tree[open + 1])))
+      continue;
+    std::vector<std::string> strings;
+    size_t i = open;
+    while (i < tree.size() && tree[i] != ';') {
+      if (tree[i] != '"') {
+        ++i;
+        continue;
+      }
+      size_t end = i + 1;
+      while (end < tree.size() && tree[end] != '"') end += tree[end] == '\\' ? 2 : 1;
+      strings.push_back(webgen_testing::Utf8(webgen_testing::UnescapeScriptString(tree.substr(i + 1, end - i - 1))));
+      i = end + 1;
+    }
+    ASSERT_GE(strings.size(), 2u) << tree.substr(at, 80);
+    rows.emplace_back(strings[strings.size() - 2], strings.back());
+  }
   webgen_testing::SearchFiles index(searched.out());
   ASSERT_TRUE(index.ok()) << index.problem();
-  auto itemOf = [&index](const std::string& title) {
-    for (size_t i = 0; i < index.Items().size(); ++i)
-      if (index.Items()[i].title == title) return static_cast<int>(i);
+  ASSERT_EQ(rows.size(), index.Items().size());
+  auto itemOf = [&rows](const std::string& title) {
+    for (size_t i = 0; i < rows.size(); ++i)
+      if (rows[i].first == title) return static_cast<int>(i);
     return -1;
   };
   const struct {
@@ -339,8 +363,17 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   }
   // The headline's menus are not the note's text.
   EXPECT_TRUE(index.PostingsOf("related").empty());
-  EXPECT_EQ("kyx2web_absent.html", index.Items()[itemOf("Empty")].page);
+  EXPECT_EQ("kyx2web_absent.html", rows[itemOf("Empty")].second);
   EXPECT_EQ(itemOf("Journal"), index.Items()[itemOf("Old page")].parent);
+  // Pages the pane cannot ask for their text (.htm, .txt) keep a snippet.
+  for (size_t i = 0; i < rows.size(); ++i) {
+    const std::string& page = rows[i].second;
+    bool asks = page.size() > 5 && page.compare(page.size() - 5, 5, ".html") == 0;
+    if (page == "kyx2web_absent.html" || asks) {
+      EXPECT_EQ("", index.Items()[i].excerpt) << page;
+    }
+  }
+  EXPECT_NE(std::string::npos, index.Items()[itemOf("Old page")].excerpt.find("old")) << "the .htm page";
 }
 
 }  // namespace

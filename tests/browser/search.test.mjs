@@ -29,6 +29,9 @@ const NOTEBOOK = {
       { key: 'Plans', title: 'Plans', files: [{ name: 'budget-plan.txt', text: 'numbers' }], note: 'See the attachment.' },
       { key: 'Hostile', title: HOSTILE, note: TRAPS },
       { key: 'Empty', title: 'Empty folder' },
+      // pages that do not load the site's script: their snippets are stored
+      { key: 'Web', title: 'Web guide', files: [{ name: 'guide.htm', text: '<html><body><p>Ferry <b>time</b>tables for the bay.</p></body></html>' }] },
+      { key: 'Text', title: 'Packing list', files: [{ name: 'list.txt', text: 'Sunscreen,\r\ntowel and a pocket wombat.' }] },
     ] },
   ],
   links: [['Travel/Europe/Zurich', 'Office/Plans']],
@@ -98,7 +101,7 @@ async function search(page, nav, text) {
   await page.keyboard.type(text);
   await nav.waitForFunction((q) => {
     const r = document.getElementById('zorbelsoft_results');
-    return r.getAttribute('data-query') === q && r.style.display !== 'none';
+    return r.getAttribute('data-query') === q && r.getAttribute('data-snippets') === q && r.style.display !== 'none';
   }, text);
   return nav.evaluate(paneFacts);
 }
@@ -133,7 +136,6 @@ for (const nav of ['tree', 'outline']) {
         { typed: 'quokka', titles: ['Quokka facts', 'Geneva'], mark: 'Quokka' },
         { typed: 'zurich', titles: ['Z\u00fcrich'], mark: 'Z\u00fcrich' },
         { typed: 'CREME', titles: ['Z\u00fcrich'], mark: 'Cr\u00e8me' },
-        // the snippet is the start of the text when the word lies beyond it
         { typed: 'lake quok', titles: ['Geneva'], mark: 'lake' },
         { typed: 'budget', titles: ['Plans'], mark: null },
         { typed: 'marker', titles: [HOSTILE], mark: 'marker' },
@@ -147,8 +149,20 @@ for (const nav of ['tree', 'outline']) {
       }
       const geneva = (await search(page, pane, 'quokka')).results[1];
       assert.equal(geneva.place, 'Travel \u203a Europe');
-      assert.match(geneva.snippet, /^A walk by the lake\. More lines\./);
+      // The page gives its whole text: the snippet is where the word is,
+      // far down the note.
+      assert.match(geneva.snippet, /^\u2026.*More lines\. At the end the quokka mural\.$/);
+      assert.deepEqual(geneva.marks, ['quokka']);
+      assert.match((await search(page, pane, 'walk lake')).results[0].snippet, /^A walk by the lake\. More lines\./);
       assert.match((await search(page, pane, 'rottnest')).results[0].snippet, /^Small marsupials of Rottnest\.$/);
+      const stored = [
+        { typed: 'timetab', title: 'Web guide', place: 'Office', snippet: 'Ferry timetables for the bay.', marks: ['timetables'] },
+        { typed: 'wombat', title: 'Packing list', place: 'Office', snippet: 'Sunscreen, towel and a pocket wombat.', marks: ['wombat'] },
+      ];
+      for (const c of stored) {
+        const r = (await search(page, pane, c.typed)).results;
+        assert.deepEqual(r.map((x) => [x.title, x.place, x.snippet, x.marks]), [[c.title, c.place, c.snippet, c.marks]], c.typed);
+      }
       const hostile = (await search(page, pane, 'marker')).results[0];
       assert.ok(hostile.snippet.includes('</script><script>window.__pwned=2</script> "\\\' \\" \\\\"'), hostile.snippet);
 

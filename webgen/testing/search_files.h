@@ -13,27 +13,7 @@
 
 namespace webgen_testing {
 
-inline std::string Utf8(const std::u32string& text) {
-  std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
-  return out;
-}
+inline std::string Utf8(const std::u32string& text) { return searchindex::EncodeUtf8(text); }
 
 // The value of a double-quoted script string's inside (no quotes around).
 inline std::u32string UnescapeScriptString(const std::string& s) {
@@ -69,45 +49,16 @@ struct Posting {
   bool title = false, attachment = false;
 };
 
+// An item of the index: its level and parent (from the levels), the
+// snippet stored for it (empty when its page gives its own).
 struct SearchItem {
-  std::string title, page, excerpt;
-  int parent = -1;
+  std::string excerpt;
+  int level = 0, parent = -1;
 };
 
 class SearchFiles {
  public:
-  explicit SearchFiles(const std::string& folder) : folder_(folder) {
-    std::vector<std::string> list;
-    if (!Call("kyx2web_search.js", "m", &list)) return;
-    std::vector<std::string> fields = Split(list[1], '\t');
-    if (fields.size() != 3) {
-      Fail("the list has " + std::to_string(fields.size()) + " fields");
-      return;
-    }
-    count_ = std::stoi(fields[0]);
-    int block = std::stoi(fields[1]);
-    keys_ = Split(fields[2], ' ');
-    for (int first = 0; first < count_; first += block) {
-      std::vector<std::string> items;
-      std::string name = "kyx2web_sd_" + std::to_string(first / block) + ".js";
-      if (!Call(name, "d", &items)) return;
-      for (const std::string& line : Split(items[1], '\n')) {
-        if (line.empty()) continue;
-        std::vector<std::string> f = Split(line, '\t');
-        if (f.size() != 4) {
-          Fail(name + ": an item line of " + std::to_string(f.size()) + " fields");
-          return;
-        }
-        SearchItem item;
-        item.title = f[0];
-        item.page = f[1];
-        item.parent = f[2].empty() ? -1 : std::stoi(f[2]);
-        item.excerpt = f[3];
-        items_.push_back(item);
-      }
-    }
-    ok_ = true;
-  }
+  explicit SearchFiles(const std::string& folder) : folder_(folder) { Load(); }
 
   bool ok() const { return ok_; }
   const std::string& problem() const { return problem_; }
@@ -118,19 +69,63 @@ class SearchFiles {
 
   std::vector<std::string> TermsOfKey(const std::string& key) {
     std::vector<std::string> terms;
-    for (const auto& line : TermLines(key)) terms.push_back(line.first);
+    for (const auto& term : Terms(key)) terms.push_back(term.first);
     return terms;
   }
 
   // The postings of exactly this term (folded, UTF-8).
   std::vector<Posting> PostingsOf(const std::string& term) {
-    std::string key = Utf8(searchindex::DecodePageText(term, true).substr(0, 2));
-    for (const auto& line : TermLines(key))
-      if (line.first == term) return Decode(line.second);
+    std::string key = Utf8(searchindex::DecodePageText(term, true).substr(0, 1));
+    for (const auto& t : Terms(key))
+      if (t.first == term) return t.second;
     return {};
   }
 
  private:
+  void Load() {
+    std::vector<std::string> list;
+    if (!Call("kyx2web_search.js", "m", &list)) return;
+    std::vector<std::string> fields = Split(list[1], '\t');
+    if (fields.size() != 5) {
+      Fail("the list has " + std::to_string(fields.size()) + " fields");
+      return;
+    }
+    count_ = std::stoi(fields[0]);
+    int block = std::stoi(fields[1]);
+    keys_ = Split(fields[2], ' ');
+    std::vector<uint32_t> levels, stored;
+    if (!Numbers(fields[3], &levels) || !Numbers(fields[4], &stored)) return Fail("bad numbers in the list");
+    if (levels.size() != static_cast<size_t>(count_)) return Fail("levels for " + std::to_string(levels.size()) + " items");
+    std::vector<int> lastAtLevel;
+    int level = 0;
+    for (int i = 0; i < count_; ++i) {
+      level += Unzigzag(levels[i]);
+      SearchItem item;
+      item.level = level;
+      item.parent = level > 0 && static_cast<int>(lastAtLevel.size()) >= level ? lastAtLevel[level - 1] : -1;
+      lastAtLevel.resize(level + 1);
+      lastAtLevel[level] = i;
+      items_.push_back(item);
+    }
+    int doc = -1;
+    for (uint32_t gap : stored) {
+      doc += static_cast<int>(gap) + 1;
+      if (doc >= count_) return Fail("a stored snippet past the items");
+      std::vector<std::string> snippets;
+      std::string name = "kyx2web_sd_" + std::to_string(doc / block) + ".js";
+      if (!Call(name, "d", &snippets)) return;
+      bool found = false;
+      for (const std::string& record : Split(snippets[1], '\t')) {
+        size_t end = 0;
+        uint32_t at = 0;
+        if (!NumberAt(record, &end, &at)) return Fail(name + ": a record without its place");
+        if (static_cast<int>(at) == doc % block) items_[doc].excerpt = record.substr(end), found = true;
+      }
+      if (!found) return Fail(name + " lacks item " + std::to_string(doc));
+    }
+    ok_ = true;
+  }
+
   static std::vector<std::string> Split(const std::string& text, char by) {
     std::vector<std::string> out(1);
     for (char c : text) {
@@ -143,6 +138,38 @@ class SearchFiles {
   void Fail(const std::string& problem) {
     if (problem_.empty()) problem_ = problem;
   }
+
+  // One number of the index's base-32 form at text[*at]; false at the end
+  // or on a character of neither alphabet.
+  static bool NumberAt(const std::string& text, size_t* at, uint32_t* value) {
+    static const std::string more = "ABCDEFGHIJKLMNOPQRSTUVWXYZwxyz!$";
+    static const std::string last = "0123456789abcdefghijklmnopqrstuv";
+    uint32_t n = 0;
+    for (; *at < text.size(); ++*at) {
+      size_t m = more.find(text[*at]);
+      if (m != std::string::npos) {
+        n = n * 32 + static_cast<uint32_t>(m);
+        continue;
+      }
+      size_t l = last.find(text[*at]);
+      if (l == std::string::npos) return false;
+      *value = n * 32 + static_cast<uint32_t>(l);
+      ++*at;
+      return true;
+    }
+    return false;
+  }
+
+  bool Numbers(const std::string& text, std::vector<uint32_t>* out) {
+    size_t at = 0;
+    uint32_t n = 0;
+    while (at < text.size())
+      if (NumberAt(text, &at, &n)) out->push_back(n);
+      else return false;
+    return true;
+  }
+
+  static int Unzigzag(uint32_t n) { return n & 1 ? -static_cast<int>((n + 1) / 2) : static_cast<int>(n / 2); }
 
   // The file's one call: zorbelsoft_search_data("kind","key","data");
   bool Call(const std::string& name, const std::string& kind, std::vector<std::string>* args) {
@@ -169,51 +196,88 @@ class SearchFiles {
     return true;
   }
 
-  std::vector<std::pair<std::string, std::string>> TermLines(const std::string& key) {
-    std::vector<std::pair<std::string, std::string>> lines;
+  // The terms of a key's file with their postings, decoded.
+  std::vector<std::pair<std::string, std::vector<Posting>>> Terms(const std::string& key) {
+    std::vector<std::pair<std::string, std::vector<Posting>>> terms;
     std::string name = searchindex::KeyFileName(searchindex::DecodePageText(key, true));
     std::vector<std::string> args;
-    if (!Call("kyx2web_st_" + name + ".js", "t", &args)) return lines;
+    if (!Call("kyx2web_st_" + name + ".js", "t", &args)) return terms;
     if (args[0] != key) Fail("the file of " + key + " says " + args[0]);
-    for (const std::string& line : Split(args[1], '\n')) {
-      size_t tab = line.find('\t');
-      if (tab != std::string::npos) lines.emplace_back(line.substr(0, tab), line.substr(tab + 1));
+    const std::string& text = args[1];
+    std::u32string previous;
+    size_t at = 0;
+    uint32_t previousFirst = 0;
+    while (at < text.size()) {
+      uint32_t shared = 0;
+      if (!NumberAt(text, &at, &shared)) return Fail("a term without its shared length"), terms;
+      size_t blank = text.find(' ', at);
+      if (blank == std::string::npos) return Fail("a term without its end"), terms;
+      std::u32string term = previous.substr(0, Utf32Length(previous, shared)) +
+                            searchindex::DecodePageText(text.substr(at, blank - at), true);
+      at = blank + 1;
+      std::vector<Posting> postings;
+      if (!Record(text, &at, &previousFirst, &postings)) return Fail("bad postings of " + Utf8(term)), terms;
+      terms.emplace_back(Utf8(term), postings);
+      previous = term;
     }
-    return lines;
+    return terms;
   }
 
-  static std::vector<Posting> Decode(const std::string& text) {
-    static const std::string more = "ABCDEFGHIJKLMNOPQRSTUVWXYZwxyz!$";
-    static const std::string last = "0123456789abcdefghijklmnopqrstuv";
-    std::vector<Posting> out;
-    uint32_t n = 0, doc = 0;
-    int field = 0;
-    Posting p;
-    for (char c : text) {
-      size_t m = more.find(c);
-      if (m != std::string::npos) {
-        n = n * 32 + static_cast<uint32_t>(m);
-        continue;
-      }
-      size_t l = last.find(c);
-      if (l == std::string::npos) return {};
-      n = n * 32 + static_cast<uint32_t>(l);
-      if (field == 0) {
-        doc += n;
-        p = Posting();
-        p.doc = doc;
-      } else if (field == 1) {
-        p.count = n >> 2;
-        p.title = (n & 1) != 0;
-        p.attachment = (n & 2) != 0;
-      } else {
-        p.firstPosition = n;
-        out.push_back(p);
-      }
-      field = (field + 1) % 3;
-      n = 0;
+  static size_t Utf32Length(const std::u32string& text, uint32_t units) {
+    size_t i = 0;
+    for (uint32_t u = 0; i < text.size() && u < units; ++i) u += text[i] > 0xFFFF ? 2 : 1;
+    return i;
+  }
+
+  bool Record(const std::string& text, size_t* at, uint32_t* previousFirst, std::vector<Posting>* out) {
+    uint32_t header = 0, n = 0;
+    if (!NumberAt(text, at, &header)) return false;
+    const uint32_t count = header >> 2;
+    const bool complement = (header & 2) != 0, differing = (header & 1) != 0;
+    std::vector<uint32_t> docs;
+    int64_t doc = 0;
+    for (uint32_t i = 0; i < count; ++i) {
+      if (!NumberAt(text, at, &n)) return false;
+      if (complement) doc = i == 0 ? n : doc + n + 1;
+      else doc = i == 0 ? static_cast<int64_t>(*previousFirst) + Unzigzag(n) : doc + n + 1;
+      if (doc < 0 || doc >= count_) return false;
+      docs.push_back(static_cast<uint32_t>(doc));
     }
-    return out;
+    if (!complement && count) *previousFirst = docs[0];
+    if (complement) {
+      std::vector<uint32_t> present;
+      size_t k = 0;
+      for (uint32_t d = 0; d < static_cast<uint32_t>(count_); ++d) {
+        if (k < docs.size() && docs[k] == d) ++k;
+        else present.push_back(d);
+      }
+      docs.swap(present);
+    }
+    uint32_t weight = 0, position = 0;
+    if (!NumberAt(text, at, &weight) || !NumberAt(text, at, &position)) return false;
+    std::vector<std::pair<uint32_t, uint32_t>> values(docs.size(), {weight, position});
+    if (differing) {
+      uint32_t e = 0;
+      if (!NumberAt(text, at, &e)) return false;
+      int64_t place = -1;
+      for (uint32_t i = 0; i < e; ++i) {
+        uint32_t gap = 0;
+        if (!NumberAt(text, at, &gap) || !NumberAt(text, at, &weight) || !NumberAt(text, at, &position)) return false;
+        place += gap + 1;
+        if (place >= static_cast<int64_t>(values.size())) return false;
+        values[place] = {weight, position};
+      }
+    }
+    for (size_t i = 0; i < docs.size(); ++i) {
+      Posting p;
+      p.doc = docs[i];
+      p.count = values[i].first >> 2;
+      p.title = (values[i].first & 1) != 0;
+      p.attachment = (values[i].first & 2) != 0;
+      p.firstPosition = values[i].second;
+      out->push_back(p);
+    }
+    return true;
   }
 
   std::string folder_, problem_;
