@@ -174,7 +174,7 @@ TEST(PageNaming, UniqueNameLowerCasesTheFileNameOnly) {
 
 TEST(ItemRecord, StartsEmptyWithLevelMinusOne) {
   __TTreeWebItem item;
-  EXPECT_EQ(item.Path, "");
+  EXPECT_EQ(item.Path(), "");
   EXPECT_EQ(item.Title, "");
   EXPECT_EQ(item.PageFile, "");
   EXPECT_EQ(item.Level, -1);
@@ -184,7 +184,7 @@ TEST(ItemRecord, StartsEmptyWithLevelMinusOne) {
 
 __TTreeWebItem* NewItem(const std::string& path, const std::string& title) {
   __TTreeWebItem* item = new __TTreeWebItem;
-  item->Path = path;
+  item->Name = path;
   item->Title = title;
   return item;
 }

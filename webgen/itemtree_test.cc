@@ -149,10 +149,10 @@ TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
   ASSERT_EQ(items_.Count(), 4);
   for (int i = 0; i < 4; ++i) {
     const __TTreeWebItem* item = items_[i];
-    EXPECT_EQ(item->Path, std::string(kRoot) + expected[i].path) << i;
-    EXPECT_EQ(item->Title, expected[i].title) << item->Path;
-    EXPECT_EQ(item->Level, expected[i].level) << item->Path;
-    EXPECT_EQ(ExtractFileName(item->PageFile), expected[i].page) << item->Path;
+    EXPECT_EQ(item->Path(), std::string(kRoot) + expected[i].path) << i;
+    EXPECT_EQ(item->Title, expected[i].title) << item->Path();
+    EXPECT_EQ(item->Level, expected[i].level) << item->Path();
+    EXPECT_EQ(ExtractFileName(item->PageFile), expected[i].page) << item->Path();
   }
   EXPECT_NE(ReadWholeFile(items_[0]->PageFile).find("Welcome home"), std::string::npos);
   EXPECT_EQ(FindItemByPath(items_, "\\ORGANIZER\\data\\home\\archive"), items_[2]);

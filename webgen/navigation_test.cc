@@ -30,7 +30,7 @@ std::string Full(const std::string& itemPath) { return kRoot + itemPath; }
 __TTreeWebItem* AddItem(TTreeWebItemList& items, const std::string& path, const std::string& title,
                         const std::string& page, int level) {
   __TTreeWebItem* item = new __TTreeWebItem;
-  item->Path = path;
+  item->Name = path;
   item->Title = title;
   item->PageFile = page;
   item->Level = level;
