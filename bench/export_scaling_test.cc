@@ -17,10 +17,17 @@
 // export grow about tenfold; linear work keeps them level. The limits leave
 // room for what legitimately grows (longer paths, deeper trees) and for a
 // busy machine (CPU time, not wall time, and a ratio of 2).
+//
+// Memory too: the heap in use is sampled while the export runs, and its
+// highest rise over the start, per item, must stay level. A record that
+// keeps its whole path makes a chain's heap grow with the depth squared
+// (about n * n bytes); records of their own names keep it linear.
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <string>
@@ -38,6 +45,9 @@ namespace {
 const double kMaxPerStep = 50;
 const uint64_t kMaxFolderReads = 20;
 
+// Bytes of the heap in use (allocated, not yet freed).
+size_t HeapInUse() { return mallinfo2().uordblks; }
+
 double ProcessCpuSeconds() {
   struct rusage usage;
   getrusage(RUSAGE_SELF, &usage);
@@ -52,6 +62,7 @@ struct TRun {
   double existenceChecksPerItem = 0;
   uint64_t folderReads = 0;
   double cpuMicrosPerItem = 0;
+  double heapBytesPerItem = 0;  // the highest rise of the heap in use
   std::string problem;
 };
 
@@ -110,7 +121,10 @@ class ExportScalingTest : public ::testing::Test {
     double cpu = ProcessCpuSeconds();
     const double seconds =
         budgetOf ? budgetOf->cpuMicrosPerItem * 1e-6 * n * 3.0 + 10.0 : 1e9;
-    args.stopWhen = [&report, before, cpu, seconds]() -> std::string {
+    const size_t heapBefore = HeapInUse();
+    size_t heapPeak = heapBefore;
+    args.stopWhen = [&report, &heapPeak, before, cpu, seconds]() -> std::string {
+      heapPeak = std::max(heapPeak, HeapInUse());
       platform::FileLayerCounts now = platform::FileLayerWorkCounts();
       double allowed = kMaxPerStep * (report.progressSteps + 100.0);
       if (double(now.attributeQueries - before.attributeQueries) > allowed)
@@ -140,6 +154,7 @@ class ExportScalingTest : public ::testing::Test {
         double(after.attributeQueries - before.attributeQueries) / run.items;
     run.folderReads = after.folderReads - before.folderReads;
     run.cpuMicrosPerItem = cpu * 1e6 / run.items;
+    run.heapBytesPerItem = double(heapPeak - heapBefore) / run.items;
     return run;
   }
 
@@ -194,14 +209,21 @@ TEST_P(ExportScalingByShape, WorkPerItemStaysLevelAtTenTimesTheItems) {
       << large.folderReads << " at " << large.items;
   EXPECT_LT(large.cpuMicrosPerItem, small.cpuMicrosPerItem * 2.0)
       << row("CPU microseconds", small.cpuMicrosPerItem, large.cpuMicrosPerItem);
+  // The heap: a record per item, names and titles, the page texts of one
+  // item at a time; a cost per level of the item's path makes the chain's
+  // rise per item about ten times more at ten times the depth.
+  EXPECT_GT(large.heapBytesPerItem, 0.0);
+  EXPECT_LT(large.heapBytesPerItem, small.heapBytesPerItem * 2.0)
+      << row("heap bytes", small.heapBytesPerItem, large.heapBytesPerItem);
   RecordProperty("cpu_us_per_item_small", std::to_string(small.cpuMicrosPerItem));
   RecordProperty("cpu_us_per_item_large", std::to_string(large.cpuMicrosPerItem));
-  std::printf("%s\n%s\n%s\n%s\nwhole-folder reads: %llu, %llu\n", c.name,
+  std::printf("%s\n%s\n%s\n%s\n%s\nwhole-folder reads: %llu, %llu\n", c.name,
               row("engine calls", small.engineCallsPerItem, large.engineCallsPerItem).c_str(),
               row("existence checks", small.existenceChecksPerItem,
                   large.existenceChecksPerItem)
                   .c_str(),
               row("CPU microseconds", small.cpuMicrosPerItem, large.cpuMicrosPerItem).c_str(),
+              row("heap bytes", small.heapBytesPerItem, large.heapBytesPerItem).c_str(),
               static_cast<unsigned long long>(small.folderReads),
               static_cast<unsigned long long>(large.folderReads));
 }

@@ -65,7 +65,10 @@ class BuiltinDocument : public AutoObject {
       return SaveAsHtml(args[0].s);
     }
     if (Is(name, "Close")) {
+      // The model of a large note is several times its size: it goes now,
+      // not when the application opens the next note or quits.
       closed_ = true;
+      doc_ = rtf::Document();
       return true;
     }
     return false;

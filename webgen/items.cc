@@ -54,19 +54,205 @@ std::string TrimText(const std::string& text) {
 
 std::string ItemPathKey(const std::string& path) { return textops::AsciiLowered(JoinPath(path, "")); }
 
+namespace {
+
+// What a record adds to its parent's key: ItemPathKey(JoinPath(parent's
+// path, name)) is the parent's key followed by the lowered bytes
+// name[begin, end) and, when slash is set, one backslash. JoinPath drops
+// the name's leading backslashes after a non-empty path (and keeps them
+// after an empty one), and the key form drops trailing ones.
+struct TKeySuffix {
+  const std::string* name = nullptr;
+  size_t begin = 0, end = 0;
+  bool slash = false;
+
+  size_t size() const { return end - begin + (slash ? 1 : 0); }
+  char at(size_t i) const { return i < end - begin ? textops::AsciiLower((*name)[begin + i]) : '\\'; }
+};
+
+TKeySuffix SuffixOf(const __TTreeWebItem* parent, const std::string& name) {
+  TKeySuffix suffix;
+  suffix.name = &name;
+  size_t end = name.size();
+  while (end > 0 && name[end - 1] == '\\') --end;
+  if (!parent || parent->KeyLength == 0) {
+    suffix.end = end;
+    suffix.slash = !name.empty();
+    return suffix;
+  }
+  size_t begin = 0;
+  while (begin < end && name[begin] == '\\') ++begin;
+  suffix.begin = begin;
+  suffix.end = end;
+  suffix.slash = begin < end;
+  return suffix;
+}
+
+// FNV-1a, so that a key's hash can be carried on from its parent's.
+const uint64_t kHashStart = 14695981039346656037ull;
+uint64_t HashOn(uint64_t hash, char c) {
+  return (hash ^ static_cast<unsigned char>(c)) * 1099511628211ull;
+}
+
+// Reads a key from its end: first an explicit suffix (of a record or of a
+// sub-item not yet made), then the records up to the root.
+class TKeyReader {
+ public:
+  TKeyReader(const __TTreeWebItem* owner, const TKeySuffix& suffix, const __TTreeWebItem* up)
+      : FOwner(owner), FSuffix(suffix), FLeft(suffix.size()), FUp(up) {}
+  explicit TKeyReader(const __TTreeWebItem& item)
+      : TKeyReader(&item, SuffixOf(item.Parent, item.Name), item.Parent) {}
+
+  // False at the start of the key.
+  bool Settle() {
+    while (FLeft == 0) {
+      if (!FUp) return false;
+      FOwner = FUp;
+      FSuffix = SuffixOf(FUp->Parent, FUp->Name);
+      FLeft = FSuffix.size();
+      FUp = FUp->Parent;
+    }
+    return true;
+  }
+  char Take() { return FSuffix.at(--FLeft); }
+  // Both readers have the same rest to read.
+  bool SameRest(const TKeyReader& other) const {
+    return FOwner && FOwner == other.FOwner && FLeft == other.FLeft;
+  }
+
+ private:
+  const __TTreeWebItem* FOwner;  // null for the suffix of a sub-item not yet made
+  TKeySuffix FSuffix;
+  size_t FLeft;
+  const __TTreeWebItem* FUp;
+};
+
+bool SameKeys(TKeyReader a, TKeyReader b) {
+  for (;;) {
+    bool moreA = a.Settle(), moreB = b.Settle();
+    if (!moreA || !moreB) return moreA == moreB;
+    if (a.SameRest(b)) return true;
+    if (a.Take() != b.Take()) return false;
+  }
+}
+
+}  // namespace
+
+void ItemKeyOf(const __TTreeWebItem& item) {
+  if (item.KeyKnown) return;
+  std::vector<const __TTreeWebItem*> chain;
+  for (const __TTreeWebItem* at = &item; at && !at->KeyKnown; at = at->Parent) chain.push_back(at);
+  for (auto it = chain.rbegin(); it != chain.rend(); ++it) {
+    const __TTreeWebItem& at = **it;
+    TKeySuffix suffix = SuffixOf(at.Parent, at.Name);
+    uint64_t hash = at.Parent ? at.Parent->KeyHash : kHashStart;
+    for (size_t i = 0; i < suffix.size(); ++i) hash = HashOn(hash, suffix.at(i));
+    at.KeyHash = hash;
+    at.KeyLength = (at.Parent ? at.Parent->KeyLength : 0) + suffix.size();
+    at.KeyKnown = true;
+  }
+}
+
+uint64_t ItemKeyHash(const std::string& key) {
+  uint64_t hash = kHashStart;
+  for (char c : key) hash = HashOn(hash, c);
+  return hash;
+}
+
+bool ItemHasKey(const __TTreeWebItem& item, const std::string& key) {
+  ItemKeyOf(item);
+  if (item.KeyLength != key.size()) return false;
+  size_t end = key.size();
+  for (const __TTreeWebItem* at = &item; at; at = at->Parent) {
+    TKeySuffix suffix = SuffixOf(at->Parent, at->Name);
+    for (size_t i = suffix.size(); i > 0; --i)
+      if (key[--end] != suffix.at(i - 1)) return false;
+  }
+  return end == 0;
+}
+
+bool SameItemFolder(const __TTreeWebItem& a, const __TTreeWebItem& b) {
+  ItemKeyOf(a);
+  ItemKeyOf(b);
+  if (a.KeyHash != b.KeyHash || a.KeyLength != b.KeyLength) return false;
+  return SameKeys(TKeyReader(a), TKeyReader(b));
+}
+
+std::string __TTreeWebItem::Path() const { return TItemPathBuffer().Of(*this); }
+
+const std::string& TItemPathBuffer::Of(const __TTreeWebItem& item) {
+  // The records between item and the deepest of its ancestors that the
+  // buffer holds. A record's level says where in the chain it would be.
+  // (Level counts from the scope root, which need not be at level 0.)
+  FUp.clear();
+  const int base = FLevels.empty() ? 0 : FLevels[0].item->Level;
+  const __TTreeWebItem* held = &item;
+  size_t at = 0;
+  for (; held; held = held->Parent) {
+    at = static_cast<size_t>(held->Level - base);
+    if (held->Level >= base && at < FLevels.size() && FLevels[at].item == held) break;
+    FUp.push_back(held);
+  }
+  FLevels.resize(held ? at + 1 : 0);
+  for (auto it = FUp.rbegin(); it != FUp.rend(); ++it) Push(**it);
+  const TLevel& top = FLevels.back();
+  FBuffer.resize(top.stripped);
+  FBuffer.append(top.trailing, '\\');
+  return FBuffer;
+}
+
+// JoinPath(the path of the top level, item.Name), or item.Name when there
+// is no top level or its path is empty.
+void TItemPathBuffer::Push(const __TTreeWebItem& item) {
+  const std::string& name = item.Name;
+  if (FLevels.empty() || (FLevels.back().stripped == 0 && FLevels.back().trailing == 0)) {
+    FBuffer.clear();
+    FBuffer += name;
+  } else {
+    FBuffer.resize(FLevels.back().stripped);
+    FBuffer += '\\';
+    size_t begin = 0;
+    while (begin < name.size() && name[begin] == '\\') ++begin;
+    FBuffer.append(name, begin, std::string::npos);
+  }
+  size_t stripped = FBuffer.size();
+  while (stripped > 0 && FBuffer[stripped - 1] == '\\') --stripped;
+  FLevels.push_back({&item, stripped, FBuffer.size() - stripped});
+}
+
 void TTreeWebItemList::IndexSlot(int index) const {
   const __TTreeWebItem* item = FData[index];
-  if (item) FIndex.emplace(std::hash<std::string>()(ItemPathKey(item->Path)), index);
+  if (!item) return;
+  ItemKeyOf(*item);
+  FIndex.emplace(item->KeyHash, index);
 }
 
 __TTreeWebItem* TTreeWebItemList::Find(const std::string& path) const {
   EnsureIndex();
   std::string key = ItemPathKey(path);
-  auto range = FIndex.equal_range(std::hash<std::string>()(key));
+  auto range = FIndex.equal_range(ItemKeyHash(key));
   int first = -1;  // of twins, the earliest
   for (auto it = range.first; it != range.second; ++it) {
     const __TTreeWebItem* item = FData[it->second];
-    if ((first < 0 || it->second < first) && item && ItemPathKey(item->Path) == key)
+    if ((first < 0 || it->second < first) && item && ItemHasKey(*item, key)) first = it->second;
+  }
+  return first < 0 ? nullptr : FData[first];
+}
+
+__TTreeWebItem* TTreeWebItemList::FindChild(const __TTreeWebItem& parent,
+                                            const std::string& name) const {
+  EnsureIndex();
+  ItemKeyOf(parent);
+  TKeySuffix suffix = SuffixOf(&parent, name);
+  uint64_t hash = parent.KeyHash;
+  for (size_t i = 0; i < suffix.size(); ++i) hash = HashOn(hash, suffix.at(i));
+  size_t length = parent.KeyLength + suffix.size();
+  auto range = FIndex.equal_range(hash);
+  int first = -1;
+  for (auto it = range.first; it != range.second; ++it) {
+    const __TTreeWebItem* item = FData[it->second];
+    if ((first < 0 || it->second < first) && item && item->KeyLength == length &&
+        SameKeys(TKeyReader(*item), TKeyReader(nullptr, suffix, &parent)))
       first = it->second;
   }
   return first < 0 ? nullptr : FData[first];

@@ -6,7 +6,8 @@
 // adds records; later steps change only PageFile, ItemLinks and Attachments.
 // The list owns its records (deleting the list or a slot deletes them) and
 // keeps an index by path, so looking an item up by path costs O(1). A
-// record's Path must not change once the record is in the list.
+// record's Parent and Name must not change once the record is in the list,
+// and a parent lives as long as its sub-items' records.
 //
 // A name counts as taken when a file of that name (in any letter case) lies
 // in the output folder, so pages written earlier in this export or by an
@@ -14,19 +15,71 @@
 // is the memory of one export (TPageNumberMemo), which the caller passes.
 #pragma once
 #include <string>
+#include <cstdint>
 #include <unordered_map>
+#include <vector>
 
 #include "base/autostrings.h"
 #include "base/containers.h"
 
+// A record holds its parent and its own name, not its whole path: in a tree
+// n levels deep the whole paths alone add up to n*n/2 names. A scope root
+// has no parent and its whole path as Name; a sub-item's path is its
+// parent's path joined with Name. The whole path is made on demand
+// (TItemPathBuffer), where the engine needs it.
 class __TTreeWebItem {
  public:
-  std::string Path;      // the item's folder in the database, as handed to the engine
+  const __TTreeWebItem* Parent = nullptr;  // null for a scope root
+  std::string Name;      // the folder's name below Parent; a scope root's whole path
   std::string Title;     // the folder's hint, or "Untitled"
   std::string PageFile;  // full path of the item's page, empty while it has none
   int Level = -1;        // 0 for a scope root, parent's level + 1 below
   TAutoStrings ItemLinks;    // paths of the items this one is linked to
   TAutoStrings Attachments;  // names of its attachment files in the output folder
+
+  // The whole path: JoinPath of the parent's path and Name. Costs the
+  // length of the path; loops over many items use a TItemPathBuffer.
+  std::string Path() const;
+
+  // Set by ItemKeyOf (the list calls it when the record is indexed): the
+  // length and hash of the record's comparison key (ItemPathKey of Path()),
+  // made from the parent's in the length of Name.
+  mutable uint64_t KeyHash = 0;
+  mutable size_t KeyLength = 0;
+  mutable bool KeyKnown = false;
+};
+
+// Fills item.KeyHash and KeyLength (and those of its parents that have
+// none yet).
+void ItemKeyOf(const __TTreeWebItem& item);
+// The hash ItemKeyOf gives a record whose ItemPathKey is key.
+uint64_t ItemKeyHash(const std::string& key);
+// Whether item's path names the same folder as the path whose ItemPathKey
+// is key: in the length of key, walking from the item towards the root and
+// stopping at the first difference.
+bool ItemHasKey(const __TTreeWebItem& item, const std::string& key);
+// Whether a and b name the same folder: walks up both only as far as they
+// have different parents.
+bool SameItemFolder(const __TTreeWebItem& a, const __TTreeWebItem& b);
+
+// Whole paths of records, made in one buffer that is reused: asked for the
+// records in the list's order (depth-first), each path costs the length of
+// the record's Name, not of its path. The reference that Of returns stays
+// valid until the next call.
+class TItemPathBuffer {
+ public:
+  const std::string& Of(const __TTreeWebItem& item);
+
+ private:
+  struct TLevel {
+    const __TTreeWebItem* item;
+    size_t stripped;  // where the path ends without trailing backslashes
+    size_t trailing;  // how many backslashes end it
+  };
+  void Push(const __TTreeWebItem& item);
+  std::string FBuffer;
+  std::vector<TLevel> FLevels;  // the buffer's chain from its root
+  std::vector<const __TTreeWebItem*> FUp;  // scratch of Of
 };
 
 // An owning list (growth step 32) that keeps a lookup index beside its
@@ -46,29 +99,32 @@ class TIndexedObjList : public TObjList<T*> {
     if (appending && !FStale)
       IndexSlot(at);
     else
-      FStale = true;
+      Stale(0);
     return at;
   }
   bool Set(int index, T* const& item) override { return Stale(Base::Set(index, item)); }
   bool Delete(int index) override { return Stale(Base::Delete(index)); }
   void Swap(int a, int b) override {
     Base::Swap(a, b);
-    FStale = true;
+    Stale(0);
   }
   int Move(int from, int to) override { return Stale(Base::Move(from, to)); }
   void Fill(T* const& item) override {
     Base::Fill(item);
-    FStale = true;
+    Stale(0);
   }
   // An empty list has an empty index: its memory goes with the slots.
   void Clear() override {
     Base::Clear();
     ClearIndex();
+    SlotsChanged();
     FStale = false;
   }
   int Reset(bool release) override { return Stale(Base::Reset(release)); }
 
  protected:
+  // Called whenever the slots change otherwise than by appending.
+  virtual void SlotsChanged() const {}
   // Called for a slot that holds its final position; the slot may be null.
   virtual void IndexSlot(int index) const = 0;
   // Empties the index and gives its memory back.
@@ -84,6 +140,7 @@ class TIndexedObjList : public TObjList<T*> {
   template <class R>
   R Stale(R result) {
     FStale = true;
+    SlotsChanged();
     return result;
   }
   mutable bool FStale = false;
@@ -94,15 +151,25 @@ class TTreeWebItemList : public TIndexedObjList<__TTreeWebItem> {
   // The first record whose path names the same folder as path (one trailing
   // backslash, ASCII letters in any case), or nullptr.
   __TTreeWebItem* Find(const std::string& path) const;
+  // The first record naming the same folder as parent's sub-item name, or
+  // nullptr. Costs the length of name when parent is the first record of
+  // its folder (as Find and FindChild return it).
+  __TTreeWebItem* FindChild(const __TTreeWebItem& parent, const std::string& name) const;
+  // The whole path of item, in the list's reused buffer (valid until the
+  // next call).
+  const std::string& PathOf(const __TTreeWebItem& item) const { return FPaths.Of(item); }
 
  protected:
   void IndexSlot(int index) const override;
   void ClearIndex() const override { decltype(FIndex)().swap(FIndex); }
+  // A record the buffer refers to may be gone.
+  void SlotsChanged() const override { FPaths = TItemPathBuffer(); }
 
  private:
-  // hash of the path key -> position: the keys themselves are not kept
-  // (they are the records' paths), candidates are checked against them.
-  mutable std::unordered_multimap<size_t, int> FIndex;
+  // hash of the path key -> position: the keys themselves are not kept,
+  // candidates are checked against the records.
+  mutable std::unordered_multimap<uint64_t, int> FIndex;
+  mutable TItemPathBuffer FPaths;
 };
 
 // text without blanks and control characters at either end.

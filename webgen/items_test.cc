@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
 #include <string>
 #include <vector>
 
@@ -174,7 +176,7 @@ TEST(PageNaming, UniqueNameLowerCasesTheFileNameOnly) {
 
 TEST(ItemRecord, StartsEmptyWithLevelMinusOne) {
   __TTreeWebItem item;
-  EXPECT_EQ(item.Path, "");
+  EXPECT_EQ(item.Path(), "");
   EXPECT_EQ(item.Title, "");
   EXPECT_EQ(item.PageFile, "");
   EXPECT_EQ(item.Level, -1);
@@ -184,7 +186,7 @@ TEST(ItemRecord, StartsEmptyWithLevelMinusOne) {
 
 __TTreeWebItem* NewItem(const std::string& path, const std::string& title) {
   __TTreeWebItem* item = new __TTreeWebItem;
-  item->Path = path;
+  item->Name = path;
   item->Title = title;
   return item;
 }
@@ -243,6 +245,88 @@ TEST(ItemList, FindsTheFirstRecordOfAPathInAnyFormAndAfterChanges) {
   list.Add(NewItem("\\Organizer\\data\\Home", "home again"));
   const __TTreeWebItem* again = FindItemByPath(list, "\\organizer\\DATA\\home\\");
   EXPECT_TRUE(again && again->Title == "home again") << "appended after clearing";
+}
+
+
+// A forest of records that hold their own names, with the names JoinPath
+// treats specially (leading, trailing and inner backslashes, empty names,
+// an empty root) and with twins: a second scope root inside the first, and
+// sub-items that differ only in letter case.
+struct ForestNode {
+  int parent;  // index into the table, -1 for a scope root
+  const char* name;
+};
+const ForestNode kForest[] = {
+    {-1, "\\Organizer\\data\\Home"},  // 0
+    {0, "News"},                       // 1
+    {1, "Old"},                        // 2
+    {0, "\\Lead"},                     // 3
+    {0, "Trail\\\\"},                  // 4
+    {4, "Below"},                      // 5
+    {0, "A\\B"},                       // 6
+    {0, ""},                           // 7: names its parent's folder
+    {0, "\\"},                         // 8: likewise
+    {-1, "\\organizer\\DATA\\home\\news\\"},  // 9: a twin of 1
+    {9, "OLD"},                        // 10: a twin of 2
+    {9, "New"},                        // 11
+    {-1, ""},                          // 12: an empty root
+    {12, "x"},                         // 13
+    {12, "\\y\\"},                     // 14
+    {13, ""},                          // 15
+    {-1, "\\Organizer\\data\\Home\\A\\b"},  // 16: a twin of 6
+};
+
+// The path as the scan used to keep it: every level joined to its parent's.
+std::string JoinedPath(int i) {
+  const ForestNode& node = kForest[i];
+  return node.parent < 0 ? node.name : JoinPath(JoinedPath(node.parent), node.name);
+}
+
+TEST(ItemList, RecordsOfTheirOwnNamesGiveTheJoinedPathsKeysAndLookups) {
+  const int n = sizeof kForest / sizeof kForest[0];
+  TTreeWebItemList list;
+  for (int i = 0; i < n; ++i) {
+    __TTreeWebItem* item = NewItem(kForest[i].name, "t" + std::to_string(i));
+    item->Parent = kForest[i].parent < 0 ? nullptr : list[kForest[i].parent];
+    item->Level = item->Parent ? item->Parent->Level + 1 : 3;  // roots need not be at 0
+    list.Add(item);
+  }
+  auto firstWithKey = [&](const std::string& key) -> __TTreeWebItem* {
+    for (int k = 0; k < n; ++k)
+      if (ItemPathKey(JoinedPath(k)) == key) return list[k];
+    return nullptr;
+  };
+
+  // The list's buffer gives every path in any order of asking: the list's
+  // own, backwards and shuffled.
+  std::vector<int> order(n);
+  for (int i = 0; i < n; ++i) order[i] = i;
+  std::vector<std::vector<int>> orders{order, std::vector<int>(order.rbegin(), order.rend())};
+  std::mt19937 random(17);
+  for (int round = 0; round < 5; ++round) {
+    std::shuffle(order.begin(), order.end(), random);
+    orders.push_back(order);
+  }
+  for (const std::vector<int>& asked : orders)
+    for (int i : asked) EXPECT_EQ(list.PathOf(*list[i]), JoinedPath(i)) << i;
+
+  for (int i = 0; i < n; ++i) {
+    const __TTreeWebItem& item = *list[i];
+    std::string path = JoinedPath(i), key = ItemPathKey(path);
+    EXPECT_EQ(item.Path(), path) << i;
+    EXPECT_EQ(item.KeyHash, ItemKeyHash(key)) << i << " " << path;
+    EXPECT_EQ(item.KeyLength, key.size()) << i << " " << path;
+    EXPECT_TRUE(ItemHasKey(item, key)) << i << " " << path;
+    EXPECT_FALSE(ItemHasKey(item, key + "x\\")) << i;
+    EXPECT_FALSE(ItemHasKey(item, "q" + key)) << i;
+    EXPECT_EQ(FindItemByPath(list, path), firstWithKey(key)) << i << " " << path;
+    for (int k = 0; k < n; ++k)
+      EXPECT_EQ(SameItemFolder(item, *list[k]), key == ItemPathKey(JoinedPath(k)))
+          << i << " " << k;
+    for (const char* name : {"News", "nEWS", "old", "Old", "\\Old\\", "b", "", "y", "none"})
+      EXPECT_EQ(list.FindChild(item, name), firstWithKey(ItemPathKey(JoinPath(path, name))))
+          << i << " " << path << " + " << name;
+  }
 }
 
 }  // namespace

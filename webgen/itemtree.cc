@@ -125,14 +125,40 @@ std::vector<int> __TFolderLinks::LinksOf(const std::string& path) const {
   EnsureIndex();
   std::string key = ItemPathKey(path);
   std::vector<int> positions;
-  auto range = FPaths.equal_range(std::hash<std::string>()(key));
+  auto range = FPaths.equal_range(ItemKeyHash(key));
   for (auto it = range.first; it != range.second; ++it) {
     const __TFolderLink* link = FData[it->second];
-    if (link && (textops::AsciiLowered(link->First) == key || textops::AsciiLowered(link->Second) == key))
+    if (link && (SameText(link->First, key) || SameText(link->Second, key)))
       positions.push_back(it->second);
   }
   std::sort(positions.begin(), positions.end());
   positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
+  return positions;
+}
+
+std::vector<int> __TFolderLinks::LinksOf(const __TTreeWebItem& item,
+                                         std::vector<const std::string*>* others) const {
+  EnsureIndex();
+  ItemKeyOf(item);
+  std::vector<std::pair<int, const std::string*>> found;
+  auto range = FPaths.equal_range(item.KeyHash);
+  for (auto it = range.first; it != range.second; ++it) {
+    const __TFolderLink* link = FData[it->second];
+    if (!link) continue;
+    // Lowered once per candidate, not once per record of the item's chain.
+    if (ItemHasKey(item, textops::AsciiLowered(link->First)))
+      found.emplace_back(it->second, &link->Second);
+    else if (ItemHasKey(item, textops::AsciiLowered(link->Second)))
+      found.emplace_back(it->second, &link->First);
+  }
+  std::sort(found.begin(), found.end());
+  found.erase(std::unique(found.begin(), found.end()), found.end());
+  std::vector<int> positions;
+  if (others) others->clear();
+  for (const auto& hit : found) {
+    positions.push_back(hit.first);
+    if (others) others->push_back(hit.second);
+  }
   return positions;
 }
 
@@ -141,7 +167,8 @@ void __TFolderLinks::IndexSlot(int index) const {
   if (!link) return;
   std::hash<std::string> hash;
   FPairs.emplace(hash(PairKey(link->First, link->Second)), index);
-  size_t first = hash(textops::AsciiLowered(link->First)), second = hash(textops::AsciiLowered(link->Second));
+  uint64_t first = ItemKeyHash(textops::AsciiLowered(link->First));
+  uint64_t second = ItemKeyHash(textops::AsciiLowered(link->Second));
   FPaths.emplace(first, index);
   if (second != first) FPaths.emplace(second, index);
 }
@@ -196,17 +223,29 @@ int ResolveScopePaths(const std::string& scope, const TGRV_DllWrapper& engine, G
 // Depth-first with a stack of its own instead of recursion, so that a
 // database nested arbitrarily deep cannot exhaust the call stack. Each item's
 // sub-items are enumerated right after its record is appended and are
-// visited before its next sibling, as a recursive walk would.
+// visited before its next sibling, as a recursive walk would. A sub-item
+// waits as its parent's record and its name: the whole path is made only
+// for the engine, in the list's reused buffer.
 bool ScanItemTree(TExportRun& run, const std::string& path, int level) {
   const TGRV_DllWrapper& engine = run.Engine;
-  std::vector<std::pair<std::string, int>> pending{{path, level}};
+  struct TPending {
+    const __TTreeWebItem* parent;
+    std::string name;
+    int level;
+  };
+  std::vector<TPending> pending;
+  // Of its own: it may refer to a record that a failure below deletes.
+  TItemPathBuffer paths;
+  pending.push_back({nullptr, path, level});
   while (!pending.empty()) {
-    std::string itemPath = std::move(pending.back().first);
-    int itemLevel = pending.back().second;
+    std::unique_ptr<__TTreeWebItem> item(new __TTreeWebItem);
+    item->Parent = pending.back().parent;
+    item->Name = std::move(pending.back().name);
+    item->Level = pending.back().level;
     pending.pop_back();
 
     run.SendProgressStep();
-    GrvEntry folder = engine.grv_get_folder(run.Db, itemPath.c_str(), 0);
+    GrvEntry folder = engine.grv_get_folder(run.Db, paths.Of(*item).c_str(), 0);
     if (!folder) {
       ShowEngineError(engine);
       return false;
@@ -218,18 +257,16 @@ bool ScanItemTree(TExportRun& run, const std::string& path, int level) {
     if (!MakeNotePage(run, folder, PageFileCandidate(run.OutputFolder, title), title, &page))
       return false;
 
-    std::unique_ptr<__TTreeWebItem> item(new __TTreeWebItem);
-    item->Path = itemPath;
     item->Title = title;
     item->PageFile = page;
-    item->Level = itemLevel;
+    const __TTreeWebItem* record = item.get();
     run.Items.Add(item.get());
     item.release();
 
     TFindEntries subItems;
-    int n = EnumSubItems(engine, run.Db, itemPath, subItems);
+    int n = EnumSubItems(engine, run.Db, paths.Of(*record), subItems);
     for (int i = n - 1; i >= 0; --i)
-      pending.emplace_back(JoinPath(itemPath, subItems.Folders.Get(i)), itemLevel + 1);
+      pending.push_back({record, subItems.Folders.Get(i), record->Level + 1});
   }
   return true;
 }

@@ -62,6 +62,10 @@ class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
   // Positions, in stored order, of the links whose First or Second names
   // path (compared with one trailing backslash, letters in any case).
   std::vector<int> LinksOf(const std::string& path) const;
+  // The same for the folder of item, without making its path; others, when
+  // given, gets for each position the path at the link's other end.
+  std::vector<int> LinksOf(const __TTreeWebItem& item,
+                           std::vector<const std::string*>* others = nullptr) const;
 
  protected:
   void IndexSlot(int index) const override;
@@ -71,7 +75,7 @@ class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
   // Both by hashes of the keys, candidates checked against the links
   // themselves: the keys are not kept a second time.
   mutable std::unordered_multimap<size_t, int> FPairs;  // pair key -> position
-  mutable std::unordered_multimap<size_t, int> FPaths;  // path key of either end -> position
+  mutable std::unordered_multimap<uint64_t, int> FPaths;  // ItemKeyHash of either end -> position
 };
 
 // The item folder under which the host keeps all info items.

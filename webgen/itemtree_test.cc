@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -149,10 +150,10 @@ TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
   ASSERT_EQ(items_.Count(), 4);
   for (int i = 0; i < 4; ++i) {
     const __TTreeWebItem* item = items_[i];
-    EXPECT_EQ(item->Path, std::string(kRoot) + expected[i].path) << i;
-    EXPECT_EQ(item->Title, expected[i].title) << item->Path;
-    EXPECT_EQ(item->Level, expected[i].level) << item->Path;
-    EXPECT_EQ(ExtractFileName(item->PageFile), expected[i].page) << item->Path;
+    EXPECT_EQ(item->Path(), std::string(kRoot) + expected[i].path) << i;
+    EXPECT_EQ(item->Title, expected[i].title) << item->Path();
+    EXPECT_EQ(item->Level, expected[i].level) << item->Path();
+    EXPECT_EQ(ExtractFileName(item->PageFile), expected[i].page) << item->Path();
   }
   EXPECT_NE(ReadWholeFile(items_[0]->PageFile).find("Welcome home"), std::string::npos);
   EXPECT_EQ(FindItemByPath(items_, "\\ORGANIZER\\data\\home\\archive"), items_[2]);
@@ -319,6 +320,43 @@ TEST(FolderLinks, HasLinkAgreesWithALinearScan) {
   links.Delete(0);
   EXPECT_FALSE(links.HasLink("\\A\\", "\\B\\"));
   EXPECT_TRUE(links.HasLink("\\c\\", "\\bb\\"));
+}
+
+// The links of a record found from its name and parent agree with those of
+// its whole path, and name the other end of each.
+TEST(FolderLinks, LinksOfARecordAgreeWithThoseOfItsPath) {
+  TTreeWebItemList items;
+  auto add = [&](const __TTreeWebItem* parent, const char* name) {
+    __TTreeWebItem* item = new __TTreeWebItem;
+    item->Parent = parent;
+    item->Name = name;
+    item->Level = parent ? parent->Level + 1 : 0;
+    items.Add(item);
+    return item;
+  };
+  __TTreeWebItem* home = add(nullptr, "\\D\\Home");
+  __TTreeWebItem* news = add(home, "News");
+  add(news, "Old");
+  add(home, "\\Web\\");
+  add(nullptr, "\\d\\HOME\\news\\");  // a twin of News, as a root
+  const char* const ends[] = {"\\D\\Home", "\\D\\Home\\News", "\\d\\home\\news\\old",
+                              "\\D\\Home\\Web", "\\D\\Gone", "\\D\\Home\\Newsx"};
+  __TFolderLinks links;
+  std::mt19937 random(3);
+  for (int i = 0; i < 60; ++i) links.AddLink(ends[random() % 6], ends[random() % 6]);
+  for (int i = 0; i < items.Count(); ++i) {
+    const __TTreeWebItem& item = *items[i];
+    std::string key = JoinPath(item.Path(), "");
+    std::vector<const std::string*> others;
+    std::vector<int> positions = links.LinksOf(item, &others);
+    EXPECT_EQ(positions, links.LinksOf(item.Path())) << key;
+    ASSERT_EQ(others.size(), positions.size()) << key;
+    for (size_t k = 0; k < positions.size(); ++k) {
+      const __TFolderLink* link = links[positions[k]];
+      EXPECT_EQ(*others[k], SameText(link->First, key) ? link->Second : link->First) << key;
+    }
+  }
+  EXPECT_FALSE(links.LinksOf(*items[1]).empty()) << "the table links News";
 }
 
 TEST_F(ItemTreeTest, ReadsTheItemLinksFileSkippingBadLines) {

@@ -1,5 +1,6 @@
 #include "webgen/navigation.h"
 
+#include <algorithm>
 #include <utility>
 #include <vector>
 
@@ -66,6 +67,10 @@ const char kLeafNodeCall[] = "zorbelsoft_addleaf(%d,\"img%d\",\"%s\",\"%s\");";
 const char kDivisionEndCall[] = "\r\nzorbelsoft_divend();";
 
 const char kOutlineIndent[] = "&nbsp;&nbsp;&nbsp;";
+// Rows deeper than this are indented as rows at this level: an indent per
+// level makes the outline of a chain n items deep n*n/2 indents long (20 GB
+// at 50,000 levels), and 100 levels already reach far beyond any pane.
+const int kMaxOutlineIndentLevels = 100;
 const char kCountsLinkTitle[] = "Attachments(%d), ItemLinks(%d)";
 
 // The outline item template, read once for the whole outline. Without it the
@@ -91,23 +96,24 @@ std::string TreePageLink(const __TTreeWebItem& item) {
   return ScriptStringText(ReplaceText(name, "'", ""));
 }
 
-// One item of the tree walk: the sub-items still to visit and whether a
-// division was opened for them.
+// One item of the tree walk: the names of the sub-items still to visit and
+// whether a division was opened for them.
 struct TTreeFrame {
-  std::vector<std::string> subPaths;
+  const __TTreeWebItem* item = nullptr;
+  std::vector<std::string> subNames;
   size_t next = 0;
   int subStyle = 0;
   bool opened = false;
 };
 
-// Writes the node of the item at path; false when the item is not exported
-// (then nothing is written and its sub-items are not visited).
-bool VisitTreeNode(TScriptTree& tree, const std::string& path, int styleNumber, TTreeFrame* frame) {
+// Writes the node of item; nothing when item is null (an item that is not
+// exported: its sub-items are not visited either).
+bool VisitTreeNode(TScriptTree& tree, const __TTreeWebItem* item, int styleNumber,
+                   TTreeFrame* frame) {
   tree.run->SendProgressStep();
-  TFindEntries entries;
-  int n = EnumSubItems(tree.run->Engine, tree.run->Db, path, entries);
-  const __TTreeWebItem* item = FindItemByPath(tree.run->Items, path);
   if (!item) return false;
+  TFindEntries entries;
+  int n = EnumSubItems(tree.run->Engine, tree.run->Db, tree.run->Items.PathOf(*item), entries);
 
   std::string text = ScriptStringText(item->Title), link = TreePageLink(*item);
   tree.script += kCallBreak;
@@ -118,12 +124,12 @@ bool VisitTreeNode(TScriptTree& tree, const std::string& path, int styleNumber, 
     tree.script += FormatText(kDivisionStartCall, item->Level + 1, tree.divisionNumber, styleNumber);
     ++tree.divisionNumber;
     ++tree.imageNumber;
-    for (int i = 0; i < entries.Folders.Count(); ++i)
-      frame->subPaths.push_back(JoinPath(path, entries.Folders.Get(i)));
+    for (int i = 0; i < entries.Folders.Count(); ++i) frame->subNames.push_back(entries.Folders.Get(i));
   } else {
     tree.script += FormatText(kLeafNodeCall, item->Level, tree.imageNumber, text.c_str(),
                               link.c_str());
   }
+  frame->item = item;
   frame->subStyle = styleNumber + 1;
   frame->opened = n > 0;
   return true;
@@ -234,7 +240,9 @@ void BuildOutlinePage(TExportRun& run, const std::string& documentTitle) {
 
 std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemTemplate) {
   std::string indent;
-  for (int i = 0; i < item.Level; ++i) indent += kOutlineIndent;
+  const int levels = std::min(item.Level, kMaxOutlineIndentLevels);
+  indent.reserve(levels * (sizeof kOutlineIndent - 1));
+  for (int i = 0; i < levels; ++i) indent += kOutlineIndent;
   std::string page = PageFileExists(item.PageFile) ? item.PageFile : kAbsentPage;
   std::string linkTitle = item.Title;
   if (item.Attachments.Count() > 0 || item.ItemLinks.Count() > 0)
@@ -277,16 +285,19 @@ std::string ScriptTreeText(const TExportRun& run, const TAutoStrings& scopeList)
 // Depth-first with a stack of its own, as the tree scan walks, so that a
 // deeply nested database cannot exhaust the call stack.
 void ScriptTreeNode(TScriptTree& tree, const std::string& path, int styleNumber) {
+  const TTreeWebItemList& items = tree.run->Items;
   std::vector<TTreeFrame> stack(1);
-  if (!VisitTreeNode(tree, path, styleNumber, &stack.back())) return;
+  if (!VisitTreeNode(tree, FindItemByPath(items, path), styleNumber, &stack.back())) return;
   while (!stack.empty()) {
     TTreeFrame& top = stack.back();
-    if (top.next < top.subPaths.size()) {
-      std::string subPath = std::move(top.subPaths[top.next++]);
+    if (top.next < top.subNames.size()) {
+      // A sub-item is looked up by its parent's record and its name: its
+      // path is not made for it.
+      const __TTreeWebItem* sub = items.FindChild(*top.item, top.subNames[top.next++]);
       int subStyle = top.subStyle;
       TTreeFrame frame;
       // top may move when the stack grows; it is not used after this.
-      if (VisitTreeNode(tree, subPath, subStyle, &frame)) stack.push_back(std::move(frame));
+      if (VisitTreeNode(tree, sub, subStyle, &frame)) stack.push_back(std::move(frame));
       continue;
     }
     if (top.opened) tree.script += kDivisionEndCall;

@@ -30,7 +30,7 @@ std::string Full(const std::string& itemPath) { return kRoot + itemPath; }
 __TTreeWebItem* AddItem(TTreeWebItemList& items, const std::string& path, const std::string& title,
                         const std::string& page, int level) {
   __TTreeWebItem* item = new __TTreeWebItem;
-  item->Path = path;
+  item->Name = path;
   item->Title = title;
   item->PageFile = page;
   item->Level = level;
@@ -332,8 +332,20 @@ TEST(OutlineItemTextTest, FillsIndentationPageTitleAndLinkTitle) {
     int attachments, links;
     std::string expected;
   };
+  auto indent = [](int levels) {
+    std::string text;
+    for (int i = 0; i < levels; ++i) text += "&nbsp;&nbsp;&nbsp;";
+    return text;
+  };
+  const std::string link = "<a href=\"news.html\" title=\"News\">News</a>";
   const OutlineCase cases[] = {
       {0, "News", page, 0, 0, "<a href=\"news.html\" title=\"News\">News</a>"},
+      // A chain thousands of items deep would make an outline of gigabytes:
+      // rows below level 100 keep the indentation of level 100.
+      {99, "News", page, 0, 0, indent(99) + link},
+      {100, "News", page, 0, 0, indent(100) + link},
+      {101, "News", page, 0, 0, indent(100) + link},
+      {50000, "News", page, 0, 0, indent(100) + link},
       {2, "News", page, 0, 0,
        "&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;&nbsp;<a href=\"news.html\" title=\"News\">News</a>"},
       {0, "News", page, 1, 0,

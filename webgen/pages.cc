@@ -114,17 +114,12 @@ std::string MainMenuScript(const __TTreeWebItem& item) {
 
 std::string ItemLinksScript(__TTreeWebItem& item, const TTreeWebItemList& items,
                             const __TFolderLinks& links) {
-  std::string key = JoinPath(item.Path, "");
   std::string script;
   // The index gives the links touching the item in stored order, as a scan
-  // of the whole list would.
-  for (int position : links.LinksOf(key)) {
-    const __TFolderLink* link = links[position];
-    if (!link) continue;
-    const std::string* other = SameText(link->First, key)    ? &link->Second
-                               : SameText(link->Second, key) ? &link->First
-                                                             : nullptr;
-    if (!other) continue;
+  // of the whole list would; the item's path is not made for it.
+  std::vector<const std::string*> others;
+  links.LinksOf(item, &others);
+  for (const std::string* other : others) {
     const __TTreeWebItem* target = FindItemByPath(items, *other);
     if (!target) continue;  // outside the exported scope
     script += AddItemCall(target->Title, ExtractFileName(target->PageFile));

@@ -36,7 +36,7 @@ const char kAttachmentsEntry[] =
 __TTreeWebItem* AddItem(TTreeWebItemList& items, const std::string& path, const std::string& title,
                         const std::string& page, int level = 0) {
   __TTreeWebItem* item = new __TTreeWebItem;
-  item->Path = path;
+  item->Name = path;
   item->Title = title;
   item->PageFile = page;
   item->Level = level;
@@ -148,7 +148,7 @@ TEST_F(ItemLinksTest, GivesWhatAScanOfAllLinksGives) {
     links_.AddLink(ends[random() % 6], ends[random() % 6]);
   for (int i = 0; i < items_.Count(); ++i) {
     __TTreeWebItem* item = items_[i];
-    std::string key = JoinPath(item->Path, ""), expected;
+    std::string key = JoinPath(item->Path(), ""), expected;
     for (int k = 0; k < links_.Count(); ++k) {
       const __TFolderLink* link = links_[k];
       std::string other = SameText(link->First, key)    ? link->Second
@@ -159,7 +159,7 @@ TEST_F(ItemLinksTest, GivesWhatAScanOfAllLinksGives) {
         expected += "zorbelsoft_add_item(\"" + ScriptStringText(target->Title) + "\",\"" +
                     ExtractFileName(target->PageFile) + "\");\r\n";
     }
-    EXPECT_EQ(ItemLinksScript(*item, items_, links_), expected) << item->Path;
+    EXPECT_EQ(ItemLinksScript(*item, items_, links_), expected) << item->Path();
   }
 }
 
@@ -269,7 +269,7 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   FakeHost boxes;
   {
     TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
-    run.Links.AddLink(home->Path, note->Path);
+    run.Links.AddLink(home->Path(), note->Path());
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
   }

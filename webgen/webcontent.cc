@@ -435,13 +435,15 @@ std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
 bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
   const TGRV_DllWrapper& engine = run.Engine;
   TMyStrList exts(run.Settings.BrowseWebFileExts().c_str(), ";", false);
-  GrvEntry folder = engine.grv_get_folder(run.Db, item.Path.c_str(), 0);
+  // Made in the item list's buffer; nothing below asks the list for another.
+  const std::string& itemPath = run.Items.PathOf(item);
+  GrvEntry folder = engine.grv_get_folder(run.Db, itemPath.c_str(), 0);
   if (!folder) return false;
-  std::vector<std::string> files = ListItemFiles(engine, run.Db, item.Path);
+  std::vector<std::string> files = ListItemFiles(engine, run.Db, itemPath);
   SetNames(item.Attachments, files);
 
   if (!item.PageFile.empty()) {
-    ExportAttachments(run, files, item.Path);
+    ExportAttachments(run, files, itemPath);
     SetNames(item.Attachments, files);
     return true;
   }
@@ -460,7 +462,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
     }
   }
   if (!chosenEntry) {
-    ExportAttachments(run, files, item.Path);
+    ExportAttachments(run, files, itemPath);
     SetNames(item.Attachments, files);
     return false;
   }
@@ -481,12 +483,12 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
     return false;
 
   if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts))
-    ExportPageLinks(run, item.Path, page, chosen, files);
+    ExportPageLinks(run, itemPath, page, chosen, files);
   else
     page = MakeImageFramePage(run, folder, chosenEntry, page);
 
   RemoveName(files, chosen);
-  ExportAttachments(run, files, item.Path);
+  ExportAttachments(run, files, itemPath);
   SetNames(item.Attachments, files);
   item.PageFile = page;
   return true;

@@ -61,7 +61,7 @@ class WebContentTest : public ::testing::Test {
                          const TGRV_DllWrapper* engine = nullptr) {
     items_.Add(new __TTreeWebItem);
     __TTreeWebItem& item = *items_[items_.Count() - 1];
-    item.Path = kRoot + path;
+    item.Name = kRoot + path;
     item.PageFile = page;
     TExportRun run(0, 0, 0, engine ? *engine : site_.engine(), db, site_.out());
     ExportItemFiles(run, item);
@@ -144,7 +144,7 @@ TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
     GrvHandle db = site.Open(b);
     ASSERT_TRUE(db);
     __TTreeWebItem item;
-    item.Path = std::string(kRoot) + "Home";
+    item.Name = std::string(kRoot) + "Home";
     TExportRun run(0, 0, 0, site.engine(), db, site.out());
     bool result = ExportItemFiles(run, item);
     EXPECT_EQ(result, *c.page != 0) << (c.exts ? c.exts : "default");
@@ -173,7 +173,7 @@ TEST_F(WebContentTest, FramesAPictureWithTitleHintAndDate) {
     GrvHandle db = site.Open(b);
     ASSERT_TRUE(db);
     __TTreeWebItem item;
-    item.Path = std::string(kRoot) + "Home";
+    item.Name = std::string(kRoot) + "Home";
     TExportRun run(0, 0, 0, site.engine(), db, site.out());
     EXPECT_TRUE(ExportItemFiles(run, item));
     EXPECT_PRED2(SameText, item.PageFile, site.Out("photo.html")) << c.fileHint;

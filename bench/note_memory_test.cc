@@ -1,0 +1,108 @@
+// Peak memory of an export with one large note: `kyx export` of a
+// one-item database, run as a user runs it, its peak resident memory read
+// by /usr/bin/time. What the process needs whatever the note (libraries,
+// templates, the site files) is measured by the same export of a tiny note
+// and taken off; the rest must stay within three times the note's size,
+// so that a 32-bit host, which has 2 GB, can export notes of hundreds of
+// megabytes.
+//
+// Not run under the sanitizers, whose shadow memory is several times what
+// the program itself uses.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+
+#include <cstdio>
+#include <fstream>
+#include <string>
+
+#include "bench/rtf_note.h"
+#include "grvdll/db_writer.h"
+#include "grvdll/host_layout.h"
+#include "host/testing/run_kyx.h"
+#include "testing/scratch_folder.h"
+
+#if defined(__has_feature)
+#if __has_feature(address_sanitizer) || __has_feature(memory_sanitizer)
+#define KYX_NOTE_MEMORY_SANITIZED 1
+#endif
+#endif
+#if defined(__SANITIZE_ADDRESS__)
+#define KYX_NOTE_MEMORY_SANITIZED 1
+#endif
+
+namespace {
+
+const char kTime[] = "/usr/bin/time";
+const size_t kNoteBytes = 6u << 20;
+
+class NoteMemoryTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+#if defined(KYX_NOTE_MEMORY_SANITIZED)
+    GTEST_SKIP() << "sanitizer build: its shadow memory would be measured";
+#endif
+    struct stat st;
+    if (stat(kTime, &st) != 0) GTEST_SKIP() << kTime << " is missing (Debian package time)";
+    ASSERT_TRUE(dir_.ok());
+    // The defaults of every setting, and temporary files of our own.
+    mkdir(dir_.File("config").c_str(), 0777);
+    mkdir(dir_.File("tmp").c_str(), 0777);
+  }
+
+  // A database of one item, "Home", whose note is rtf.
+  std::string Database(const std::string& name, const std::string& rtf) {
+    grv::DbWriter writer;
+    grv::EntryInfo info;
+    info.hint = "Home";
+    grv::DbWriter::Id home =
+        writer.AddFolder(writer.MakeFolders(grv::kDataRoot), "Home", info);
+    writer.AddFile(home, grv::kNoteFileName, rtf);
+    std::string db = dir_.File(name + ".kyx");
+    writer.Write(db);
+    return db;
+  }
+
+  // Peak resident memory of `kyx export db --all --out SITE options`, in
+  // bytes; 0 when the export failed.
+  double ExportPeak(const std::string& db, const std::string& option, const std::string& site) {
+    std::string timeFile = dir_.File(site + ".time");
+    std::string prefix = "XDG_CONFIG_HOME=" + kyxtest::Quoted(dir_.File("config")) +
+                         " TMPDIR=" + kyxtest::Quoted(dir_.File("tmp")) + " " + kTime +
+                         " -f %M -o " + kyxtest::Quoted(timeFile) + " ";
+    kyxtest::KyxResult r = kyxtest::RunKyx(
+        {"export", db, "--all", "--out", dir_.File(site), option, "--no-search"}, dir_, prefix);
+    EXPECT_EQ(r.status, 0) << option << "\n" << r.err;
+    if (r.status != 0) return 0;
+    std::ifstream in(timeFile);
+    double kilobytes = 0;
+    in >> kilobytes;
+    EXPECT_GT(kilobytes, 0) << "no figure from " << kTime;
+    return kilobytes * 1024;
+  }
+
+  kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
+};
+
+// Plain-text pages (the rich-edit step): the note's bytes, its text and the
+// page are each held once, moved from step to step.
+TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
+  const std::string tiny = bench::MakeRtfNote(bench::NoteKind::kProse, 1000);
+  const std::string large = bench::MakeRtfNote(bench::NoteKind::kProse, kNoteBytes);
+  std::string tinyDb = Database("tiny", tiny), largeDb = Database("large", large);
+
+  double baseline = ExportPeak(tinyDb, "--no-word", "tiny-site");
+  double peak = ExportPeak(largeDb, "--no-word", "large-site");
+  ASSERT_GT(baseline, 0);
+  ASSERT_GT(peak, 0);
+  struct stat page;
+  ASSERT_EQ(stat(dir_.File("large-site/home.html").c_str(), &page), 0) << "no page written";
+  EXPECT_GT(static_cast<size_t>(page.st_size), large.size() / 4) << "the page lacks the text";
+
+  const double increase = peak - baseline;
+  std::printf("note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
+              large.size(), baseline / 1e6, peak / 1e6, increase / large.size());
+  EXPECT_LE(increase, 3.0 * large.size())
+      << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
+}
+
+}  // namespace
