@@ -144,7 +144,10 @@ struct OpenTable {
 // A text flow: the body, or one footnote.
 struct Flow {
   int footnote;  // Document::footnotes index, -1 for the body
-  Paragraph paragraph;
+  // The runs of the open paragraph; they join the document's list when it
+  // ends (a footnote's paragraphs end inside the body's open one). Cleared,
+  // not freed, so that a paragraph costs no allocation.
+  std::vector<Inline> runs;
   bool paragraphHasContent = false;
   std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
 };
@@ -1088,7 +1091,7 @@ class Builder : public Sink {
     else
       text += SanitizeUtf8(utf8);
     const size_t length = text.size() - begin;
-    std::vector<Inline>& inlines = CurrentFlow().paragraph.inlines;
+    std::vector<Inline>& inlines = CurrentFlow().runs;
     if (!inlines.empty()) {
       Inline& last = inlines.back();
       if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == s.chr) {
@@ -1112,8 +1115,7 @@ class Builder : public Sink {
 
   void PushInline(Inline in) {
     Flow& flow = CurrentFlow();
-    if (flow.paragraph.inlines.empty()) flow.paragraph.inlines.reserve(8);
-    flow.paragraph.inlines.push_back(std::move(in));
+    flow.runs.push_back(std::move(in));
     flow.paragraphHasContent = true;
   }
 
@@ -1194,8 +1196,11 @@ class Builder : public Sink {
   void EndParagraph(int depth) {
     Flow& flow = CurrentFlow();
     Block block;
-    block.paragraph.inlines = std::move(flow.paragraph.inlines);
-    flow.paragraph = Paragraph();
+    std::vector<Inline>& all = doc_->inlines;
+    block.paragraph.firstInline = all.size();
+    block.paragraph.inlineCount = flow.runs.size();
+    all.insert(all.end(), flow.runs.begin(), flow.runs.end());
+    flow.runs.clear();
     flow.paragraphHasContent = false;
     TakeParagraphFormat(&block.paragraph);
     Place(std::move(block), depth);

@@ -81,7 +81,19 @@ struct Paragraph {
   int heading = 0;            // 1..6, 0 none
   bool pageBreakBefore = false;
   ListItem list;
-  std::vector<Inline> inlines;
+  // The paragraph's runs: Document::inlines[firstInline, firstInline + inlineCount)
+  // (one list for the document, not one per paragraph: Document::InlinesOf).
+  size_t firstInline = 0, inlineCount = 0;
+};
+
+// A paragraph's runs, for range-for.
+struct InlineRange {
+  const Inline* first;
+  const Inline* last;
+  const Inline* begin() const { return first; }
+  const Inline* end() const { return last; }
+  size_t size() const { return static_cast<size_t>(last - first); }
+  bool empty() const { return first == last; }
 };
 
 struct Table;
@@ -133,6 +145,7 @@ struct Document {
   std::vector<Block> blocks;
   std::vector<std::vector<Block>> footnotes;
   std::vector<Picture> pictures;
+  std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
   std::string title;               // \info \title
@@ -141,6 +154,10 @@ struct Document {
 
   const Font* FindFont(int number) const;
   std::string_view TextOf(const Inline& in) const { return std::string_view(text).substr(in.begin, in.length); }
+  InlineRange InlinesOf(const Paragraph& p) const {
+    const Inline* first = inlines.data() + p.firstInline;
+    return {first, first + p.inlineCount};
+  }
 };
 
 // False when the bytes are not RTF ("{\rtf" / "{\urtf" at the start); the

@@ -126,8 +126,9 @@ class Writer {
         }
         continue;
       }
-      items_ += b.paragraph.inlines.size();
-      for (const Inline& in : b.paragraph.inlines) {
+      const InlineRange runs = doc_.InlinesOf(b.paragraph);
+      items_ += runs.size();
+      for (const Inline& in : runs) {
         if (in.kind != InlineKind::kText || in.format.hidden) continue;
         textBytes_ += in.length;
         (*fonts)[FontOf(in.format)] += in.length;
@@ -406,7 +407,7 @@ class Writer {
     lastBlank_ = true;
     const size_t before = out_.size();
     bool visible = false;
-    for (const Inline& in : p.inlines) visible = InlineItem(p, in) || visible;
+    for (const Inline& in : doc_.InlinesOf(p)) visible = InlineItem(p, in) || visible;
     if (!visible) {
       out_.resize(before);
       out_ += "<br>";
