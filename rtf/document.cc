@@ -11,14 +11,6 @@
 
 namespace rtf {
 
-bool CharFormat::operator==(const CharFormat& o) const {
-  return bold == o.bold && italic == o.italic && strike == o.strike && caps == o.caps &&
-         smallCaps == o.smallCaps && hidden == o.hidden && underline == o.underline &&
-         baseline == o.baseline && font == o.font && halfPoints == o.halfPoints &&
-         color == o.color && background == o.background && highlight == o.highlight &&
-         link == o.link;
-}
-
 const Font* Document::FindFont(int number) const {
   for (const Font& f : fonts)
     if (f.number == number) return &f;
@@ -27,6 +19,8 @@ const Font* Document::FindFont(int number) const {
 
 namespace {
 
+// Longer texts of one format are kept as several runs.
+constexpr size_t kMaxRunLength = 0x7FFFFFFF;
 // Names, field instructions and list texts longer than this are cut.
 constexpr size_t kMaxNameLength = 4096;
 // Footnotes inside footnotes are skipped below this depth.
@@ -34,8 +28,8 @@ constexpr size_t kMaxFlows = 4;
 // Tables, lists and fonts beyond these counts are not believed.
 constexpr size_t kMaxTableEntries = 65536;
 
-void AppendCapped(std::string* to, const std::string& text) {
-  if (to->size() < kMaxNameLength) to->append(text, 0, kMaxNameLength - to->size());
+void AppendCapped(std::string* to, std::string_view text) {
+  if (to->size() < kMaxNameLength) to->append(text.substr(0, kMaxNameLength - to->size()));
 }
 
 // Where the text of a group goes.
@@ -79,6 +73,10 @@ struct GroupState {
   CharFormat chr;
   ParaState para;
   int field = -1;  // fields_ index of the field this group is in
+  // Document::formats index of chr while formatKnown: a group's runs, and
+  // its parent's again after it, need no lookup.
+  uint32_t formatId = 0;
+  bool formatKnown = false;
   bool pictureGroup = false;
   bool shapePictureGroup = false;  // \shppict: the picture a word processor prefers
   bool fallbackPictureGroup = false;  // \nonshppict
@@ -408,9 +406,9 @@ constexpr bool WordsSorted() {
 }
 static_assert(WordsSorted(), "kWords must be sorted by name");
 
-const WordEntry* FindWord(const char* name) {
+const WordEntry* FindWord(const ControlWord& word) {
   static const WordIndex index(kWords, sizeof kWords / sizeof kWords[0], sizeof kWords[0]);
-  const long i = index.Find(name);
+  const long i = index.Find(word.name, word.length, word.hash);
   return i < 0 ? nullptr : &kWords[i];
 }
 
@@ -420,7 +418,7 @@ bool IsSymbolFont(const Font* f) {
 
 // Text in a symbol font written as \u: word processors put the font's byte
 // b at U+F000 + b; plain bytes of a symbol font come as the byte's value.
-std::string SymbolText(const std::string& utf8, int codePage) {
+std::string SymbolText(std::string_view utf8, int codePage) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
@@ -434,22 +432,34 @@ std::string SymbolText(const std::string& utf8, int codePage) {
     } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
       cp = (c & 0x0Fu) << 12 | (utf8[i + 1] & 0x3Fu) << 6 | (utf8[i + 2] & 0x3F), n = 3;
     } else {
-      out.append(utf8, i, 1);
+      out.push_back(utf8[i]);
       ++i;
       continue;
     }
     if (cp >= 0xF020 && cp <= 0xF0FF)
       AppendUtf8(SymbolFontChar(codePage, static_cast<unsigned char>(cp - 0xF000)), &out);
     else
-      out.append(utf8, i, n);
+      out.append(utf8.substr(i, n));
     i += n;
   }
   return out;
 }
 
+struct CharFormatHash {
+  size_t operator()(const CharFormat& f) const {
+    static_assert(sizeof f == 32, "four words");
+    uint64_t w[4];
+    std::memcpy(w, &f, sizeof w);
+    const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                       (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0xD6E8FEB86659FD93ull);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 class Builder : public Sink {
  public:
   Builder(Document* doc) : doc_(doc) {
+    FormatId(CharFormat());  // formats[0]: the default
     states_.emplace_back();
     flows_.push_back(Flow{-1, {}, false, {}});
   }
@@ -496,11 +506,11 @@ class Builder : public Sink {
     Closed(closed);
   }
 
-  void Text(const std::string& utf8) override {
+  void Text(std::string_view utf8, bool wellFormed) override {
     GroupState& s = states_.back();
     switch (s.dest) {
       case Dest::kBody:
-        BodyText(utf8);
+        BodyText(utf8, wellFormed);
         break;
       case Dest::kFontEntry:
       case Dest::kFontTable:
@@ -567,9 +577,10 @@ class Builder : public Sink {
   }
 
   WordAction Word(const ControlWord& w) override {
-    const WordEntry* e = FindWord(w.name);
+    const WordEntry* e = FindWord(w);
     if (e == nullptr) return WordAction::kUnknown;
     GroupState& s = states_.back();
+    s.formatKnown = false;  // most words the builder knows change a format
     const int param = w.param;
     const int on = !w.hasParam || param != 0;
     CharFormat& chr = s.chr;
@@ -1018,7 +1029,7 @@ class Builder : public Sink {
           in.kind = InlineKind::kBookmark;
           in.begin = doc_->text.size();
           doc_->text += SanitizeUtf8(bookmark_);
-          in.length = doc_->text.size() - in.begin;
+          in.length = static_cast<uint32_t>(doc_->text.size() - in.begin);  // the name is capped
           PushInline(std::move(in));
         }
         break;
@@ -1049,7 +1060,7 @@ class Builder : public Sink {
     doc_->pictures.push_back(std::move(pic));
     Inline in;
     in.kind = InlineKind::kPicture;
-    in.format = closed.chr;
+    in.format = FormatId(closed.chr);
     in.index = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
     if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
@@ -1059,7 +1070,7 @@ class Builder : public Sink {
     doc_->footnotes.emplace_back();
     Inline ref;
     ref.kind = InlineKind::kFootnoteRef;
-    ref.format = states_.back().chr;
+    ref.format = FormatId(states_.back().chr);
     ref.index = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
     flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
@@ -1078,7 +1089,7 @@ class Builder : public Sink {
     return flow.footnote < 0 ? doc_->blocks : doc_->footnotes[flow.footnote];
   }
 
-  void BodyText(const std::string& utf8) {
+  void BodyText(std::string_view utf8, bool wellFormed) {
     GroupState& s = states_.back();
     const Font* f = FindFont(s.chr.font);
     shapePictureRead_ = false;
@@ -1086,30 +1097,54 @@ class Builder : public Sink {
     const size_t begin = text.size();
     if (IsSymbolFont(f))
       text += SymbolText(utf8, f->codePage);
-    else if (IsValidUtf8(utf8))
+    else if (wellFormed || IsValidUtf8(utf8))
       text += utf8;
     else
       text += SanitizeUtf8(utf8);
     const size_t length = text.size() - begin;
+    if (!s.formatKnown) {
+      s.formatId = FormatId(s.chr);
+      s.formatKnown = true;
+    }
+    const uint32_t format = s.formatId;
     std::vector<Inline>& inlines = CurrentFlow().runs;
     if (!inlines.empty()) {
       Inline& last = inlines.back();
-      if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == s.chr) {
-        last.length += length;
+      if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
+          length <= kMaxRunLength - last.length) {
+        last.length += static_cast<uint32_t>(length);
         return;
       }
     }
-    Inline in;
-    in.format = s.chr;
-    in.begin = begin;
-    in.length = length;
-    PushInline(std::move(in));
+    // A text run is at most kMaxRunLength bytes (longer texts are several
+    // runs of one format; the page shows them the same).
+    for (size_t from = 0; from < length; from += kMaxRunLength) {
+      Inline in;
+      in.format = format;
+      in.begin = begin + from;
+      in.length = static_cast<uint32_t>(std::min(length - from, kMaxRunLength));
+      PushInline(std::move(in));
+    }
+  }
+
+  // The document's number of a format: the last one asked for again, most
+  // of the time.
+  uint32_t FormatId(const CharFormat& f) {
+    std::vector<CharFormat>& formats = doc_->formats;
+    if (lastFormat_ < formats.size() && formats[lastFormat_] == f) return lastFormat_;
+    auto it = formatIndex_.find(f);
+    if (it == formatIndex_.end()) {
+      it = formatIndex_.emplace(f, static_cast<uint32_t>(formats.size())).first;
+      formats.push_back(f);
+    }
+    lastFormat_ = it->second;
+    return lastFormat_;
   }
 
   void AddInline(InlineKind kind) {
     Inline in;
     in.kind = kind;
-    in.format = states_.back().chr;
+    in.format = FormatId(states_.back().chr);
     PushInline(std::move(in));
   }
 
@@ -1309,6 +1344,8 @@ class Builder : public Sink {
   int fontCacheNumber_ = 0;
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
+  std::unordered_map<CharFormat, uint32_t, CharFormatHash> formatIndex_;  // Document::formats
+  uint32_t lastFormat_ = 0;
   std::vector<Field> fields_;
   LegacyList legacy_;
   int lastLegacyId_ = -1;

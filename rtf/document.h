@@ -16,9 +16,11 @@
 // name is cut at a few kilobytes.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "rtf/codepages.h"
@@ -43,19 +45,23 @@ struct CharFormat {
   int highlight = 0;    // \highlight
   int link = -1;        // Document::links index
 
-  bool operator==(const CharFormat& o) const;
+  // Every run is compared with the one before: all fields at once (there
+  // is no padding, see below).
+  bool operator==(const CharFormat& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
   bool operator!=(const CharFormat& o) const { return !(*this == o); }
 };
+static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat is compared bytewise");
 
 enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
 
 struct Inline {
-  InlineKind kind = InlineKind::kText;
-  CharFormat format;
   // kText: the text; kBookmark: the bookmark's name. Both are a range of
   // the document's text (one buffer, not one per run: Document::TextOf).
-  size_t begin = 0, length = 0;
-  int index = -1;  // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
+  size_t begin = 0;
+  uint32_t length = 0;
+  uint32_t format = 0;  // Document::formats index: each distinct format is kept once
+  int index = -1;       // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
+  InlineKind kind = InlineKind::kText;
 };
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
@@ -146,6 +152,7 @@ struct Document {
   std::vector<std::vector<Block>> footnotes;
   std::vector<Picture> pictures;
   std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
+  std::vector<CharFormat> formats;  // the formats of the runs, each once
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
   std::string title;               // \info \title
@@ -153,6 +160,7 @@ struct Document {
   int defaultHalfPoints = 24;      // the Normal style's size, else 12 points
 
   const Font* FindFont(int number) const;
+  const CharFormat& FormatOf(const Inline& in) const { return formats[in.format]; }
   std::string_view TextOf(const Inline& in) const { return std::string_view(text).substr(in.begin, in.length); }
   InlineRange InlinesOf(const Paragraph& p) const {
     const Inline* first = inlines.data() + p.firstInline;

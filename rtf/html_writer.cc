@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "textops/ascii.h"
@@ -51,6 +53,63 @@ struct PlainChars {
 };
 const PlainChars kPlainChars;
 
+// What a markup character of text becomes; null for the others.
+struct Escapes {
+  const char* of[128] = {};
+  Escapes() {
+    of['&'] = "&amp;";
+    of['<'] = "&lt;";
+    of['>'] = "&gt;";
+    of['"'] = "&quot;";
+    of['\''] = "&#39;";
+  }
+};
+const Escapes kEscapes;
+
+// The page as it grows. A page is written in many small pieces (a tag, a
+// run of a few words): an append here is a bounds check and a copy into
+// room made ahead, in steps, inside the capacity the writer reserves.
+class PageBuffer {
+ public:
+  void reserve(size_t n) { buf_.reserve(n); }
+  size_t size() const { return size_; }
+  // Only ever shrinks: drops what was written after `n` bytes.
+  void resize(size_t n) {
+    if (n < size_) size_ = n;
+  }
+  void push_back(char c) {
+    if (size_ == buf_.size()) Grow(1);
+    buf_[size_++] = c;
+  }
+  void append(const char* p, size_t n) {
+    if (buf_.size() - size_ < n) Grow(n);
+    std::memcpy(&buf_[size_], p, n);
+    size_ += n;
+  }
+  PageBuffer& operator+=(std::string_view s) {
+    append(s.data(), s.size());
+    return *this;
+  }
+  PageBuffer& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  std::string Take() {
+    buf_.resize(size_);
+    size_ = 0;
+    return std::move(buf_);
+  }
+
+ private:
+  void Grow(size_t n) {
+    static constexpr size_t kStep = 64 * 1024;
+    buf_.resize(size_ + std::max(n, kStep));
+  }
+
+  std::string buf_;  // [0, size_) written, the rest room
+  size_t size_ = 0;
+};
+
 // Keys of the writer's caches of tags: a few numbers.
 struct IntsHash {
   template <size_t N>
@@ -88,16 +147,33 @@ class Writer {
     if (!doc_.footnotes.empty()) Footnotes();
     out_ += "</div>\n</body>\n</html>\n";
     HtmlPage page;
-    page.html = std::move(out_);
+    page.html = out_.Take();
     page.pictures = std::move(pictures_);
     return page;
   }
 
  private:
   // ---- the body's font and size: those of most of the text
+  // Characters per font or size. Runs of one font follow each other: the
+  // last count is kept at hand.
+  struct Tally {
+    std::unordered_map<int, size_t> counts;  // node-based: a count stays put
+    int lastKey = 0;
+    size_t* last = nullptr;
+    void Add(int key, size_t n) {
+      if (last == nullptr || key != lastKey) {
+        last = &counts[key];
+        lastKey = key;
+      }
+      *last += n;
+    }
+  };
+
   void ChooseBodyFormat() {
-    std::unordered_map<int, size_t> fontChars, sizeChars;
-    CountBlocks(doc_.blocks, &fontChars, &sizeChars, 0);
+    Tally fonts, sizes;
+    CountBlocks(doc_.blocks, &fonts, &sizes, 0);
+    const std::unordered_map<int, size_t>& fontChars = fonts.counts;
+    const std::unordered_map<int, size_t>& sizeChars = sizes.counts;
     bodyFont_ = doc_.defaultFont;
     bodyHalfPoints_ = doc_.defaultHalfPoints;
     size_t best = 0;
@@ -114,8 +190,7 @@ class Writer {
       }
   }
 
-  void CountBlocks(const std::vector<Block>& blocks, std::unordered_map<int, size_t>* fonts,
-                   std::unordered_map<int, size_t>* sizes, int depth) {
+  void CountBlocks(const std::vector<Block>& blocks, Tally* fonts, Tally* sizes, int depth) {
     for (const Block& b : blocks) {
       ++items_;
       if (b.table) {
@@ -129,10 +204,12 @@ class Writer {
       const InlineRange runs = doc_.InlinesOf(b.paragraph);
       items_ += runs.size();
       for (const Inline& in : runs) {
-        if (in.kind != InlineKind::kText || in.format.hidden) continue;
+        if (in.kind != InlineKind::kText) continue;
+        const CharFormat& format = doc_.FormatOf(in);
+        if (format.hidden) continue;
         textBytes_ += in.length;
-        (*fonts)[FontOf(in.format)] += in.length;
-        (*sizes)[SizeOf(in.format)] += in.length;
+        fonts->Add(FontOf(format), in.length);
+        sizes->Add(SizeOf(format), in.length);
       }
     }
   }
@@ -194,62 +271,50 @@ class Writer {
   // after a blank (or at the start) kept as a no-break space, so that runs
   // of blanks show as typed.
   void Text(std::string_view text, bool keepBlanks) {
-    for (size_t i = 0; i < text.size();) {
-      // A run that needs no escape goes out as it is.
-      const bool* plainChar = kPlainChars.plain[options_.asciiOnly ? 1 : 0];
-      size_t plain = i;
-      while (plain < text.size()) {
-        const unsigned char p = static_cast<unsigned char>(text[plain]);
-        if (plainChar[p]) {
-          lastBlank_ = false;
-        } else if (p == ' ' && !(keepBlanks && lastBlank_)) {
-          lastBlank_ = true;
-        } else {
-          break;
+    const bool* plainChar = kPlainChars.plain[options_.asciiOnly ? 1 : 0];
+    const char* const s = text.data();
+    const size_t n = text.size();
+    bool lastBlank = lastBlank_;
+    size_t i = 0;
+    while (i < n) {
+      // A run that needs no escape goes out as it is: plain characters, and
+      // blanks that do not follow a blank where blanks are kept.
+      size_t j = i;
+      for (;;) {
+        while (j < n && plainChar[static_cast<unsigned char>(s[j])]) ++j;
+        if (j < n && s[j] == ' ' && !(keepBlanks && (j > i ? s[j - 1] == ' ' : lastBlank))) {
+          ++j;
+          continue;
         }
-        ++plain;
+        break;
       }
-      if (plain > i) {
-        out_.append(text.data() + i, plain - i);
-        i = plain;
-        if (i == text.size()) break;
+      if (j > i) {
+        out_.append(s + i, j - i);
+        lastBlank = s[j - 1] == ' ';
+        i = j;
+        if (i == n) break;
       }
-      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const unsigned char c = static_cast<unsigned char>(s[i]);
       if (c >= 0x80) {
-        if (options_.asciiOnly) {
-          const uint32_t cp = NextCodePoint(text, &i);
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "&#x%X;", cp);
-          out_ += buf;
-        } else {
-          out_.push_back(static_cast<char>(c));
-          ++i;
-        }
-        lastBlank_ = false;
+        // Only on an ASCII page: a character reference.
+        const uint32_t cp = NextCodePoint(text, &i);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "&#x%X;", cp);
+        out_ += buf;
+        lastBlank = false;
         continue;
       }
       ++i;
-      switch (c) {
-        case '&': out_ += "&amp;"; break;
-        case '<': out_ += "&lt;"; break;
-        case '>': out_ += "&gt;"; break;
-        case '"': out_ += "&quot;"; break;
-        case '\'': out_ += "&#39;"; break;
-        case ' ':
-          if (keepBlanks && lastBlank_) {
-            out_ += "&nbsp;";
-          } else {
-            out_.push_back(' ');
-          }
-          lastBlank_ = true;
-          continue;
-        default:
-          if (c < 0x20 && c != '\t') continue;
-          out_.push_back(static_cast<char>(c));
-          break;
+      if (c == ' ') {
+        out_ += "&nbsp;";  // a blank after a blank, kept
+        lastBlank = true;
+      } else if (const char* escape = kEscapes.of[c]) {
+        out_ += escape;
+        lastBlank = false;
       }
-      lastBlank_ = false;
+      // Controls other than tab are dropped.
     }
+    lastBlank_ = lastBlank;
   }
 
   void Attr(std::string_view value) {
@@ -341,13 +406,13 @@ class Writer {
       if (c != '"' && c != '\\' && c != '\'' && c != '<' && c != '>' && c != '&' && c != ';')
         marker.push_back(c);
     if (marker.empty()) return "disc";
-    std::string css = "&quot;";
     const bool blanks = lastBlank_;
-    std::swap(out_, css);
+    PageBuffer page;
+    std::swap(out_, page);
     Text(marker, false);
-    std::swap(out_, css);
+    std::swap(out_, page);
     lastBlank_ = blanks;
-    return "&quot;" + css + " &quot;";
+    return "&quot;" + page.Take() + " &quot;";
   }
 
   static int64_t Key(int list, int level) { return static_cast<int64_t>(list) * 16 + level; }
@@ -423,11 +488,12 @@ class Writer {
 
   // Writes one inline; true when it shows something.
   bool InlineItem(const Paragraph& p, const Inline& in) {
-    if (in.format.hidden && in.kind != InlineKind::kBookmark) return false;
+    const CharFormat& format = doc_.FormatOf(in);
+    if (format.hidden && in.kind != InlineKind::kBookmark) return false;
     switch (in.kind) {
       case InlineKind::kText: {
         if (in.length == 0) return false;
-        const bool linked = OpenLink(in.format);
+        const bool linked = OpenLink(format);
         const FormatTags& tags = TagsOf(in.format);
         out_ += tags.open;
         Text(doc_.TextOf(in), true);
@@ -470,7 +536,7 @@ class Writer {
                   kExtensions[pic.format]);
     pictures_.push_back({name, &pic});
     const std::string src = EncodePath(options_.pictureFolder) + "/" + name;
-    const bool linked = OpenLink(in.format);
+    const bool linked = OpenLink(doc_.FormatOf(in));
     const FormatTags& tags = TagsOf(in.format);
     out_ += tags.open;
     if (pic.format == Picture::kWmf || pic.format == Picture::kEmf) {
@@ -510,25 +576,33 @@ class Writer {
   };
 
   // The link is not part of the kept tags (a note has as many links as it
-  // likes); OpenLink and CloseLink write it around them.
+  // likes); OpenLink writes it around them. Formats that differ only by
+  // their link share their tags; each format of the document looks them
+  // up once.
+  const FormatTags& TagsOf(uint32_t format) {
+    if (format >= tagsOfFormat_.size()) tagsOfFormat_.resize(doc_.formats.size(), nullptr);
+    const FormatTags*& known = tagsOfFormat_[format];
+    if (known == nullptr) known = &TagsOf(doc_.formats[format]);
+    return *known;
+  }
+
   const FormatTags& TagsOf(const CharFormat& linked) {
     CharFormat f = linked;
     f.link = -1;
-    if (lastTags_ != nullptr && lastFormat_ == f) return *lastTags_;
     auto it = formatTags_.find(f);
     if (it == formatTags_.end()) {
       FormatTags tags;
-      std::swap(out_, tags.open);
+      PageBuffer page;
+      std::swap(out_, page);
       const bool blanks = lastBlank_;
       OpenFormat(f);
       lastBlank_ = blanks;
-      std::swap(out_, tags.open);
+      std::swap(out_, page);
+      tags.open = page.Take();
       for (auto c = closeStack_.rbegin(); c != closeStack_.rend(); ++c) tags.close += *c;
       closeStack_.clear();
       it = formatTags_.emplace(f, std::move(tags)).first;
     }
-    lastFormat_ = f;
-    lastTags_ = &it->second;
     return it->second;
   }
 
@@ -708,14 +782,13 @@ class Writer {
   size_t textBytes_ = 0;  // of the shown runs (of tables up to the depth written)
   int bodyFont_ = 0;
   int bodyHalfPoints_ = 24;
-  std::string out_;
+  PageBuffer out_;
   bool lastBlank_ = true;
   std::vector<std::string> closeStack_;
   std::unordered_map<CharFormat, FormatTags, FormatHash> formatTags_;  // node-based: entries stay put
-  CharFormat lastFormat_;
+  std::vector<const FormatTags*> tagsOfFormat_;  // by Document::formats index
   std::unordered_map<ParagraphKey, std::string, IntsHash> paragraphTags_;
   std::unordered_map<std::array<int, 3>, std::string, IntsHash> cellStyles_;
-  const FormatTags* lastTags_ = nullptr;
   std::vector<OpenList> lists_;
   std::unordered_map<int64_t, int> counters_;
   std::vector<PictureFile> pictures_;

@@ -70,15 +70,21 @@ constexpr bool OwnWordsSorted() {
 }
 static_assert(OwnWordsSorted(), "kOwnWords must be sorted by name");
 
-const OwnWord* FindOwnWord(const char* name) {
+const OwnWord* FindOwnWord(const ControlWord& word) {
   static const WordIndex index(kOwnWords, sizeof kOwnWords / sizeof kOwnWords[0], sizeof kOwnWords[0]);
-  const long i = index.Find(name);
+  const long i = index.Find(word.name, word.length, word.hash);
   return i < 0 ? nullptr : &kOwnWords[i];
+}
+
+// A word the reader reports for what the input spells otherwise (an
+// escaped line end, a \u of a line break).
+ControlWord SynthesizedWord(const char* name) {
+  return {name, false, 0, false, static_cast<uint32_t>(std::strlen(name)), WordIndex::Hash(name)};
 }
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none
 // (overlong forms, surrogates and values above U+10FFFF are not well formed).
-size_t Utf8SequenceLength(const std::string& s, size_t i) {
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) return 1;
   size_t len;
@@ -123,7 +129,7 @@ void AppendUtf8(uint32_t cp, std::string* out) {
   }
 }
 
-bool IsValidUtf8(const std::string& s) {
+bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     // ASCII, eight bytes at a time.
     uint64_t eight;
@@ -140,8 +146,8 @@ bool IsValidUtf8(const std::string& s) {
   return true;
 }
 
-std::string SanitizeUtf8(const std::string& s) {
-  if (IsValidUtf8(s)) return s;
+std::string SanitizeUtf8(std::string_view s) {
+  if (IsValidUtf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + s.size() / 2);
   for (size_t i = 0; i < s.size();) {
@@ -150,7 +156,7 @@ std::string SanitizeUtf8(const std::string& s) {
       AppendUtf8(kReplacementChar, &out);
       ++i;
     } else {
-      out.append(s, i, n);
+      out.append(s.substr(i, n));
       i += n;
     }
   }
@@ -193,7 +199,14 @@ void Reader::Read() {
           // reads as itself.
           const unsigned char* start = p_ - 1;
           while (p_ < end_ && IsPlainText(*p_)) ++p_;
-          text_.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p_ - start));
+          const char* run = reinterpret_cast<const char*>(start);
+          const size_t length = static_cast<size_t>(p_ - start);
+          if (plainRunLength_ == 0 && text_.empty()) {
+            plainRun_ = run;
+            plainRunLength_ = length;
+          } else {
+            PendingText().append(run, length);
+          }
           break;
         }
         if (Raw()) {
@@ -208,11 +221,7 @@ void Reader::Read() {
         break;
     }
   }
-  if (highSurrogate_ != 0) {
-    highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
-  }
-  Flush();
+  FlushPendingSurrogate();
 }
 
 void Reader::SkipToSpecial() {
@@ -226,15 +235,31 @@ void Reader::SetGroupCodePage(int codePage) {
 void Reader::FlushPendingSurrogate() {
   if (highSurrogate_ != 0) {
     highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
+    AppendUtf8(kReplacementChar, &PendingText());
   }
   Flush();
 }
 
+// The pending text as a buffer that more text can join.
+std::string& Reader::PendingText() {
+  if (plainRunLength_ != 0) {
+    text_.append(plainRun_, plainRunLength_);
+    plainRunLength_ = 0;
+  }
+  return text_;
+}
+
 void Reader::Flush() {
+  if (plainRunLength_ != 0) {
+    const size_t length = plainRunLength_;
+    plainRunLength_ = 0;
+    sink_->Text(std::string_view(plainRun_, length), true);
+    return;
+  }
   if (text_.empty()) return;
-  sink_->Text(text_);
+  sink_->Text(text_, textWellFormed_);
   text_.clear();
+  textWellFormed_ = true;
 }
 
 int Reader::TextCodePage() const {
@@ -358,7 +383,7 @@ void Reader::ReadControl() {
       break;
     case '\r':
     case '\n':
-      CallWord({"par", false, 0, false});
+      CallWord(SynthesizedWord("par"));
       break;
     case '~':
       Emit(0x00A0);
@@ -393,11 +418,14 @@ void Reader::ReadControlWord() {
   char name[kMaxWordLength + 1];
   size_t length = 0;
   bool tooLong = false;
+  uint32_t hash = WordIndex::kHashStart;
   while (p_ < end_ && IsLetter(*p_)) {
-    if (length < kMaxWordLength)
+    if (length < kMaxWordLength) {
       name[length++] = static_cast<char>(*p_);
-    else
+      hash = WordIndex::HashStep(hash, *p_);
+    } else {
       tooLong = true;
+    }
     ++p_;
   }
   name[length] = '\0';
@@ -426,11 +454,12 @@ void Reader::ReadControlWord() {
     if (starred && !Skipping()) skipFrom_ = depth_;
     return;
   }
-  ApplyWord({name, hasParam, static_cast<int32_t>(param), starred});
+  ApplyWord({name, hasParam, static_cast<int32_t>(param), starred, static_cast<uint32_t>(length),
+             WordIndex::HashEnd(hash)});
 }
 
 void Reader::ApplyWord(const ControlWord& word) {
-  const OwnWord* own = FindOwnWord(word.name);
+  const OwnWord* own = FindOwnWord(word);
   if (own != nullptr && own->kind == Own::kBinary) {
     // Binary data may hold any byte, braces too; it is never text.
     const int64_t n = word.hasParam && word.param > 0 ? word.param : 0;
@@ -495,7 +524,7 @@ void Reader::UnicodeChar(int32_t n) {
   uint32_t cp = n < 0 && n >= -32768 ? static_cast<uint32_t>(n + 65536) : static_cast<uint32_t>(n);
   if (n < -32768) cp = kReplacementChar;
   if (cp >= 0xD800 && cp < 0xDC00) {
-    if (highSurrogate_ != 0) AppendUtf8(kReplacementChar, &text_);
+    if (highSurrogate_ != 0) AppendUtf8(kReplacementChar, &PendingText());
     highSurrogate_ = cp;
   } else if (cp >= 0xDC00 && cp < 0xE000) {
     if (highSurrogate_ != 0) {
@@ -507,7 +536,7 @@ void Reader::UnicodeChar(int32_t n) {
     }
   } else if (cp == '\r' || cp == '\n') {
     FlushPendingSurrogate();
-    CallWord({"line", false, 0, false});
+    CallWord(SynthesizedWord("line"));
   } else {
     Emit(cp > 0x10FFFF ? kReplacementChar : cp);
   }
@@ -517,19 +546,29 @@ void Reader::UnicodeChar(int32_t n) {
 // NUL would end the text for every reader of it.
 void Reader::Emit(uint32_t cp) {
   if (cp == 0) return;
+  PendingChar(cp);
+}
+
+void Reader::PendingChar(uint32_t cp) {
+  std::string& text = PendingText();
   if (highSurrogate_ != 0) {
     highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
+    AppendUtf8(kReplacementChar, &text);
   }
-  AppendUtf8(cp, &text_);
+  // A decoder's answer is not trusted to be a scalar value; the sink
+  // checks such text as it checks raw bytes.
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) textWellFormed_ = false;
+  AppendUtf8(cp, &text);
 }
 
 void Reader::EmitRawUtf8Byte(unsigned char c) {
+  std::string& text = PendingText();
   if (highSurrogate_ != 0) {
     highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
+    AppendUtf8(kReplacementChar, &text);
   }
-  text_.push_back(static_cast<char>(c));
+  text.push_back(static_cast<char>(c));
+  textWellFormed_ = false;
 }
 
 }  // namespace rtf
