@@ -73,6 +73,7 @@ struct GroupState {
   CharFormat chr;
   ParaState para;
   int field = -1;  // fields_ index of the field this group is in
+  int link = kNoLink;  // Document::links index of the field result this group is in
   // Document::formats index of chr while formatKnown: a group's runs, and
   // its parent's again after it, need no lookup.
   uint32_t formatId = 0;
@@ -447,9 +448,9 @@ std::string SymbolText(std::string_view utf8, int codePage) {
 
 struct CharFormatHash {
   size_t operator()(const CharFormat& f) const {
-    static_assert(sizeof f == 32, "four words");
-    uint64_t w[4];
-    std::memcpy(w, &f, sizeof w);
+    static_assert(sizeof f <= 32, "at most four words");
+    uint64_t w[4] = {};
+    std::memcpy(w, &f, sizeof f);
     const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
                        (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0xD6E8FEB86659FD93ull);
     return static_cast<size_t>(h ^ (h >> 29));
@@ -616,9 +617,7 @@ class Builder : public Sink {
         legacy_ = LegacyList();
         break;
       case W::kPlain: {
-        const int link = chr.link;
         chr = CharFormat();
-        chr.link = link;
         SetFontCodePage(doc_->defaultFont);
         break;
       }
@@ -820,7 +819,7 @@ class Builder : public Sink {
             doc_->links.push_back(target);
             f.link = static_cast<int>(doc_->links.size()) - 1;
           }
-          if (f.link >= 0) chr.link = f.link;
+          if (f.link >= 0) s.link = f.link;
         }
         s.dest = Dest::kBody;
         break;
@@ -938,9 +937,7 @@ class Builder : public Sink {
       para.listOverride = kept.listOverride;
       para.listLevel = kept.listLevel;
       para.tableDepth = kept.tableDepth;
-      const int link = s->chr.link;
       s->chr = st.chr;
-      s->chr.link = link;
       SetFontCodePage(s->chr.font);
     }
     para.style = number;
@@ -1061,6 +1058,7 @@ class Builder : public Sink {
     Inline in;
     in.kind = InlineKind::kPicture;
     in.format = FormatId(closed.chr);
+    in.link = closed.link;
     in.index = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
     if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
@@ -1071,6 +1069,7 @@ class Builder : public Sink {
     Inline ref;
     ref.kind = InlineKind::kFootnoteRef;
     ref.format = FormatId(states_.back().chr);
+    ref.link = states_.back().link;
     ref.index = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
     flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
@@ -1111,7 +1110,7 @@ class Builder : public Sink {
     if (!inlines.empty()) {
       Inline& last = inlines.back();
       if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
-          length <= kMaxRunLength - last.length) {
+          last.link == s.link && length <= kMaxRunLength - last.length) {
         last.length += static_cast<uint32_t>(length);
         return;
       }
@@ -1121,6 +1120,7 @@ class Builder : public Sink {
     for (size_t from = 0; from < length; from += kMaxRunLength) {
       Inline in;
       in.format = format;
+      in.link = s.link;
       in.begin = begin + from;
       in.length = static_cast<uint32_t>(std::min(length - from, kMaxRunLength));
       PushInline(std::move(in));
@@ -1145,6 +1145,7 @@ class Builder : public Sink {
     Inline in;
     in.kind = kind;
     in.format = FormatId(states_.back().chr);
+    in.link = states_.back().link;
     PushInline(std::move(in));
   }
 

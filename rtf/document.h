@@ -43,7 +43,6 @@ struct CharFormat {
   int color = 0;        // colour table index (\cf), 0 automatic
   int background = 0;   // \cb, \chcbpat
   int highlight = 0;    // \highlight
-  int link = -1;        // Document::links index
 
   // Every run is compared with the one before: all fields at once (there
   // is no padding, see below).
@@ -51,6 +50,8 @@ struct CharFormat {
   bool operator!=(const CharFormat& o) const { return !(*this == o); }
 };
 static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat is compared bytewise");
+
+constexpr int kNoLink = -1;
 
 enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
 
@@ -61,6 +62,7 @@ struct Inline {
   uint32_t length = 0;
   uint32_t format = 0;  // Document::formats index: each distinct format is kept once
   int index = -1;       // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
+  int link = kNoLink;   // Document::links index (a hyperlink's text and pictures)
   InlineKind kind = InlineKind::kText;
 };
 

@@ -493,7 +493,7 @@ class Writer {
     switch (in.kind) {
       case InlineKind::kText: {
         if (in.length == 0) return false;
-        const bool linked = OpenLink(format);
+        const bool linked = OpenLink(in.link);
         const FormatTags& tags = TagsOf(in.format);
         out_ += tags.open;
         Text(doc_.TextOf(in), true);
@@ -536,7 +536,7 @@ class Writer {
                   kExtensions[pic.format]);
     pictures_.push_back({name, &pic});
     const std::string src = EncodePath(options_.pictureFolder) + "/" + name;
-    const bool linked = OpenLink(doc_.FormatOf(in));
+    const bool linked = OpenLink(in.link);
     const FormatTags& tags = TagsOf(in.format);
     out_ += tags.open;
     if (pic.format == Picture::kWmf || pic.format == Picture::kEmf) {
@@ -569,16 +569,15 @@ class Writer {
       size_t h = static_cast<size_t>(f.bold) | f.italic << 1 | f.strike << 2 | f.caps << 3 |
                  f.smallCaps << 4 | f.hidden << 5 | static_cast<size_t>(f.underline) << 6 |
                  static_cast<size_t>(f.baseline) << 10;
-      for (int v : {f.font, f.halfPoints, f.color, f.background, f.highlight, f.link})
+      for (int v : {f.font, f.halfPoints, f.color, f.background, f.highlight})
         h = h * 1000003u ^ static_cast<size_t>(v);
       return h;
     }
   };
 
-  // The link is not part of the kept tags (a note has as many links as it
-  // likes); OpenLink writes it around them. Formats that differ only by
-  // their link share their tags; each format of the document looks them
-  // up once.
+  // The link is not part of the format (a note has as many links as it
+  // likes); OpenLink writes it around the tags. Each format of the
+  // document looks its tags up once.
   const FormatTags& TagsOf(uint32_t format) {
     if (format >= tagsOfFormat_.size()) tagsOfFormat_.resize(doc_.formats.size(), nullptr);
     const FormatTags*& known = tagsOfFormat_[format];
@@ -586,9 +585,7 @@ class Writer {
     return *known;
   }
 
-  const FormatTags& TagsOf(const CharFormat& linked) {
-    CharFormat f = linked;
-    f.link = -1;
+  const FormatTags& TagsOf(const CharFormat& f) {
     auto it = formatTags_.find(f);
     if (it == formatTags_.end()) {
       FormatTags tags;
@@ -608,10 +605,10 @@ class Writer {
 
   // The elements and the style of a run; its closing tags are kept on
   // closeStack_.
-  bool OpenLink(const CharFormat& f) {
-    if (f.link < 0 || static_cast<size_t>(f.link) >= links_.size() || links_[f.link].empty()) return false;
+  bool OpenLink(int link) {
+    if (link < 0 || static_cast<size_t>(link) >= links_.size() || links_[link].empty()) return false;
     out_ += "<a href=\"";
-    Attr(links_[f.link]);
+    Attr(links_[link]);
     out_ += "\">";
     return true;
   }
