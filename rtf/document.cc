@@ -19,6 +19,8 @@ const Font* Document::FindFont(int number) const {
 
 namespace {
 
+// Room made ahead for runs and paragraphs: at most this many.
+constexpr size_t kMaxReservedItems = size_t{1} << 22;
 // Longer texts of one format are kept as several runs.
 constexpr size_t kMaxRunLength = 0x7FFFFFFF;
 // Names, field instructions and list texts longer than this are cut.
@@ -1131,14 +1133,19 @@ class Builder : public Sink {
   // of the time.
   uint32_t FormatId(const CharFormat& f) {
     std::vector<CharFormat>& formats = doc_->formats;
-    if (lastFormat_ < formats.size() && formats[lastFormat_] == f) return lastFormat_;
+    // A note switches between a few formats: the last ones asked for are
+    // kept at hand.
+    for (uint32_t id : recentFormats_)
+      if (id < formats.size() && formats[id] == f) return id;
     auto it = formatIndex_.find(f);
     if (it == formatIndex_.end()) {
       it = formatIndex_.emplace(f, static_cast<uint32_t>(formats.size())).first;
       formats.push_back(f);
     }
-    lastFormat_ = it->second;
-    return lastFormat_;
+    const uint32_t id = it->second;
+    recentFormats_[nextRecent_] = id;
+    nextRecent_ = (nextRecent_ + 1) % kRecentFormats;
+    return id;
   }
 
   void AddInline(InlineKind kind) {
@@ -1346,7 +1353,9 @@ class Builder : public Sink {
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::unordered_map<CharFormat, uint32_t, CharFormatHash> formatIndex_;  // Document::formats
-  uint32_t lastFormat_ = 0;
+  static constexpr size_t kRecentFormats = 4;
+  uint32_t recentFormats_[kRecentFormats] = {0, 0, 0, 0};
+  size_t nextRecent_ = 0;
   std::vector<Field> fields_;
   LegacyList legacy_;
   int lastLegacyId_ = -1;
@@ -1368,7 +1377,12 @@ class Builder : public Sink {
 bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder) {
   *doc = Document();
   if (!LooksLikeRtf(rtf)) return false;
-  doc->text.reserve(rtf.size() / 2);  // most of a note's bytes are not its text
+  // Room by the sizes of typical notes (most of a note's bytes are not its
+  // text; a run or a paragraph takes some control words), so that the large
+  // lists are not copied as they grow. What is not used is not touched.
+  doc->text.reserve(rtf.size() / 2);
+  doc->inlines.reserve(std::min<size_t>(rtf.size() / 32, kMaxReservedItems));
+  doc->blocks.reserve(std::min<size_t>(rtf.size() / 256, kMaxReservedItems));
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder);
   builder.SetReader(&reader);

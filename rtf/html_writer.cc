@@ -55,7 +55,7 @@ const PlainChars kPlainChars;
 
 // What a markup character of text becomes; null for the others.
 struct Escapes {
-  const char* of[128] = {};
+  std::string_view of[128] = {};
   Escapes() {
     of['&'] = "&amp;";
     of['<'] = "&lt;";
@@ -308,8 +308,8 @@ class Writer {
       if (c == ' ') {
         out_ += "&nbsp;";  // a blank after a blank, kept
         lastBlank = true;
-      } else if (const char* escape = kEscapes.of[c]) {
-        out_ += escape;
+      } else if (!kEscapes.of[c].empty()) {
+        out_ += kEscapes.of[c];
         lastBlank = false;
       }
       // Controls other than tab are dropped.
@@ -800,12 +800,14 @@ bool IsSchemeChar(char c) {
 
 std::string SafeLinkTarget(const std::string& target) {
   std::string url;
+  url.reserve(target.size());
   for (char c : target)
     if (c != '\t' && c != '\r' && c != '\n') url.push_back(c);
   size_t begin = 0, end = url.size();
   while (begin < end && static_cast<unsigned char>(url[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<unsigned char>(url[end - 1]) <= 0x20) --end;
-  url = url.substr(begin, end - begin);
+  url.erase(end);
+  url.erase(0, begin);
   if (url.empty()) return "";
   if (url[0] != '#') {
     size_t colon = 0;
@@ -816,9 +818,9 @@ std::string SafeLinkTarget(const std::string& target) {
     }
     if (letter && colon < url.size() && url[colon] == ':') {
       static const char* const kSchemes[] = {"http", "https", "mailto", "ftp", "file", "news"};
-      const std::string scheme = textops::AsciiLowered(url.substr(0, colon));
+      const std::string_view scheme = std::string_view(url).substr(0, colon);
       bool allowed = false;
-      for (const char* s : kSchemes) allowed = allowed || scheme == s;
+      for (const char* s : kSchemes) allowed = allowed || textops::AsciiEqualNoCase(scheme, s);
       if (!allowed) return "";
     } else {
       // A relative path: on this server or this disk, never another host.
@@ -832,6 +834,7 @@ std::string SafeLinkTarget(const std::string& target) {
   }
   static const char kHex[] = "0123456789ABCDEF";
   std::string out;
+  out.reserve(url.size() + 16);
   for (char ch : url) {
     const unsigned char c = static_cast<unsigned char>(ch);
     if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '\'') {

@@ -40,7 +40,7 @@ class WordIndex {
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.entry == kEmpty) return -1;
-      if (slot.hash == hash && slot.length == length && std::memcmp(NameAt(slot.entry), name, length) == 0)
+      if (slot.hash == hash && slot.length == length && SameLetters(NameAt(slot.entry), name, length))
         return static_cast<long>(slot.entry);
     }
   }
@@ -62,6 +62,13 @@ class WordIndex {
     uint32_t hash;   // of the entry's name
     uint32_t length;  // of the entry's name
   };
+
+  // Names are a few letters: a loop, not a call.
+  static bool SameLetters(const char* a, const char* b, size_t n) {
+    for (size_t i = 0; i < n; ++i)
+      if (a[i] != b[i]) return false;
+    return true;
+  }
 
   const char* NameAt(size_t i) const {
     const char* name;
