@@ -53,7 +53,10 @@ struct PlainChars {
 };
 const PlainChars kPlainChars;
 
-// What a markup character of text becomes; null for the others.
+// The text scan below reads eight bytes as one little-endian number.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
+
+// What a markup character of text becomes; empty for the others.
 struct Escapes {
   std::string_view of[128] = {};
   Escapes() {
@@ -279,7 +282,7 @@ class Writer {
     while (i < n) {
       // A run that needs no escape goes out as it is: plain characters, and
       // blanks that do not follow a blank where blanks are kept.
-      size_t j = i;
+      size_t j = options_.asciiOnly ? i : PlainUtf8End(s, i, n, keepBlanks, lastBlank);
       for (;;) {
         while (j < n && plainChar[static_cast<unsigned char>(s[j])]) ++j;
         if (j < n && s[j] == ' ' && !(keepBlanks && (j > i ? s[j - 1] == ' ' : lastBlank))) {
@@ -315,6 +318,32 @@ class Writer {
       // Controls other than tab are dropped.
     }
     lastBlank_ = lastBlank;
+  }
+
+  // Eight bytes at a time, the start of the scan below in a UTF-8 page:
+  // where the bytes from i on stop being plain or possibly stop (the scan
+  // goes on from there byte by byte).
+  static size_t PlainUtf8End(const char* s, size_t i, size_t n, bool keepBlanks, bool lastBlank) {
+    constexpr uint64_t kEach = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto zero = [](uint64_t v) { return (v - kEach) & ~v & kHigh; };  // a high bit where a byte is 0 (and after it)
+    const size_t start = i;
+    while (n - i >= 8) {
+      uint64_t x;
+      std::memcpy(&x, s + i, 8);
+      // Controls (a tab among them: rare, the byte loop takes it) and markup.
+      uint64_t stop = ((x - kEach * 0x20) & ~x & kHigh) | zero(x ^ (kEach * '&')) | zero(x ^ (kEach * '<')) |
+                      zero(x ^ (kEach * '>')) | zero(x ^ (kEach * '"')) | zero(x ^ (kEach * '\''));
+      if (keepBlanks) {
+        // A blank after a blank (a blank's flag moved on to the next byte;
+        // little endian: the next byte is the higher one).
+        const uint64_t blanks = zero(x ^ (kEach * ' '));
+        const bool before = i > start ? s[i - 1] == ' ' : lastBlank;
+        stop |= blanks & ((blanks << 8) | (before ? 0x80u : 0u));
+      }
+      if (stop != 0) break;
+      i += 8;
+    }
+    return i;
   }
 
   void Attr(std::string_view value) {

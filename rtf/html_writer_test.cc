@@ -183,6 +183,47 @@ TEST(HtmlWriter, NothingInANoteAddsMarkupOrScript) {
   EXPECT_EQ(page.pictures[1].name, "image002.png");
 }
 
+// Text is escaped eight bytes at a time where it can be: a markup
+// character or a run of blanks at every place of a longer text, checked
+// against the rules said simply (blanks after a blank, and at the start of
+// a paragraph, are kept as no-break spaces).
+TEST(HtmlWriter, EscapesAtEveryPlaceOfALongText) {
+  const auto shown = [](const std::string& text) {
+    std::string out;
+    bool afterBlank = true;
+    for (char c : text) {
+      if (c == ' ') {
+        out += afterBlank ? "&nbsp;" : " ";
+        afterBlank = true;
+        continue;
+      }
+      afterBlank = false;
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c; break;
+      }
+    }
+    return out;
+  };
+  const std::string base = "abcdefghijklmnopqrstuvwx";
+  const struct {
+    const char* rtf;
+    const char* text;
+  } inserts[] = {{"<", "<"}, {"&", "&"}, {">", ">"}, {"\"", "\""}, {"'", "'"}, {"  ", "  "},
+                 {"   ", "   "}, {" a ", " a "}, {"\\'e9 ", "\xC3\xA9 "}};
+  for (const auto& insert : inserts) {
+    for (size_t at = 0; at <= base.size(); ++at) {
+      const std::string rtf = base.substr(0, at) + insert.rtf + base.substr(at) + "\\par";
+      const std::string text = base.substr(0, at) + insert.text + base.substr(at);
+      EXPECT_EQ(Body(Doc(rtf)), "<p>" + shown(text) + "</p>\n") << "input: " << rtf;
+    }
+  }
+}
+
 TEST(SafeLinkTarget, OnlyTheSafeSchemesAndRelativeLinks) {
   const struct {
     const char* target;

@@ -14,6 +14,28 @@ constexpr size_t kMaxWordLength = 32;
 // Bytes that are text as they are in every code page but a symbol font's.
 bool IsPlainText(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '{' && c != '}'; }
 
+// Eight bytes at once (little or big endian alike: only "any byte" is asked).
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+// A high bit set where... some byte is zero (exact as a yes or no).
+uint64_t AnyZeroByte(uint64_t x) { return (x - kEachByte) & ~x & kHighBits; }
+
+// The end of the run of plain text bytes (IsPlainText) from p: text runs
+// between control words are most of a note's bytes.
+const unsigned char* PlainTextEnd(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    const uint64_t below = (x - kEachByte * 0x20) & ~x & kHighBits;  // a byte < 0x20
+    const uint64_t special = AnyZeroByte(x ^ (kEachByte * '\\')) | AnyZeroByte(x ^ (kEachByte * '{')) |
+                             AnyZeroByte(x ^ (kEachByte * '}'));
+    if ((below | special | (x & kHighBits)) != 0) break;
+    p += 8;
+  }
+  while (p < end && IsPlainText(*p)) ++p;
+  return p;
+}
+
 bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
 bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
 int HexValue(unsigned char c) {
@@ -198,7 +220,7 @@ void Reader::Read() {
           // The common case: a run of ASCII text, which every code page
           // reads as itself.
           const unsigned char* start = p_ - 1;
-          while (p_ < end_ && IsPlainText(*p_)) ++p_;
+          p_ = PlainTextEnd(p_, end_);
           const char* run = reinterpret_cast<const char*>(start);
           const size_t length = static_cast<size_t>(p_ - start);
           if (plainRunLength_ == 0 && text_.empty()) {
