@@ -75,6 +75,7 @@ struct GroupState {
   CharFormat chr;
   ParaState para;
   int field = -1;  // fields_ index of the field this group is in
+  bool fieldGroup = false;  // the group of that field: it ends with it
   int link = kNoLink;  // Document::links index of the field result this group is in
   // Document::formats index of chr while formatKnown: a group's runs, and
   // its parent's again after it, need no lookup.
@@ -156,7 +157,9 @@ struct Flow {
 // What a HYPERLINK field points at: the target and the bookmark of \l, or
 // "" when the instruction is another field.
 std::string HyperlinkTarget(const std::string& instruction) {
-  std::vector<std::string> tokens;
+  // Parts of the instruction, not copies: a note may hold many links.
+  std::vector<std::string_view> tokens;
+  const std::string_view text = instruction;
   size_t i = 0;
   while (i < instruction.size()) {
     const char c = instruction[i];
@@ -176,20 +179,20 @@ std::string HyperlinkTarget(const std::string& instruction) {
         stop = instruction.find(' ', i);
       }
       if (stop == std::string::npos) stop = instruction.size();
-      tokens.push_back(instruction.substr(start, stop - start));
+      tokens.push_back(text.substr(start, stop - start));
       i = stop == instruction.size() ? stop : stop + (c == '"' || start == i ? 1 : 3);
     } else {
       size_t stop = i;
       while (stop < instruction.size() && instruction[stop] != ' ' && instruction[stop] != '"')
         ++stop;
-      tokens.push_back(instruction.substr(i, stop - i));
+      tokens.push_back(text.substr(i, stop - i));
       i = stop;
     }
   }
   if (tokens.empty() || !textops::AsciiEqualNoCase(tokens[0], "HYPERLINK")) return "";
-  std::string target, bookmark;
+  std::string_view target, bookmark;
   for (size_t k = 1; k < tokens.size(); ++k) {
-    const std::string& t = tokens[k];
+    const std::string_view t = tokens[k];
     if (t.size() == 2 && t[0] == '\\') {
       const char sw = textops::AsciiLower(t[1]);
       if (sw == 'l' && k + 1 < tokens.size())
@@ -200,8 +203,12 @@ std::string HyperlinkTarget(const std::string& instruction) {
       target = t;
     }
   }
-  if (!bookmark.empty()) return target + "#" + bookmark;
-  return target;
+  std::string link(target);
+  if (!bookmark.empty()) {
+    link += '#';
+    link += bookmark;
+  }
+  return link;
 }
 
 NumberStyle StyleOfNfc(int nfc) {
@@ -484,7 +491,7 @@ class Builder : public Sink {
     states_.push_back(states_.back());
     GroupState& s = states_.back();
     s.pictureGroup = s.shapePictureGroup = s.fallbackPictureGroup = s.footnoteGroup = false;
-    s.pictureFound = s.shapeGroup = false;
+    s.pictureFound = s.shapeGroup = s.fieldGroup = false;
     // An entry of a table starts with its group.
     if (s.dest == Dest::kStylesheet) {
       s.dest = Dest::kStyleEntry;
@@ -805,9 +812,14 @@ class Builder : public Sink {
         s.fallbackPictureGroup = true;
         break;
       case W::kField:
-        if (s.dest != Dest::kBody || fields_.size() >= kMaxTableEntries) break;
-        fields_.emplace_back();
-        s.field = static_cast<int>(fields_.size()) - 1;
+        // Fields nest as their groups do: the entries of ended fields are
+        // used again (a note may hold many links, one field each).
+        if (s.dest != Dest::kBody || openFields_ >= kMaxTableEntries) break;
+        if (openFields_ == fields_.size()) fields_.emplace_back();
+        fields_[openFields_].instruction.clear();
+        fields_[openFields_].link = -1;
+        s.field = static_cast<int>(openFields_++);
+        s.fieldGroup = true;
         break;
       case W::kFldInst:
         if (s.field < 0) return WordAction::kSkipGroup;
@@ -1041,6 +1053,7 @@ class Builder : public Sink {
     if (closed.pictureFound && (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance))
       parent.pictureFound = true;
     if (closed.footnoteGroup) PopFlow();
+    if (closed.fieldGroup) openFields_ = std::min(openFields_, static_cast<size_t>(closed.field));
   }
 
   void FinishPicture(const GroupState& closed, GroupState& parent) {
@@ -1133,19 +1146,18 @@ class Builder : public Sink {
   // of the time.
   uint32_t FormatId(const CharFormat& f) {
     std::vector<CharFormat>& formats = doc_->formats;
-    // A note switches between a few formats: the last ones asked for are
-    // kept at hand.
-    for (uint32_t id : recentFormats_)
-      if (id < formats.size() && formats[id] == f) return id;
+    // A note switches between a few formats: those asked for lately are
+    // kept at hand, by their hash.
+    const size_t hash = CharFormatHash()(f);
+    uint32_t& recent = recentFormats_[hash % kRecentFormats];
+    if (recent < formats.size() && formats[recent] == f) return recent;
     auto it = formatIndex_.find(f);
     if (it == formatIndex_.end()) {
       it = formatIndex_.emplace(f, static_cast<uint32_t>(formats.size())).first;
       formats.push_back(f);
     }
-    const uint32_t id = it->second;
-    recentFormats_[nextRecent_] = id;
-    nextRecent_ = (nextRecent_ + 1) % kRecentFormats;
-    return id;
+    recent = it->second;
+    return recent;
   }
 
   void AddInline(InlineKind kind) {
@@ -1353,10 +1365,10 @@ class Builder : public Sink {
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::unordered_map<CharFormat, uint32_t, CharFormatHash> formatIndex_;  // Document::formats
-  static constexpr size_t kRecentFormats = 4;
-  uint32_t recentFormats_[kRecentFormats] = {0, 0, 0, 0};
-  size_t nextRecent_ = 0;
+  static constexpr size_t kRecentFormats = 64;
+  uint32_t recentFormats_[kRecentFormats] = {};
   std::vector<Field> fields_;
+  size_t openFields_ = 0;  // fields_[0, openFields_) belong to open groups
   LegacyList legacy_;
   int lastLegacyId_ = -1;
   Font font_;
@@ -1382,7 +1394,7 @@ bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder*
   // lists are not copied as they grow. What is not used is not touched.
   doc->text.reserve(rtf.size() / 2);
   doc->inlines.reserve(std::min<size_t>(rtf.size() / 32, kMaxReservedItems));
-  doc->blocks.reserve(std::min<size_t>(rtf.size() / 256, kMaxReservedItems));
+  doc->blocks.reserve(std::min<size_t>(rtf.size() / 128, kMaxReservedItems));
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder);
   builder.SetReader(&reader);
