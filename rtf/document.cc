@@ -292,12 +292,22 @@ struct PictureInProgress {
   std::string bytes;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Picture data as hex digits, with blanks and line ends between them: a
+// table for its every byte.
+constexpr int8_t kHexBlank = -2, kNotHex = -1;
+struct HexDigits {
+  int8_t value[256];
+  HexDigits() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                 : c == ' ' || c == '\t' || c == '\r' || c == '\n' ? kHexBlank
+                                                                  : kNotHex;
+    }
+  }
+};
+const HexDigits kHexDigits;
 
 // The words the builder knows, looked up by binary search.
 enum class W : uint8_t {
@@ -565,21 +575,28 @@ class Builder : public Sink {
 
   void RawBytes(const char* bytes, size_t n) override {
     if (!states_.back().pictureGroup || picture_.broken) return;
+    std::string& out = picture_.bytes;
+    const size_t at = out.size();
+    out.resize(at + n / 2 + 1);  // at most this many bytes come of them
+    char* to = &out[at];
+    int nibble = picture_.nibble;
     for (size_t i = 0; i < n; ++i) {
-      const char c = bytes[i];
-      const int v = HexValue(c);
+      const int v = kHexDigits.value[static_cast<unsigned char>(bytes[i])];
       if (v < 0) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (v == kHexBlank) continue;
         picture_.broken = true;  // not hex: nothing of it is believed
+        out.resize(at);
         return;
       }
-      if (picture_.nibble < 0) {
-        picture_.nibble = v;
+      if (nibble < 0) {
+        nibble = v;
       } else {
-        picture_.bytes.push_back(static_cast<char>(picture_.nibble << 4 | v));
-        picture_.nibble = -1;
+        *to++ = static_cast<char>(nibble << 4 | v);
+        nibble = -1;
       }
     }
+    picture_.nibble = nibble;
+    out.resize(static_cast<size_t>(to - out.data()));
   }
 
   void Binary(const char* bytes, size_t n) override {
@@ -590,7 +607,14 @@ class Builder : public Sink {
     const WordEntry* e = FindWord(w);
     if (e == nullptr) return WordAction::kUnknown;
     GroupState& s = states_.back();
-    s.formatKnown = false;  // most words the builder knows change a format
+    // The group's format number holds while its format does.
+    struct FormatWatch {
+      GroupState& s;
+      const CharFormat before;
+      ~FormatWatch() {
+        if (s.formatKnown && s.chr != before) s.formatKnown = false;
+      }
+    } watch{s, s.chr};
     const int param = w.param;
     const int on = !w.hasParam || param != 0;
     CharFormat& chr = s.chr;

@@ -340,7 +340,7 @@ class Writer {
         const bool before = i > start ? s[i - 1] == ' ' : lastBlank;
         stop |= blanks & ((blanks << 8) | (before ? 0x80u : 0u));
       }
-      if (stop != 0) break;
+      if (stop != 0) return i + (__builtin_ctzll(stop) >> 3);  // the first byte that may stop
       i += 8;
     }
     return i;
@@ -829,9 +829,13 @@ bool IsSchemeChar(char c) {
 
 std::string SafeLinkTarget(const std::string& target) {
   std::string url;
-  url.reserve(target.size());
-  for (char c : target)
-    if (c != '\t' && c != '\r' && c != '\n') url.push_back(c);
+  if (target.find_first_of("\t\r\n") == std::string::npos) {
+    url = target;
+  } else {
+    url.reserve(target.size());
+    for (char c : target)
+      if (c != '\t' && c != '\r' && c != '\n') url.push_back(c);
+  }
   size_t begin = 0, end = url.size();
   while (begin < end && static_cast<unsigned char>(url[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<unsigned char>(url[end - 1]) <= 0x20) --end;
@@ -862,16 +866,22 @@ std::string SafeLinkTarget(const std::string& target) {
     }
   }
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
+  const auto escaped = [](unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '\'';
+  };
+  size_t first = 0;
+  while (first < url.size() && !escaped(static_cast<unsigned char>(url[first]))) ++first;
+  if (first == url.size()) return url;  // the usual link: nothing to encode
+  std::string out(url, 0, first);
   out.reserve(url.size() + 16);
-  for (char ch : url) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '\'') {
+  for (size_t i = first; i < url.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(url[i]);
+    if (escaped(c)) {
       out.push_back('%');
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 15]);
     } else {
-      out.push_back(ch);
+      out.push_back(url[i]);
     }
   }
   return out;

@@ -14,7 +14,8 @@ constexpr size_t kMaxWordLength = 32;
 // Bytes that are text as they are in every code page but a symbol font's.
 bool IsPlainText(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '{' && c != '}'; }
 
-// Eight bytes at once (little or big endian alike: only "any byte" is asked).
+// Eight bytes at once, as a little-endian number.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
 constexpr uint64_t kEachByte = 0x0101010101010101ull;
 constexpr uint64_t kHighBits = 0x8080808080808080ull;
 // A high bit set where... some byte is zero (exact as a yes or no).
@@ -29,7 +30,13 @@ const unsigned char* PlainTextEnd(const unsigned char* p, const unsigned char* e
     const uint64_t below = (x - kEachByte * 0x20) & ~x & kHighBits;  // a byte < 0x20
     const uint64_t special = AnyZeroByte(x ^ (kEachByte * '\\')) | AnyZeroByte(x ^ (kEachByte * '{')) |
                              AnyZeroByte(x ^ (kEachByte * '}'));
-    if ((below | special | (x & kHighBits)) != 0) break;
+    const uint64_t stop = below | special | (x & kHighBits);
+    if (stop != 0) {
+      // The lowest flag is a true one (a false one only follows a true one,
+      // in the byte above it; little endian: the next byte).
+      p += __builtin_ctzll(stop) >> 3;
+      break;
+    }
     p += 8;
   }
   while (p < end && IsPlainText(*p)) ++p;
@@ -99,9 +106,16 @@ const OwnWord* FindOwnWord(const ControlWord& word) {
 }
 
 // A word the reader reports for what the input spells otherwise (an
-// escaped line end, a \u of a line break).
-ControlWord SynthesizedWord(const char* name) {
-  return {name, false, 0, false, static_cast<uint32_t>(std::strlen(name)), WordIndex::Hash(name)};
+// escaped line end, a \u of a line break). Its name is padded as the
+// words' indexes want it.
+struct SynthesizedName {
+  char letters[WordIndex::kNamePadding];
+};
+constexpr SynthesizedName kParName = {"par"}, kLineName = {"line"};
+
+ControlWord SynthesizedWord(const SynthesizedName& name) {
+  return {name.letters, false, 0, false, static_cast<uint32_t>(std::strlen(name.letters)),
+          WordIndex::Hash(name.letters)};
 }
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none
@@ -405,7 +419,7 @@ void Reader::ReadControl() {
       break;
     case '\r':
     case '\n':
-      CallWord(SynthesizedWord("par"));
+      CallWord(SynthesizedWord(kParName));
       break;
     case '~':
       Emit(0x00A0);
@@ -437,7 +451,8 @@ void Reader::ReadHexByte() {
 }
 
 void Reader::ReadControlWord() {
-  char name[kMaxWordLength + 1];
+  static_assert(kMaxWordLength == WordIndex::kMaxName, "the indexes' longest name");
+  char name[kMaxWordLength + WordIndex::kNamePadding];
   size_t length = 0;
   bool tooLong = false;
   uint32_t hash = WordIndex::kHashStart;
@@ -450,7 +465,7 @@ void Reader::ReadControlWord() {
     }
     ++p_;
   }
-  name[length] = '\0';
+  std::memset(name + length, 0, WordIndex::kNamePadding);  // the name's end, and its padding
 
   bool hasParam = false;
   bool negative = false;
@@ -558,7 +573,7 @@ void Reader::UnicodeChar(int32_t n) {
     }
   } else if (cp == '\r' || cp == '\n') {
     FlushPendingSurrogate();
-    CallWord(SynthesizedWord("line"));
+    CallWord(SynthesizedWord(kLineName));
   } else {
     Emit(cp > 0x10FFFF ? kReplacementChar : cp);
   }

@@ -35,7 +35,7 @@
 namespace rtf {
 
 struct ControlWord {
-  const char* name;  // letters only, at most 32
+  const char* name;  // letters only, at most 32, then zeros up to the next multiple of 8 bytes
   bool hasParam;
   int32_t param;     // saturated to 32 bits; 0 without one
   bool starred;      // the word came right after \*
