@@ -313,7 +313,7 @@ const HexDigits kHexDigits;
 enum class W : uint8_t {
   // structure
   kPar, kLine, kTab, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
-  // character format
+  // character format (kB .. kHighlight: ChangesCharFormat)
   kB, kI, kUl, kUlNone, kUlDb, kUlD, kUlDash, kUlWave, kUlTh, kUlW, kStrike, kStrikeD, kSuper,
   kSub, kNoSuperSub, kUp, kDn, kCaps, kScaps, kV, kF, kFs, kCf, kCb, kHighlight,
   // paragraph format
@@ -335,6 +335,12 @@ enum class W : uint8_t {
   kPnLvlBlt, kPnLvlBody, kPnLvlCont, kPnLvl, kPnDec, kPnUcRm, kPnLcRm, kPnUcLtr, kPnLcLtr,
   kPnStart, kPnF, kPnTxt,
 };
+
+// The words that may change a group's character format: those of the
+// character format, \plain, and \s (a paragraph style brings its own).
+bool ChangesCharFormat(W w) {
+  return (w >= W::kB && w <= W::kHighlight) || w == W::kPlain || w == W::kS;
+}
 
 struct WordEntry {
   const char* name;
@@ -608,13 +614,7 @@ class Builder : public Sink {
     if (e == nullptr) return WordAction::kUnknown;
     GroupState& s = states_.back();
     // The group's format number holds while its format does.
-    struct FormatWatch {
-      GroupState& s;
-      const CharFormat before;
-      ~FormatWatch() {
-        if (s.formatKnown && s.chr != before) s.formatKnown = false;
-      }
-    } watch{s, s.chr};
+    if (ChangesCharFormat(e->word)) s.formatKnown = false;
     const int param = w.param;
     const int on = !w.hasParam || param != 0;
     CharFormat& chr = s.chr;

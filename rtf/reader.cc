@@ -43,8 +43,19 @@ const unsigned char* PlainTextEnd(const unsigned char* p, const unsigned char* e
   return p;
 }
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Letters and digits by a table: a control word's every byte is asked.
+struct ByteClasses {
+  static constexpr uint8_t kLetter = 1, kDigit = 2;
+  uint8_t of[256] = {};
+  ByteClasses() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = of[c - 'a' + 'A'] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+  }
+};
+const ByteClasses kByteClasses;
+
+bool IsLetter(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kLetter; }
+bool IsDigit(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kDigit; }
 int HexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
