@@ -93,6 +93,7 @@ struct GroupState {
 struct Style {
   int number = 0;
   bool paragraphStyle = true;
+  bool characterStyle = false;  // \csN: its run formats apply where a run names it
   std::string name;
   int outlineLevel = -1;
   int halfPoints = 0;
@@ -101,6 +102,9 @@ struct Style {
   // win either way).
   ParaState para;
   CharFormat chr;
+  // The format the entry started from: a character style brings only the
+  // formats it sets (those that differ from it), added to the run's own.
+  CharFormat chrBase;
 };
 
 struct ListLevel {
@@ -317,7 +321,7 @@ enum class W : uint8_t {
   kB, kI, kUl, kUlNone, kUlDb, kUlD, kUlDash, kUlWave, kUlTh, kUlW, kStrike, kStrikeD, kSuper,
   kSub, kNoSuperSub, kUp, kDn, kCaps, kScaps, kV, kF, kFs, kCf, kCb, kHighlight,
   // paragraph format
-  kQl, kQc, kQr, kQj, kLi, kRi, kFi, kSb, kSa, kSl, kSlMult, kS, kOutlineLevel, kLs, kIlvl,
+  kQl, kQc, kQr, kQj, kLi, kRi, kFi, kSb, kSa, kSl, kSlMult, kS, kCharStyle, kOutlineLevel, kLs, kIlvl,
   kIntbl, kItap, kPageBb,
   // tables
   kTrowd, kCellx, kClmgf, kClmrg, kClvmgf, kClvmrg, kClcbpat, kClbrdrt, kClbrdrl, kClbrdrb,
@@ -327,7 +331,7 @@ enum class W : uint8_t {
   kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kShp, kShpInst, kShpRslt, kField, kFldInst, kFldRslt,
   kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kSkip, kChftn,
   // tables of the document
-  kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kCs, kListId, kLevelNfc, kLevelStartAt,
+  kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kOtherStyle, kListId, kLevelNfc, kLevelStartAt,
   // pictures
   kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
   kPicScaleY,
@@ -337,9 +341,9 @@ enum class W : uint8_t {
 };
 
 // The words that may change a group's character format: those of the
-// character format, \plain, and \s (a paragraph style brings its own).
+// character format, \plain, and the styles \s and \cs.
 bool ChangesCharFormat(W w) {
-  return (w >= W::kB && w <= W::kHighlight) || w == W::kPlain || w == W::kS;
+  return (w >= W::kB && w <= W::kHighlight) || w == W::kPlain || w == W::kS || w == W::kCharStyle;
 }
 
 struct WordEntry {
@@ -361,8 +365,8 @@ static constexpr WordEntry kWords[] = {
     {"clbrdrt", W::kClbrdrt, 0}, {"clcbpat", W::kClcbpat, 0}, {"clmgf", W::kClmgf, 0},
     {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
     {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0}, {"creatim", W::kSkip, 0},
-    {"cs", W::kCs, 0}, {"datastore", W::kSkip, 0}, {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0},
-    {"dn", W::kDn, 0}, {"doccomm", W::kSkip, 0}, {"docvar", W::kSkip, 0}, {"ds", W::kCs, 0},
+    {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0}, {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0},
+    {"dn", W::kDn, 0}, {"doccomm", W::kSkip, 0}, {"docvar", W::kSkip, 0}, {"ds", W::kOtherStyle, 0},
     {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0}, {"falt", W::kSkip, 0},
     {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
     {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
@@ -411,7 +415,7 @@ static constexpr WordEntry kWords[] = {
     {"themedata", W::kSkip, 0}, {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0},
     {"trbrdrh", W::kTrbrdr, 0}, {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0},
     {"trbrdrt", W::kTrbrdr, 0}, {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0},
-    {"ts", W::kCs, 0}, {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0},
+    {"ts", W::kOtherStyle, 0}, {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0},
     {"uldash", W::kUlDash, 0}, {"uldashd", W::kUlDash, 0}, {"uldashdd", W::kUlDash, 0},
     {"uldb", W::kUlDb, 0}, {"ulhwave", W::kUlWave, 0}, {"ulldash", W::kUlDash, 0},
     {"ulnone", W::kUlNone, 0}, {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0},
@@ -511,8 +515,12 @@ class Builder : public Sink {
     // An entry of a table starts with its group.
     if (s.dest == Dest::kStylesheet) {
       s.dest = Dest::kStyleEntry;
-      if (styles_.size() < kMaxTableEntries) styles_.emplace_back();
-      else s.dest = Dest::kIgnore;
+      if (styles_.size() < kMaxTableEntries) {
+        styles_.emplace_back();
+        styles_.back().chrBase = s.chr;
+      } else {
+        s.dest = Dest::kIgnore;
+      }
     } else if (s.dest == Dest::kFontTable) {
       s.dest = Dest::kFontEntry;
       StartFont(0);
@@ -708,8 +716,18 @@ class Builder : public Sink {
         else
           ApplyParagraphStyle(param, &s);
         break;
-      case W::kCs:
+      case W::kOtherStyle:  // \ds, \ts: section and table styles, not a paragraph's
         if (s.dest == Dest::kStyleEntry && !styles_.empty()) styles_.back().paragraphStyle = false;
+        break;
+      case W::kCharStyle:
+        if (s.dest == Dest::kStyleEntry && !styles_.empty()) {
+          Style& st = styles_.back();
+          st.paragraphStyle = false;
+          st.characterStyle = true;
+          st.number = param;
+        } else {
+          ApplyCharacterStyle(param, &s);
+        }
         break;
       case W::kOutlineLevel:
         if (s.dest == Dest::kStyleEntry && !styles_.empty())
@@ -981,6 +999,34 @@ class Builder : public Sink {
     para.style = number;
   }
 
+  // A character style's formats, over the run's: the words after \csN in
+  // the run win, as they come later.
+  void ApplyCharacterStyle(int number, GroupState* s) {
+    auto it = charStyleIndex_.find(number);
+    if (it == charStyleIndex_.end()) return;
+    const Style& st = styles_[it->second];
+    CharFormat& chr = s->chr;
+    const auto take = [&](auto CharFormat::*field) {
+      if (st.chr.*field != st.chrBase.*field) chr.*field = st.chr.*field;
+    };
+    take(&CharFormat::bold);
+    take(&CharFormat::italic);
+    take(&CharFormat::strike);
+    take(&CharFormat::caps);
+    take(&CharFormat::smallCaps);
+    take(&CharFormat::hidden);
+    take(&CharFormat::underline);
+    take(&CharFormat::baseline);
+    take(&CharFormat::halfPoints);
+    take(&CharFormat::color);
+    take(&CharFormat::background);
+    take(&CharFormat::highlight);
+    if (st.chr.font != st.chrBase.font) {
+      chr.font = st.chr.font;
+      SetFontCodePage(chr.font);
+    }
+  }
+
   void SetColor(uint8_t Color::*component, int value) {
     if (states_.back().dest != Dest::kColorTable) return;
     color_.*component = static_cast<uint8_t>(std::min(std::max(value, 0), 255));
@@ -1047,6 +1093,7 @@ class Builder : public Sink {
           st.para = closed.para;
           st.chr = closed.chr;
           if (st.paragraphStyle) styleIndex_[st.number] = styles_.size() - 1;
+          if (st.characterStyle) charStyleIndex_[st.number] = styles_.size() - 1;
         }
         break;
       case Dest::kFontTable:
@@ -1383,7 +1430,7 @@ class Builder : public Sink {
   std::vector<Style> styles_;
   std::vector<ListDef> lists_;
   std::pair<int, int> override_;  // list id, \ls number
-  std::unordered_map<int, size_t> fontIndex_, styleIndex_, listIndex_;
+  std::unordered_map<int, size_t> fontIndex_, styleIndex_, charStyleIndex_, listIndex_;
   const Font* fontCache_ = nullptr;
   int fontCacheNumber_ = 0;
   bool fontCacheValid_ = false;

@@ -78,6 +78,30 @@ TEST(HtmlWriter, CharacterFormatsBecomeElementsAndStyles) {
   });
 }
 
+// A run that names a character style (\csN) gets the formats the style
+// sets, over its own; words after \csN win. Only character styles do
+// this: a section or table style of the same number does not.
+TEST(HtmlWriter, CharacterStylesAddTheirFormats) {
+  const std::string sheet =
+      "{\\stylesheet{\\s0\\fs24 Normal;}{\\*\\cs15\\additive\\b\\cf1 Strong;}"
+      "{\\*\\cs16\\additive\\i\\f1\\fs32\\ul Big;}{\\*\\ts17\\b Table;}}";
+  ExpectBodies({
+      {"bold and red from the style", sheet + "Body {\\cs15 strong} text\\par",
+       "<p>Body <strong><span style=\"color:#ff0000;\">strong</span></strong> text</p>\n"},
+      {"font, size, italic and underline from the style", sheet + "Body text {\\cs16 big}\\par",
+       "<p>Body text <em><u><span style=\"font-family:'Arial',sans-serif;font-size:16pt;\">big</span></u></em></p>\n"},
+      {"added to the run's own formats", sheet + "Body text {\\strike\\cf2 {\\cs16 x}}\\par",
+       "<p>Body text <em><u><s><span style=\"font-family:'Arial',sans-serif;font-size:16pt;color:#0000ff;\">x"
+       "</span></s></u></em></p>\n"},
+      {"words after the style win", sheet + "Body text {\\cs15\\b0 red}\\par",
+       "<p>Body text <span style=\"color:#ff0000;\">red</span></p>\n"},
+      {"a style a run does not name, or that is no character style", sheet + "Body {\\cs99 a}{\\ts17 b}\\par",
+       "<p>Body ab</p>\n"},
+      {"the style's own group ends with the run's", sheet + "{\\cs15 on} off\\par",
+       "<p><strong><span style=\"color:#ff0000;\">on</span></strong> off</p>\n"},
+  });
+}
+
 TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
   ExpectBodies({
       {"alignment and indents", "\\qc\\li720\\fi-360\\sb120\\sa240 x\\par",
