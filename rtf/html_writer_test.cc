@@ -112,6 +112,9 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
        "{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2{\\pntxtb\\'b7}}\\fi-360\\li720 a\\par"
        "{\\pntext\\f2\\'b7\\tab}b\\par\\pard c\\par",
        "<ul style=\"list-style-type:disc\"><li><p>a</p></li>\n<li><p>b</p></li></ul>\n<p>c</p>\n"},
+      {"another marker: a CSS string of it and a blank",
+       "{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb \\'96}}x\\par",
+       "<ul style=\"list-style-type:&quot;\xE2\x80\x93 &quot;\"><li><p>x</p></li></ul>\n"},
       {"legacy numbering starts where it says",
        "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta.}}x\\par", 
        "<ol type=\"I\" start=\"3\"><li><p>x</p></li></ol>\n"},
