@@ -112,6 +112,9 @@ struct ListLevel {
   int start = 1;
   std::string text;
   int font = -1;
+  // The marker of its items (BulletOf), made for the first of them.
+  std::string bullet;
+  bool bulletMade = false;
 };
 
 struct ListDef {
@@ -1281,7 +1284,7 @@ class Builder : public Sink {
       auto o = overrideIndex_.find(para.listOverride);
       const bool found = o != overrideIndex_.end();
       const int listId = found ? o->second : 0;
-      const ListDef* def = nullptr;
+      ListDef* def = nullptr;
       if (found) {
         auto l = listIndex_.find(listId);
         if (l != listIndex_.end()) def = &lists_[l->second];
@@ -1291,10 +1294,16 @@ class Builder : public Sink {
       item.level = para.listLevel;
       item.style = NumberStyle::kBullet;
       if (def != nullptr && static_cast<size_t>(para.listLevel) < def->levels.size()) {
-        const ListLevel& lv = def->levels[para.listLevel];
+        ListLevel& lv = def->levels[para.listLevel];
         item.style = lv.style;
         item.start = lv.start;
-        if (lv.style == NumberStyle::kBullet) item.bullet = BulletOf(lv.text, lv.font);
+        if (lv.style == NumberStyle::kBullet) {
+          if (!lv.bulletMade) {
+            lv.bullet = BulletOf(lv.text, lv.font);
+            lv.bulletMade = true;
+          }
+          item.bullet = lv.bullet;
+        }
       }
       return;
     }

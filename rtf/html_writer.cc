@@ -60,11 +60,11 @@ static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little
 struct Escapes {
   std::string_view of[128] = {};
   Escapes() {
-    of['&'] = "&amp;";
-    of['<'] = "&lt;";
-    of['>'] = "&gt;";
-    of['"'] = "&quot;";
-    of['\''] = "&#39;";
+    static const struct {
+      unsigned char c;
+      const char* escape;
+    } kMarkup[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
+    for (const auto& m : kMarkup) of[m.c] = m.escape;
   }
 };
 const Escapes kEscapes;
@@ -404,14 +404,15 @@ class Writer {
     top.itemOpen = true;
     Count(item) += 1;
     // A higher level item starts its sublevels anew.
-    for (int l = item.level + 1; l <= kMaxListLevel; ++l) counters_.erase(Key(item.list, l));
+    LevelCounts& counts = counters_[item.list];
+    std::fill(counts.begin() + item.level + 1, counts.end(), 0);
     ParagraphBlock(p, true);
   }
 
   void OpenListElement(const ListItem& item, bool ordered, int level) {
     if (ordered) {
       static const char* const kTypes[] = {"", "1", "I", "i", "A", "a"};
-      const int done = counters_[Key(item.list, level)];
+      const int done = counters_[item.list][level];
       out_ += "<ol type=\"";
       out_ += kTypes[static_cast<int>(item.style)];
       out_ += "\"";
@@ -444,8 +445,9 @@ class Writer {
     return "&quot;" + page.Take() + " &quot;";
   }
 
-  static int64_t Key(int list, int level) { return static_cast<int64_t>(list) * 16 + level; }
-  int& Count(const ListItem& item) { return counters_[Key(item.list, item.level)]; }
+  // Items written so far at each level of a list.
+  using LevelCounts = std::array<int, kMaxListLevel + 1>;
+  int& Count(const ListItem& item) { return counters_[item.list][item.level]; }
 
   void CloseLists(size_t keep) {
     while (lists_.size() > keep) {
@@ -816,7 +818,7 @@ class Writer {
   std::unordered_map<ParagraphKey, std::string, IntsHash> paragraphTags_;
   std::unordered_map<std::array<int, 3>, std::string, IntsHash> cellStyles_;
   std::vector<OpenList> lists_;
-  std::unordered_map<int64_t, int> counters_;
+  std::unordered_map<int, LevelCounts> counters_;  // by list; value-initialized: zeros
   std::vector<PictureFile> pictures_;
 };
 
