@@ -5,10 +5,14 @@
 // its text and bytes; nothing points into the input.
 //
 // Blocks are paragraphs and tables; a table's cells hold blocks again
-// (nested tables, at most kMaxTableDepth deep). Runs of text carry their
-// character format; links, pictures and footnotes are kept in the
-// document's lists and named by index. Lengths are in twips (1/20 point) as
-// RTF gives them; font sizes in half points.
+// (nested tables, at most kMaxTableDepth deep). A note's model is large
+// when its RTF is (the converter reads notes of many megabytes), so it is
+// kept in a few flat lists, each named by index: the runs of all
+// paragraphs (a paragraph names its range), their texts in one buffer,
+// each distinct character format once, and the links, pictures and
+// footnotes. Character styles (\csN) and paragraph styles are applied to
+// the formats as they are read. Lengths are in twips (1/20 point) as RTF
+// gives them; font sizes in half points.
 //
 // Hostile input gives a bounded model: the group state stack and the table
 // and footnote nesting are capped, pictures are at most the bytes the file
