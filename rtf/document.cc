@@ -19,8 +19,9 @@ const Font* Document::FindFont(int number) const {
 
 namespace {
 
-// Room made ahead for runs and paragraphs: at most this many.
-constexpr size_t kMaxReservedItems = size_t{1} << 22;
+// Room made ahead for runs and paragraphs: at most this many bytes each
+// (a 32-bit process has little address space to promise).
+constexpr size_t kMaxReservedBytes = size_t{32} << 20;
 // Longer texts of one format are kept as several runs.
 constexpr size_t kMaxRunLength = 0x7FFFFFFF;
 // Names, field instructions and list texts longer than this are cut.
@@ -1473,8 +1474,8 @@ bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder*
   // text; a run or a paragraph takes some control words), so that the large
   // lists are not copied as they grow. What is not used is not touched.
   doc->text.reserve(rtf.size() / 2);
-  doc->inlines.reserve(std::min<size_t>(rtf.size() / 32, kMaxReservedItems));
-  doc->blocks.reserve(std::min<size_t>(rtf.size() / 128, kMaxReservedItems));
+  doc->inlines.reserve(std::min(rtf.size() / 32, kMaxReservedBytes / sizeof(Inline)));
+  doc->blocks.reserve(std::min(rtf.size() / 128, kMaxReservedBytes / sizeof(Block)));
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder);
   builder.SetReader(&reader);
