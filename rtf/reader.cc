@@ -21,6 +21,25 @@ constexpr uint64_t kHighBits = 0x8080808080808080ull;
 // A high bit set where... some byte is zero (exact as a yes or no).
 uint64_t AnyZeroByte(uint64_t x) { return (x - kEachByte) & ~x & kHighBits; }
 
+// A high bit set where some byte is \\, { or } (the lowest one exact).
+uint64_t AnySpecialByte(uint64_t x) {
+  return AnyZeroByte(x ^ (kEachByte * '\\')) | AnyZeroByte(x ^ (kEachByte * '{')) |
+         AnyZeroByte(x ^ (kEachByte * '}'));
+}
+
+// The first \\, { or } from p, or end: what ends the data of a picture or
+// the text of a skipped group.
+const unsigned char* SpecialByte(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (const uint64_t special = AnySpecialByte(x)) return p + (__builtin_ctzll(special) >> 3);
+    p += 8;
+  }
+  while (p < end && *p != '\\' && *p != '{' && *p != '}') ++p;
+  return p;
+}
+
 // The end of the run of plain text bytes (IsPlainText) from p: text runs
 // between control words are most of a note's bytes.
 const unsigned char* PlainTextEnd(const unsigned char* p, const unsigned char* end) {
@@ -28,9 +47,7 @@ const unsigned char* PlainTextEnd(const unsigned char* p, const unsigned char* e
     uint64_t x;
     std::memcpy(&x, p, 8);
     const uint64_t below = (x - kEachByte * 0x20) & ~x & kHighBits;  // a byte < 0x20
-    const uint64_t special = AnyZeroByte(x ^ (kEachByte * '\\')) | AnyZeroByte(x ^ (kEachByte * '{')) |
-                             AnyZeroByte(x ^ (kEachByte * '}'));
-    const uint64_t stop = below | special | (x & kHighBits);
+    const uint64_t stop = below | AnySpecialByte(x) | (x & kHighBits);
     if (stop != 0) {
       // The lowest flag is a true one (a false one only follows a true one,
       // in the byte above it; little endian: the next byte).
@@ -259,7 +276,7 @@ void Reader::Read() {
         if (Raw()) {
           // Picture data: pass runs of bytes up to the next control or brace.
           const unsigned char* start = p_ - 1;
-          while (p_ < end_ && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
+          p_ = SpecialByte(p_, end_);
           Flush();
           sink_->RawBytes(reinterpret_cast<const char*>(start), static_cast<size_t>(p_ - start));
         } else {
@@ -272,7 +289,7 @@ void Reader::Read() {
 }
 
 void Reader::SkipToSpecial() {
-  while (p_ < end_ && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
+  p_ = SpecialByte(p_, end_);
 }
 
 void Reader::SetGroupCodePage(int codePage) {
