@@ -1,11 +1,12 @@
-// bench_rtf [--mb N] [--repeat R] [KIND...]
+// bench_rtf [--mb N] [--repeat R] [--only model|page|plain] [KIND...]
 //
 // The converter's speed: for each kind of note (rtf_note.h; default all
 // four) a generated note of N MB (default 64) is read R times (default 5)
 // by the document model alone, by the model and the HTML writer together
 // (what the built-in word processor does for a note), and by the plain-text
 // reader; the best time of each gives megabytes of RTF per second (MB =
-// 10^6 bytes). One line per kind:
+// 10^6 bytes). --only runs one of the three (for a profiler; the others
+// print 0). One line per kind:
 //
 //   kind  MB  model_MB/s  page_MB/s  plain_MB/s  html_MB
 //
@@ -25,12 +26,13 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_rtf [--mb N] [--repeat R] [prose|tables|pictures|mixed...]\n");
+  std::fprintf(stderr, "usage: bench_rtf [--mb N] [--repeat R] [--only model|page|plain] [prose|tables|pictures|mixed...]\n");
   return 2;
 }
 
-// The best of `repeat` runs, in seconds.
+// The best of `repeat` runs, in seconds; 0 when not run.
 double Best(int repeat, const std::function<void()>& run) {
+  if (repeat == 0) return 0;
   double best = 1e30;
   for (int i = 0; i < repeat; ++i) {
     const auto start = std::chrono::steady_clock::now();
@@ -52,6 +54,7 @@ bool PositiveNumber(const char* text, long max, long* value) {
 int main(int argc, char** argv) {
   long mb = 64, repeat = 5;
   std::vector<bench::NoteKind> kinds;
+  std::string only;
   for (int i = 1; i < argc; ++i) {
     const std::string arg = argv[i];
     bench::NoteKind kind;
@@ -59,6 +62,9 @@ int main(int argc, char** argv) {
       if (!PositiveNumber(argv[++i], 4000, &mb)) return Usage();
     } else if (arg == "--repeat" && i + 1 < argc) {
       if (!PositiveNumber(argv[++i], 1000, &repeat)) return Usage();
+    } else if (arg == "--only" && i + 1 < argc) {
+      only = argv[++i];
+      if (only != "model" && only != "page" && only != "plain") return Usage();
     } else if (bench::ParseNoteKind(arg, &kind)) {
       kinds.push_back(kind);
     } else {
@@ -75,21 +81,23 @@ int main(int argc, char** argv) {
     const std::string rtf = bench::MakeRtfNote(kind, static_cast<size_t>(mb) * 1000000);
     const double megabytes = rtf.size() / 1e6;
     size_t htmlBytes = 0, plainBytes = 0;
-    const double model = Best(static_cast<int>(repeat), [&] {
+    const auto times = [&](const char* what) { return only.empty() || only == what ? static_cast<int>(repeat) : 0; };
+    const double model = Best(times("model"), [&] {
       rtf::Document doc;
       rtf::ReadDocument(rtf, &doc, nullptr);
     });
-    const double page = Best(static_cast<int>(repeat), [&] {
+    const double page = Best(times("page"), [&] {
       rtf::Document doc;
       rtf::ReadDocument(rtf, &doc, nullptr);
       rtf::HtmlOptions options;
       options.pictureFolder = "note_files";
       htmlBytes = rtf::WriteHtmlPage(doc, options).html.size();
     });
-    const double plain = Best(static_cast<int>(repeat), [&] { plainBytes = rtf::RtfToPlainText(rtf).size(); });
-    std::printf("%-9s %6.1f %11.1f %10.1f %11.1f %8.1f\n", bench::NoteKindName(kind), megabytes,
-                megabytes / model, megabytes / page, megabytes / plain, htmlBytes / 1e6);
-    if (plainBytes == 0) std::fprintf(stderr, "bench_rtf: the %s note has no text\n", bench::NoteKindName(kind));
+    const double plain = Best(times("plain"), [&] { plainBytes = rtf::RtfToPlainText(rtf).size(); });
+    const auto rate = [&](double seconds) { return seconds > 0 ? megabytes / seconds : 0.0; };
+    std::printf("%-9s %6.1f %11.1f %10.1f %11.1f %8.1f\n", bench::NoteKindName(kind), megabytes, rate(model),
+                rate(page), rate(plain), htmlBytes / 1e6);
+    if (plainBytes == 0 && times("plain") > 0) std::fprintf(stderr, "bench_rtf: the %s note has no text\n", bench::NoteKindName(kind));
   }
   return 0;
 }

@@ -11,14 +11,6 @@
 
 namespace rtf {
 
-bool CharFormat::operator==(const CharFormat& o) const {
-  return bold == o.bold && italic == o.italic && strike == o.strike && caps == o.caps &&
-         smallCaps == o.smallCaps && hidden == o.hidden && underline == o.underline &&
-         baseline == o.baseline && font == o.font && halfPoints == o.halfPoints &&
-         color == o.color && background == o.background && highlight == o.highlight &&
-         link == o.link;
-}
-
 const Font* Document::FindFont(int number) const {
   for (const Font& f : fonts)
     if (f.number == number) return &f;
@@ -27,6 +19,11 @@ const Font* Document::FindFont(int number) const {
 
 namespace {
 
+// Room made ahead for runs and paragraphs: at most this many bytes each
+// (a 32-bit process has little address space to promise).
+constexpr size_t kMaxReservedBytes = size_t{32} << 20;
+// Longer texts of one format are kept as several runs.
+constexpr size_t kMaxRunLength = 0x7FFFFFFF;
 // Names, field instructions and list texts longer than this are cut.
 constexpr size_t kMaxNameLength = 4096;
 // Footnotes inside footnotes are skipped below this depth.
@@ -34,8 +31,8 @@ constexpr size_t kMaxFlows = 4;
 // Tables, lists and fonts beyond these counts are not believed.
 constexpr size_t kMaxTableEntries = 65536;
 
-void AppendCapped(std::string* to, const std::string& text) {
-  if (to->size() < kMaxNameLength) to->append(text, 0, kMaxNameLength - to->size());
+void AppendCapped(std::string* to, std::string_view text) {
+  if (to->size() < kMaxNameLength) to->append(text.substr(0, kMaxNameLength - to->size()));
 }
 
 // Where the text of a group goes.
@@ -79,6 +76,12 @@ struct GroupState {
   CharFormat chr;
   ParaState para;
   int field = -1;  // fields_ index of the field this group is in
+  bool fieldGroup = false;  // the group of that field: it ends with it
+  int link = kNoLink;  // Document::links index of the field result this group is in
+  // Document::formats index of chr while formatKnown: a group's runs, and
+  // its parent's again after it, need no lookup.
+  uint32_t formatId = 0;
+  bool formatKnown = false;
   bool pictureGroup = false;
   bool shapePictureGroup = false;  // \shppict: the picture a word processor prefers
   bool fallbackPictureGroup = false;  // \nonshppict
@@ -91,6 +94,7 @@ struct GroupState {
 struct Style {
   int number = 0;
   bool paragraphStyle = true;
+  bool characterStyle = false;  // \csN: its run formats apply where a run names it
   std::string name;
   int outlineLevel = -1;
   int halfPoints = 0;
@@ -99,6 +103,9 @@ struct Style {
   // win either way).
   ParaState para;
   CharFormat chr;
+  // The format the entry started from: a character style brings only the
+  // formats it sets (those that differ from it), added to the run's own.
+  CharFormat chrBase;
 };
 
 struct ListLevel {
@@ -106,6 +113,9 @@ struct ListLevel {
   int start = 1;
   std::string text;
   int font = -1;
+  // The marker of its items (BulletOf), made for the first of them.
+  std::string bullet;
+  bool bulletMade = false;
 };
 
 struct ListDef {
@@ -144,7 +154,10 @@ struct OpenTable {
 // A text flow: the body, or one footnote.
 struct Flow {
   int footnote;  // Document::footnotes index, -1 for the body
-  Paragraph paragraph;
+  // The runs of the open paragraph; they join the document's list when it
+  // ends (a footnote's paragraphs end inside the body's open one). Cleared,
+  // not freed, so that a paragraph costs no allocation.
+  std::vector<Inline> runs;
   bool paragraphHasContent = false;
   std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
 };
@@ -152,7 +165,9 @@ struct Flow {
 // What a HYPERLINK field points at: the target and the bookmark of \l, or
 // "" when the instruction is another field.
 std::string HyperlinkTarget(const std::string& instruction) {
-  std::vector<std::string> tokens;
+  // Parts of the instruction, not copies: a note may hold many links.
+  std::vector<std::string_view> tokens;
+  const std::string_view text = instruction;
   size_t i = 0;
   while (i < instruction.size()) {
     const char c = instruction[i];
@@ -172,20 +187,20 @@ std::string HyperlinkTarget(const std::string& instruction) {
         stop = instruction.find(' ', i);
       }
       if (stop == std::string::npos) stop = instruction.size();
-      tokens.push_back(instruction.substr(start, stop - start));
+      tokens.push_back(text.substr(start, stop - start));
       i = stop == instruction.size() ? stop : stop + (c == '"' || start == i ? 1 : 3);
     } else {
       size_t stop = i;
       while (stop < instruction.size() && instruction[stop] != ' ' && instruction[stop] != '"')
         ++stop;
-      tokens.push_back(instruction.substr(i, stop - i));
+      tokens.push_back(text.substr(i, stop - i));
       i = stop;
     }
   }
   if (tokens.empty() || !textops::AsciiEqualNoCase(tokens[0], "HYPERLINK")) return "";
-  std::string target, bookmark;
+  std::string_view target, bookmark;
   for (size_t k = 1; k < tokens.size(); ++k) {
-    const std::string& t = tokens[k];
+    const std::string_view t = tokens[k];
     if (t.size() == 2 && t[0] == '\\') {
       const char sw = textops::AsciiLower(t[1]);
       if (sw == 'l' && k + 1 < tokens.size())
@@ -196,8 +211,12 @@ std::string HyperlinkTarget(const std::string& instruction) {
       target = t;
     }
   }
-  if (!bookmark.empty()) return target + "#" + bookmark;
-  return target;
+  std::string link(target);
+  if (!bookmark.empty()) {
+    link += '#';
+    link += bookmark;
+  }
+  return link;
 }
 
 NumberStyle StyleOfNfc(int nfc) {
@@ -281,22 +300,32 @@ struct PictureInProgress {
   std::string bytes;
 };
 
-int HexValue(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
+// Picture data as hex digits, with blanks and line ends between them: a
+// table for its every byte.
+constexpr int8_t kHexBlank = -2, kNotHex = -1;
+struct HexDigits {
+  int8_t value[256];
+  HexDigits() {
+    for (int c = 0; c < 256; ++c) {
+      value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
+                 : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
+                 : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+                 : c == ' ' || c == '\t' || c == '\r' || c == '\n' ? kHexBlank
+                                                                  : kNotHex;
+    }
+  }
+};
+const HexDigits kHexDigits;
 
 // The words the builder knows, looked up by binary search.
 enum class W : uint8_t {
   // structure
   kPar, kLine, kTab, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
-  // character format
+  // character format (kB .. kHighlight: ChangesCharFormat)
   kB, kI, kUl, kUlNone, kUlDb, kUlD, kUlDash, kUlWave, kUlTh, kUlW, kStrike, kStrikeD, kSuper,
   kSub, kNoSuperSub, kUp, kDn, kCaps, kScaps, kV, kF, kFs, kCf, kCb, kHighlight,
   // paragraph format
-  kQl, kQc, kQr, kQj, kLi, kRi, kFi, kSb, kSa, kSl, kSlMult, kS, kOutlineLevel, kLs, kIlvl,
+  kQl, kQc, kQr, kQj, kLi, kRi, kFi, kSb, kSa, kSl, kSlMult, kS, kCharStyle, kOutlineLevel, kLs, kIlvl,
   kIntbl, kItap, kPageBb,
   // tables
   kTrowd, kCellx, kClmgf, kClmrg, kClvmgf, kClvmrg, kClcbpat, kClbrdrt, kClbrdrl, kClbrdrb,
@@ -306,7 +335,7 @@ enum class W : uint8_t {
   kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kShp, kShpInst, kShpRslt, kField, kFldInst, kFldRslt,
   kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kSkip, kChftn,
   // tables of the document
-  kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kCs, kListId, kLevelNfc, kLevelStartAt,
+  kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kOtherStyle, kListId, kLevelNfc, kLevelStartAt,
   // pictures
   kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
   kPicScaleY,
@@ -314,6 +343,12 @@ enum class W : uint8_t {
   kPnLvlBlt, kPnLvlBody, kPnLvlCont, kPnLvl, kPnDec, kPnUcRm, kPnLcRm, kPnUcLtr, kPnLcLtr,
   kPnStart, kPnF, kPnTxt,
 };
+
+// The words that may change a group's character format: those of the
+// character format, \plain, and the styles \s and \cs.
+bool ChangesCharFormat(W w) {
+  return (w >= W::kB && w <= W::kHighlight) || w == W::kPlain || w == W::kS || w == W::kCharStyle;
+}
 
 struct WordEntry {
   const char* name;
@@ -334,8 +369,8 @@ static constexpr WordEntry kWords[] = {
     {"clbrdrt", W::kClbrdrt, 0}, {"clcbpat", W::kClcbpat, 0}, {"clmgf", W::kClmgf, 0},
     {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
     {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0}, {"creatim", W::kSkip, 0},
-    {"cs", W::kCs, 0}, {"datastore", W::kSkip, 0}, {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0},
-    {"dn", W::kDn, 0}, {"doccomm", W::kSkip, 0}, {"docvar", W::kSkip, 0}, {"ds", W::kCs, 0},
+    {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0}, {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0},
+    {"dn", W::kDn, 0}, {"doccomm", W::kSkip, 0}, {"docvar", W::kSkip, 0}, {"ds", W::kOtherStyle, 0},
     {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0}, {"falt", W::kSkip, 0},
     {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
     {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
@@ -384,7 +419,7 @@ static constexpr WordEntry kWords[] = {
     {"themedata", W::kSkip, 0}, {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0},
     {"trbrdrh", W::kTrbrdr, 0}, {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0},
     {"trbrdrt", W::kTrbrdr, 0}, {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0},
-    {"ts", W::kCs, 0}, {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0},
+    {"ts", W::kOtherStyle, 0}, {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0},
     {"uldash", W::kUlDash, 0}, {"uldashd", W::kUlDash, 0}, {"uldashdd", W::kUlDash, 0},
     {"uldb", W::kUlDb, 0}, {"ulhwave", W::kUlWave, 0}, {"ulldash", W::kUlDash, 0},
     {"ulnone", W::kUlNone, 0}, {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0},
@@ -405,9 +440,9 @@ constexpr bool WordsSorted() {
 }
 static_assert(WordsSorted(), "kWords must be sorted by name");
 
-const WordEntry* FindWord(const char* name) {
+const WordEntry* FindWord(const ControlWord& word) {
   static const WordIndex index(kWords, sizeof kWords / sizeof kWords[0], sizeof kWords[0]);
-  const long i = index.Find(name);
+  const long i = index.Find(word.name, word.length, word.hash);
   return i < 0 ? nullptr : &kWords[i];
 }
 
@@ -417,7 +452,7 @@ bool IsSymbolFont(const Font* f) {
 
 // Text in a symbol font written as \u: word processors put the font's byte
 // b at U+F000 + b; plain bytes of a symbol font come as the byte's value.
-std::string SymbolText(const std::string& utf8, int codePage) {
+std::string SymbolText(std::string_view utf8, int codePage) {
   std::string out;
   size_t i = 0;
   while (i < utf8.size()) {
@@ -431,22 +466,34 @@ std::string SymbolText(const std::string& utf8, int codePage) {
     } else if ((c & 0xF0) == 0xE0 && i + 2 < utf8.size()) {
       cp = (c & 0x0Fu) << 12 | (utf8[i + 1] & 0x3Fu) << 6 | (utf8[i + 2] & 0x3F), n = 3;
     } else {
-      out.append(utf8, i, 1);
+      out.push_back(utf8[i]);
       ++i;
       continue;
     }
     if (cp >= 0xF020 && cp <= 0xF0FF)
       AppendUtf8(SymbolFontChar(codePage, static_cast<unsigned char>(cp - 0xF000)), &out);
     else
-      out.append(utf8, i, n);
+      out.append(utf8.substr(i, n));
     i += n;
   }
   return out;
 }
 
+struct CharFormatHash {
+  size_t operator()(const CharFormat& f) const {
+    static_assert(sizeof f <= 32, "at most four words");
+    uint64_t w[4] = {};
+    std::memcpy(w, &f, sizeof f);
+    const uint64_t h = (w[0] * 0x9E3779B97F4A7C15ull) ^ (w[1] * 0xC2B2AE3D27D4EB4Full) ^
+                       (w[2] * 0x165667B19E3779F9ull) ^ (w[3] * 0xD6E8FEB86659FD93ull);
+    return static_cast<size_t>(h ^ (h >> 29));
+  }
+};
+
 class Builder : public Sink {
  public:
   Builder(Document* doc) : doc_(doc) {
+    FormatId(CharFormat());  // formats[0]: the default
     states_.emplace_back();
     flows_.push_back(Flow{-1, {}, false, {}});
   }
@@ -468,12 +515,16 @@ class Builder : public Sink {
     states_.push_back(states_.back());
     GroupState& s = states_.back();
     s.pictureGroup = s.shapePictureGroup = s.fallbackPictureGroup = s.footnoteGroup = false;
-    s.pictureFound = s.shapeGroup = false;
+    s.pictureFound = s.shapeGroup = s.fieldGroup = false;
     // An entry of a table starts with its group.
     if (s.dest == Dest::kStylesheet) {
       s.dest = Dest::kStyleEntry;
-      if (styles_.size() < kMaxTableEntries) styles_.emplace_back();
-      else s.dest = Dest::kIgnore;
+      if (styles_.size() < kMaxTableEntries) {
+        styles_.emplace_back();
+        styles_.back().chrBase = s.chr;
+      } else {
+        s.dest = Dest::kIgnore;
+      }
     } else if (s.dest == Dest::kFontTable) {
       s.dest = Dest::kFontEntry;
       StartFont(0);
@@ -493,11 +544,11 @@ class Builder : public Sink {
     Closed(closed);
   }
 
-  void Text(const std::string& utf8) override {
+  void Text(std::string_view utf8, bool wellFormed) override {
     GroupState& s = states_.back();
     switch (s.dest) {
       case Dest::kBody:
-        BodyText(utf8);
+        BodyText(utf8, wellFormed);
         break;
       case Dest::kFontEntry:
       case Dest::kFontTable:
@@ -542,21 +593,28 @@ class Builder : public Sink {
 
   void RawBytes(const char* bytes, size_t n) override {
     if (!states_.back().pictureGroup || picture_.broken) return;
+    std::string& out = picture_.bytes;
+    const size_t at = out.size();
+    out.resize(at + n / 2 + 1);  // at most this many bytes come of them
+    char* to = &out[at];
+    int nibble = picture_.nibble;
     for (size_t i = 0; i < n; ++i) {
-      const char c = bytes[i];
-      const int v = HexValue(c);
+      const int v = kHexDigits.value[static_cast<unsigned char>(bytes[i])];
       if (v < 0) {
-        if (c == ' ' || c == '\t' || c == '\r' || c == '\n') continue;
+        if (v == kHexBlank) continue;
         picture_.broken = true;  // not hex: nothing of it is believed
+        out.resize(at);
         return;
       }
-      if (picture_.nibble < 0) {
-        picture_.nibble = v;
+      if (nibble < 0) {
+        nibble = v;
       } else {
-        picture_.bytes.push_back(static_cast<char>(picture_.nibble << 4 | v));
-        picture_.nibble = -1;
+        *to++ = static_cast<char>(nibble << 4 | v);
+        nibble = -1;
       }
     }
+    picture_.nibble = nibble;
+    out.resize(static_cast<size_t>(to - out.data()));
   }
 
   void Binary(const char* bytes, size_t n) override {
@@ -564,9 +622,11 @@ class Builder : public Sink {
   }
 
   WordAction Word(const ControlWord& w) override {
-    const WordEntry* e = FindWord(w.name);
+    const WordEntry* e = FindWord(w);
     if (e == nullptr) return WordAction::kUnknown;
     GroupState& s = states_.back();
+    // The group's format number holds while its format does.
+    if (ChangesCharFormat(e->word)) s.formatKnown = false;
     const int param = w.param;
     const int on = !w.hasParam || param != 0;
     CharFormat& chr = s.chr;
@@ -602,9 +662,7 @@ class Builder : public Sink {
         legacy_ = LegacyList();
         break;
       case W::kPlain: {
-        const int link = chr.link;
         chr = CharFormat();
-        chr.link = link;
         SetFontCodePage(doc_->defaultFont);
         break;
       }
@@ -662,8 +720,18 @@ class Builder : public Sink {
         else
           ApplyParagraphStyle(param, &s);
         break;
-      case W::kCs:
+      case W::kOtherStyle:  // \ds, \ts: section and table styles, not a paragraph's
         if (s.dest == Dest::kStyleEntry && !styles_.empty()) styles_.back().paragraphStyle = false;
+        break;
+      case W::kCharStyle:
+        if (s.dest == Dest::kStyleEntry && !styles_.empty()) {
+          Style& st = styles_.back();
+          st.paragraphStyle = false;
+          st.characterStyle = true;
+          st.number = param;
+        } else {
+          ApplyCharacterStyle(param, &s);
+        }
         break;
       case W::kOutlineLevel:
         if (s.dest == Dest::kStyleEntry && !styles_.empty())
@@ -790,9 +858,14 @@ class Builder : public Sink {
         s.fallbackPictureGroup = true;
         break;
       case W::kField:
-        if (s.dest != Dest::kBody || fields_.size() >= kMaxTableEntries) break;
-        fields_.emplace_back();
-        s.field = static_cast<int>(fields_.size()) - 1;
+        // Fields nest as their groups do: the entries of ended fields are
+        // used again (a note may hold many links, one field each).
+        if (s.dest != Dest::kBody || openFields_ >= kMaxTableEntries) break;
+        if (openFields_ == fields_.size()) fields_.emplace_back();
+        fields_[openFields_].instruction.clear();
+        fields_[openFields_].link = -1;
+        s.field = static_cast<int>(openFields_++);
+        s.fieldGroup = true;
         break;
       case W::kFldInst:
         if (s.field < 0) return WordAction::kSkipGroup;
@@ -806,7 +879,7 @@ class Builder : public Sink {
             doc_->links.push_back(target);
             f.link = static_cast<int>(doc_->links.size()) - 1;
           }
-          if (f.link >= 0) chr.link = f.link;
+          if (f.link >= 0) s.link = f.link;
         }
         s.dest = Dest::kBody;
         break;
@@ -924,12 +997,38 @@ class Builder : public Sink {
       para.listOverride = kept.listOverride;
       para.listLevel = kept.listLevel;
       para.tableDepth = kept.tableDepth;
-      const int link = s->chr.link;
       s->chr = st.chr;
-      s->chr.link = link;
       SetFontCodePage(s->chr.font);
     }
     para.style = number;
+  }
+
+  // A character style's formats, over the run's: the words after \csN in
+  // the run win, as they come later.
+  void ApplyCharacterStyle(int number, GroupState* s) {
+    auto it = charStyleIndex_.find(number);
+    if (it == charStyleIndex_.end()) return;
+    const Style& st = styles_[it->second];
+    CharFormat& chr = s->chr;
+    const auto take = [&](auto CharFormat::*field) {
+      if (st.chr.*field != st.chrBase.*field) chr.*field = st.chr.*field;
+    };
+    take(&CharFormat::bold);
+    take(&CharFormat::italic);
+    take(&CharFormat::strike);
+    take(&CharFormat::caps);
+    take(&CharFormat::smallCaps);
+    take(&CharFormat::hidden);
+    take(&CharFormat::underline);
+    take(&CharFormat::baseline);
+    take(&CharFormat::halfPoints);
+    take(&CharFormat::color);
+    take(&CharFormat::background);
+    take(&CharFormat::highlight);
+    if (st.chr.font != st.chrBase.font) {
+      chr.font = st.chr.font;
+      SetFontCodePage(chr.font);
+    }
   }
 
   void SetColor(uint8_t Color::*component, int value) {
@@ -998,6 +1097,7 @@ class Builder : public Sink {
           st.para = closed.para;
           st.chr = closed.chr;
           if (st.paragraphStyle) styleIndex_[st.number] = styles_.size() - 1;
+          if (st.characterStyle) charStyleIndex_[st.number] = styles_.size() - 1;
         }
         break;
       case Dest::kFontTable:
@@ -1015,7 +1115,7 @@ class Builder : public Sink {
           in.kind = InlineKind::kBookmark;
           in.begin = doc_->text.size();
           doc_->text += SanitizeUtf8(bookmark_);
-          in.length = doc_->text.size() - in.begin;
+          in.length = static_cast<uint32_t>(doc_->text.size() - in.begin);  // the name is capped
           PushInline(std::move(in));
         }
         break;
@@ -1028,6 +1128,7 @@ class Builder : public Sink {
     if (closed.pictureFound && (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance))
       parent.pictureFound = true;
     if (closed.footnoteGroup) PopFlow();
+    if (closed.fieldGroup) openFields_ = std::min(openFields_, static_cast<size_t>(closed.field));
   }
 
   void FinishPicture(const GroupState& closed, GroupState& parent) {
@@ -1046,7 +1147,8 @@ class Builder : public Sink {
     doc_->pictures.push_back(std::move(pic));
     Inline in;
     in.kind = InlineKind::kPicture;
-    in.format = closed.chr;
+    in.format = FormatId(closed.chr);
+    in.link = closed.link;
     in.index = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
     if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
@@ -1056,7 +1158,8 @@ class Builder : public Sink {
     doc_->footnotes.emplace_back();
     Inline ref;
     ref.kind = InlineKind::kFootnoteRef;
-    ref.format = states_.back().chr;
+    ref.format = FormatId(states_.back().chr);
+    ref.link = states_.back().link;
     ref.index = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
     flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
@@ -1075,7 +1178,7 @@ class Builder : public Sink {
     return flow.footnote < 0 ? doc_->blocks : doc_->footnotes[flow.footnote];
   }
 
-  void BodyText(const std::string& utf8) {
+  void BodyText(std::string_view utf8, bool wellFormed) {
     GroupState& s = states_.back();
     const Font* f = FindFont(s.chr.font);
     shapePictureRead_ = false;
@@ -1083,37 +1186,66 @@ class Builder : public Sink {
     const size_t begin = text.size();
     if (IsSymbolFont(f))
       text += SymbolText(utf8, f->codePage);
-    else if (IsValidUtf8(utf8))
+    else if (wellFormed || IsValidUtf8(utf8))
       text += utf8;
     else
       text += SanitizeUtf8(utf8);
     const size_t length = text.size() - begin;
-    std::vector<Inline>& inlines = CurrentFlow().paragraph.inlines;
+    if (!s.formatKnown) {
+      s.formatId = FormatId(s.chr);
+      s.formatKnown = true;
+    }
+    const uint32_t format = s.formatId;
+    std::vector<Inline>& inlines = CurrentFlow().runs;
     if (!inlines.empty()) {
       Inline& last = inlines.back();
-      if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == s.chr) {
-        last.length += length;
+      if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
+          last.link == s.link && length <= kMaxRunLength - last.length) {
+        last.length += static_cast<uint32_t>(length);
         return;
       }
     }
-    Inline in;
-    in.format = s.chr;
-    in.begin = begin;
-    in.length = length;
-    PushInline(std::move(in));
+    // A text run is at most kMaxRunLength bytes (longer texts are several
+    // runs of one format; the page shows them the same).
+    for (size_t from = 0; from < length; from += kMaxRunLength) {
+      Inline in;
+      in.format = format;
+      in.link = s.link;
+      in.begin = begin + from;
+      in.length = static_cast<uint32_t>(std::min(length - from, kMaxRunLength));
+      PushInline(std::move(in));
+    }
+  }
+
+  // The document's number of a format: the last one asked for again, most
+  // of the time.
+  uint32_t FormatId(const CharFormat& f) {
+    std::vector<CharFormat>& formats = doc_->formats;
+    // A note switches between a few formats: those asked for lately are
+    // kept at hand, by their hash.
+    const size_t hash = CharFormatHash()(f);
+    uint32_t& recent = recentFormats_[hash % kRecentFormats];
+    if (recent < formats.size() && formats[recent] == f) return recent;
+    auto it = formatIndex_.find(f);
+    if (it == formatIndex_.end()) {
+      it = formatIndex_.emplace(f, static_cast<uint32_t>(formats.size())).first;
+      formats.push_back(f);
+    }
+    recent = it->second;
+    return recent;
   }
 
   void AddInline(InlineKind kind) {
     Inline in;
     in.kind = kind;
-    in.format = states_.back().chr;
+    in.format = FormatId(states_.back().chr);
+    in.link = states_.back().link;
     PushInline(std::move(in));
   }
 
   void PushInline(Inline in) {
     Flow& flow = CurrentFlow();
-    if (flow.paragraph.inlines.empty()) flow.paragraph.inlines.reserve(8);
-    flow.paragraph.inlines.push_back(std::move(in));
+    flow.runs.push_back(std::move(in));
     flow.paragraphHasContent = true;
   }
 
@@ -1153,7 +1285,7 @@ class Builder : public Sink {
       auto o = overrideIndex_.find(para.listOverride);
       const bool found = o != overrideIndex_.end();
       const int listId = found ? o->second : 0;
-      const ListDef* def = nullptr;
+      ListDef* def = nullptr;
       if (found) {
         auto l = listIndex_.find(listId);
         if (l != listIndex_.end()) def = &lists_[l->second];
@@ -1163,10 +1295,16 @@ class Builder : public Sink {
       item.level = para.listLevel;
       item.style = NumberStyle::kBullet;
       if (def != nullptr && static_cast<size_t>(para.listLevel) < def->levels.size()) {
-        const ListLevel& lv = def->levels[para.listLevel];
+        ListLevel& lv = def->levels[para.listLevel];
         item.style = lv.style;
         item.start = lv.start;
-        if (lv.style == NumberStyle::kBullet) item.bullet = BulletOf(lv.text, lv.font);
+        if (lv.style == NumberStyle::kBullet) {
+          if (!lv.bulletMade) {
+            lv.bullet = BulletOf(lv.text, lv.font);
+            lv.bulletMade = true;
+          }
+          item.bullet = lv.bullet;
+        }
       }
       return;
     }
@@ -1194,8 +1332,11 @@ class Builder : public Sink {
   void EndParagraph(int depth) {
     Flow& flow = CurrentFlow();
     Block block;
-    block.paragraph.inlines = std::move(flow.paragraph.inlines);
-    flow.paragraph = Paragraph();
+    std::vector<Inline>& all = doc_->inlines;
+    block.paragraph.firstInline = all.size();
+    block.paragraph.inlineCount = flow.runs.size();
+    all.insert(all.end(), flow.runs.begin(), flow.runs.end());
+    flow.runs.clear();
     flow.paragraphHasContent = false;
     TakeParagraphFormat(&block.paragraph);
     Place(std::move(block), depth);
@@ -1299,12 +1440,16 @@ class Builder : public Sink {
   std::vector<Style> styles_;
   std::vector<ListDef> lists_;
   std::pair<int, int> override_;  // list id, \ls number
-  std::unordered_map<int, size_t> fontIndex_, styleIndex_, listIndex_;
+  std::unordered_map<int, size_t> fontIndex_, styleIndex_, charStyleIndex_, listIndex_;
   const Font* fontCache_ = nullptr;
   int fontCacheNumber_ = 0;
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
+  std::unordered_map<CharFormat, uint32_t, CharFormatHash> formatIndex_;  // Document::formats
+  static constexpr size_t kRecentFormats = 64;
+  uint32_t recentFormats_[kRecentFormats] = {};
   std::vector<Field> fields_;
+  size_t openFields_ = 0;  // fields_[0, openFields_) belong to open groups
   LegacyList legacy_;
   int lastLegacyId_ = -1;
   Font font_;
@@ -1325,7 +1470,12 @@ class Builder : public Sink {
 bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder) {
   *doc = Document();
   if (!LooksLikeRtf(rtf)) return false;
-  doc->text.reserve(rtf.size() / 2);  // most of a note's bytes are not its text
+  // Room by the sizes of typical notes (most of a note's bytes are not its
+  // text; a run or a paragraph takes some control words), so that the large
+  // lists are not copied as they grow. What is not used is not touched.
+  doc->text.reserve(rtf.size() / 2);
+  doc->inlines.reserve(std::min(rtf.size() / 32, kMaxReservedBytes / sizeof(Inline)));
+  doc->blocks.reserve(std::min(rtf.size() / 128, kMaxReservedBytes / sizeof(Block)));
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder);
   builder.SetReader(&reader);

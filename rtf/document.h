@@ -5,10 +5,14 @@
 // its text and bytes; nothing points into the input.
 //
 // Blocks are paragraphs and tables; a table's cells hold blocks again
-// (nested tables, at most kMaxTableDepth deep). Runs of text carry their
-// character format; links, pictures and footnotes are kept in the
-// document's lists and named by index. Lengths are in twips (1/20 point) as
-// RTF gives them; font sizes in half points.
+// (nested tables, at most kMaxTableDepth deep). A note's model is large
+// when its RTF is (the converter reads notes of many megabytes), so it is
+// kept in a few flat lists, each named by index: the runs of all
+// paragraphs (a paragraph names its range), their texts in one buffer,
+// each distinct character format once, and the links, pictures and
+// footnotes. Character styles (\csN) and paragraph styles are applied to
+// the formats as they are read. Lengths are in twips (1/20 point) as RTF
+// gives them; font sizes in half points.
 //
 // Hostile input gives a bounded model: the group state stack and the table
 // and footnote nesting are capped, pictures are at most the bytes the file
@@ -16,9 +20,11 @@
 // name is cut at a few kilobytes.
 #pragma once
 #include <cstdint>
+#include <cstring>
 #include <memory>
 #include <string>
 #include <string_view>
+#include <type_traits>
 #include <vector>
 
 #include "rtf/codepages.h"
@@ -41,21 +47,27 @@ struct CharFormat {
   int color = 0;        // colour table index (\cf), 0 automatic
   int background = 0;   // \cb, \chcbpat
   int highlight = 0;    // \highlight
-  int link = -1;        // Document::links index
 
-  bool operator==(const CharFormat& o) const;
+  // Every run is compared with the one before: all fields at once (there
+  // is no padding, see below).
+  bool operator==(const CharFormat& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
   bool operator!=(const CharFormat& o) const { return !(*this == o); }
 };
+static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat is compared bytewise");
+
+constexpr int kNoLink = -1;
 
 enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
 
 struct Inline {
-  InlineKind kind = InlineKind::kText;
-  CharFormat format;
   // kText: the text; kBookmark: the bookmark's name. Both are a range of
   // the document's text (one buffer, not one per run: Document::TextOf).
-  size_t begin = 0, length = 0;
-  int index = -1;  // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
+  size_t begin = 0;
+  uint32_t length = 0;
+  uint32_t format = 0;  // Document::formats index: each distinct format is kept once
+  int index = -1;       // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
+  int link = kNoLink;   // Document::links index (a hyperlink's text and pictures)
+  InlineKind kind = InlineKind::kText;
 };
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
@@ -81,7 +93,19 @@ struct Paragraph {
   int heading = 0;            // 1..6, 0 none
   bool pageBreakBefore = false;
   ListItem list;
-  std::vector<Inline> inlines;
+  // The paragraph's runs: Document::inlines[firstInline, firstInline + inlineCount)
+  // (one list for the document, not one per paragraph: Document::InlinesOf).
+  size_t firstInline = 0, inlineCount = 0;
+};
+
+// A paragraph's runs, for range-for.
+struct InlineRange {
+  const Inline* first;
+  const Inline* last;
+  const Inline* begin() const { return first; }
+  const Inline* end() const { return last; }
+  size_t size() const { return static_cast<size_t>(last - first); }
+  bool empty() const { return first == last; }
 };
 
 struct Table;
@@ -133,6 +157,8 @@ struct Document {
   std::vector<Block> blocks;
   std::vector<std::vector<Block>> footnotes;
   std::vector<Picture> pictures;
+  std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
+  std::vector<CharFormat> formats;  // the formats of the runs, each once
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
   std::string title;               // \info \title
@@ -140,7 +166,12 @@ struct Document {
   int defaultHalfPoints = 24;      // the Normal style's size, else 12 points
 
   const Font* FindFont(int number) const;
+  const CharFormat& FormatOf(const Inline& in) const { return formats[in.format]; }
   std::string_view TextOf(const Inline& in) const { return std::string_view(text).substr(in.begin, in.length); }
+  InlineRange InlinesOf(const Paragraph& p) const {
+    const Inline* first = inlines.data() + p.firstInline;
+    return {first, first + p.inlineCount};
+  }
 };
 
 // False when the bytes are not RTF ("{\rtf" / "{\urtf" at the start); the

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <array>
 #include <cstdio>
+#include <cstring>
+#include <string_view>
 #include <unordered_map>
 
 #include "textops/ascii.h"
@@ -51,6 +53,66 @@ struct PlainChars {
 };
 const PlainChars kPlainChars;
 
+// The text scan below reads eight bytes as one little-endian number.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
+
+// What a markup character of text becomes; empty for the others.
+struct Escapes {
+  std::string_view of[128] = {};
+  Escapes() {
+    static const struct {
+      unsigned char c;
+      const char* escape;
+    } kMarkup[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
+    for (const auto& m : kMarkup) of[m.c] = m.escape;
+  }
+};
+const Escapes kEscapes;
+
+// The page as it grows. A page is written in many small pieces (a tag, a
+// run of a few words): an append here is a bounds check and a copy into
+// room made ahead, in steps, inside the capacity the writer reserves.
+class PageBuffer {
+ public:
+  void reserve(size_t n) { buf_.reserve(n); }
+  size_t size() const { return size_; }
+  // Only ever shrinks: drops what was written after `n` bytes.
+  void resize(size_t n) {
+    if (n < size_) size_ = n;
+  }
+  void push_back(char c) {
+    if (size_ == buf_.size()) Grow(1);
+    buf_[size_++] = c;
+  }
+  void append(const char* p, size_t n) {
+    if (buf_.size() - size_ < n) Grow(n);
+    std::memcpy(&buf_[size_], p, n);
+    size_ += n;
+  }
+  PageBuffer& operator+=(std::string_view s) {
+    append(s.data(), s.size());
+    return *this;
+  }
+  PageBuffer& operator+=(char c) {
+    push_back(c);
+    return *this;
+  }
+  std::string Take() {
+    buf_.resize(size_);
+    size_ = 0;
+    return std::move(buf_);
+  }
+
+ private:
+  void Grow(size_t n) {
+    static constexpr size_t kStep = 64 * 1024;
+    buf_.resize(size_ + std::max(n, kStep));
+  }
+
+  std::string buf_;  // [0, size_) written, the rest room
+  size_t size_ = 0;
+};
+
 // Keys of the writer's caches of tags: a few numbers.
 struct IntsHash {
   template <size_t N>
@@ -88,16 +150,33 @@ class Writer {
     if (!doc_.footnotes.empty()) Footnotes();
     out_ += "</div>\n</body>\n</html>\n";
     HtmlPage page;
-    page.html = std::move(out_);
+    page.html = out_.Take();
     page.pictures = std::move(pictures_);
     return page;
   }
 
  private:
   // ---- the body's font and size: those of most of the text
+  // Characters per font or size. Runs of one font follow each other: the
+  // last count is kept at hand.
+  struct Tally {
+    std::unordered_map<int, size_t> counts;  // node-based: a count stays put
+    int lastKey = 0;
+    size_t* last = nullptr;
+    void Add(int key, size_t n) {
+      if (last == nullptr || key != lastKey) {
+        last = &counts[key];
+        lastKey = key;
+      }
+      *last += n;
+    }
+  };
+
   void ChooseBodyFormat() {
-    std::unordered_map<int, size_t> fontChars, sizeChars;
-    CountBlocks(doc_.blocks, &fontChars, &sizeChars, 0);
+    Tally fonts, sizes;
+    CountBlocks(doc_.blocks, &fonts, &sizes, 0);
+    const std::unordered_map<int, size_t>& fontChars = fonts.counts;
+    const std::unordered_map<int, size_t>& sizeChars = sizes.counts;
     bodyFont_ = doc_.defaultFont;
     bodyHalfPoints_ = doc_.defaultHalfPoints;
     size_t best = 0;
@@ -114,8 +193,7 @@ class Writer {
       }
   }
 
-  void CountBlocks(const std::vector<Block>& blocks, std::unordered_map<int, size_t>* fonts,
-                   std::unordered_map<int, size_t>* sizes, int depth) {
+  void CountBlocks(const std::vector<Block>& blocks, Tally* fonts, Tally* sizes, int depth) {
     for (const Block& b : blocks) {
       ++items_;
       if (b.table) {
@@ -126,12 +204,15 @@ class Writer {
         }
         continue;
       }
-      items_ += b.paragraph.inlines.size();
-      for (const Inline& in : b.paragraph.inlines) {
-        if (in.kind != InlineKind::kText || in.format.hidden) continue;
+      const InlineRange runs = doc_.InlinesOf(b.paragraph);
+      items_ += runs.size();
+      for (const Inline& in : runs) {
+        if (in.kind != InlineKind::kText) continue;
+        const CharFormat& format = doc_.FormatOf(in);
+        if (format.hidden) continue;
         textBytes_ += in.length;
-        (*fonts)[FontOf(in.format)] += in.length;
-        (*sizes)[SizeOf(in.format)] += in.length;
+        fonts->Add(FontOf(format), in.length);
+        sizes->Add(SizeOf(format), in.length);
       }
     }
   }
@@ -193,62 +274,76 @@ class Writer {
   // after a blank (or at the start) kept as a no-break space, so that runs
   // of blanks show as typed.
   void Text(std::string_view text, bool keepBlanks) {
-    for (size_t i = 0; i < text.size();) {
-      // A run that needs no escape goes out as it is.
-      const bool* plainChar = kPlainChars.plain[options_.asciiOnly ? 1 : 0];
-      size_t plain = i;
-      while (plain < text.size()) {
-        const unsigned char p = static_cast<unsigned char>(text[plain]);
-        if (plainChar[p]) {
-          lastBlank_ = false;
-        } else if (p == ' ' && !(keepBlanks && lastBlank_)) {
-          lastBlank_ = true;
-        } else {
-          break;
+    const bool* plainChar = kPlainChars.plain[options_.asciiOnly ? 1 : 0];
+    const char* const s = text.data();
+    const size_t n = text.size();
+    bool lastBlank = lastBlank_;
+    size_t i = 0;
+    while (i < n) {
+      // A run that needs no escape goes out as it is: plain characters, and
+      // blanks that do not follow a blank where blanks are kept.
+      size_t j = options_.asciiOnly ? i : PlainUtf8End(s, i, n, keepBlanks, lastBlank);
+      for (;;) {
+        while (j < n && plainChar[static_cast<unsigned char>(s[j])]) ++j;
+        if (j < n && s[j] == ' ' && !(keepBlanks && (j > i ? s[j - 1] == ' ' : lastBlank))) {
+          ++j;
+          continue;
         }
-        ++plain;
+        break;
       }
-      if (plain > i) {
-        out_.append(text.data() + i, plain - i);
-        i = plain;
-        if (i == text.size()) break;
+      if (j > i) {
+        out_.append(s + i, j - i);
+        lastBlank = s[j - 1] == ' ';
+        i = j;
+        if (i == n) break;
       }
-      const unsigned char c = static_cast<unsigned char>(text[i]);
+      const unsigned char c = static_cast<unsigned char>(s[i]);
       if (c >= 0x80) {
-        if (options_.asciiOnly) {
-          const uint32_t cp = NextCodePoint(text, &i);
-          char buf[16];
-          std::snprintf(buf, sizeof buf, "&#x%X;", cp);
-          out_ += buf;
-        } else {
-          out_.push_back(static_cast<char>(c));
-          ++i;
-        }
-        lastBlank_ = false;
+        // Only on an ASCII page: a character reference.
+        const uint32_t cp = NextCodePoint(text, &i);
+        char buf[16];
+        std::snprintf(buf, sizeof buf, "&#x%X;", cp);
+        out_ += buf;
+        lastBlank = false;
         continue;
       }
       ++i;
-      switch (c) {
-        case '&': out_ += "&amp;"; break;
-        case '<': out_ += "&lt;"; break;
-        case '>': out_ += "&gt;"; break;
-        case '"': out_ += "&quot;"; break;
-        case '\'': out_ += "&#39;"; break;
-        case ' ':
-          if (keepBlanks && lastBlank_) {
-            out_ += "&nbsp;";
-          } else {
-            out_.push_back(' ');
-          }
-          lastBlank_ = true;
-          continue;
-        default:
-          if (c < 0x20 && c != '\t') continue;
-          out_.push_back(static_cast<char>(c));
-          break;
+      if (c == ' ') {
+        out_ += "&nbsp;";  // a blank after a blank, kept
+        lastBlank = true;
+      } else if (!kEscapes.of[c].empty()) {
+        out_ += kEscapes.of[c];
+        lastBlank = false;
       }
-      lastBlank_ = false;
+      // Controls other than tab are dropped.
     }
+    lastBlank_ = lastBlank;
+  }
+
+  // Eight bytes at a time, the start of the scan below in a UTF-8 page:
+  // where the bytes from i on stop being plain or possibly stop (the scan
+  // goes on from there byte by byte).
+  static size_t PlainUtf8End(const char* s, size_t i, size_t n, bool keepBlanks, bool lastBlank) {
+    constexpr uint64_t kEach = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
+    const auto zero = [](uint64_t v) { return (v - kEach) & ~v & kHigh; };  // a high bit where a byte is 0 (and after it)
+    const size_t start = i;
+    while (n - i >= 8) {
+      uint64_t x;
+      std::memcpy(&x, s + i, 8);
+      // Controls (a tab among them: rare, the byte loop takes it) and markup.
+      uint64_t stop = ((x - kEach * 0x20) & ~x & kHigh) | zero(x ^ (kEach * '&')) | zero(x ^ (kEach * '<')) |
+                      zero(x ^ (kEach * '>')) | zero(x ^ (kEach * '"')) | zero(x ^ (kEach * '\''));
+      if (keepBlanks) {
+        // A blank after a blank (a blank's flag moved on to the next byte;
+        // little endian: the next byte is the higher one).
+        const uint64_t blanks = zero(x ^ (kEach * ' '));
+        const bool before = i > start ? s[i - 1] == ' ' : lastBlank;
+        stop |= blanks & ((blanks << 8) | (before ? 0x80u : 0u));
+      }
+      if (stop != 0) return i + (__builtin_ctzll(stop) >> 3);  // the first byte that may stop
+      i += 8;
+    }
+    return i;
   }
 
   void Attr(std::string_view value) {
@@ -309,14 +404,15 @@ class Writer {
     top.itemOpen = true;
     Count(item) += 1;
     // A higher level item starts its sublevels anew.
-    for (int l = item.level + 1; l <= kMaxListLevel; ++l) counters_.erase(Key(item.list, l));
+    LevelCounts& counts = counters_[item.list];
+    std::fill(counts.begin() + item.level + 1, counts.end(), 0);
     ParagraphBlock(p, true);
   }
 
   void OpenListElement(const ListItem& item, bool ordered, int level) {
     if (ordered) {
       static const char* const kTypes[] = {"", "1", "I", "i", "A", "a"};
-      const int done = counters_[Key(item.list, level)];
+      const int done = counters_[item.list][level];
       out_ += "<ol type=\"";
       out_ += kTypes[static_cast<int>(item.style)];
       out_ += "\"";
@@ -340,17 +436,18 @@ class Writer {
       if (c != '"' && c != '\\' && c != '\'' && c != '<' && c != '>' && c != '&' && c != ';')
         marker.push_back(c);
     if (marker.empty()) return "disc";
-    std::string css = "&quot;";
     const bool blanks = lastBlank_;
-    std::swap(out_, css);
+    PageBuffer page;
+    std::swap(out_, page);
     Text(marker, false);
-    std::swap(out_, css);
+    std::swap(out_, page);
     lastBlank_ = blanks;
-    return "&quot;" + css + " &quot;";
+    return "&quot;" + page.Take() + " &quot;";
   }
 
-  static int64_t Key(int list, int level) { return static_cast<int64_t>(list) * 16 + level; }
-  int& Count(const ListItem& item) { return counters_[Key(item.list, item.level)]; }
+  // Items written so far at each level of a list.
+  using LevelCounts = std::array<int, kMaxListLevel + 1>;
+  int& Count(const ListItem& item) { return counters_[item.list][item.level]; }
 
   void CloseLists(size_t keep) {
     while (lists_.size() > keep) {
@@ -408,7 +505,7 @@ class Writer {
     lastBlank_ = true;
     const size_t before = out_.size();
     bool visible = false;
-    for (const Inline& in : p.inlines) visible = InlineItem(p, in) || visible;
+    for (const Inline& in : doc_.InlinesOf(p)) visible = InlineItem(p, in) || visible;
     if (!visible) {
       out_.resize(before);
       out_ += "<br>";
@@ -424,11 +521,12 @@ class Writer {
 
   // Writes one inline; true when it shows something.
   bool InlineItem(const Paragraph& p, const Inline& in) {
-    if (in.format.hidden && in.kind != InlineKind::kBookmark) return false;
+    const CharFormat& format = doc_.FormatOf(in);
+    if (format.hidden && in.kind != InlineKind::kBookmark) return false;
     switch (in.kind) {
       case InlineKind::kText: {
         if (in.length == 0) return false;
-        const bool linked = OpenLink(in.format);
+        const bool linked = OpenLink(in.link);
         const FormatTags& tags = TagsOf(in.format);
         out_ += tags.open;
         Text(doc_.TextOf(in), true);
@@ -471,7 +569,7 @@ class Writer {
                   kExtensions[pic.format]);
     pictures_.push_back({name, &pic});
     const std::string src = EncodePath(options_.pictureFolder) + "/" + name;
-    const bool linked = OpenLink(in.format);
+    const bool linked = OpenLink(in.link);
     const FormatTags& tags = TagsOf(in.format);
     out_ += tags.open;
     if (pic.format == Picture::kWmf || pic.format == Picture::kEmf) {
@@ -504,41 +602,46 @@ class Writer {
       size_t h = static_cast<size_t>(f.bold) | f.italic << 1 | f.strike << 2 | f.caps << 3 |
                  f.smallCaps << 4 | f.hidden << 5 | static_cast<size_t>(f.underline) << 6 |
                  static_cast<size_t>(f.baseline) << 10;
-      for (int v : {f.font, f.halfPoints, f.color, f.background, f.highlight, f.link})
+      for (int v : {f.font, f.halfPoints, f.color, f.background, f.highlight})
         h = h * 1000003u ^ static_cast<size_t>(v);
       return h;
     }
   };
 
-  // The link is not part of the kept tags (a note has as many links as it
-  // likes); OpenLink and CloseLink write it around them.
-  const FormatTags& TagsOf(const CharFormat& linked) {
-    CharFormat f = linked;
-    f.link = -1;
-    if (lastTags_ != nullptr && lastFormat_ == f) return *lastTags_;
+  // The link is not part of the format (a note has as many links as it
+  // likes); OpenLink writes it around the tags. Each format of the
+  // document looks its tags up once.
+  const FormatTags& TagsOf(uint32_t format) {
+    if (format >= tagsOfFormat_.size()) tagsOfFormat_.resize(doc_.formats.size(), nullptr);
+    const FormatTags*& known = tagsOfFormat_[format];
+    if (known == nullptr) known = &TagsOf(doc_.formats[format]);
+    return *known;
+  }
+
+  const FormatTags& TagsOf(const CharFormat& f) {
     auto it = formatTags_.find(f);
     if (it == formatTags_.end()) {
       FormatTags tags;
-      std::swap(out_, tags.open);
+      PageBuffer page;
+      std::swap(out_, page);
       const bool blanks = lastBlank_;
       OpenFormat(f);
       lastBlank_ = blanks;
-      std::swap(out_, tags.open);
+      std::swap(out_, page);
+      tags.open = page.Take();
       for (auto c = closeStack_.rbegin(); c != closeStack_.rend(); ++c) tags.close += *c;
       closeStack_.clear();
       it = formatTags_.emplace(f, std::move(tags)).first;
     }
-    lastFormat_ = f;
-    lastTags_ = &it->second;
     return it->second;
   }
 
   // The elements and the style of a run; its closing tags are kept on
   // closeStack_.
-  bool OpenLink(const CharFormat& f) {
-    if (f.link < 0 || static_cast<size_t>(f.link) >= links_.size() || links_[f.link].empty()) return false;
+  bool OpenLink(int link) {
+    if (link < 0 || static_cast<size_t>(link) >= links_.size() || links_[link].empty()) return false;
     out_ += "<a href=\"";
-    Attr(links_[f.link]);
+    Attr(links_[link]);
     out_ += "\">";
     return true;
   }
@@ -709,16 +812,15 @@ class Writer {
   size_t textBytes_ = 0;  // of the shown runs (of tables up to the depth written)
   int bodyFont_ = 0;
   int bodyHalfPoints_ = 24;
-  std::string out_;
+  PageBuffer out_;
   bool lastBlank_ = true;
   std::vector<std::string> closeStack_;
   std::unordered_map<CharFormat, FormatTags, FormatHash> formatTags_;  // node-based: entries stay put
-  CharFormat lastFormat_;
+  std::vector<const FormatTags*> tagsOfFormat_;  // by Document::formats index
   std::unordered_map<ParagraphKey, std::string, IntsHash> paragraphTags_;
   std::unordered_map<std::array<int, 3>, std::string, IntsHash> cellStyles_;
-  const FormatTags* lastTags_ = nullptr;
   std::vector<OpenList> lists_;
-  std::unordered_map<int64_t, int> counters_;
+  std::unordered_map<int, LevelCounts> counters_;  // by list; value-initialized: zeros
   std::vector<PictureFile> pictures_;
 };
 
@@ -731,12 +833,18 @@ bool IsSchemeChar(char c) {
 
 std::string SafeLinkTarget(const std::string& target) {
   std::string url;
-  for (char c : target)
-    if (c != '\t' && c != '\r' && c != '\n') url.push_back(c);
+  if (target.find_first_of("\t\r\n") == std::string::npos) {
+    url = target;
+  } else {
+    url.reserve(target.size());
+    for (char c : target)
+      if (c != '\t' && c != '\r' && c != '\n') url.push_back(c);
+  }
   size_t begin = 0, end = url.size();
   while (begin < end && static_cast<unsigned char>(url[begin]) <= 0x20) ++begin;
   while (end > begin && static_cast<unsigned char>(url[end - 1]) <= 0x20) --end;
-  url = url.substr(begin, end - begin);
+  url.erase(end);
+  url.erase(0, begin);
   if (url.empty()) return "";
   if (url[0] != '#') {
     size_t colon = 0;
@@ -747,9 +855,9 @@ std::string SafeLinkTarget(const std::string& target) {
     }
     if (letter && colon < url.size() && url[colon] == ':') {
       static const char* const kSchemes[] = {"http", "https", "mailto", "ftp", "file", "news"};
-      const std::string scheme = textops::AsciiLowered(url.substr(0, colon));
+      const std::string_view scheme = std::string_view(url).substr(0, colon);
       bool allowed = false;
-      for (const char* s : kSchemes) allowed = allowed || scheme == s;
+      for (const char* s : kSchemes) allowed = allowed || textops::AsciiEqualNoCase(scheme, s);
       if (!allowed) return "";
     } else {
       // A relative path: on this server or this disk, never another host.
@@ -762,15 +870,22 @@ std::string SafeLinkTarget(const std::string& target) {
     }
   }
   static const char kHex[] = "0123456789ABCDEF";
-  std::string out;
-  for (char ch : url) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '\'') {
+  const auto escaped = [](unsigned char c) {
+    return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '\'';
+  };
+  size_t first = 0;
+  while (first < url.size() && !escaped(static_cast<unsigned char>(url[first]))) ++first;
+  if (first == url.size()) return url;  // the usual link: nothing to encode
+  std::string out(url, 0, first);
+  out.reserve(url.size() + 16);
+  for (size_t i = first; i < url.size(); ++i) {
+    const unsigned char c = static_cast<unsigned char>(url[i]);
+    if (escaped(c)) {
       out.push_back('%');
       out.push_back(kHex[c >> 4]);
       out.push_back(kHex[c & 15]);
     } else {
-      out.push_back(ch);
+      out.push_back(url[i]);
     }
   }
   return out;

@@ -78,6 +78,30 @@ TEST(HtmlWriter, CharacterFormatsBecomeElementsAndStyles) {
   });
 }
 
+// A run that names a character style (\csN) gets the formats the style
+// sets, over its own; words after \csN win. Only character styles do
+// this: a section or table style of the same number does not.
+TEST(HtmlWriter, CharacterStylesAddTheirFormats) {
+  const std::string sheet =
+      "{\\stylesheet{\\s0\\fs24 Normal;}{\\*\\cs15\\additive\\b\\cf1 Strong;}"
+      "{\\*\\cs16\\additive\\i\\f1\\fs32\\ul Big;}{\\*\\ts17\\b Table;}}";
+  ExpectBodies({
+      {"bold and red from the style", sheet + "Body {\\cs15 strong} text\\par",
+       "<p>Body <strong><span style=\"color:#ff0000;\">strong</span></strong> text</p>\n"},
+      {"font, size, italic and underline from the style", sheet + "Body text {\\cs16 big}\\par",
+       "<p>Body text <em><u><span style=\"font-family:'Arial',sans-serif;font-size:16pt;\">big</span></u></em></p>\n"},
+      {"added to the run's own formats", sheet + "Body text {\\strike\\cf2 {\\cs16 x}}\\par",
+       "<p>Body text <em><u><s><span style=\"font-family:'Arial',sans-serif;font-size:16pt;color:#0000ff;\">x"
+       "</span></s></u></em></p>\n"},
+      {"words after the style win", sheet + "Body text {\\cs15\\b0 red}\\par",
+       "<p>Body text <span style=\"color:#ff0000;\">red</span></p>\n"},
+      {"a style a run does not name, or that is no character style", sheet + "Body {\\cs99 a}{\\ts17 b}\\par",
+       "<p>Body ab</p>\n"},
+      {"the style's own group ends with the run's", sheet + "{\\cs15 on} off\\par",
+       "<p><strong><span style=\"color:#ff0000;\">on</span></strong> off</p>\n"},
+  });
+}
+
 TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
   ExpectBodies({
       {"alignment and indents", "\\qc\\li720\\fi-360\\sb120\\sa240 x\\par",
@@ -93,6 +117,9 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
        "{\\pntext\\f2\\'b7\\tab}{\\*\\pn\\pnlvlblt\\pnf2{\\pntxtb\\'b7}}\\fi-360\\li720 a\\par"
        "{\\pntext\\f2\\'b7\\tab}b\\par\\pard c\\par",
        "<ul style=\"list-style-type:disc\"><li><p>a</p></li>\n<li><p>b</p></li></ul>\n<p>c</p>\n"},
+      {"another marker: a CSS string of it and a blank",
+       "{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb \\'96}}x\\par",
+       "<ul style=\"list-style-type:&quot;\xE2\x80\x93 &quot;\"><li><p>x</p></li></ul>\n"},
       {"legacy numbering starts where it says",
        "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta.}}x\\par", 
        "<ol type=\"I\" start=\"3\"><li><p>x</p></li></ol>\n"},
@@ -186,6 +213,47 @@ TEST(HtmlWriter, NothingInANoteAddsMarkupOrScript) {
   ASSERT_EQ(page.pictures.size(), 2u);
   EXPECT_EQ(page.pictures[0].name, "image001.jpg");
   EXPECT_EQ(page.pictures[1].name, "image002.png");
+}
+
+// Text is escaped eight bytes at a time where it can be: a markup
+// character or a run of blanks at every place of a longer text, checked
+// against the rules said simply (blanks after a blank, and at the start of
+// a paragraph, are kept as no-break spaces).
+TEST(HtmlWriter, EscapesAtEveryPlaceOfALongText) {
+  const auto shown = [](const std::string& text) {
+    std::string out;
+    bool afterBlank = true;
+    for (char c : text) {
+      if (c == ' ') {
+        out += afterBlank ? "&nbsp;" : " ";
+        afterBlank = true;
+        continue;
+      }
+      afterBlank = false;
+      switch (c) {
+        case '&': out += "&amp;"; break;
+        case '<': out += "&lt;"; break;
+        case '>': out += "&gt;"; break;
+        case '"': out += "&quot;"; break;
+        case '\'': out += "&#39;"; break;
+        default: out += c; break;
+      }
+    }
+    return out;
+  };
+  const std::string base = "abcdefghijklmnopqrstuvwx";
+  const struct {
+    const char* rtf;
+    const char* text;
+  } inserts[] = {{"<", "<"}, {"&", "&"}, {">", ">"}, {"\"", "\""}, {"'", "'"}, {"  ", "  "},
+                 {"   ", "   "}, {" a ", " a "}, {"\\'e9 ", "\xC3\xA9 "}};
+  for (const auto& insert : inserts) {
+    for (size_t at = 0; at <= base.size(); ++at) {
+      const std::string rtf = base.substr(0, at) + insert.rtf + base.substr(at) + "\\par";
+      const std::string text = base.substr(0, at) + insert.text + base.substr(at);
+      EXPECT_EQ(Body(Doc(rtf)), "<p>" + shown(text) + "</p>\n") << "input: " << rtf;
+    }
+  }
 }
 
 TEST(SafeLinkTarget, OnlyTheSafeSchemesAndRelativeLinks) {

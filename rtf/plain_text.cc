@@ -51,10 +51,10 @@ static const PlainWordEntry kPlainWords[] = {
     {"tab", PlainWord::kTab}, {"cell", PlainWord::kTab}, {"nestcell", PlainWord::kTab},
 };
 
-const PlainWordEntry* FindPlainWord(const char* name) {
+const PlainWordEntry* FindPlainWord(const ControlWord& word) {
   static const WordIndex index(kPlainWords, sizeof kPlainWords / sizeof kPlainWords[0],
                                sizeof kPlainWords[0]);
-  const long i = index.Find(name);
+  const long i = index.Find(word.name, word.length, word.hash);
   return i < 0 ? nullptr : &kPlainWords[i];
 }
 
@@ -63,14 +63,15 @@ class PlainTextSink : public Sink {
   explicit PlainTextSink(size_t sizeHint) { out_.reserve(sizeHint / 2); }
   void SetReader(Reader* reader) { reader_ = reader; }
 
-  void Text(const std::string& utf8) override {
+  void Text(std::string_view utf8, bool wellFormed) override {
     out_ += utf8;
+    wellFormed_ = wellFormed_ && wellFormed;
     endsWithParagraph_ = false;
   }
 
   WordAction Word(const ControlWord& word) override {
     if (word.starred) return WordAction::kSkipGroup;
-    const PlainWordEntry* entry = FindPlainWord(word.name);
+    const PlainWordEntry* entry = FindPlainWord(word);
     if (entry == nullptr) return WordAction::kUnknown;  // formatting: nothing to show
     switch (entry->meaning) {
       case PlainWord::kSkip:
@@ -94,6 +95,7 @@ class PlainTextSink : public Sink {
   std::string Result() {
     // The control keeps no empty paragraph after the last mark.
     if (endsWithParagraph_) out_.resize(out_.size() - 2);
+    if (wellFormed_) return std::move(out_);
     return SanitizeUtf8(out_);
   }
 
@@ -107,6 +109,7 @@ class PlainTextSink : public Sink {
   Reader* reader_ = nullptr;
   std::string out_;
   bool endsWithParagraph_ = false;
+  bool wellFormed_ = true;  // every text was the reader's own UTF-8
 };
 
 bool StartsWith(const std::string& s, const char* prefix) {

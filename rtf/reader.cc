@@ -14,8 +14,65 @@ constexpr size_t kMaxWordLength = 32;
 // Bytes that are text as they are in every code page but a symbol font's.
 bool IsPlainText(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '{' && c != '}'; }
 
-bool IsLetter(unsigned char c) { return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z'); }
-bool IsDigit(unsigned char c) { return c >= '0' && c <= '9'; }
+// Eight bytes at once, as a little-endian number.
+static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
+constexpr uint64_t kEachByte = 0x0101010101010101ull;
+constexpr uint64_t kHighBits = 0x8080808080808080ull;
+// A high bit set where... some byte is zero (exact as a yes or no).
+uint64_t AnyZeroByte(uint64_t x) { return (x - kEachByte) & ~x & kHighBits; }
+
+// A high bit set where some byte is \\, { or } (the lowest one exact).
+uint64_t AnySpecialByte(uint64_t x) {
+  return AnyZeroByte(x ^ (kEachByte * '\\')) | AnyZeroByte(x ^ (kEachByte * '{')) |
+         AnyZeroByte(x ^ (kEachByte * '}'));
+}
+
+// The first \\, { or } from p, or end: what ends the data of a picture or
+// the text of a skipped group.
+const unsigned char* SpecialByte(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    if (const uint64_t special = AnySpecialByte(x)) return p + (__builtin_ctzll(special) >> 3);
+    p += 8;
+  }
+  while (p < end && *p != '\\' && *p != '{' && *p != '}') ++p;
+  return p;
+}
+
+// The end of the run of plain text bytes (IsPlainText) from p: text runs
+// between control words are most of a note's bytes.
+const unsigned char* PlainTextEnd(const unsigned char* p, const unsigned char* end) {
+  while (end - p >= 8) {
+    uint64_t x;
+    std::memcpy(&x, p, 8);
+    const uint64_t below = (x - kEachByte * 0x20) & ~x & kHighBits;  // a byte < 0x20
+    const uint64_t stop = below | AnySpecialByte(x) | (x & kHighBits);
+    if (stop != 0) {
+      // The lowest flag is a true one (a false one only follows a true one,
+      // in the byte above it; little endian: the next byte).
+      p += __builtin_ctzll(stop) >> 3;
+      break;
+    }
+    p += 8;
+  }
+  while (p < end && IsPlainText(*p)) ++p;
+  return p;
+}
+
+// Letters and digits by a table: a control word's every byte is asked.
+struct ByteClasses {
+  static constexpr uint8_t kLetter = 1, kDigit = 2;
+  uint8_t of[256] = {};
+  ByteClasses() {
+    for (int c = 'a'; c <= 'z'; ++c) of[c] = of[c - 'a' + 'A'] = kLetter;
+    for (int c = '0'; c <= '9'; ++c) of[c] = kDigit;
+  }
+};
+const ByteClasses kByteClasses;
+
+bool IsLetter(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kLetter; }
+bool IsDigit(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kDigit; }
 int HexValue(unsigned char c) {
   if (c >= '0' && c <= '9') return c - '0';
   if (c >= 'a' && c <= 'f') return c - 'a' + 10;
@@ -70,15 +127,28 @@ constexpr bool OwnWordsSorted() {
 }
 static_assert(OwnWordsSorted(), "kOwnWords must be sorted by name");
 
-const OwnWord* FindOwnWord(const char* name) {
+const OwnWord* FindOwnWord(const ControlWord& word) {
   static const WordIndex index(kOwnWords, sizeof kOwnWords / sizeof kOwnWords[0], sizeof kOwnWords[0]);
-  const long i = index.Find(name);
+  const long i = index.Find(word.name, word.length, word.hash);
   return i < 0 ? nullptr : &kOwnWords[i];
+}
+
+// A word the reader reports for what the input spells otherwise (an
+// escaped line end, a \u of a line break). Its name is padded as the
+// words' indexes want it.
+struct SynthesizedName {
+  char letters[WordIndex::kNamePadding];
+};
+constexpr SynthesizedName kParName = {"par"}, kLineName = {"line"};
+
+ControlWord SynthesizedWord(const SynthesizedName& name) {
+  return {name.letters, false, 0, false, static_cast<uint32_t>(std::strlen(name.letters)),
+          WordIndex::Hash(name.letters)};
 }
 
 // Length of the well-formed UTF-8 sequence at s[i], or 0 when there is none
 // (overlong forms, surrogates and values above U+10FFFF are not well formed).
-size_t Utf8SequenceLength(const std::string& s, size_t i) {
+size_t Utf8SequenceLength(std::string_view s, size_t i) {
   const unsigned char c = static_cast<unsigned char>(s[i]);
   if (c < 0x80) return 1;
   size_t len;
@@ -123,7 +193,7 @@ void AppendUtf8(uint32_t cp, std::string* out) {
   }
 }
 
-bool IsValidUtf8(const std::string& s) {
+bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     // ASCII, eight bytes at a time.
     uint64_t eight;
@@ -140,8 +210,8 @@ bool IsValidUtf8(const std::string& s) {
   return true;
 }
 
-std::string SanitizeUtf8(const std::string& s) {
-  if (IsValidUtf8(s)) return s;
+std::string SanitizeUtf8(std::string_view s) {
+  if (IsValidUtf8(s)) return std::string(s);
   std::string out;
   out.reserve(s.size() + s.size() / 2);
   for (size_t i = 0; i < s.size();) {
@@ -150,7 +220,7 @@ std::string SanitizeUtf8(const std::string& s) {
       AppendUtf8(kReplacementChar, &out);
       ++i;
     } else {
-      out.append(s, i, n);
+      out.append(s.substr(i, n));
       i += n;
     }
   }
@@ -192,14 +262,21 @@ void Reader::Read() {
           // The common case: a run of ASCII text, which every code page
           // reads as itself.
           const unsigned char* start = p_ - 1;
-          while (p_ < end_ && IsPlainText(*p_)) ++p_;
-          text_.append(reinterpret_cast<const char*>(start), static_cast<size_t>(p_ - start));
+          p_ = PlainTextEnd(p_, end_);
+          const char* run = reinterpret_cast<const char*>(start);
+          const size_t length = static_cast<size_t>(p_ - start);
+          if (plainRunLength_ == 0 && text_.empty()) {
+            plainRun_ = run;
+            plainRunLength_ = length;
+          } else {
+            PendingText().append(run, length);
+          }
           break;
         }
         if (Raw()) {
           // Picture data: pass runs of bytes up to the next control or brace.
           const unsigned char* start = p_ - 1;
-          while (p_ < end_ && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
+          p_ = SpecialByte(p_, end_);
           Flush();
           sink_->RawBytes(reinterpret_cast<const char*>(start), static_cast<size_t>(p_ - start));
         } else {
@@ -208,15 +285,11 @@ void Reader::Read() {
         break;
     }
   }
-  if (highSurrogate_ != 0) {
-    highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
-  }
-  Flush();
+  FlushPendingSurrogate();
 }
 
 void Reader::SkipToSpecial() {
-  while (p_ < end_ && *p_ != '\\' && *p_ != '{' && *p_ != '}') ++p_;
+  p_ = SpecialByte(p_, end_);
 }
 
 void Reader::SetGroupCodePage(int codePage) {
@@ -226,15 +299,31 @@ void Reader::SetGroupCodePage(int codePage) {
 void Reader::FlushPendingSurrogate() {
   if (highSurrogate_ != 0) {
     highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
+    AppendUtf8(kReplacementChar, &PendingText());
   }
   Flush();
 }
 
+// The pending text as a buffer that more text can join.
+std::string& Reader::PendingText() {
+  if (plainRunLength_ != 0) {
+    text_.append(plainRun_, plainRunLength_);
+    plainRunLength_ = 0;
+  }
+  return text_;
+}
+
 void Reader::Flush() {
+  if (plainRunLength_ != 0) {
+    const size_t length = plainRunLength_;
+    plainRunLength_ = 0;
+    sink_->Text(std::string_view(plainRun_, length), true);
+    return;
+  }
   if (text_.empty()) return;
-  sink_->Text(text_);
+  sink_->Text(text_, textWellFormed_);
   text_.clear();
+  textWellFormed_ = true;
 }
 
 int Reader::TextCodePage() const {
@@ -358,7 +447,7 @@ void Reader::ReadControl() {
       break;
     case '\r':
     case '\n':
-      CallWord({"par", false, 0, false});
+      CallWord(SynthesizedWord(kParName));
       break;
     case '~':
       Emit(0x00A0);
@@ -390,17 +479,21 @@ void Reader::ReadHexByte() {
 }
 
 void Reader::ReadControlWord() {
-  char name[kMaxWordLength + 1];
+  static_assert(kMaxWordLength == WordIndex::kMaxName, "the indexes' longest name");
+  char name[kMaxWordLength + WordIndex::kNamePadding];
   size_t length = 0;
   bool tooLong = false;
+  uint32_t hash = WordIndex::kHashStart;
   while (p_ < end_ && IsLetter(*p_)) {
-    if (length < kMaxWordLength)
+    if (length < kMaxWordLength) {
       name[length++] = static_cast<char>(*p_);
-    else
+      hash = WordIndex::HashStep(hash, *p_);
+    } else {
       tooLong = true;
+    }
     ++p_;
   }
-  name[length] = '\0';
+  std::memset(name + length, 0, WordIndex::kNamePadding);  // the name's end, and its padding
 
   bool hasParam = false;
   bool negative = false;
@@ -426,11 +519,12 @@ void Reader::ReadControlWord() {
     if (starred && !Skipping()) skipFrom_ = depth_;
     return;
   }
-  ApplyWord({name, hasParam, static_cast<int32_t>(param), starred});
+  ApplyWord({name, hasParam, static_cast<int32_t>(param), starred, static_cast<uint32_t>(length),
+             WordIndex::HashEnd(hash)});
 }
 
 void Reader::ApplyWord(const ControlWord& word) {
-  const OwnWord* own = FindOwnWord(word.name);
+  const OwnWord* own = FindOwnWord(word);
   if (own != nullptr && own->kind == Own::kBinary) {
     // Binary data may hold any byte, braces too; it is never text.
     const int64_t n = word.hasParam && word.param > 0 ? word.param : 0;
@@ -495,7 +589,7 @@ void Reader::UnicodeChar(int32_t n) {
   uint32_t cp = n < 0 && n >= -32768 ? static_cast<uint32_t>(n + 65536) : static_cast<uint32_t>(n);
   if (n < -32768) cp = kReplacementChar;
   if (cp >= 0xD800 && cp < 0xDC00) {
-    if (highSurrogate_ != 0) AppendUtf8(kReplacementChar, &text_);
+    if (highSurrogate_ != 0) AppendUtf8(kReplacementChar, &PendingText());
     highSurrogate_ = cp;
   } else if (cp >= 0xDC00 && cp < 0xE000) {
     if (highSurrogate_ != 0) {
@@ -507,7 +601,7 @@ void Reader::UnicodeChar(int32_t n) {
     }
   } else if (cp == '\r' || cp == '\n') {
     FlushPendingSurrogate();
-    CallWord({"line", false, 0, false});
+    CallWord(SynthesizedWord(kLineName));
   } else {
     Emit(cp > 0x10FFFF ? kReplacementChar : cp);
   }
@@ -517,19 +611,29 @@ void Reader::UnicodeChar(int32_t n) {
 // NUL would end the text for every reader of it.
 void Reader::Emit(uint32_t cp) {
   if (cp == 0) return;
+  PendingChar(cp);
+}
+
+void Reader::PendingChar(uint32_t cp) {
+  std::string& text = PendingText();
   if (highSurrogate_ != 0) {
     highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
+    AppendUtf8(kReplacementChar, &text);
   }
-  AppendUtf8(cp, &text_);
+  // A decoder's answer is not trusted to be a scalar value; the sink
+  // checks such text as it checks raw bytes.
+  if (cp > 0x10FFFF || (cp >= 0xD800 && cp < 0xE000)) textWellFormed_ = false;
+  AppendUtf8(cp, &text);
 }
 
 void Reader::EmitRawUtf8Byte(unsigned char c) {
+  std::string& text = PendingText();
   if (highSurrogate_ != 0) {
     highSurrogate_ = 0;
-    AppendUtf8(kReplacementChar, &text_);
+    AppendUtf8(kReplacementChar, &text);
   }
-  text_.push_back(static_cast<char>(c));
+  text.push_back(static_cast<char>(c));
+  textWellFormed_ = false;
 }
 
 }  // namespace rtf

@@ -27,6 +27,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "rtf/codepages.h"
@@ -34,10 +35,12 @@
 namespace rtf {
 
 struct ControlWord {
-  const char* name;  // letters only, at most 32
+  const char* name;  // letters only, at most 32, then zeros up to the next multiple of 8 bytes
   bool hasParam;
   int32_t param;     // saturated to 32 bits; 0 without one
   bool starred;      // the word came right after \*
+  uint32_t length;   // of the name
+  uint32_t hash;     // WordIndex::Hash of the name, for the sinks' lookups (word_index.h)
 };
 
 enum class WordAction {
@@ -52,8 +55,10 @@ class Reader;
 class Sink {
  public:
   virtual ~Sink() = default;
-  // A run of body text, UTF-8, never empty.
-  virtual void Text(const std::string& utf8) = 0;
+  // A run of body text, never empty, valid only during the call.
+  // wellFormed: UTF-8 the reader made itself; false when raw bytes of a
+  // UTF-8 document (\urtf) are among it, which may be malformed.
+  virtual void Text(std::string_view utf8, bool wellFormed) = 0;
   // Also the reader's own line breaks (\u10, \u13) come as "line", and an
   // escaped line end as "par".
   virtual WordAction Word(const ControlWord& word) = 0;
@@ -108,6 +113,8 @@ class Reader {
   void UnicodeChar(int32_t n);
   void Emit(uint32_t cp);
   void EmitRawUtf8Byte(unsigned char c);
+  void PendingChar(uint32_t cp);
+  std::string& PendingText();
   void Flush();
   int TextCodePage() const;
   WordAction CallWord(const ControlWord& word);
@@ -126,14 +133,19 @@ class Reader {
   int pendingFallback_ = 0;
   unsigned char leadByte_ = 0;  // first byte of a double-byte character
   uint32_t highSurrogate_ = 0;
-  std::string text_;  // decoded text not yet given to the sink
+  // Decoded text not yet given to the sink: a run of ASCII text in the
+  // input itself (the common case: no copy), or text_.
+  const char* plainRun_ = nullptr;
+  size_t plainRunLength_ = 0;
+  std::string text_;
+  bool textWellFormed_ = true;
 };
 
 // UTF-8 of one code point.
 void AppendUtf8(uint32_t cp, std::string* out);
 
 // Every byte that does not start a well-formed UTF-8 sequence becomes U+FFFD.
-std::string SanitizeUtf8(const std::string& s);
-bool IsValidUtf8(const std::string& s);
+std::string SanitizeUtf8(std::string_view s);
+bool IsValidUtf8(std::string_view s);
 
 }  // namespace rtf
