@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -25,6 +27,10 @@
 #include "platform/fs.h"
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
+#if !defined(_WIN32)
+#include <sys/stat.h>
+#include <unistd.h>
+#endif
 
 namespace {
 
@@ -376,6 +382,48 @@ TEST_F(KyxExport, AnExportThatCannotWriteTheSiteSaysWhyAndExitsOne) {
     }
     EXPECT_TRUE(said) << BoxList(log.boxes);
   }
+}
+
+// A folder that takes no new files, with an earlier site in it: the box
+// says the export could not write, with the file and the system's words,
+// exit 1, no word of success, and the earlier site is as it was. A user
+// gets that from the folder's permissions; the test runs as root, who may
+// write anyway, so then the folder is made immutable instead (skipped where
+// the system does not let the test do that).
+TEST_F(KyxExport, AReadOnlyFolderIsReportedWithTheFileAndTheReason) {
+  ClearSettings();
+  ExportLog log;
+  ASSERT_EQ(Export(db_, {"--out", "{out}", "--no-word"}, &log).status, 0) << shown_;
+  const std::map<std::string, std::string> before = FilesOf(out_);
+  const bool root = geteuid() == 0;
+  const std::string quoted = "'" + out_ + "'";
+  if (root) {
+    if (std::system(("chattr +i " + quoted + " 2>/dev/null").c_str()) != 0)
+      GTEST_SKIP() << "no way to make a folder read-only for root here";
+  } else {
+    ASSERT_EQ(chmod(out_.c_str(), 0555), 0);
+  }
+  ClearSettings();
+  const KyxResult r = Export(db_, {"--out", "{out}", "--no-word"}, &log);
+  if (root)
+    std::system(("chattr -i " + quoted).c_str());
+  else
+    chmod(out_.c_str(), 0755);
+  SCOPED_TRACE(shown_ + "\n" + r.err + BoxList(log.boxes));
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(r.out.find("The website is at"), std::string::npos) << r.out;
+  const std::string reason = std::string(std::strerror(root ? EPERM : EACCES)) + " (error " +
+                             std::to_string(root ? EPERM : EACCES) + ")";
+  bool said = false;
+  for (const Box& box : log.boxes) {
+    EXPECT_EQ(box.text.find("Successfully"), std::string::npos) << box.text;
+    if (box.text.rfind("Problems creating Webloom!\n\n", 0) == 0 &&
+        box.text.find(reason) != std::string::npos &&
+        box.text.find(CorePath(out_)) != std::string::npos)
+      said = true;
+  }
+  EXPECT_TRUE(said) << "a box with the first line, the folder and " << reason;
+  EXPECT_TRUE(FilesOf(out_) == before) << "the earlier site changed";
 }
 #endif
 
