@@ -22,21 +22,45 @@ bool Is(const std::string& name, const char* expected) {
   return textops::AsciiEqualNoCase(name, expected);
 }
 
-bool WriteWholeFile(const std::string& path, const std::string& bytes) {
-  OpenFlags flags;
-  flags.write = true;
-  flags.createAlways = true;
-  const FileHandle h = OpenFile(path, flags);
-  if (h == kInvalidFile) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const size_t chunk = bytes.size() - done < (1u << 30) ? bytes.size() - done : (1u << 30);
-    const int n = WriteFile(h, bytes.data() + done, static_cast<int>(chunk));
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+// A file written as its bytes come: the page, block by block, and each
+// picture.
+class OutputFile : public rtf::PageOutput {
+ public:
+  explicit OutputFile(const std::string& path) {
+    OpenFlags flags;
+    flags.write = true;
+    flags.createAlways = true;
+    h_ = OpenFile(path, flags);
   }
-  CloseFile(h);
-  return ok;
+  ~OutputFile() override { Close(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool Write(const char* bytes, size_t n) override {
+    if (h_ == kInvalidFile) return false;
+    for (size_t done = 0; done < n;) {
+      const size_t chunk = n - done < (1u << 30) ? n - done : (1u << 30);
+      const int written = WriteFile(h_, bytes + done, static_cast<int>(chunk));
+      if (written <= 0) return false;
+      done += static_cast<size_t>(written);
+    }
+    return true;
+  }
+  // True when the file was opened; what was written is kept.
+  bool Close() {
+    if (h_ == kInvalidFile) return false;
+    CloseFile(h_);
+    h_ = kInvalidFile;
+    return true;
+  }
+
+ private:
+  FileHandle h_ = kInvalidFile;
+};
+
+bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  OutputFile file(path);
+  return file.Write(bytes.data(), bytes.size()) && file.Close();
 }
 
 // The page's folder and its base name (file name without extension).
@@ -91,14 +115,19 @@ class BuiltinDocument : public AutoObject {
       if (pictureFolder.empty()) return false;
       options.pictureFolder = pictureFolder;
     }
-    const rtf::HtmlPage page = rtf::WriteHtmlPage(doc_, options);
-    if (!page.pictures.empty()) {
+    // The page goes to its file as it is made: only a block of it is held.
+    std::vector<rtf::PictureFile> linked;
+    {
+      OutputFile page(pagePath);
+      if (!rtf::WriteHtmlPage(doc_, options, &page, &linked) || !page.Close()) return false;
+    }
+    if (!linked.empty()) {
       const std::string pictures = folder + pictureFolder;
       if (!CreateDirectory(pictures)) return false;
-      for (const rtf::PictureFile& file : page.pictures)
+      for (const rtf::PictureFile& file : linked)
         if (!WriteWholeFile(pictures + "\\" + file.name, file.picture->bytes)) return false;
     }
-    return WriteWholeFile(pagePath, page.html);
+    return true;
   }
 
   static std::string FreeFolderName(const std::string& folder, const std::string& name) {

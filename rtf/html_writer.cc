@@ -71,12 +71,17 @@ const Escapes kEscapes;
 
 // The page as it grows. A page is written in many small pieces (a tag, a
 // run of a few words): an append here is a bounds check and a copy into
-// room made ahead, in steps, inside the capacity the writer reserves.
+// room made ahead, in steps, inside the capacity the writer reserves. With
+// an output, the writer hands what it has over at paragraph ends once a
+// block's worth has gathered (Drain), and the room is used again: the page
+// is never whole in memory.
 class PageBuffer {
  public:
+  explicit PageBuffer(PageOutput* output = nullptr) : output_(output) {}
   void reserve(size_t n) { buf_.reserve(n); }
   size_t size() const { return size_; }
-  // Only ever shrinks: drops what was written after `n` bytes.
+  // Only ever shrinks: drops what was written after `n` bytes (never
+  // further back than the last Drain).
   void resize(size_t n) {
     if (n < size_) size_ = n;
   }
@@ -97,6 +102,14 @@ class PageBuffer {
     push_back(c);
     return *this;
   }
+  // With an output: hands the bytes over when a block has gathered, or
+  // all of them at the end.
+  void Drain(bool all = false) {
+    if (!output_ || (size_ < kPageBlockBytes && !all)) return;
+    if (ok_ && size_ > 0) ok_ = output_->Write(buf_.data(), size_);
+    size_ = 0;
+  }
+  bool ok() const { return ok_; }
   std::string Take() {
     buf_.resize(size_);
     size_ = 0;
@@ -109,8 +122,10 @@ class PageBuffer {
     buf_.resize(size_ + std::max(n, kStep));
   }
 
+  PageOutput* output_;
   std::string buf_;  // [0, size_) written, the rest room
   size_t size_ = 0;
+  bool ok_ = true;
 };
 
 // Keys of the writer's caches of tags: a few numbers.
@@ -125,17 +140,21 @@ struct IntsHash {
 
 class Writer {
  public:
-  Writer(const Document& doc, const HtmlOptions& options) : doc_(doc), options_(options) {
+  Writer(const Document& doc, const HtmlOptions& options, PageOutput* output)
+      : doc_(doc), options_(options), out_(output), streamed_(output != nullptr) {
     for (size_t i = 0; i < doc.fonts.size(); ++i) fonts_[doc.fonts[i].number] = i;
     for (const std::string& target : doc.links) links_.push_back(SafeLinkTarget(target));
   }
 
-  HtmlPage Write() {
+  // The page into the output, or (without one) into page->html.
+  bool Write(HtmlPage* page) {
     ChooseBodyFormat();
-    // Room for the text and, by a generous guess, the tags around its
-    // runs, paragraphs and cells at once, so that a large page is not
-    // copied as it grows.
-    out_.reserve(4096 + textBytes_ + textBytes_ / 4 + items_ * kTagBytesPerItem);
+    // A streamed page needs room for one block and the paragraph that ends
+    // it. A whole page gets room for the text and, by a generous guess, the
+    // tags around its runs, paragraphs and cells at once, so that a large
+    // page is not copied as it grows.
+    out_.reserve(streamed_ ? 2 * kPageBlockBytes
+                           : 4096 + textBytes_ + textBytes_ / 4 + items_ * kTagBytesPerItem);
     out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
     Attr(options_.charset);
     out_ += "\">\n<title>";
@@ -149,10 +168,10 @@ class Writer {
     Blocks(doc_.blocks, 0);
     if (!doc_.footnotes.empty()) Footnotes();
     out_ += "</div>\n</body>\n</html>\n";
-    HtmlPage page;
-    page.html = out_.Take();
-    page.pictures = std::move(pictures_);
-    return page;
+    out_.Drain(true);
+    if (!streamed_) page->html = out_.Take();
+    page->pictures = std::move(pictures_);
+    return out_.ok();
   }
 
  private:
@@ -517,6 +536,7 @@ class Writer {
       out_ += "</p";
     }
     out_ += inList ? ">" : ">\n";
+    out_.Drain();
   }
 
   // Writes one inline; true when it shows something.
@@ -766,6 +786,7 @@ class Writer {
         c += merged - 1;
       }
       out_ += "</tr>\n";
+      out_.Drain();
     }
     std::swap(outerLists, lists_);
     out_ += "</table>\n";
@@ -813,6 +834,7 @@ class Writer {
   int bodyFont_ = 0;
   int bodyHalfPoints_ = 24;
   PageBuffer out_;
+  const bool streamed_;
   bool lastBlank_ = true;
   std::vector<std::string> closeStack_;
   std::unordered_map<CharFormat, FormatTags, FormatHash> formatTags_;  // node-based: entries stay put
@@ -892,7 +914,17 @@ std::string SafeLinkTarget(const std::string& target) {
 }
 
 HtmlPage WriteHtmlPage(const Document& doc, const HtmlOptions& options) {
-  return Writer(doc, options).Write();
+  HtmlPage page;
+  Writer(doc, options, nullptr).Write(&page);
+  return page;
+}
+
+bool WriteHtmlPage(const Document& doc, const HtmlOptions& options, PageOutput* output,
+                   std::vector<PictureFile>* pictures) {
+  HtmlPage page;
+  const bool ok = Writer(doc, options, output).Write(&page);
+  *pictures = std::move(page.pictures);
+  return ok;
 }
 
 }  // namespace rtf
