@@ -1,11 +1,9 @@
 #include "platform/builtin_word.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/fs.h"
-#include "platform/richedit.h"
 #include "platform/text.h"
 #include "rtf/document.h"
 #include "rtf/html_writer.h"
@@ -63,6 +61,42 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return file.Write(bytes.data(), bytes.size()) && file.Close();
 }
 
+// The note's RTF, read into one string of its size: no copies as it grows
+// (a note may be hundreds of megabytes, and the model is built beside it).
+// False when the file cannot be read or is larger than a note can be.
+bool ReadNoteFile(const std::string& path, std::string* bytes) {
+  constexpr int64_t kMaxNoteBytes = 256 * 1024 * 1024;
+  constexpr int kChunk = 1 << 20;
+  OpenFlags flags;
+  flags.read = true;
+  flags.shareRead = true;
+  flags.shareWrite = true;
+  const FileHandle h = OpenFile(path, flags);
+  if (h == kInvalidFile) return false;
+  int64_t size = 0;
+  bool ok = GetFileSize(h, &size) && size <= kMaxNoteBytes;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (ok && done < bytes->size()) {
+      const size_t room = bytes->size() - done;
+      const int n = ReadFile(h, &(*bytes)[done], static_cast<int>(room < kChunk ? room : kChunk));
+      ok = n >= 0;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes->resize(done);  // cut short since its size was asked: what is there
+    // Grown since: read on, up to the limit.
+    char more[65536];
+    for (int n; ok && (n = ReadFile(h, more, sizeof more)) != 0;) {
+      ok = n > 0 && static_cast<int64_t>(bytes->size()) + n <= kMaxNoteBytes;
+      if (ok) bytes->append(more, static_cast<size_t>(n));
+    }
+  }
+  CloseFile(h);
+  return ok;
+}
+
 // The page's folder and its base name (file name without extension).
 void SplitPagePath(const std::string& page, std::string* folder, std::string* base) {
   const size_t slash = page.find_last_of("\\/");
@@ -91,7 +125,11 @@ class BuiltinDocument : public AutoObject {
     if (Is(name, "Close")) {
       // The model of a large note is several times its size: it goes now,
       // not when the application opens the next note or quits.
+      // (Moved out to a model that goes at once: assigning an empty model
+      // would keep the text's buffer, as a string's move assignment of a
+      // short string does.)
       closed_ = true;
+      { const rtf::Document gone = std::move(doc_); }
       doc_ = rtf::Document();
       return true;
     }
@@ -197,11 +235,7 @@ class BuiltinApplication : public AutoObject {
   bool Open(const std::string& path, AutoValue* result) {
     active_.reset();
     std::string bytes;
-    try {
-      bytes = ReadRtfFile(path);
-    } catch (const std::runtime_error&) {
-      return false;
-    }
+    if (!ReadNoteFile(path, &bytes)) return false;
     rtf::Document doc;
     if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder())) return false;
     active_ = std::make_shared<BuiltinDocument>(std::move(doc));

@@ -395,7 +395,7 @@ class Writer {
     int list;
     bool ordered;
     NumberStyle style;
-    std::string bullet;
+    int bullet;  // Document::bullets index, each marker once
     bool itemOpen;
   };
 
@@ -439,13 +439,13 @@ class Writer {
       if (start != 1) out_ += " start=\"" + std::to_string(start) + "\"";
       out_ += ">";
     } else {
-      out_ += "<ul style=\"list-style-type:" + BulletStyle(item.bullet) + "\">";
+      out_ += "<ul style=\"list-style-type:" + BulletStyle(doc_.BulletOf(item)) + "\">";
     }
     lists_.push_back({item.list, ordered, item.style, item.bullet, false});
   }
 
   // The usual markers by name; any other as a string marker of its own.
-  std::string BulletStyle(const std::string& bullet) {
+  std::string BulletStyle(std::string_view bullet) {
     if (bullet.empty() || bullet == "\xE2\x80\xA2" || bullet == "\xC2\xB7" || bullet == "\xE2\x97\x8F")
       return "disc";
     if (bullet == "o" || bullet == "\xE2\x97\x8B") return "circle";
