@@ -23,7 +23,6 @@ namespace {
 // (a 32-bit process has little address space to promise).
 constexpr size_t kMaxReservedBytes = size_t{32} << 20;
 // Longer texts of one format are kept as several runs.
-constexpr size_t kMaxRunLength = 0x7FFFFFFF;
 // Names, field instructions and list texts longer than this are cut.
 constexpr size_t kMaxNameLength = 4096;
 // Footnotes inside footnotes are skipped below this depth.
@@ -1145,12 +1144,12 @@ class Builder : public Sink {
     pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(p.picw * 15, p.scalex);
     pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(p.pich * 15, p.scaley);
     if (pic.widthPx == 0 || pic.heightPx == 0) pic.widthPx = pic.heightPx = 0;
+    pic.link = closed.link;
     doc_->pictures.push_back(std::move(pic));
     Inline in;
     in.kind = InlineKind::kPicture;
     in.format = FormatId(closed.chr);
-    in.link = closed.link;
-    in.index = static_cast<int>(doc_->pictures.size()) - 1;
+    in.ref = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
     if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
   }
@@ -1160,8 +1159,7 @@ class Builder : public Sink {
     Inline ref;
     ref.kind = InlineKind::kFootnoteRef;
     ref.format = FormatId(states_.back().chr);
-    ref.link = states_.back().link;
-    ref.index = static_cast<int>(doc_->footnotes.size()) - 1;
+    ref.ref = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
     flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
   }
@@ -1201,7 +1199,7 @@ class Builder : public Sink {
     if (!inlines.empty()) {
       Inline& last = inlines.back();
       if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
-          last.link == s.link && length <= kMaxRunLength - last.length) {
+          last.ref == s.link && length <= kMaxRunLength - last.length) {
         last.length += static_cast<uint32_t>(length);
         return;
       }
@@ -1211,7 +1209,7 @@ class Builder : public Sink {
     for (size_t from = 0; from < length; from += kMaxRunLength) {
       Inline in;
       in.format = format;
-      in.link = s.link;
+      in.ref = s.link;
       in.begin = static_cast<uint32_t>(begin + from);
       in.length = static_cast<uint32_t>(std::min(length - from, kMaxRunLength));
       PushInline(std::move(in));
@@ -1240,7 +1238,6 @@ class Builder : public Sink {
     Inline in;
     in.kind = kind;
     in.format = FormatId(states_.back().chr);
-    in.link = states_.back().link;
     PushInline(std::move(in));
   }
 

@@ -64,15 +64,21 @@ enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRe
 // most three bytes per byte of RTF), and what many share (formats, list
 // markers) is kept once and named by number.
 struct Inline {
+  Inline() : length(0), kind(InlineKind::kText) {}
   // kText: the text; kBookmark: the bookmark's name. Both are a range of
   // the document's text (one buffer, not one per run: Document::TextOf).
+  // A longer text is several runs of one format, which the page joins.
   uint32_t begin = 0;
-  uint32_t length = 0;
+  uint32_t length : 24;
+  InlineKind kind : 8;
   uint32_t format = 0;  // Document::formats index: each distinct format is kept once
-  int index = -1;       // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
-  int link = kNoLink;   // Document::links index (a hyperlink's text and pictures)
-  InlineKind kind = InlineKind::kText;
+  // kText: the Document::links index of its hyperlink, or kNoLink;
+  // kPicture: Document::pictures (the picture holds its link);
+  // kFootnoteRef: Document::footnotes.
+  int ref = kNoLink;
 };
+static_assert(sizeof(Inline) == 16, "runs stay small: a large note has millions");
+constexpr size_t kMaxRunLength = (size_t{1} << 24) - 1;
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
 
@@ -154,6 +160,7 @@ struct Picture {
   enum Format : uint8_t { kPng, kJpeg, kGif, kBmp, kWmf, kEmf, kOther } format = kOther;
   std::string bytes;            // as the file is written (a device-independent bitmap gets its BMP header)
   int widthPx = 0, heightPx = 0;  // display size, 0 when unknown or not believable
+  int link = kNoLink;             // Document::links index of the hyperlink it is in
 };
 
 struct Document {

@@ -524,7 +524,9 @@ class Writer {
     lastBlank_ = true;
     const size_t before = out_.size();
     bool visible = false;
-    for (const Inline& in : doc_.InlinesOf(p)) visible = InlineItem(p, in) || visible;
+    const InlineRange runs = doc_.InlinesOf(p);
+    for (const Inline* in = runs.begin(); in != runs.end(); ++in)
+      visible = InlineItem(p, in, runs.end()) || visible;
     if (!visible) {
       out_.resize(before);
       out_ += "<br>";
@@ -539,17 +541,30 @@ class Writer {
     out_.Drain();
   }
 
-  // Writes one inline; true when it shows something.
-  bool InlineItem(const Paragraph& p, const Inline& in) {
+  // Writes one inline (a text with the pieces that continue it: *at is
+  // moved to the last); true when it shows something.
+  bool InlineItem(const Paragraph& p, const Inline*& at, const Inline* end) {
+    const Inline& in = *at;
     const CharFormat& format = doc_.FormatOf(in);
     if (format.hidden && in.kind != InlineKind::kBookmark) return false;
     switch (in.kind) {
       case InlineKind::kText: {
         if (in.length == 0) return false;
-        const bool linked = OpenLink(in.link);
+        const bool linked = OpenLink(in.ref);
         const FormatTags& tags = TagsOf(in.format);
         out_ += tags.open;
-        Text(doc_.TextOf(in), true);
+        // A text longer than a run is several runs of one format, one after
+        // the other in the text: one text on the page.
+        size_t length = in.length;
+        for (const Inline* piece = at; piece + 1 != end;) {
+          const Inline& next = piece[1];
+          if (next.kind != InlineKind::kText || next.format != in.format || next.ref != in.ref ||
+              next.begin != piece->begin + piece->length)
+            break;
+          length += next.length;
+          at = ++piece;
+        }
+        Text(std::string_view(doc_.text).substr(in.begin, length), true);
         out_ += tags.close;
         if (linked) out_ += "</a>";
         return true;
@@ -566,7 +581,7 @@ class Writer {
         PictureItem(in);
         return true;
       case InlineKind::kFootnoteRef: {
-        const std::string n = std::to_string(in.index + 1);
+        const std::string n = std::to_string(in.ref + 1);
         out_ += "<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-fnref" + n +
                 "\" href=\"#zorbelsoft-fn" + n + "\">" + n + "</a></sup>";
         lastBlank_ = false;
@@ -582,14 +597,14 @@ class Writer {
   }
 
   void PictureItem(const Inline& in) {
-    if (in.index < 0 || static_cast<size_t>(in.index) >= doc_.pictures.size()) return;
-    const Picture& pic = doc_.pictures[in.index];
+    if (in.ref < 0 || static_cast<size_t>(in.ref) >= doc_.pictures.size()) return;
+    const Picture& pic = doc_.pictures[in.ref];
     char name[32];
     std::snprintf(name, sizeof name, "image%03d.%s", static_cast<int>(pictures_.size()) + 1,
                   kExtensions[pic.format]);
     pictures_.push_back({name, &pic});
     const std::string src = EncodePath(options_.pictureFolder) + "/" + name;
-    const bool linked = OpenLink(in.link);
+    const bool linked = OpenLink(pic.link);
     const FormatTags& tags = TagsOf(in.format);
     out_ += tags.open;
     if (pic.format == Picture::kWmf || pic.format == Picture::kEmf) {
