@@ -57,7 +57,9 @@ static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat 
 
 constexpr int kNoLink = -1;
 
-enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
+// Of the width of Inline::length, so that the two share a word in every
+// compiler's layout of bit fields.
+enum class InlineKind : uint32_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
 
 // The model of a large note is mostly its runs and paragraphs: they hold
 // numbers of 32 bits (a note is at most a few hundred megabytes, its text at
