@@ -154,18 +154,23 @@ class BuiltinDocument : public AutoObject {
       options.pictureFolder = pictureFolder;
     }
     // The page goes to its file as it is made: only a block of it is held.
+    // A page whose pictures could not all be written goes again: the note
+    // then takes the plain-text route, as it did when nothing was written.
     std::vector<rtf::PictureFile> linked;
+    bool ok;
     {
       OutputFile page(pagePath);
-      if (!rtf::WriteHtmlPage(doc_, options, &page, &linked) || !page.Close()) return false;
+      ok = rtf::WriteHtmlPage(doc_, options, &page, &linked);
+      ok = page.Close() && ok;
     }
-    if (!linked.empty()) {
+    if (ok && !linked.empty()) {
       const std::string pictures = folder + pictureFolder;
-      if (!CreateDirectory(pictures)) return false;
-      for (const rtf::PictureFile& file : linked)
-        if (!WriteWholeFile(pictures + "\\" + file.name, file.picture->bytes)) return false;
+      ok = CreateDirectory(pictures);
+      for (size_t i = 0; ok && i < linked.size(); ++i)
+        ok = WriteWholeFile(pictures + "\\" + linked[i].name, linked[i].picture->bytes);
     }
-    return true;
+    if (!ok) DeleteFile(pagePath);
+    return ok;
   }
 
   static std::string FreeFolderName(const std::string& folder, const std::string& name) {
