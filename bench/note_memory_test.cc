@@ -12,6 +12,7 @@
 #include <sys/stat.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <fstream>
 #include <string>
 
@@ -34,6 +35,20 @@ namespace {
 
 const char kTime[] = "/usr/bin/time";
 const size_t kNoteBytes = 6u << 20;
+
+// KYX_NOTE_MEMORY_MB and KYX_NOTE_MEMORY_KIND (prose, tables, pictures,
+// mixed) measure the formatted route with another note, e.g. 100 MB of
+// pictures; the figures are printed.
+size_t FormattedNoteBytes() {
+  const char* mb = std::getenv("KYX_NOTE_MEMORY_MB");
+  return mb && std::atoi(mb) > 0 ? static_cast<size_t>(std::atoi(mb)) << 20 : kNoteBytes;
+}
+bench::NoteKind FormattedNoteKind() {
+  bench::NoteKind kind = bench::NoteKind::kMixed;
+  const char* name = std::getenv("KYX_NOTE_MEMORY_KIND");
+  if (name && !bench::ParseNoteKind(name, &kind)) ADD_FAILURE() << "unknown note kind " << name;
+  return kind;
+}
 
 class NoteMemoryTest : public ::testing::Test {
  protected:
@@ -80,29 +95,49 @@ class NoteMemoryTest : public ::testing::Test {
     return kilobytes * 1024;
   }
 
+  // The increase of a large note's export over a tiny one's, checked to be
+  // at most three times the note; the page must hold at least minPageShare
+  // of the note's bytes.
+  void ExpectAtMostThreeTimes(const std::string& option, bench::NoteKind kind, size_t bytes,
+                              double minPageShare) {
+    const std::string tiny = bench::MakeRtfNote(kind, 1000);
+    const std::string large = bench::MakeRtfNote(kind, bytes);
+    std::string tinyDb = Database("tiny", tiny), largeDb = Database("large", large);
+
+    double baseline = ExportPeak(tinyDb, option, "tiny-site");
+    double peak = ExportPeak(largeDb, option, "large-site");
+    ASSERT_GT(baseline, 0);
+    ASSERT_GT(peak, 0);
+    struct stat page;
+    ASSERT_EQ(stat(dir_.File("large-site/home.html").c_str(), &page), 0) << "no page written";
+    EXPECT_GT(static_cast<double>(page.st_size), large.size() * minPageShare)
+        << "the page lacks the text";
+
+    const double increase = peak - baseline;
+    std::printf("%s, %s note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
+                option.c_str(), bench::NoteKindName(kind), large.size(), baseline / 1e6,
+                peak / 1e6, increase / large.size());
+    EXPECT_LE(increase, 3.0 * large.size())
+        << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
+  }
+
   kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
 };
 
 // Plain-text pages (the rich-edit step): the note's bytes, its text and the
 // page are each held once, moved from step to step.
 TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
-  const std::string tiny = bench::MakeRtfNote(bench::NoteKind::kProse, 1000);
-  const std::string large = bench::MakeRtfNote(bench::NoteKind::kProse, kNoteBytes);
-  std::string tinyDb = Database("tiny", tiny), largeDb = Database("large", large);
+  ExpectAtMostThreeTimes("--no-word", bench::NoteKind::kProse, kNoteBytes, 0.25);
+}
 
-  double baseline = ExportPeak(tinyDb, "--no-word", "tiny-site");
-  double peak = ExportPeak(largeDb, "--no-word", "large-site");
-  ASSERT_GT(baseline, 0);
-  ASSERT_GT(peak, 0);
-  struct stat page;
-  ASSERT_EQ(stat(dir_.File("large-site/home.html").c_str(), &page), 0) << "no page written";
-  EXPECT_GT(static_cast<size_t>(page.st_size), large.size() / 4) << "the page lacks the text";
-
-  const double increase = peak - baseline;
-  std::printf("note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
-              large.size(), baseline / 1e6, peak / 1e6, increase / large.size());
-  EXPECT_LE(increase, 3.0 * large.size())
-      << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
+// Formatted pages through the built-in converter: a note with formatted
+// prose, lists, tables and pictures. The page is written to its file as it
+// is made and the pictures as they are read, so the peak is the note's
+// bytes and its model.
+TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
+  const bench::NoteKind kind = FormattedNoteKind();
+  const double pageShare = kind == bench::NoteKind::kPictures ? 0.001 : 0.1;
+  ExpectAtMostThreeTimes("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
 }
 
 }  // namespace

@@ -1,11 +1,9 @@
 #include "platform/builtin_word.h"
 
-#include <stdexcept>
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/fs.h"
-#include "platform/richedit.h"
 #include "platform/text.h"
 #include "rtf/document.h"
 #include "rtf/html_writer.h"
@@ -22,18 +20,78 @@ bool Is(const std::string& name, const char* expected) {
   return textops::AsciiEqualNoCase(name, expected);
 }
 
+// A file written as its bytes come: the page, block by block, and each
+// picture.
+class OutputFile : public rtf::PageOutput {
+ public:
+  explicit OutputFile(const std::string& path) {
+    OpenFlags flags;
+    flags.write = true;
+    flags.createAlways = true;
+    h_ = OpenFile(path, flags);
+  }
+  ~OutputFile() override { Close(); }
+  OutputFile(const OutputFile&) = delete;
+  OutputFile& operator=(const OutputFile&) = delete;
+
+  bool Write(const char* bytes, size_t n) override {
+    if (h_ == kInvalidFile) return false;
+    for (size_t done = 0; done < n;) {
+      const size_t chunk = n - done < (1u << 30) ? n - done : (1u << 30);
+      const int written = WriteFile(h_, bytes + done, static_cast<int>(chunk));
+      if (written <= 0) return false;
+      done += static_cast<size_t>(written);
+    }
+    return true;
+  }
+  // True when the file was opened; what was written is kept.
+  bool Close() {
+    if (h_ == kInvalidFile) return false;
+    CloseFile(h_);
+    h_ = kInvalidFile;
+    return true;
+  }
+
+ private:
+  FileHandle h_ = kInvalidFile;
+};
+
 bool WriteWholeFile(const std::string& path, const std::string& bytes) {
+  OutputFile file(path);
+  return file.Write(bytes.data(), bytes.size()) && file.Close();
+}
+
+// The note's RTF, read into one string of its size: no copies as it grows
+// (a note may be hundreds of megabytes, and the model is built beside it).
+// False when the file cannot be read or is larger than a note can be.
+bool ReadNoteFile(const std::string& path, std::string* bytes) {
+  constexpr int64_t kMaxNoteBytes = 256 * 1024 * 1024;
+  constexpr int kChunk = 1 << 20;
   OpenFlags flags;
-  flags.write = true;
-  flags.createAlways = true;
+  flags.read = true;
+  flags.shareRead = true;
+  flags.shareWrite = true;
   const FileHandle h = OpenFile(path, flags);
   if (h == kInvalidFile) return false;
-  bool ok = true;
-  for (size_t done = 0; ok && done < bytes.size();) {
-    const size_t chunk = bytes.size() - done < (1u << 30) ? bytes.size() - done : (1u << 30);
-    const int n = WriteFile(h, bytes.data() + done, static_cast<int>(chunk));
-    ok = n > 0;
-    if (ok) done += static_cast<size_t>(n);
+  int64_t size = 0;
+  bool ok = GetFileSize(h, &size) && size <= kMaxNoteBytes;
+  if (ok) {
+    bytes->resize(static_cast<size_t>(size));
+    size_t done = 0;
+    while (ok && done < bytes->size()) {
+      const size_t room = bytes->size() - done;
+      const int n = ReadFile(h, &(*bytes)[done], static_cast<int>(room < kChunk ? room : kChunk));
+      ok = n >= 0;
+      if (n <= 0) break;
+      done += static_cast<size_t>(n);
+    }
+    bytes->resize(done);  // cut short since its size was asked: what is there
+    // Grown since: read on, up to the limit.
+    char more[65536];
+    for (int n; ok && (n = ReadFile(h, more, sizeof more)) != 0;) {
+      ok = n > 0 && static_cast<int64_t>(bytes->size()) + n <= kMaxNoteBytes;
+      if (ok) bytes->append(more, static_cast<size_t>(n));
+    }
   }
   CloseFile(h);
   return ok;
@@ -67,7 +125,11 @@ class BuiltinDocument : public AutoObject {
     if (Is(name, "Close")) {
       // The model of a large note is several times its size: it goes now,
       // not when the application opens the next note or quits.
+      // (Moved out to a model that goes at once: assigning an empty model
+      // would keep the text's buffer, as a string's move assignment of a
+      // short string does.)
       closed_ = true;
+      { const rtf::Document gone = std::move(doc_); }
       doc_ = rtf::Document();
       return true;
     }
@@ -91,14 +153,24 @@ class BuiltinDocument : public AutoObject {
       if (pictureFolder.empty()) return false;
       options.pictureFolder = pictureFolder;
     }
-    const rtf::HtmlPage page = rtf::WriteHtmlPage(doc_, options);
-    if (!page.pictures.empty()) {
-      const std::string pictures = folder + pictureFolder;
-      if (!CreateDirectory(pictures)) return false;
-      for (const rtf::PictureFile& file : page.pictures)
-        if (!WriteWholeFile(pictures + "\\" + file.name, file.picture->bytes)) return false;
+    // The page goes to its file as it is made: only a block of it is held.
+    // A page whose pictures could not all be written goes again: the note
+    // then takes the plain-text route, as it did when nothing was written.
+    std::vector<rtf::PictureFile> linked;
+    bool ok;
+    {
+      OutputFile page(pagePath);
+      ok = rtf::WriteHtmlPage(doc_, options, &page, &linked);
+      ok = page.Close() && ok;
     }
-    return WriteWholeFile(pagePath, page.html);
+    if (ok && !linked.empty()) {
+      const std::string pictures = folder + pictureFolder;
+      ok = CreateDirectory(pictures);
+      for (size_t i = 0; ok && i < linked.size(); ++i)
+        ok = WriteWholeFile(pictures + "\\" + linked[i].name, linked[i].picture->bytes);
+    }
+    if (!ok) DeleteFile(pagePath);
+    return ok;
   }
 
   static std::string FreeFolderName(const std::string& folder, const std::string& name) {
@@ -168,11 +240,7 @@ class BuiltinApplication : public AutoObject {
   bool Open(const std::string& path, AutoValue* result) {
     active_.reset();
     std::string bytes;
-    try {
-      bytes = ReadRtfFile(path);
-    } catch (const std::runtime_error&) {
-      return false;
-    }
+    if (!ReadNoteFile(path, &bytes)) return false;
     rtf::Document doc;
     if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder())) return false;
     active_ = std::make_shared<BuiltinDocument>(std::move(doc));

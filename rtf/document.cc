@@ -23,7 +23,6 @@ namespace {
 // (a 32-bit process has little address space to promise).
 constexpr size_t kMaxReservedBytes = size_t{32} << 20;
 // Longer texts of one format are kept as several runs.
-constexpr size_t kMaxRunLength = 0x7FFFFFFF;
 // Names, field instructions and list texts longer than this are cut.
 constexpr size_t kMaxNameLength = 4096;
 // Footnotes inside footnotes are skipped below this depth.
@@ -113,8 +112,9 @@ struct ListLevel {
   int start = 1;
   std::string text;
   int font = -1;
-  // The marker of its items (BulletOf), made for the first of them.
-  std::string bullet;
+  // The marker of its items (BulletOf, as a Document::bullets index), made
+  // for the first of them.
+  int bullet = -1;
   bool bulletMade = false;
 };
 
@@ -1113,7 +1113,7 @@ class Builder : public Sink {
         if (!bookmark_.empty()) {
           Inline in;
           in.kind = InlineKind::kBookmark;
-          in.begin = doc_->text.size();
+          in.begin = static_cast<uint32_t>(doc_->text.size());
           doc_->text += SanitizeUtf8(bookmark_);
           in.length = static_cast<uint32_t>(doc_->text.size() - in.begin);  // the name is capped
           PushInline(std::move(in));
@@ -1144,12 +1144,12 @@ class Builder : public Sink {
     pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(p.picw * 15, p.scalex);
     pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(p.pich * 15, p.scaley);
     if (pic.widthPx == 0 || pic.heightPx == 0) pic.widthPx = pic.heightPx = 0;
+    pic.link = closed.link;
     doc_->pictures.push_back(std::move(pic));
     Inline in;
     in.kind = InlineKind::kPicture;
     in.format = FormatId(closed.chr);
-    in.link = closed.link;
-    in.index = static_cast<int>(doc_->pictures.size()) - 1;
+    in.ref = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
     if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
   }
@@ -1159,8 +1159,7 @@ class Builder : public Sink {
     Inline ref;
     ref.kind = InlineKind::kFootnoteRef;
     ref.format = FormatId(states_.back().chr);
-    ref.link = states_.back().link;
-    ref.index = static_cast<int>(doc_->footnotes.size()) - 1;
+    ref.ref = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
     flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
   }
@@ -1200,7 +1199,7 @@ class Builder : public Sink {
     if (!inlines.empty()) {
       Inline& last = inlines.back();
       if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
-          last.link == s.link && length <= kMaxRunLength - last.length) {
+          last.ref == s.link && length <= kMaxRunLength - last.length) {
         last.length += static_cast<uint32_t>(length);
         return;
       }
@@ -1210,8 +1209,8 @@ class Builder : public Sink {
     for (size_t from = 0; from < length; from += kMaxRunLength) {
       Inline in;
       in.format = format;
-      in.link = s.link;
-      in.begin = begin + from;
+      in.ref = s.link;
+      in.begin = static_cast<uint32_t>(begin + from);
       in.length = static_cast<uint32_t>(std::min(length - from, kMaxRunLength));
       PushInline(std::move(in));
     }
@@ -1239,7 +1238,6 @@ class Builder : public Sink {
     Inline in;
     in.kind = kind;
     in.format = FormatId(states_.back().chr);
-    in.link = states_.back().link;
     PushInline(std::move(in));
   }
 
@@ -1300,7 +1298,7 @@ class Builder : public Sink {
         item.start = lv.start;
         if (lv.style == NumberStyle::kBullet) {
           if (!lv.bulletMade) {
-            lv.bullet = BulletOf(lv.text, lv.font);
+            lv.bullet = BulletNumber(BulletOf(lv.text, lv.font));
             lv.bulletMade = true;
           }
           item.bullet = lv.bullet;
@@ -1314,8 +1312,20 @@ class Builder : public Sink {
       item.level = legacy_.level;
       item.style = legacy_.bullet ? NumberStyle::kBullet : legacy_.style;
       item.start = legacy_.start;
-      if (legacy_.bullet) item.bullet = BulletOf(legacy_.textBefore, legacy_.font);
+      if (legacy_.bullet) item.bullet = BulletNumber(BulletOf(legacy_.textBefore, legacy_.font));
     }
+  }
+
+  // A bullet list marker's Document::bullets index, each marker once; -1
+  // for none (the usual disc).
+  int BulletNumber(const std::string& marker) {
+    if (marker.empty()) return -1;
+    auto it = bulletIndex_.find(marker);
+    if (it != bulletIndex_.end()) return it->second;
+    const int n = static_cast<int>(doc_->bullets.size());
+    doc_->bullets.push_back(marker);
+    bulletIndex_.emplace(marker, n);
+    return n;
   }
 
   // The marker of a bullet level: its text without the length and level
@@ -1333,8 +1343,8 @@ class Builder : public Sink {
     Flow& flow = CurrentFlow();
     Block block;
     std::vector<Inline>& all = doc_->inlines;
-    block.paragraph.firstInline = all.size();
-    block.paragraph.inlineCount = flow.runs.size();
+    block.paragraph.firstInline = static_cast<uint32_t>(all.size());
+    block.paragraph.inlineCount = static_cast<uint32_t>(flow.runs.size());
     all.insert(all.end(), flow.runs.begin(), flow.runs.end());
     flow.runs.clear();
     flow.paragraphHasContent = false;
@@ -1445,6 +1455,7 @@ class Builder : public Sink {
   int fontCacheNumber_ = 0;
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
+  std::unordered_map<std::string, int> bulletIndex_;  // Document::bullets
   std::unordered_map<CharFormat, uint32_t, CharFormatHash> formatIndex_;  // Document::formats
   static constexpr size_t kRecentFormats = 64;
   uint32_t recentFormats_[kRecentFormats] = {};
@@ -1469,7 +1480,7 @@ class Builder : public Sink {
 
 bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder) {
   *doc = Document();
-  if (!LooksLikeRtf(rtf)) return false;
+  if (!LooksLikeRtf(rtf) || rtf.size() > kMaxDocumentBytes) return false;
   // Room by the sizes of typical notes (most of a note's bytes are not its
   // text; a run or a paragraph takes some control words), so that the large
   // lists are not copied as they grow. What is not used is not touched.

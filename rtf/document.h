@@ -57,18 +57,30 @@ static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat 
 
 constexpr int kNoLink = -1;
 
-enum class InlineKind : uint8_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
+// Of the width of Inline::length, so that the two share a word in every
+// compiler's layout of bit fields.
+enum class InlineKind : uint32_t { kText, kLineBreak, kTab, kPicture, kFootnoteRef, kBookmark };
 
+// The model of a large note is mostly its runs and paragraphs: they hold
+// numbers of 32 bits (a note is at most a few hundred megabytes, its text at
+// most three bytes per byte of RTF), and what many share (formats, list
+// markers) is kept once and named by number.
 struct Inline {
+  Inline() : length(0), kind(InlineKind::kText) {}
   // kText: the text; kBookmark: the bookmark's name. Both are a range of
   // the document's text (one buffer, not one per run: Document::TextOf).
-  size_t begin = 0;
-  uint32_t length = 0;
+  // A longer text is several runs of one format, which the page joins.
+  uint32_t begin = 0;
+  uint32_t length : 24;
+  InlineKind kind : 8;
   uint32_t format = 0;  // Document::formats index: each distinct format is kept once
-  int index = -1;       // kPicture: Document::pictures; kFootnoteRef: Document::footnotes
-  int link = kNoLink;   // Document::links index (a hyperlink's text and pictures)
-  InlineKind kind = InlineKind::kText;
+  // kText: the Document::links index of its hyperlink, or kNoLink;
+  // kPicture: Document::pictures (the picture holds its link);
+  // kFootnoteRef: Document::footnotes.
+  int ref = kNoLink;
 };
+static_assert(sizeof(Inline) == 16, "runs stay small: a large note has millions");
+constexpr size_t kMaxRunLength = (size_t{1} << 24) - 1;
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
 
@@ -77,25 +89,26 @@ enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, 
 // A paragraph's place in a list, resolved when the paragraph ends.
 struct ListItem {
   bool active = false;
+  NumberStyle style = NumberStyle::kBullet;
   int list = -1;  // which list: the list's id, or a negative number for each legacy \pn list
   int level = 0;  // 0 .. kMaxListLevel
-  NumberStyle style = NumberStyle::kBullet;
   int start = 1;
-  std::string bullet;  // the marker of a bullet list, UTF-8; empty: the usual disc
+  int bullet = -1;  // the marker of a bullet list: Document::bullets index; -1 the usual disc
 };
+static_assert(sizeof(ListItem) == 20, "a paragraph's list item stays small");
 
 struct Paragraph {
-  Align align = Align::kLeft;
   int leftIndent = 0, rightIndent = 0, firstIndent = 0;
   int spaceBefore = 0, spaceAfter = 0;
   int lineSpacing = 0;        // \sl: >0 at least, <0 exactly, 0 single
-  bool lineMultiple = false;  // \slmult1: lineSpacing is 240ths of a line
   int heading = 0;            // 1..6, 0 none
+  Align align = Align::kLeft;
+  bool lineMultiple = false;  // \slmult1: lineSpacing is 240ths of a line
   bool pageBreakBefore = false;
   ListItem list;
   // The paragraph's runs: Document::inlines[firstInline, firstInline + inlineCount)
   // (one list for the document, not one per paragraph: Document::InlinesOf).
-  size_t firstInline = 0, inlineCount = 0;
+  uint32_t firstInline = 0, inlineCount = 0;
 };
 
 // A paragraph's runs, for range-for.
@@ -149,6 +162,7 @@ struct Picture {
   enum Format : uint8_t { kPng, kJpeg, kGif, kBmp, kWmf, kEmf, kOther } format = kOther;
   std::string bytes;            // as the file is written (a device-independent bitmap gets its BMP header)
   int widthPx = 0, heightPx = 0;  // display size, 0 when unknown or not believable
+  int link = kNoLink;             // Document::links index of the hyperlink it is in
 };
 
 struct Document {
@@ -160,6 +174,7 @@ struct Document {
   std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
   std::vector<CharFormat> formats;  // the formats of the runs, each once
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
+  std::vector<std::string> bullets;  // the markers of bullet lists, UTF-8, each once
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
   std::string title;               // \info \title
   int defaultFont = 0;             // \deff
@@ -167,6 +182,10 @@ struct Document {
 
   const Font* FindFont(int number) const;
   const CharFormat& FormatOf(const Inline& in) const { return formats[in.format]; }
+  // The marker of a bullet list item; empty: the usual disc.
+  std::string_view BulletOf(const ListItem& item) const {
+    return item.bullet < 0 ? std::string_view() : std::string_view(bullets[item.bullet]);
+  }
   std::string_view TextOf(const Inline& in) const { return std::string_view(text).substr(in.begin, in.length); }
   InlineRange InlinesOf(const Paragraph& p) const {
     const Inline* first = inlines.data() + p.firstInline;
@@ -174,8 +193,12 @@ struct Document {
   }
 };
 
-// False when the bytes are not RTF ("{\rtf" / "{\urtf" at the start); the
-// document is then empty. The decoder may be null (see reader.h).
+// The largest RTF read: its text (at most three bytes per byte) is named
+// by 32-bit offsets.
+constexpr size_t kMaxDocumentBytes = size_t{1} << 30;
+
+// False when the bytes are not RTF ("{\rtf" / "{\urtf" at the start) or
+// more than kMaxDocumentBytes; the document is then empty. The decoder may be null (see reader.h).
 bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder);
 
 }  // namespace rtf

@@ -71,12 +71,17 @@ const Escapes kEscapes;
 
 // The page as it grows. A page is written in many small pieces (a tag, a
 // run of a few words): an append here is a bounds check and a copy into
-// room made ahead, in steps, inside the capacity the writer reserves.
+// room made ahead, in steps, inside the capacity the writer reserves. With
+// an output, the writer hands what it has over at paragraph ends once a
+// block's worth has gathered (Drain), and the room is used again: the page
+// is never whole in memory.
 class PageBuffer {
  public:
+  explicit PageBuffer(PageOutput* output = nullptr) : output_(output) {}
   void reserve(size_t n) { buf_.reserve(n); }
   size_t size() const { return size_; }
-  // Only ever shrinks: drops what was written after `n` bytes.
+  // Only ever shrinks: drops what was written after `n` bytes (never
+  // further back than the last Drain).
   void resize(size_t n) {
     if (n < size_) size_ = n;
   }
@@ -97,6 +102,14 @@ class PageBuffer {
     push_back(c);
     return *this;
   }
+  // With an output: hands the bytes over when a block has gathered, or
+  // all of them at the end.
+  void Drain(bool all = false) {
+    if (!output_ || (size_ < kPageBlockBytes && !all)) return;
+    if (ok_ && size_ > 0) ok_ = output_->Write(buf_.data(), size_);
+    size_ = 0;
+  }
+  bool ok() const { return ok_; }
   std::string Take() {
     buf_.resize(size_);
     size_ = 0;
@@ -109,8 +122,10 @@ class PageBuffer {
     buf_.resize(size_ + std::max(n, kStep));
   }
 
+  PageOutput* output_;
   std::string buf_;  // [0, size_) written, the rest room
   size_t size_ = 0;
+  bool ok_ = true;
 };
 
 // Keys of the writer's caches of tags: a few numbers.
@@ -125,17 +140,21 @@ struct IntsHash {
 
 class Writer {
  public:
-  Writer(const Document& doc, const HtmlOptions& options) : doc_(doc), options_(options) {
+  Writer(const Document& doc, const HtmlOptions& options, PageOutput* output)
+      : doc_(doc), options_(options), out_(output), streamed_(output != nullptr) {
     for (size_t i = 0; i < doc.fonts.size(); ++i) fonts_[doc.fonts[i].number] = i;
     for (const std::string& target : doc.links) links_.push_back(SafeLinkTarget(target));
   }
 
-  HtmlPage Write() {
+  // The page into the output, or (without one) into page->html.
+  bool Write(HtmlPage* page) {
     ChooseBodyFormat();
-    // Room for the text and, by a generous guess, the tags around its
-    // runs, paragraphs and cells at once, so that a large page is not
-    // copied as it grows.
-    out_.reserve(4096 + textBytes_ + textBytes_ / 4 + items_ * kTagBytesPerItem);
+    // A streamed page needs room for one block and the paragraph that ends
+    // it. A whole page gets room for the text and, by a generous guess, the
+    // tags around its runs, paragraphs and cells at once, so that a large
+    // page is not copied as it grows.
+    out_.reserve(streamed_ ? 2 * kPageBlockBytes
+                           : 4096 + textBytes_ + textBytes_ / 4 + items_ * kTagBytesPerItem);
     out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
     Attr(options_.charset);
     out_ += "\">\n<title>";
@@ -149,10 +168,10 @@ class Writer {
     Blocks(doc_.blocks, 0);
     if (!doc_.footnotes.empty()) Footnotes();
     out_ += "</div>\n</body>\n</html>\n";
-    HtmlPage page;
-    page.html = out_.Take();
-    page.pictures = std::move(pictures_);
-    return page;
+    out_.Drain(true);
+    if (!streamed_) page->html = out_.Take();
+    page->pictures = std::move(pictures_);
+    return out_.ok();
   }
 
  private:
@@ -376,7 +395,7 @@ class Writer {
     int list;
     bool ordered;
     NumberStyle style;
-    std::string bullet;
+    int bullet;  // Document::bullets index, each marker once
     bool itemOpen;
   };
 
@@ -420,13 +439,13 @@ class Writer {
       if (start != 1) out_ += " start=\"" + std::to_string(start) + "\"";
       out_ += ">";
     } else {
-      out_ += "<ul style=\"list-style-type:" + BulletStyle(item.bullet) + "\">";
+      out_ += "<ul style=\"list-style-type:" + BulletStyle(doc_.BulletOf(item)) + "\">";
     }
     lists_.push_back({item.list, ordered, item.style, item.bullet, false});
   }
 
   // The usual markers by name; any other as a string marker of its own.
-  std::string BulletStyle(const std::string& bullet) {
+  std::string BulletStyle(std::string_view bullet) {
     if (bullet.empty() || bullet == "\xE2\x80\xA2" || bullet == "\xC2\xB7" || bullet == "\xE2\x97\x8F")
       return "disc";
     if (bullet == "o" || bullet == "\xE2\x97\x8B") return "circle";
@@ -505,7 +524,9 @@ class Writer {
     lastBlank_ = true;
     const size_t before = out_.size();
     bool visible = false;
-    for (const Inline& in : doc_.InlinesOf(p)) visible = InlineItem(p, in) || visible;
+    const InlineRange runs = doc_.InlinesOf(p);
+    for (const Inline* in = runs.begin(); in != runs.end(); ++in)
+      visible = InlineItem(p, in, runs.end()) || visible;
     if (!visible) {
       out_.resize(before);
       out_ += "<br>";
@@ -517,19 +538,33 @@ class Writer {
       out_ += "</p";
     }
     out_ += inList ? ">" : ">\n";
+    out_.Drain();
   }
 
-  // Writes one inline; true when it shows something.
-  bool InlineItem(const Paragraph& p, const Inline& in) {
+  // Writes one inline (a text with the pieces that continue it: *at is
+  // moved to the last); true when it shows something.
+  bool InlineItem(const Paragraph& p, const Inline*& at, const Inline* end) {
+    const Inline& in = *at;
     const CharFormat& format = doc_.FormatOf(in);
     if (format.hidden && in.kind != InlineKind::kBookmark) return false;
     switch (in.kind) {
       case InlineKind::kText: {
         if (in.length == 0) return false;
-        const bool linked = OpenLink(in.link);
+        const bool linked = OpenLink(in.ref);
         const FormatTags& tags = TagsOf(in.format);
         out_ += tags.open;
-        Text(doc_.TextOf(in), true);
+        // A text longer than a run is several runs of one format, one after
+        // the other in the text: one text on the page.
+        size_t length = in.length;
+        for (const Inline* piece = at; piece + 1 != end;) {
+          const Inline& next = piece[1];
+          if (next.kind != InlineKind::kText || next.format != in.format || next.ref != in.ref ||
+              next.begin != piece->begin + piece->length)
+            break;
+          length += next.length;
+          at = ++piece;
+        }
+        Text(std::string_view(doc_.text).substr(in.begin, length), true);
         out_ += tags.close;
         if (linked) out_ += "</a>";
         return true;
@@ -546,7 +581,7 @@ class Writer {
         PictureItem(in);
         return true;
       case InlineKind::kFootnoteRef: {
-        const std::string n = std::to_string(in.index + 1);
+        const std::string n = std::to_string(in.ref + 1);
         out_ += "<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-fnref" + n +
                 "\" href=\"#zorbelsoft-fn" + n + "\">" + n + "</a></sup>";
         lastBlank_ = false;
@@ -562,14 +597,14 @@ class Writer {
   }
 
   void PictureItem(const Inline& in) {
-    if (in.index < 0 || static_cast<size_t>(in.index) >= doc_.pictures.size()) return;
-    const Picture& pic = doc_.pictures[in.index];
+    if (in.ref < 0 || static_cast<size_t>(in.ref) >= doc_.pictures.size()) return;
+    const Picture& pic = doc_.pictures[in.ref];
     char name[32];
     std::snprintf(name, sizeof name, "image%03d.%s", static_cast<int>(pictures_.size()) + 1,
                   kExtensions[pic.format]);
     pictures_.push_back({name, &pic});
     const std::string src = EncodePath(options_.pictureFolder) + "/" + name;
-    const bool linked = OpenLink(in.link);
+    const bool linked = OpenLink(pic.link);
     const FormatTags& tags = TagsOf(in.format);
     out_ += tags.open;
     if (pic.format == Picture::kWmf || pic.format == Picture::kEmf) {
@@ -766,6 +801,7 @@ class Writer {
         c += merged - 1;
       }
       out_ += "</tr>\n";
+      out_.Drain();
     }
     std::swap(outerLists, lists_);
     out_ += "</table>\n";
@@ -813,6 +849,7 @@ class Writer {
   int bodyFont_ = 0;
   int bodyHalfPoints_ = 24;
   PageBuffer out_;
+  const bool streamed_;
   bool lastBlank_ = true;
   std::vector<std::string> closeStack_;
   std::unordered_map<CharFormat, FormatTags, FormatHash> formatTags_;  // node-based: entries stay put
@@ -892,7 +929,17 @@ std::string SafeLinkTarget(const std::string& target) {
 }
 
 HtmlPage WriteHtmlPage(const Document& doc, const HtmlOptions& options) {
-  return Writer(doc, options).Write();
+  HtmlPage page;
+  Writer(doc, options, nullptr).Write(&page);
+  return page;
+}
+
+bool WriteHtmlPage(const Document& doc, const HtmlOptions& options, PageOutput* output,
+                   std::vector<PictureFile>* pictures) {
+  HtmlPage page;
+  const bool ok = Writer(doc, options, output).Write(&page);
+  *pictures = std::move(page.pictures);
+  return ok;
 }
 
 }  // namespace rtf

@@ -15,6 +15,7 @@
 // PNG, JPEG, GIF and BMP pictures are shown at their display size; WMF and
 // EMF pictures, which a browser cannot show, are linked.
 #pragma once
+#include <cstddef>
 #include <string>
 #include <vector>
 
@@ -45,6 +46,25 @@ struct HtmlPage {
 };
 
 HtmlPage WriteHtmlPage(const Document& doc, const HtmlOptions& options);
+
+// Where a page goes as it is made.
+class PageOutput {
+ public:
+  virtual ~PageOutput() = default;
+  // The page's next bytes; false when they could not be kept (the writer
+  // then hands over nothing more).
+  virtual bool Write(const char* bytes, size_t n) = 0;
+};
+
+// About this many bytes of the page are handed over at a time (at the end
+// of a paragraph), and only that much of it is held.
+constexpr size_t kPageBlockBytes = 256 * 1024;
+
+// The same page, handed to `output` in blocks as it is made instead of held
+// whole; the same bytes in the same order. False when the output refused
+// some.
+bool WriteHtmlPage(const Document& doc, const HtmlOptions& options, PageOutput* output,
+                   std::vector<PictureFile>* pictures);
 
 // The target as a page may link it, or "" when it may not (see above).
 // Tabs and line breaks are dropped and blanks at either end trimmed, as

@@ -6,11 +6,13 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdint>
 #include <cstdlib>
 #include <fstream>
 #include <random>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "rtf/document.h"
 
@@ -379,6 +381,88 @@ TEST(ReadDocument, RandomMutationsReadSafely) {
     ++runs;
   }
   EXPECT_GT(runs, 100) << "seed " << seed;
+}
+
+}  // namespace
+}  // namespace rtf
+
+namespace rtf {
+namespace {
+
+// Keeps what the writer hands over, block by block; refuses after
+// `refuseAfter` blocks.
+class BlockCollector : public PageOutput {
+ public:
+  explicit BlockCollector(size_t refuseAfter = SIZE_MAX) : refuseAfter_(refuseAfter) {}
+  bool Write(const char* bytes, size_t n) override {
+    sizes.push_back(n);
+    if (sizes.size() > refuseAfter_) return false;
+    page.append(bytes, n);
+    return true;
+  }
+  std::string page;
+  std::vector<size_t> sizes;
+
+ private:
+  size_t refuseAfter_;
+};
+
+// A note of some megabytes: paragraphs, a bullet list, table rows and a
+// picture in turn.
+std::string LargeNote() {
+  std::string body;
+  for (int i = 0; i < 6000; ++i) {
+    body += "\\pard {\\b bold " + std::to_string(i) + "} plain <text> & {\\i italic}\\par\n";
+    body += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li720 item\\par\\pard\n";
+    body += "\\trowd\\cellx2000\\cellx4000\\intbl one\\cell two\\cell\\row\\pard\n";
+    if (i % 1000 == 0) body += "{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par\n";
+  }
+  return Doc(body);
+}
+
+TEST(HtmlWriterOutput, HandsOverThePageInBlocksWithTheWholePagesBytes) {
+  Document doc;
+  ASSERT_TRUE(ReadDocument(LargeNote(), &doc, nullptr));
+  HtmlOptions options;
+  options.pictureFolder = "note_files";
+  const HtmlPage whole = WriteHtmlPage(doc, options);
+  ASSERT_GT(whole.html.size(), 4 * kPageBlockBytes);
+
+  BlockCollector out;
+  std::vector<PictureFile> pictures;
+  ASSERT_TRUE(WriteHtmlPage(doc, options, &out, &pictures));
+  EXPECT_EQ(out.page, whole.html);
+  ASSERT_EQ(pictures.size(), whole.pictures.size());
+  for (size_t i = 0; i < pictures.size(); ++i) {
+    EXPECT_EQ(pictures[i].name, whole.pictures[i].name);
+    EXPECT_EQ(pictures[i].picture, whole.pictures[i].picture);
+  }
+  // Blocks of about kPageBlockBytes (a paragraph more), never the whole page.
+  ASSERT_GT(out.sizes.size(), 4u);
+  for (size_t i = 0; i + 1 < out.sizes.size(); ++i) {
+    EXPECT_GE(out.sizes[i], kPageBlockBytes) << "block " << i;
+    EXPECT_LT(out.sizes[i], kPageBlockBytes + 4096) << "block " << i;
+  }
+}
+
+TEST(HtmlWriterOutput, AnOutputThatRefusesBytesStopsTheWriting) {
+  Document doc;
+  ASSERT_TRUE(ReadDocument(LargeNote(), &doc, nullptr));
+  BlockCollector out(2);
+  std::vector<PictureFile> pictures;
+  EXPECT_FALSE(WriteHtmlPage(doc, HtmlOptions(), &out, &pictures));
+  EXPECT_EQ(out.sizes.size(), 3u) << "blocks were handed over after the refusal";
+}
+
+// A text longer than one run holds is read as several runs of its format;
+// the page shows it as one text, as it would a short one.
+TEST(HtmlWriter, ATextLongerThanARunIsOneTextOnThePage) {
+  const std::string text(kMaxRunLength + 100, 'a');
+  Document doc;
+  ASSERT_TRUE(ReadDocument(Doc("{\\b " + text + "}\\par"), &doc, nullptr));
+  ASSERT_EQ(doc.blocks.size(), 1u);
+  EXPECT_EQ(doc.blocks[0].paragraph.inlineCount, 2u);
+  EXPECT_EQ(Body(Doc("{\\b " + text + "}\\par")), "<p><strong>" + text + "</strong></p>\n");
 }
 
 }  // namespace

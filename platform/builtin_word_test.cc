@@ -1,0 +1,80 @@
+// The built-in word processor as the note conversion drives it: Open,
+// ActiveDocument, SaveAs with 8, Close.
+#include "platform/builtin_word.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "platform/codepage.h"
+#include "platform/fs.h"
+#include "platform/testing_scratch.h"
+#include "platform/text.h"
+#include "rtf/document.h"
+#include "rtf/html_writer.h"
+
+namespace platform {
+namespace {
+
+using testing::ReadWholeFile;
+using testing::ScratchDir;
+using testing::WriteWholeFile;
+
+// A note of many paragraphs (a page of several blocks) and a picture.
+std::string Note() {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}";
+  for (int i = 0; i < 20000; ++i) rtf += "\\pard {\\b bold " + std::to_string(i) + "} & plain\\par\n";
+  rtf += "{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
+  return rtf;
+}
+
+// Open and SaveAs; false when either fails.
+bool Convert(AutoObject* word, const std::string& rtfFile, const std::string& page) {
+  AutoValue documents, opened, active, ignored;
+  if (!word->GetProperty("Documents", &documents) || !documents.obj) return false;
+  if (!documents.obj->CallMethod("Open", {AutoValue::FromString(rtfFile)}, &opened)) return false;
+  if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
+  const bool saved = active.obj->CallMethod(
+      "SaveAs", {AutoValue::FromString(page), AutoValue::FromInt(8)}, &ignored);
+  EXPECT_TRUE(active.obj->CallMethod("Close", {AutoValue::FromInt(0)}, &ignored));
+  return saved;
+}
+
+TEST(BuiltinWordProcessor, WritesThePageBlockByBlockWithTheWriterBytesAndItsPictures) {
+  ScratchDir dir;
+  const std::string rtf = Note();
+  ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), rtf));
+  std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
+  ASSERT_TRUE(Convert(word.get(), dir.Join("note.rtf"), dir.Join("note.html")));
+
+  rtf::Document doc;
+  ASSERT_TRUE(rtf::ReadDocument(rtf, &doc, &SystemCodePageDecoder()));
+  rtf::HtmlOptions options;
+  options.charset = PageCharset();
+  options.asciiOnly = options.charset != "utf-8";
+  options.title = "note";
+  options.pictureFolder = "note_files";
+  const rtf::HtmlPage expected = rtf::WriteHtmlPage(doc, options);
+  ASSERT_GT(expected.html.size(), 2 * rtf::kPageBlockBytes);
+  EXPECT_TRUE(ReadWholeFile(dir.Join("note.html")) == expected.html) << "the page differs";
+  ASSERT_EQ(expected.pictures.size(), 1u);
+  EXPECT_EQ(ReadWholeFile(dir.Join("note_files/" + expected.pictures[0].name)),
+            expected.pictures[0].picture->bytes);
+}
+
+TEST(BuiltinWordProcessor, APageThatCannotBeWrittenOrANoteThatIsNotRtfFails) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), Note()));
+  ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "just text"));
+  std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
+  EXPECT_FALSE(Convert(word.get(), dir.Join("note.rtf"), dir.Join("missing/page.html")));
+  EXPECT_EQ(GetFileAttributes(dir.Join("missing")), kInvalidAttributes);
+  EXPECT_FALSE(Convert(word.get(), dir.Join("plain.rtf"), dir.Join("plain.html")));
+  EXPECT_EQ(GetFileAttributes(dir.Join("plain.html")), kInvalidAttributes);
+  // The same object converts the next note.
+  EXPECT_TRUE(Convert(word.get(), dir.Join("note.rtf"), dir.Join("note.html")));
+  EXPECT_NE(GetFileAttributes(dir.Join("note.html")), kInvalidAttributes);
+}
+
+}  // namespace
+}  // namespace platform
