@@ -255,7 +255,8 @@ void WriteWholeFile(const std::string& path, const std::string& bytes, TRewrite 
 
 void ChangeWholeFile(const std::string& path,
                      const std::function<std::string(const std::string&)>& change,
-                     TRewrite how) {
+                     TRewrite how, int largeSize,
+                     const std::function<bool(TMyFileStream&, int)>& changeLarge) {
   if (how == TRewrite::kReplaceWhole) {
     WriteWholeFile(path, change(ReadWholeFile(path)));
     return;
@@ -269,6 +270,8 @@ void ChangeWholeFile(const std::string& path,
     return;
   }
   int size = file->GetSize();
+  if (changeLarge && size > largeSize && changeLarge(*file, size)) return;
+  file->seek(0, 0);
   std::string bytes(size > 0 ? size : 0, '\0');
   file->read(&bytes[0], static_cast<int>(bytes.size()));
   std::string changed = change(bytes);

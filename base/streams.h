@@ -9,6 +9,7 @@
 // Sizes, counts, offsets and positions are signed 32-bit values; streams of
 // 2 GB and more are not supported. Paths are the core's (backslashes).
 #pragma once
+#include <cstdint>
 #include <functional>
 #include <string>
 
@@ -148,9 +149,14 @@ enum class TRewrite { kReplaceWhole, kInPlace };
 // opened once when it can be opened for reading and writing and change
 // gives back no fewer bytes (the usual rewrite of a page); otherwise as the
 // two calls, whose errors pass.
+// In place, a file larger than largeSize is first offered to changeLarge
+// (the file open for reading and writing, its size): when that changes it
+// itself and says true, that is all; false leaves the file untouched and
+// the whole file goes through change as above.
 void ChangeWholeFile(const std::string& path,
                      const std::function<std::string(const std::string&)>& change,
-                     TRewrite how = TRewrite::kReplaceWhole);
+                     TRewrite how = TRewrite::kReplaceWhole, int largeSize = INT32_MAX,
+                     const std::function<bool(TMyFileStream&, int)>& changeLarge = nullptr);
 // Makes path hold exactly bytes, through TMyReplaceFile, whose errors pass.
 // In place, an existing file no longer than bytes is written over (same
 // bytes in the end, without cutting it to zero first); otherwise, or when

@@ -1,6 +1,8 @@
 #include "webgen/pages.h"
 
 #include <algorithm>
+#include <cstdint>
+#include <cstring>
 #include <vector>
 
 #include "base/files.h"
@@ -162,10 +164,61 @@ std::string MergeHeadAndHeadline(const std::string& page, const std::string& hea
   return text;
 }
 
+namespace {
+
+// Pages up to this size are merged whole; a larger one (a long note) has
+// its start merged and the rest moved along in blocks, so that the page is
+// never held twice (the merge was the peak of a large note's export).
+const int kWholeMergeLimit = 1 << 20;
+const int kMergeBlock = 1 << 18;
+
+// The merge of a large page in place: when the page has no zero byte and
+// its head and body tags stand in its first block, head before body, the
+// merge of that block followed by the rest of the page is the merge of the
+// whole page. False, with the file untouched, when the page is not like
+// that (the caller merges it whole then).
+bool MergeLargePageInPlace(TMyFileStream& file, int size, const std::string& headText,
+                           const std::string& bodyText) {
+  std::string block(kMergeBlock, '\0');
+  for (int at = 0; at < size; at += kMergeBlock) {
+    const int n = std::min(kMergeBlock, size - at);
+    file.read(&block[0], n);
+    if (std::memchr(block.data(), '\0', n)) return false;
+  }
+  std::string start(kMergeBlock, '\0');
+  file.seek(0, 0);
+  file.read(&start[0], kMergeBlock);
+  const size_t body = FindNoCase(start, kBodyTag);
+  const size_t head = FindNoCase(start, kHeadTag);
+  if (body == std::string::npos || head == std::string::npos || head > body) return false;
+  const size_t close = start.find('>', body + sizeof kBodyTag - 1);
+  if (close == std::string::npos || close + 1 >= start.size()) return false;
+  const std::string merged = MergeHeadAndHeadline(start, headText, bodyText);
+  const int shift = static_cast<int>(merged.size() - start.size());
+  if (shift < 0 || size > INT32_MAX - shift) return false;
+  // The rest moves back by shift, last block first, then the merged start
+  // goes in front.
+  for (int end = size; end > kMergeBlock;) {
+    const int from = std::max(kMergeBlock, end - kMergeBlock);
+    file.seek(from, 0);
+    file.read(&block[0], end - from);
+    file.seek(from + shift, 0);
+    file.write(block.data(), end - from);
+    end = from;
+  }
+  file.seek(0, 0);
+  file.write(merged);
+  return true;
+}
+
+}  // namespace
+
 void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
                            const std::string& bodyText) {
   ChangeWholeFile(
       pageFile,
       [&](const std::string& page) { return MergeHeadAndHeadline(page, headText, bodyText); },
-      TRewrite::kInPlace);
+      TRewrite::kInPlace, kWholeMergeLimit, [&](TMyFileStream& file, int size) {
+        return MergeLargePageInPlace(file, size, headText, bodyText);
+      });
 }

@@ -241,6 +241,37 @@ TEST_F(ItemPageTest, CompletesExistingHtmlPagesOnly) {
   }
 }
 
+// A long page (a large note) gets its start merged and the rest moved along
+// in blocks: the file must end as the merge of the whole page would make it,
+// whatever the page holds and wherever its tags stand.
+TEST_F(ItemPageTest, LargePagesEndAsTheWholeMergeWouldMakeThem) {
+  std::mt19937 random(7);
+  std::string filler(3 * 1024 * 1024 + 12345, ' ');
+  for (char& c : filler) c = static_cast<char>('a' + random() % 26);
+  const std::string head = "<style>s</style>", headline = "<h1>T</h1>";
+  const struct {
+    const char* what;
+    std::string page;
+  } cases[] = {
+      {"tags at the start", "<html><head><title>t</title></head><body class=\"n\">" + filler +
+                                "</body></html>"},
+      {"a zero byte midway", "<head></head><body>" + filler.substr(0, 2000000) +
+                                 std::string(1, '\0') + filler.substr(2000000)},
+      {"body beyond the first block", "<head></head>" + filler + "<body>x</body>"},
+      {"head after body", "<body>" + filler.substr(0, 100) + "<head></head>" + filler},
+      {"no head", "<body>" + filler + "</body>"},
+      {"a short page", "<head></head><body>" + filler.substr(0, 5000) + "</body>"},
+  };
+  for (const auto& c : cases) {
+    const std::string path = Page("large.html", c.page);
+    InsertHeadAndHeadline(path, head, headline);
+    const std::string got = ReadWholeFile(path);
+    const std::string want = MergeHeadAndHeadline(c.page, head, headline);
+    EXPECT_EQ(got.size(), want.size()) << c.what;
+    EXPECT_TRUE(got == want) << c.what;
+  }
+}
+
 class BuildItemPagesTest : public ::testing::Test {
  protected:
   void SetUp() override {
