@@ -128,10 +128,15 @@ TMyReplaceFile::~TMyReplaceFile() {
 }
 
 void TMyReplaceFile::Commit() {
-  int size = GetSize();
+  if (FStaging.empty()) {  // written in its place: nothing left to do but close
+    CloseHandle();
+    FCommitted = true;
+    return;
+  }
+  int size = GetSize();  // for the error text only
   CloseHandle();
   FCommitted = true;
-  if (FStaging.empty() || platform::MoveFileOver(FStaging, FTarget)) return;
+  if (platform::MoveFileOver(FStaging, FTarget)) return;
   int errCode = platform::LastError();
   platform::DeleteFile(FStaging);
   RaiseWriteErr(size, 0, GetName(), errCode);

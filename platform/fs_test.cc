@@ -171,6 +171,8 @@ TEST_F(FsTest, AttributesReadOnlyAndFolders) {
   ASSERT_TRUE(SetFileAttributes(file, a | kAttrReadOnly));
   EXPECT_NE(GetFileAttributes(file) & kAttrReadOnly, 0u);
   EXPECT_FALSE(DeleteFile(file)) << "delete a read-only file";
+  EXPECT_FALSE(EmptyFile(file)) << "empty a read-only file";
+  EXPECT_EQ(ReadWholeFile(file), "x");
   FileHandle reader = OpenFile(file, Flags("rR"));
   EXPECT_NE(reader, kInvalidFile) << "read a read-only file";
   CloseFile(reader);

@@ -181,8 +181,16 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool EmptyFile(const std::string& path) {
-  if (IsReparsePoint(GetFileAttributesA(path.c_str()))) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (IsReparsePoint(attributes)) {
     Refused();
+    return false;
+  }
+  // A read-only file or a folder is refused here: wine, run as root, would
+  // open a read-only file for writing.
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
