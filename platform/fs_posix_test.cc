@@ -23,11 +23,12 @@ namespace {
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-OpenFlags Flags(const char* letters) {  // r read, w write, c create always
+OpenFlags Flags(const char* letters) {  // r read, w write, c create always, n only a free name
   OpenFlags f;
   f.read = strchr(letters, 'r') != nullptr;
   f.write = strchr(letters, 'w') != nullptr;
   f.createAlways = strchr(letters, 'c') != nullptr;
+  f.createNew = strchr(letters, 'n') != nullptr;
   return f;
 }
 
@@ -110,6 +111,12 @@ TEST_F(FsPosixTest, NothingIsWrittenThroughASymbolicLink) {
       EXPECT_EQ(LastError(), ELOOP) << link << " " << mode;
       CloseFile(h);
     }
+    // A link is a taken name: kept, and nothing made where it leads.
+    links();
+    EXPECT_EQ(OpenFile(dir_.File(link), Flags("rwcn")), kInvalidFile) << link;
+    EXPECT_EQ(LastError(), EEXIST) << link;
+    struct stat kept;
+    EXPECT_TRUE(lstat(Native(link).c_str(), &kept) == 0 && S_ISLNK(kept.st_mode)) << link;
     for (const char* mode : {"wc", "rwc"}) {
       links();
       FileHandle h = OpenFile(dir_.File(link), Flags(mode));
