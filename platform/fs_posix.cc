@@ -150,7 +150,7 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
     return kInvalidFile;
   }
   Opener op{flags.read, flags.write, flags.shareRead, flags.shareWrite};
-  if (!Shares().Add(fd, FileKey{st.st_dev, st.st_ino}, op)) {
+  if (!Shares().Add(fd, FileKey{st.st_dev, st.st_ino}, op, r.folder)) {
     KeepErrno keep;
     close(fd);
     return kInvalidFile;
