@@ -60,10 +60,17 @@ int TMyStream::CopyFrom(TMyStream& src, int len) {
 // ---- TMyFileStream ----
 
 TMyFileStream::TMyFileStream(const char* name, unsigned mode) : FName(0, 2) {
+  Open(name, mode, false);
+}
+
+TMyFileStream::TMyFileStream() : FName(0, 2) {}
+
+bool TMyFileStream::Open(const char* name, unsigned mode, bool mayBeTaken) {
   if (!name) name = "";
   platform::OpenFlags flags;
   if (mode & mfCreate) {
     flags.read = flags.write = flags.createAlways = true;
+    flags.createNew = (mode & mfNew) != 0;
   } else {
     flags.read = (mode & mfRead) != 0;
     flags.write = (mode & mfWrite) != 0;
@@ -73,11 +80,13 @@ TMyFileStream::TMyFileStream(const char* name, unsigned mode) : FName(0, 2) {
   FHandle = platform::OpenFile(name, flags);
   if (FHandle == platform::kInvalidFile) {
     int errCode = platform::LastError();
+    if (mayBeTaken && flags.createNew && errCode == platform::FileExistsError()) return false;
     RaiseOpenFileErr(name, errCode);
   }
   size_t length = std::strlen(name);
   FName.Reserve(static_cast<int>(length) + 1, true);
   std::memcpy(FName.Data(), name, length);
+  return true;
 }
 
 TMyFileStream::~TMyFileStream() { CloseHandle(); }
@@ -113,12 +122,18 @@ std::string StagingFor(const std::string& name) {
 
 }  // namespace
 
-TMyReplaceFile::TMyReplaceFile(const std::string& name) : TMyReplaceFile(name, StagingFor(name)) {}
-
-TMyReplaceFile::TMyReplaceFile(const std::string& name, const std::string& staging) try
-    : TMyFileStream(staging.empty() ? name : staging, mfCreate), FTarget(name), FStaging(staging) {
-} catch (...) {
-  if (!staging.empty()) platform::DeleteFile(staging);
+TMyReplaceFile::TMyReplaceFile(const std::string& name) : FTarget(name) {
+  // A free name is created at once: that one try also tells a taken name,
+  // which then gets a staging file (the common case, a new file, looks the
+  // name up once).
+  if (!name.empty() && Open(name.c_str(), mfCreate | mfNew, true)) return;
+  FStaging = StagingFor(name);
+  try {
+    Open(FStaging.empty() ? name.c_str() : FStaging.c_str(), mfCreate, false);
+  } catch (...) {
+    if (!FStaging.empty()) platform::DeleteFile(FStaging);
+    throw;
+  }
 }
 
 TMyReplaceFile::~TMyReplaceFile() {
@@ -128,10 +143,15 @@ TMyReplaceFile::~TMyReplaceFile() {
 }
 
 void TMyReplaceFile::Commit() {
-  int size = GetSize();
+  if (FStaging.empty()) {  // written in its place: nothing left to do but close
+    CloseHandle();
+    FCommitted = true;
+    return;
+  }
+  int size = GetSize();  // for the error text only
   CloseHandle();
   FCommitted = true;
-  if (FStaging.empty() || platform::MoveFileOver(FStaging, FTarget)) return;
+  if (platform::MoveFileOver(FStaging, FTarget)) return;
   int errCode = platform::LastError();
   platform::DeleteFile(FStaging);
   RaiseWriteErr(size, 0, GetName(), errCode);

@@ -59,6 +59,7 @@ enum : unsigned {
   mfCreate = 0x1,  // read and write, always created (truncated); read/write bits ignored
   mfRead = 0x2,    // the file must exist
   mfWrite = 0x4,   // the file must exist
+  mfNew = 0x8,     // with mfCreate: only a free name is created
   mfShareRead = 0x20000,
   mfShareWrite = 0x40000,
 };
@@ -89,6 +90,11 @@ class TMyFileStream : public TMyStream {
   bool Unlock(int offset, int length) override;
 
  protected:
+  // No file yet: the subclass opens one with Open.
+  TMyFileStream();
+  // Opens name as the constructor does (throwing as it does); with
+  // mayBeTaken, a mfNew open of a taken name gives false instead.
+  bool Open(const char* name, unsigned mode, bool mayBeTaken);
   // Closes the file before the stream goes; later transfers fail.
   void CloseHandle();
 
@@ -116,7 +122,6 @@ class TMyReplaceFile : public TMyFileStream {
   const char* GetName() const override { return FTarget.c_str(); }
 
  private:
-  TMyReplaceFile(const std::string& name, const std::string& staging);
   std::string FTarget;
   std::string FStaging;  // empty when written under its own name
   bool FCommitted = false;

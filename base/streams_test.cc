@@ -369,6 +369,15 @@ TEST_F(StreamsTest, AReplacementTakesItsNameOnlyWhenCommitted) {
   }
   EXPECT_EQ(ReadWholeFile(page), "new page, longer");
   EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"page.html"});
+  {
+    // The name taken in another letter case is the same file: replaced,
+    // not made a second time beside it.
+    TMyReplaceFile out(folder.File("PAGE.HTML"));
+    EXPECT_EQ(ReadWholeFile(page), "new page, longer") << "until it is committed";
+    out.write("new page, longer");
+    out.Commit();
+  }
+  EXPECT_EQ(NamesIn(folder), std::vector<std::string>{"page.html"});
 
   const std::string fresh = folder.File("fresh.html");
   struct Case {

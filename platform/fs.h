@@ -37,6 +37,9 @@ struct OpenFlags {
   bool read = false;
   bool write = false;
   bool createAlways = false;  // create or truncate; otherwise the file must exist
+  // With createAlways: only a free name is created; a taken one (a link
+  // too) fails with FileExistsError() and is left as it is.
+  bool createNew = false;
   bool shareRead = false;
   bool shareWrite = false;
 };
@@ -134,6 +137,9 @@ bool PassesThroughLink(const std::string& path);
 // The error code of a write refused for a link: ELOOP on POSIX,
 // ERROR_CANT_RESOLVE_FILENAME on Windows.
 int LinkRefusedError();
+// The error code of a createNew open of a taken name: EEXIST on POSIX,
+// ERROR_FILE_EXISTS on Windows.
+int FileExistsError();
 
 // Names the output folder for the life of the object, then the one before.
 class ScopedOutputFolder {

@@ -96,6 +96,10 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   Resolved r = Resolve(path);
   if (r.path.empty()) return kInvalidFile;
   struct stat st;
+  if (flags.createAlways && flags.createNew && r.exists) {
+    errno = EEXIST;
+    return kInvalidFile;
+  }
   if (writing && IsLink(r)) {
     // A new file takes the link's place; the link's target is not touched.
     if (!flags.createAlways) {
@@ -146,7 +150,7 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
     return kInvalidFile;
   }
   Opener op{flags.read, flags.write, flags.shareRead, flags.shareWrite};
-  if (!Shares().Add(fd, FileKey{st.st_dev, st.st_ino}, op)) {
+  if (!Shares().Add(fd, FileKey{st.st_dev, st.st_ino}, op, r.folder)) {
     KeepErrno keep;
     close(fd);
     return kInvalidFile;
@@ -387,6 +391,8 @@ bool FolderNamesIgnoreCase() { return false; }
 }  // namespace links
 
 int LinkRefusedError() { return ELOOP; }
+
+int FileExistsError() { return EEXIST; }
 
 bool GetTempFolder(std::string* folder) {
   const char* env = getenv("TMPDIR");

@@ -23,11 +23,12 @@ namespace {
 using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
-OpenFlags Flags(const char* letters) {  // r read, w write, c create always
+OpenFlags Flags(const char* letters) {  // r read, w write, c create always, n only a free name
   OpenFlags f;
   f.read = strchr(letters, 'r') != nullptr;
   f.write = strchr(letters, 'w') != nullptr;
   f.createAlways = strchr(letters, 'c') != nullptr;
+  f.createNew = strchr(letters, 'n') != nullptr;
   return f;
 }
 
@@ -110,6 +111,12 @@ TEST_F(FsPosixTest, NothingIsWrittenThroughASymbolicLink) {
       EXPECT_EQ(LastError(), ELOOP) << link << " " << mode;
       CloseFile(h);
     }
+    // A link is a taken name: kept, and nothing made where it leads.
+    links();
+    EXPECT_EQ(OpenFile(dir_.File(link), Flags("rwcn")), kInvalidFile) << link;
+    EXPECT_EQ(LastError(), EEXIST) << link;
+    struct stat kept;
+    EXPECT_TRUE(lstat(Native(link).c_str(), &kept) == 0 && S_ISLNK(kept.st_mode)) << link;
     for (const char* mode : {"wc", "rwc"}) {
       links();
       FileHandle h = OpenFile(dir_.File(link), Flags(mode));
@@ -151,21 +158,23 @@ TEST_F(FsPosixTest, ChangesBehindOurBackAreSeen) {
   EXPECT_EQ(posix::NativePath(dir_.File("Gone.txt")), folder + "/GONE.TXT");
 }
 
+// Whether another process could take the flock of the given kind on the file.
+bool OtherProcessCanFlock(const std::string& native, int kind) {
+  pid_t pid = fork();
+  if (pid == 0) {
+    int fd = open(native.c_str(), O_RDONLY);
+    _exit(fd >= 0 && flock(fd, kind | LOCK_NB) == 0 ? 1 : 0);
+  }
+  int status = 0;
+  waitpid(pid, &status, 0);
+  return WIFEXITED(status) && WEXITSTATUS(status) == 1;
+}
+
 TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
   std::string file = dir_.File("locked.txt");
   ASSERT_TRUE(WriteWholeFile(file, "x"));
   std::string native = Native("locked.txt");
-  // 1 when another process could take the flock of the given kind.
-  auto otherProcessCan = [&](int kind) {
-    pid_t pid = fork();
-    if (pid == 0) {
-      int fd = open(native.c_str(), O_RDONLY);
-      _exit(fd >= 0 && flock(fd, kind | LOCK_NB) == 0 ? 1 : 0);
-    }
-    int status = 0;
-    waitpid(pid, &status, 0);
-    return WIFEXITED(status) && WEXITSTATUS(status) == 1;
-  };
+  auto otherProcessCan = [&](int kind) { return OtherProcessCanFlock(native, kind); };
   struct Case {
     bool read, write, shareRead, shareWrite;
     bool sharedLockFree, exclusiveLockFree;
@@ -275,6 +284,34 @@ TEST_F(FsPosixTest, LookupsStayCheapInLargeFolders) {
   // A scan per lookup reads 10^9 entries here: minutes, not seconds.
   EXPECT_LT(seconds, 10.0) << kLookups << " rounds took " << seconds << " s";
   RecordProperty("lookup_seconds", std::to_string(seconds));
+}
+
+// In a folder this process holds the folder lock of, share modes are kept
+// within the process only (every other user waits for the folder lock), so
+// its files take no flock; the lock let go, they do again.
+TEST_F(FsPosixTest, FilesOfALockedFolderShareWithinTheProcess) {
+  std::string lockFile = dir_.File(".lock"), page = dir_.File("page.html");
+  bool elsewhere = false;
+  FileHandle lock = TakeFolderLock(lockFile, &elsewhere);
+  ASSERT_NE(lock, kInvalidFile);
+  FileHandle writer = OpenFile(page, Flags("rwc"));
+  ASSERT_NE(writer, kInvalidFile);
+  EXPECT_TRUE(OtherProcessCanFlock(Native("page.html"), LOCK_EX)) << "no flock on the new page";
+  OpenFlags reader = Flags("r");
+  reader.shareRead = true;
+  EXPECT_EQ(OpenFile(page, reader), kInvalidFile) << "the writer shares nothing";
+  EXPECT_EQ(LastError(), EBUSY);
+  EXPECT_FALSE(DeleteFile(page)) << "open here";
+  CloseFile(writer);
+  FileHandle shared = OpenFile(page, reader);
+  EXPECT_NE(shared, kInvalidFile);
+  CloseFile(shared);
+  ReleaseFolderLock(lock, lockFile);
+
+  writer = OpenFile(page, Flags("rw"));
+  ASSERT_NE(writer, kInvalidFile);
+  EXPECT_FALSE(OtherProcessCanFlock(Native("page.html"), LOCK_SH)) << "the lock let go: flocked again";
+  CloseFile(writer);
 }
 
 // The folder lock between processes: a live holder in another process keeps

@@ -11,6 +11,7 @@
 
 #include "nameindex/resolve_posix.h"
 #include "platform/fs.h"
+#include "platform/share_modes_posix.h"
 
 namespace platform {
 namespace {
@@ -70,8 +71,10 @@ FileHandle TakeFolderLock(const std::string& lockPath, bool* heldElsewhere) {
     }
     struct stat held, named;
     if (fstat(fd, &held) == 0 && lstat(r.path.c_str(), &named) == 0 &&
-        held.st_dev == named.st_dev && held.st_ino == named.st_ino)
+        held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
+      posix::Shares().FolderLocked(r.folder);
       return fd;
+    }
     close(fd);
   }
   errno = EAGAIN;
@@ -81,6 +84,7 @@ FileHandle TakeFolderLock(const std::string& lockPath, bool* heldElsewhere) {
 void ReleaseFolderLock(FileHandle lock, const std::string& lockPath) {
   if (lock == kInvalidFile) return;
   Resolved r = Resolve(lockPath);
+  posix::Shares().FolderUnlocked(r.folder);
   struct stat held, named;
   // Only the file this lock is on: never one that took its name since.
   if (r.exists && fstat(static_cast<int>(lock), &held) == 0 &&

@@ -14,13 +14,14 @@ using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
 OpenFlags Flags(const char* letters) {
-  // r read, w write, c create always, R share read, W share write
+  // r read, w write, c create always, n only a free name, R share read, W share write
   OpenFlags f;
   for (const char* p = letters; *p; ++p) {
     switch (*p) {
       case 'r': f.read = true; break;
       case 'w': f.write = true; break;
       case 'c': f.createAlways = true; break;
+      case 'n': f.createNew = true; break;
       case 'R': f.shareRead = true; break;
       case 'W': f.shareWrite = true; break;
     }
@@ -97,6 +98,24 @@ TEST_F(FsTest, CreateAlwaysTruncatesAndOpenExistingNeedsTheFile) {
   EXPECT_EQ(OpenFile(dir_.File("absent.bin"), Flags("rw")), kInvalidFile);
 }
 
+// Only a free name is created: a taken one, also in another letter case or
+// as a folder, fails with its own error code and is left as it was.
+TEST_F(FsTest, CreateNewTakesOnlyAFreeName) {
+  ASSERT_TRUE(WriteWholeFile(dir_.File("taken.bin"), "old"));
+  ASSERT_TRUE(CreateDirectory(dir_.File("sub")));
+  for (const char* name : {"taken.bin", "TAKEN.BIN", "sub"}) {
+    SetLastError(0);
+    EXPECT_EQ(OpenFile(dir_.File(name), Flags("rwcn")), kInvalidFile) << name;
+    EXPECT_EQ(LastError(), FileExistsError()) << name;
+  }
+  EXPECT_EQ(ReadWholeFile(dir_.File("taken.bin")), "old");
+  FileHandle h = OpenFile(dir_.File("free.bin"), Flags("rwcn"));
+  ASSERT_NE(h, kInvalidFile);
+  EXPECT_EQ(WriteFile(h, "new", 3), 3);
+  CloseFile(h);
+  EXPECT_EQ(ReadWholeFile(dir_.File("free.bin")), "new");
+}
+
 TEST_F(FsTest, SeekReadWriteAndTruncate) {
   std::string file = dir_.File("seek.bin");
   std::string content;
@@ -171,6 +190,8 @@ TEST_F(FsTest, AttributesReadOnlyAndFolders) {
   ASSERT_TRUE(SetFileAttributes(file, a | kAttrReadOnly));
   EXPECT_NE(GetFileAttributes(file) & kAttrReadOnly, 0u);
   EXPECT_FALSE(DeleteFile(file)) << "delete a read-only file";
+  EXPECT_FALSE(EmptyFile(file)) << "empty a read-only file";
+  EXPECT_EQ(ReadWholeFile(file), "x");
   FileHandle reader = OpenFile(file, Flags("rR"));
   EXPECT_NE(reader, kInvalidFile) << "read a read-only file";
   CloseFile(reader);

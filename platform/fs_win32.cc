@@ -46,6 +46,10 @@ FileHandle OpenForWriting(const std::string& path, const OpenFlags& flags, DWORD
                           DWORD share) {
   if (PassesThroughLink(path)) return kInvalidFile;
   DWORD attributes = GetFileAttributesA(path.c_str());
+  if (flags.createAlways && flags.createNew && attributes != INVALID_FILE_ATTRIBUTES) {
+    ::SetLastError(ERROR_FILE_EXISTS);
+    return kInvalidFile;
+  }
   if (IsReparsePoint(attributes)) {
     if (!flags.createAlways) return Refused();
     bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path.c_str())
@@ -60,7 +64,9 @@ FileHandle OpenForWriting(const std::string& path, const OpenFlags& flags, DWORD
   if (h == INVALID_HANDLE_VALUE) {
     // The name looked free and is not: a link the system does not show
     // (wine shows no dangling one), or one put there since the look.
-    return fresh && GetLastError() == ERROR_FILE_EXISTS ? Refused() : kInvalidFile;
+    // A createNew open reports it as the taken name it is.
+    return fresh && !flags.createNew && GetLastError() == ERROR_FILE_EXISTS ? Refused()
+                                                                             : kInvalidFile;
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info) || IsReparsePoint(info.dwFileAttributes)) {
@@ -181,8 +187,16 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool EmptyFile(const std::string& path) {
-  if (IsReparsePoint(GetFileAttributesA(path.c_str()))) {
+  DWORD attributes = GetFileAttributesA(path.c_str());
+  if (IsReparsePoint(attributes)) {
     Refused();
+    return false;
+  }
+  // A read-only file or a folder is refused here: wine, run as root, would
+  // open a read-only file for writing.
+  if (attributes != INVALID_FILE_ATTRIBUTES &&
+      (attributes & (FILE_ATTRIBUTE_READONLY | FILE_ATTRIBUTE_DIRECTORY)) != 0) {
+    ::SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
   HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
@@ -214,6 +228,8 @@ bool FolderNamesIgnoreCase() { return true; }
 }  // namespace links
 
 int LinkRefusedError() { return ERROR_CANT_RESOLVE_FILENAME; }
+
+int FileExistsError() { return ERROR_FILE_EXISTS; }
 
 bool GetTempFolder(std::string* folder) {
   char buf[MAX_PATH + 1];

@@ -24,14 +24,22 @@ bool FlockMode(int fd, bool exclusive) {
 
 }  // namespace
 
-bool ShareTable::Add(int fd, const nameindex::FileKey& key, const Opener& op) {
+bool ShareTable::Add(int fd, const nameindex::FileKey& key, const Opener& op,
+                     const std::string& folder) {
   std::lock_guard<std::mutex> lock(mu_);
+  bool fresh = files_.count(key) == 0;
   File& file = files_[key];
+  if (fresh) {
+    file.local = std::find(lockedFolders_.begin(), lockedFolders_.end(), folder) !=
+                 lockedFolders_.end();
+  }
   for (const auto& h : file.handles) {
     if (!Compatible(h.second, op)) return Refuse(key);
   }
   bool wantExclusive = !op.shareRead || file.exclusive;
-  if (file.lockFd < 0) {
+  if (file.local) {
+    // Only this process uses the folder: the table's rules are all there is.
+  } else if (file.lockFd < 0) {
     // The first handle's own descriptor holds the lock (no copy of it to
     // make and close for every file opened).
     if (!FlockMode(fd, wantExclusive)) return Refuse(key);
@@ -63,7 +71,9 @@ void ShareTable::Remove(int fd) {
   }
   bool exclusive = std::any_of(file.handles.begin(), file.handles.end(),
                                [](const auto& h) { return !h.second.shareRead; });
-  if (file.lockFd == fd) {
+  if (file.local) {
+    // No flock to hand over.
+  } else if (file.lockFd == fd) {
     // The descriptor that holds the lock is about to close: another
     // handle's takes it over. Two descriptions of one file do not share a
     // flock, so the old one lets go first (another process could step in
@@ -87,6 +97,17 @@ bool ShareTable::Refuse(const nameindex::FileKey& key) {
   if (it != files_.end() && it->second.handles.empty()) files_.erase(it);
   errno = EBUSY;
   return false;
+}
+
+void ShareTable::FolderLocked(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(mu_);
+  lockedFolders_.push_back(folder);
+}
+
+void ShareTable::FolderUnlocked(const std::string& folder) {
+  std::lock_guard<std::mutex> lock(mu_);
+  auto it = std::find(lockedFolders_.begin(), lockedFolders_.end(), folder);
+  if (it != lockedFolders_.end()) lockedFolders_.erase(it);
 }
 
 ShareTable& Shares() {

@@ -8,9 +8,15 @@
 // some handle of ours denies reading, shared otherwise. So a created
 // (exclusive) file keeps other users of this layer out, shared readers
 // coexist; programs that do not flock are not held back.
+//
+// Files straight in a folder whose folder lock (TakeFolderLock) this process
+// holds take no flock: every other user of the folder waits for that lock
+// first (the output folder of an export), so within this process is all
+// there is to check.
 #pragma once
 #include <map>
 #include <mutex>
+#include <string>
 #include <utility>
 #include <vector>
 
@@ -26,19 +32,24 @@ struct Opener {
 
 class ShareTable {
  public:
-  // Registers fd (just opened on the file key) or explains why Windows
-  // would have refused it: false with errno EBUSY.
-  bool Add(int fd, const nameindex::FileKey& key, const Opener& op);
+  // Registers fd (just opened on the file key, in the native folder) or
+  // explains why Windows would have refused it: false with errno EBUSY.
+  bool Add(int fd, const nameindex::FileKey& key, const Opener& op, const std::string& folder);
   // Forgets fd, which is about to be closed.
   void Remove(int fd);
   // Some handle of this process is open on the file.
   bool IsOpen(const nameindex::FileKey& key);
+
+  // The native folder whose folder lock this process took, or let go.
+  void FolderLocked(const std::string& folder);
+  void FolderUnlocked(const std::string& folder);
 
  private:
   struct File {
     std::vector<std::pair<int, Opener>> handles;
     int lockFd = -1;  // one of the handles' descriptors: holds this process's flock on the file
     bool exclusive = false;
+    bool local = false;  // in a folder this process holds locked: no flock
   };
 
   bool Refuse(const nameindex::FileKey& key);
@@ -46,6 +57,7 @@ class ShareTable {
   std::mutex mu_;
   std::map<nameindex::FileKey, File> files_;
   std::map<int, nameindex::FileKey> byFd_;
+  std::vector<std::string> lockedFolders_;
 };
 
 // The table of this process.

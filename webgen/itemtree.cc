@@ -86,13 +86,9 @@ std::string TTempFilePool::Take() {
 
 void TTempFilePool::Give(const std::string& path) {
   if (path.empty()) return;
-  // Not kept: a file that is gone, a folder, a read-only file (asked for
-  // itself: wine, run as root, would open one for writing), one held open
-  // (the open for writing refuses that).
-  uint32_t attributes = platform::GetFileAttributes(path);
-  bool keepable = attributes != platform::kInvalidAttributes &&
-                  (attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)) == 0;
-  if (keepable && platform::EmptyFile(path)) {
+  // Not kept: a file that is gone, a folder, a read-only file, one held
+  // open: emptying it refuses all of them (one look at the name, not two).
+  if (platform::EmptyFile(path)) {
     try {
       FFree.push_back(path);
       return;
