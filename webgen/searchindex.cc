@@ -7,6 +7,7 @@
 #include "base/files.h"
 #include "base/streams.h"
 #include "platform/text.h"
+#include "rtf/reader.h"
 #include "textops/ascii.h"
 #include "webgen/items.h"
 #include "webgen/navigation.h"
@@ -445,23 +446,8 @@ class TCollapsed {
 
 std::string EncodeUtf8(const std::u32string& text) {
   std::string out;
-  for (char32_t c : text) {
-    if (c < 0x80) {
-      out += static_cast<char>(c);
-    } else if (c < 0x800) {
-      out += static_cast<char>(0xC0 | (c >> 6));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else if (c < 0x10000) {
-      out += static_cast<char>(0xE0 | (c >> 12));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (c >> 18));
-      out += static_cast<char>(0x80 | ((c >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((c >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (c & 0x3F));
-    }
-  }
+  out.reserve(text.size());
+  for (char32_t c : text) rtf::AppendUtf8(c, &out);
   return out;
 }
 
