@@ -70,6 +70,13 @@ void SetLastError(int code);
 std::string SystemErrorText(int code);
 
 uint32_t GetFileAttributes(const std::string& path);  // kInvalidAttributes if none
+// GetFileAttributes and the size in bytes (0 for a folder, -1 for a link
+// that leads nowhere) in one look.
+struct FileFacts {
+  uint32_t attributes = kInvalidAttributes;
+  int64_t size = -1;
+};
+FileFacts GetFileFacts(const std::string& path);
 bool SetFileAttributes(const std::string& path, uint32_t attributes);
 // Cuts an existing file to no bytes, as opening it for writing with
 // TRUNCATE_EXISTING (sharing nothing) and closing it again does; refused for

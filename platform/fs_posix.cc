@@ -276,18 +276,24 @@ FileLayerCounts FileLayerWorkCounts() {
   return counts;
 }
 
-uint32_t GetFileAttributes(const std::string& path) {
+uint32_t GetFileAttributes(const std::string& path) { return GetFileFacts(path).attributes; }
+
+FileFacts GetFileFacts(const std::string& path) {
   ++g_attributeQueries;
+  FileFacts facts;
   Resolved r;
   struct stat st;
   if (!StatPath(path, true, &r, &st)) {
     // A link that leads nowhere still takes its name.
     KeepErrno keep;
-    return IsLink(r) ? kAttrNormal : kInvalidAttributes;
+    if (IsLink(r)) facts.attributes = kAttrNormal;
+    return facts;
   }
   uint32_t attributes = S_ISDIR(st.st_mode) ? kAttrDirectory : 0;
   if (IsReadOnlyMode(st.st_mode)) attributes |= kAttrReadOnly;
-  return attributes == 0 ? kAttrNormal : attributes;
+  facts.attributes = attributes == 0 ? kAttrNormal : attributes;
+  facts.size = S_ISDIR(st.st_mode) ? 0 : static_cast<int64_t>(st.st_size);
+  return facts;
 }
 
 bool SetFileAttributes(const std::string& path, uint32_t attributes) {

@@ -189,6 +189,9 @@ TEST_F(FsTest, AttributesReadOnlyAndFolders) {
 
   ASSERT_TRUE(SetFileAttributes(file, a | kAttrReadOnly));
   EXPECT_NE(GetFileAttributes(file) & kAttrReadOnly, 0u);
+  FileFacts facts = GetFileFacts(dir_.File("RO.TXT"));
+  EXPECT_EQ(facts.attributes, GetFileAttributes(file));
+  EXPECT_EQ(facts.size, 1);
   EXPECT_FALSE(DeleteFile(file)) << "delete a read-only file";
   EXPECT_FALSE(EmptyFile(file)) << "empty a read-only file";
   EXPECT_EQ(ReadWholeFile(file), "x");
@@ -203,6 +206,7 @@ TEST_F(FsTest, AttributesReadOnlyAndFolders) {
   std::string sub = dir_.File("sub");
   ASSERT_TRUE(CreateDirectory(sub));
   EXPECT_NE(GetFileAttributes(sub) & kAttrDirectory, 0u);
+  EXPECT_EQ(GetFileFacts(sub).size, 0);
   EXPECT_FALSE(CreateDirectory(sub)) << "folder exists";
   EXPECT_EQ(OpenFile(sub, Flags("rR")), kInvalidFile) << "folder opened as a file";
   EXPECT_FALSE(DeleteFile(sub)) << "DeleteFile on a folder";
@@ -210,6 +214,7 @@ TEST_F(FsTest, AttributesReadOnlyAndFolders) {
   EXPECT_FALSE(CreateDirectory(dir_.File("a\\b"))) << "two levels at once";
   EXPECT_TRUE(RemoveDirectory(sub));
   EXPECT_EQ(GetFileAttributes(sub), kInvalidAttributes);
+  EXPECT_EQ(GetFileFacts(sub).attributes, kInvalidAttributes);
 }
 
 TEST_F(FsTest, LetterCaseIsIgnored) {

@@ -176,6 +176,19 @@ uint32_t GetFileAttributes(const std::string& path) {
   return GetFileAttributesA(path.c_str());
 }
 
+FileFacts GetFileFacts(const std::string& path) {
+  ++g_attributeQueries;
+  FileFacts facts;
+  WIN32_FILE_ATTRIBUTE_DATA data;
+  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return facts;
+  facts.attributes = data.dwFileAttributes;
+  facts.size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
+                   ? 0
+                   : static_cast<int64_t>((static_cast<uint64_t>(data.nFileSizeHigh) << 32) |
+                                          data.nFileSizeLow);
+  return facts;
+}
+
 FileLayerCounts FileLayerWorkCounts() {
   FileLayerCounts counts;
   counts.attributeQueries = g_attributeQueries.load();

@@ -187,9 +187,11 @@ std::string PageFileCandidate(const std::string& outputFolder, const std::string
 // The memory of one export (TExportRun holds it) for the numbered-name
 // probes of the naming rules below: per stem and extension (ASCII letters
 // in any case), the highest number found taken, so that the next probe of
-// that stem starts above it. Nothing is deleted from the output folder
-// while an export runs, so a number once taken stays taken and the first
-// free name is the one a probe from 1 would find; thousands of items titled
+// that stem starts above it. Nothing found taken is deleted from the
+// output folder while an export runs (a copy of an equal file is removed
+// again, but under the free name a probe returned, which is not
+// remembered), so a number once taken stays taken and the first free name
+// is the one a probe from 1 would find; thousands of items titled
 // "Untitled" cost one probe each, not one per earlier namesake.
 class TPageNumberMemo {
  public:

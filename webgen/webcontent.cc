@@ -60,7 +60,8 @@ bool SameContents(TMyStream& a, const std::string& b) {
   TMyOpenReadFile fb(b);
   int size = a.GetSize();
   if (size != fb.GetSize()) return false;
-  std::vector<char> blockA(kChecksumBlock), blockB(kChecksumBlock);
+  const int blockSize = std::min(size, kChecksumBlock);
+  std::vector<char> blockA(blockSize), blockB(blockSize);
   for (int left = size; left > 0;) {
     int count = left < kChecksumBlock ? left : kChecksumBlock;
     a.read(blockA.data(), count);
@@ -93,14 +94,23 @@ bool RefusedForLink(const std::string& destination, std::string* failure) {
   return true;
 }
 
+using TExportCall = std::function<int32_t(const char* target)>;
+using TDiffersCall = std::function<void(TMyStream& copy)>;
+
+// A failed export: the engine's error is shown, or, when failure is given,
+// kept there for the caller to report.
+void ReportExportFailure(TExportRun& run, std::string* failure) {
+  if (failure)
+    *failure = EngineErrorText(run.Engine);
+  else
+    ShowEngineError(run.Engine);
+}
+
 // Exports one file meant for destination. A free destination is written
 // straight; for a taken one the file goes to a temporary copy first, and
 // only when its contents differ from the file there is onDiffers given the
 // copy, open at its start (equal files are shared). False when the export
-// failed: the engine's error is shown, or, when failure is given, kept there
-// for the caller to report.
-using TExportCall = std::function<int32_t(const char* target)>;
-using TDiffersCall = std::function<void(TMyStream& copy)>;
+// failed (reported as ReportExportFailure says).
 bool ExportUnderRule(TExportRun& run, const std::string& destination,
                      const TExportCall& exportTo, const TDiffersCall& onDiffers,
                      std::string* failure = nullptr) {
@@ -112,10 +122,7 @@ bool ExportUnderRule(TExportRun& run, const std::string& destination,
                                             : platform::GetFileAttributes(destination);
   bool taken = attributes != platform::kInvalidAttributes;
   if (exportTo(taken ? temp.Path().c_str() : destination.c_str()) < 0) {
-    if (failure)
-      *failure = EngineErrorText(run.Engine);
-    else
-      ShowEngineError(run.Engine);
+    ReportExportFailure(run, failure);
     return false;
   }
   if (!taken) return true;
@@ -131,6 +138,49 @@ bool ExportUnderRule(TExportRun& run, const std::string& destination,
   return true;
 }
 
+// Whether the file at fresh, just exported, holds the bytes of the file
+// there is at destination (facts: what one look at destination found).
+bool SameAsTaken(const std::string& fresh, const std::string& destination,
+                 const platform::FileFacts& there) {
+  if ((there.attributes & platform::kAttrDirectory) != 0) return false;
+  // Sizes that differ decide without opening either file.
+  if (there.size >= 0 && platform::GetFileFacts(fresh).size != there.size) return false;
+  return SameFileContents(fresh, destination);
+}
+
+// The export rule for a file that gets a name of its own when its name is
+// taken by other contents: a free destination is written straight; for a
+// taken one the file is written straight to the name it would get, and
+// removed again when its bytes are those of the file at destination (equal
+// files are shared). Either way nothing goes through a temporary copy.
+// False when the export failed (reported as ReportExportFailure says);
+// fresh gets the new name when the file kept one, else "".
+bool ExportToOwnName(TExportRun& run, const std::string& destination, const TExportCall& exportTo,
+                     std::string* fresh, std::string* failure) {
+  if (RefusedForLink(destination, failure)) return false;
+  platform::FileFacts there;
+  if (!destination.empty()) there = platform::GetFileFacts(destination);
+  const bool taken = there.attributes != platform::kInvalidAttributes;
+  // Of a taken name, the first free one; it is not remembered as taken, so
+  // it is free again once the file goes.
+  std::string target = taken ? FinalPageFileNameOfTaken(destination, &run.PageNumbers) : destination;
+  if (exportTo(target.c_str()) < 0) {
+    ReportExportFailure(run, failure);
+    return false;
+  }
+  if (!taken) return true;
+  bool same;
+  try {
+    same = SameAsTaken(target, destination, there);
+  } catch (...) {
+    platform::DeleteFile(target);  // as if never exported: the error passes
+    throw;
+  }
+  // A copy that cannot be removed keeps its name and is listed.
+  if (!same || !platform::DeleteFile(target)) *fresh = target;
+  return true;
+}
+
 // A file of the item's folder (name as the page or the list gives it) into
 // the output folder under the export rule; the new path when it had to get
 // one, else "". Names that would leave the output folder are not exported.
@@ -140,18 +190,13 @@ std::string ExportNamedFile(TExportRun& run, const std::string& itemPath,
                             const std::string& name, std::string* failure = nullptr) {
   if (!StaysInsideFolder(name)) return "";
   std::string inside = JoinPath(itemPath, name);
-  std::string destination = JoinPath(run.OutputFolder, name), fresh;
-  bool ok = ExportUnderRule(
-      run, destination,
+  std::string fresh;
+  bool ok = ExportToOwnName(
+      run, JoinPath(run.OutputFolder, name),
       [&](const char* target) {
         return run.Engine.grv_export_file(run.Db, inside.c_str(), target);
       },
-      [&](TMyStream& copy) {
-        // the rule found it taken
-        fresh = FinalPageFileNameOfTaken(destination, &run.PageNumbers);
-        CopyToFile(copy, fresh);
-      },
-      failure);
+      &fresh, failure);
   if (failure && !ok && failure->empty()) *failure = " ";
   return fresh;
 }

@@ -239,12 +239,14 @@ TEST_F(WebContentTest, SharesEqualAttachmentsAndRenamesDifferentOnes) {
   b.Item("B", "B").Note("{\\rtf1 b}").File("Data.bin", "same");
   b.Item("C", "C").Note("{\\rtf1 c}").File("Data.bin", "different");
   b.Item("D", "D").Note("{\\rtf1 d}").File("Data.bin", "different again");
+  b.Item("E", "E").Note("{\\rtf1 e}").File("Data.bin", "samf");  // the size of "same"
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  const char* const expected[] = {"Data.bin", "Data.bin", "data_1.bin", "data_2.bin"};
-  const char* const contents[] = {"same", "same", "different", "different again"};
+  // B's copy, equal to A's, is not kept: C gets the first number.
+  const char* const expected[] = {"Data.bin", "Data.bin", "data_1.bin", "data_2.bin", "data_3.bin"};
+  const char* const contents[] = {"same", "same", "different", "different again", "samf"};
   int i = 0;
-  for (const char* path : {"A", "B", "C", "D"}) {
+  for (const char* path : {"A", "B", "C", "D", "E"}) {
     __TTreeWebItem& item = Export(db, path, site_.Out(std::string(path) + ".html"));
     EXPECT_EQ(Joined(item.Attachments), expected[i]) << path;
     EXPECT_EQ(OutText(item.Attachments.Get(0)), contents[i]) << path;
