@@ -75,7 +75,14 @@ TAutoRemoveFile::~TAutoRemoveFile() {
 
 std::string JoinPath(const std::string& folder, const std::string& name) {
   if (folder.empty()) return name;
-  return StripTrailingBackslash(folder, true) + "\\" + StripLeadingBackslash(name, true);
+  // Built in one string: folders of deep items are long.
+  size_t keep = folder.size(), skip = 0;
+  while (keep > 0 && folder[keep - 1] == '\\') --keep;
+  while (skip < name.size() && name[skip] == '\\') ++skip;
+  std::string path;
+  path.reserve(keep + 1 + name.size() - skip);
+  path.append(folder, 0, keep).append(1, '\\').append(name, skip, std::string::npos);
+  return path;
 }
 
 std::string StripLeadingBackslash(const std::string& path, bool all) {

@@ -148,9 +148,12 @@ namespace {
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
-// The number of leading bytes a and b share, compared a word at a time.
+// The number of leading bytes a and b share: blocks through memcmp (paths
+// of deep items share tens of kilobytes), then a word at a time.
 size_t CommonPrefix(std::string_view a, std::string_view b) {
+  constexpr size_t kBlock = 256;
   size_t n = std::min(a.size(), b.size()), i = 0;
+  while (i + kBlock <= n && std::memcmp(a.data() + i, b.data() + i, kBlock) == 0) i += kBlock;
   for (; i + sizeof(uint64_t) <= n; i += sizeof(uint64_t)) {
     uint64_t x, y;
     std::memcpy(&x, a.data() + i, sizeof x);
@@ -219,7 +222,8 @@ std::string Database::PathOf(Index i) const {
 
 void Database::Export(Index file, ByteSink& sink) const {
   const EntryRecord& r = nodes_[file].record;
-  std::vector<char> block(kExportBlock);
+  // No larger than the file: a block is zeroed when made.
+  std::vector<char> block(static_cast<size_t>(std::min<uint64_t>(kExportBlock, r.dataLength)));
   uint32_t sum = 1;
   uint64_t done = 0;
   while (done < r.dataLength) {

@@ -117,9 +117,12 @@ class PageBuffer {
   }
 
  private:
+  // Room is zeroed when made: it doubles from a small start (most pages are
+  // short) up to steps of 64 KB.
   void Grow(size_t n) {
-    static constexpr size_t kStep = 64 * 1024;
-    buf_.resize(size_ + std::max(n, kStep));
+    static constexpr size_t kFirst = 4 * 1024, kStep = 64 * 1024;
+    const size_t step = std::min(kStep, std::max(kFirst, buf_.size()));
+    buf_.resize(size_ + std::max(n, step));
   }
 
   PageOutput* output_;
