@@ -72,21 +72,31 @@ bool BuildItemPages(TExportRun& run) {
     run.SendProgressStep();
     __TTreeWebItem* item = items[i];
     if (!item) continue;
-    // The page as it was written, before it gets the headline.
-    if (run.Search) run.Search->AddItem(*item);
-    if (!item->PageFile.empty()) AssembleItemPage(*item, items, run.Links, texts);
+    if (run.Search || !item->PageFile.empty())
+      AssembleItemPage(*item, items, run.Links, texts, run.Search);
   }
   return true;
 }
 
+namespace {
+
+void MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
+                       const std::string& bodyText, TSearchIndex* search,
+                       const __TTreeWebItem* item);
+
+}  // namespace
+
 void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
-                      const __TFolderLinks& links, TItemPageTexts& texts) {
-  if (!PageFileExists(item.PageFile)) return;
+                      const __TFolderLinks& links, TItemPageTexts& texts, TSearchIndex* search) {
   // ".htm", ".shtml", pictures and the rest are not ours to change.
-  if (textops::AsciiLowered(ExtractFileExt(item.PageFile)) != ".html") return;
+  if (item.PageFile.empty() || !PageFileExists(item.PageFile) ||
+      textops::AsciiLowered(ExtractFileExt(item.PageFile)) != ".html") {
+    if (search) search->AddItem(item);
+    return;
+  }
   const std::string& head = texts.StyleSheet();
   std::string headline = HeadlineText(item, items, links, texts.Headline());
-  InsertHeadAndHeadline(item.PageFile, head, headline);
+  MergeIntoPageFile(item.PageFile, head, headline, search, &item);
 }
 
 void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
@@ -211,14 +221,28 @@ bool MergeLargePageInPlace(TMyFileStream& file, int size, const std::string& hea
   return true;
 }
 
+// InsertHeadAndHeadline; when search is given, it gets the item with the
+// page as it was written, before the merge, from the same one read.
+void MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
+                       const std::string& bodyText, TSearchIndex* search,
+                       const __TTreeWebItem* item) {
+  bool seen = !search;
+  ChangeWholeFile(
+      pageFile,
+      [&](const std::string& page) {
+        if (!seen) search->AddItemPage(*item, page), seen = true;
+        return MergeHeadAndHeadline(page, headText, bodyText);
+      },
+      TRewrite::kInPlace, kWholeMergeLimit, [&](TMyFileStream& file, int size) {
+        if (!seen) search->AddItemPage(*item, file), seen = true;
+        file.seek(0, 0);
+        return MergeLargePageInPlace(file, size, headText, bodyText);
+      });
+}
+
 }  // namespace
 
 void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
                            const std::string& bodyText) {
-  ChangeWholeFile(
-      pageFile,
-      [&](const std::string& page) { return MergeHeadAndHeadline(page, headText, bodyText); },
-      TRewrite::kInPlace, kWholeMergeLimit, [&](TMyFileStream& file, int size) {
-        return MergeLargePageInPlace(file, size, headText, bodyText);
-      });
+  MergeIntoPageFile(pageFile, headText, bodyText, nullptr, nullptr);
 }

@@ -18,6 +18,7 @@
 #include "webgen/itemtree.h"
 
 class TExportRun;
+class TSearchIndex;
 
 // Whether a file (not a folder) lies at path.
 bool PageFileExists(const std::string& path);
@@ -50,9 +51,11 @@ bool BuildItemPages(TExportRun& run);
 
 // Completes the item's page: a ".html" page (extension in any case) that
 // exists gets the style text after its head tag and the headline after its
-// body tag; other pages are left as they are.
+// body tag; other pages are left as they are. When search is given, it gets
+// the item with its page as it was before (read once for both).
 void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
-                      const __TFolderLinks& links, TItemPageTexts& texts);
+                      const __TFolderLinks& links, TItemPageTexts& texts,
+                      TSearchIndex* search = nullptr);
 void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
                       const __TFolderLinks& links);
 

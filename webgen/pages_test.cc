@@ -8,9 +8,12 @@
 #include <vector>
 
 #include "base/files.h"
+#include "base/test_support.h"
 #include "webgen/escape.h"
 #include "webgen/export_run.h"
+#include "webgen/searchindex.h"
 #include "webgen/templates.h"
+#include "webgen/testing/search_files.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
@@ -321,6 +324,61 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   EXPECT_NE(notePage.find("<h1 class=\"zorbelsoft-headtitle\">Note</h1>"), std::string::npos);
   EXPECT_NE(notePage.find("zorbelsoft_add_item(\"Home\",\"home.html\");"), std::string::npos);
   EXPECT_EQ(notePage.find("spn2"), std::string::npos);
+}
+
+// The search index gets each page once, as it was written (before its
+// headline gives it the title again), whole for a small page and streamed
+// for one past the size that is merged whole; the pages are completed.
+TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
+  grvtest::DbBuilder b;
+  b.Item("Small", "Small");
+  b.Item("Large", "Large");
+  b.Item("Old", "Old");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  std::string large = "<html><head></head><body>";
+  while (large.size() < (3u << 20)) large += "filler words ";
+  large += "omega</body></html>";
+  const std::string root = kRoot;
+  TTreeWebItemList items;
+  __TTreeWebItem* pages[] = {
+      AddItem(items, root + "Small", "Small", site_.Out("small.html")),
+      AddItem(items, root + "Large", "Large", site_.Out("large.html")),
+      AddItem(items, root + "Old", "Old", site_.Out("old.htm")),
+  };
+  ASSERT_TRUE(WriteWholeFile(pages[0]->PageFile, "<html><head></head><body>alpha</body></html>"));
+  ASSERT_TRUE(WriteWholeFile(pages[1]->PageFile, large));
+  ASSERT_TRUE(WriteWholeFile(pages[2]->PageFile, "<body>delta</body>"));
+  FakeHost boxes;
+  TSearchIndex index;
+  {
+    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    run.Search = &index;
+    LentItems lent(items, run);
+    EXPECT_TRUE(BuildItemPages(run));
+  }
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
+  TScratchFolder out;
+  index.Write(out.Path());
+  webgen_testing::SearchFiles files(out.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  EXPECT_EQ(files.Count(), 3);
+  const struct {
+    const char* title;
+    const char* word;
+  } kWords[] = {{"small", "alpha"}, {"large", "omega"}, {"old", "delta"}};
+  for (uint32_t doc = 0; doc < 3; ++doc) {
+    for (const char* term : {kWords[doc].title, kWords[doc].word}) {
+      std::vector<webgen_testing::Posting> postings = files.PostingsOf(term);
+      ASSERT_EQ(postings.size(), 1u) << term;
+      EXPECT_EQ(postings[0].doc, doc) << term;
+      EXPECT_EQ(postings[0].count, 1u) << term;
+    }
+  }
+  for (int i = 0; i < 2; ++i)
+    EXPECT_NE(ReadWholeFile(pages[i]->PageFile).find("<h1 class=\"zorbelsoft-headtitle\">"),
+              std::string::npos) << i;
+  EXPECT_EQ(ReadWholeFile(pages[2]->PageFile), "<body>delta</body>");
 }
 
 }  // namespace

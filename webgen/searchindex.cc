@@ -374,17 +374,29 @@ class TStringSource : public TPageSource {
   size_t FPiece, FAt = 0;
 };
 
-class TFileSource : public TPageSource {
+// A stream read from its start (an open page file).
+class TStreamSource : public TPageSource {
  public:
-  explicit TFileSource(const std::string& path) : FFile(path) {}
+  explicit TStreamSource(TMyStream& stream) : FStream(stream) { FStream.seek(0, 0); }
   size_t Read(char* out, size_t n) override {
-    int got = FFile.DoRead(out, static_cast<int>(n));
+    int got = FStream.DoRead(out, static_cast<int>(n));
     return got > 0 ? static_cast<size_t>(got) : 0;
   }
-  void Rewind() override { FFile.seek(0, 0); }
+  void Rewind() override { FStream.seek(0, 0); }
+
+ private:
+  TMyStream& FStream;
+};
+
+class TFileSource : public TPageSource {
+ public:
+  explicit TFileSource(const std::string& path) : FFile(path), FSource(FFile) {}
+  size_t Read(char* out, size_t n) override { return FSource.Read(out, n); }
+  void Rewind() override { FSource.Rewind(); }
 
  private:
   TMyOpenReadFile FFile;
+  TStreamSource FSource;
 };
 
 // Characters in, folded words out: calls word(text) at the end of each.
@@ -583,6 +595,17 @@ TSearchIndex::TSearchIndex() : FUtf8(platform::PageCharset() == "utf-8") {}
 
 TSearchIndex::~TSearchIndex() = default;
 
+namespace {
+
+std::vector<std::string> AttachmentNames(const __TTreeWebItem& item) {
+  std::vector<std::string> names;
+  for (int i = 0; i < item.Attachments.Count(); ++i)
+    names.push_back(ExtractFileName(item.Attachments.Get(i)));
+  return names;
+}
+
+}  // namespace
+
 void TSearchIndex::AddItem(const __TTreeWebItem& item) {
   std::string page = kAbsentPage;
   bool html = false, text = false;
@@ -590,14 +613,25 @@ void TSearchIndex::AddItem(const __TTreeWebItem& item) {
     page = ExtractFileName(item.PageFile);
     text = IsTextPage(ExtractFileExt(item.PageFile), &html);
   }
-  std::vector<std::string> attachments;
-  for (int i = 0; i < item.Attachments.Count(); ++i)
-    attachments.push_back(ExtractFileName(item.Attachments.Get(i)));
   // The page is read a piece at a time: a large note is never held whole.
   std::unique_ptr<searchindex::TPageSource> source;
   if (text) source.reset(new searchindex::TFileSource(item.PageFile));
   else source.reset(new searchindex::TStringSource(kNoText));
-  AddPage(item.Title, page, item.Level, *source, html, attachments);
+  AddPage(item.Title, page, item.Level, *source, html, AttachmentNames(item));
+}
+
+void TSearchIndex::AddItemPage(const __TTreeWebItem& item, const std::string& page) {
+  bool html = false;
+  const bool text = IsTextPage(ExtractFileExt(item.PageFile), &html);
+  searchindex::TStringSource source(text ? page : kNoText);
+  AddPage(item.Title, ExtractFileName(item.PageFile), item.Level, source, html, AttachmentNames(item));
+}
+
+void TSearchIndex::AddItemPage(const __TTreeWebItem& item, TMyStream& page) {
+  bool html = false;
+  if (!IsTextPage(ExtractFileExt(item.PageFile), &html)) return AddItemPage(item, std::string());
+  searchindex::TStreamSource source(page);
+  AddPage(item.Title, ExtractFileName(item.PageFile), item.Level, source, html, AttachmentNames(item));
 }
 
 void TSearchIndex::AddDocument(const std::string& title, const std::string& pageLink, int level,

@@ -43,6 +43,8 @@
 #include <unordered_map>
 #include <vector>
 
+class TMyStream;
+
 class __TTreeWebItem;
 
 namespace searchindex {
@@ -91,6 +93,10 @@ class TSearchIndex {
   // that exists; others give the title and attachments only). Items come in
   // list order: an item's parent is the last one added at one level less.
   void AddItem(const __TTreeWebItem& item);
+  // The same for an item whose page file exists and has been read by the
+  // caller: its bytes, or the file open, read from its start.
+  void AddItemPage(const __TTreeWebItem& item, const std::string& page);
+  void AddItemPage(const __TTreeWebItem& item, TMyStream& page);
   // The same from its parts: pageText the page's bytes, html whether they
   // are HTML. An .html page gives its own snippet; others get a stored one.
   void AddDocument(const std::string& title, const std::string& pageLink, int level,
