@@ -18,6 +18,7 @@
 // packed templates. Single-threaded, like the whole export.
 #pragma once
 #include <string>
+#include <vector>
 
 #include "engine/grv_wrapper.h"
 #include "platform/automation.h"
@@ -30,6 +31,14 @@
 #include "webgen/itemtree.h"
 
 class TSearchIndex;
+
+// Attached files that could not be exported, left off their items' pages:
+// how many, the first reason, the first few as "item title: file name".
+struct TLeftOutFiles {
+  int Count = 0;
+  std::string FirstReason;
+  std::vector<std::string> Shown;
+};
 
 class TExportRun {
  public:
@@ -79,6 +88,9 @@ class TExportRun {
   bool Complete() const {
     return ItemsLeftOut == 0 && TemplateFailureCount() == TemplateFailuresBefore;
   }
+  // Attached files that could not be exported, said once after the
+  // pages' files.
+  TLeftOutFiles FilesLeftOut;
   // Set when the run, not complete, left the frameset of a site that was in
   // the folder before as it was, instead of one that opens a site with holes.
   bool KeptEarlierFrameset = false;

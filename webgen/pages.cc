@@ -67,6 +67,7 @@ bool BuildItemPages(TExportRun& run) {
     ExportItemFiles(run, *item);
     if (item->PageFile.empty()) WriteNoContentPage(run, *item);
   }
+  ReportFilesLeftOut(run);
   TItemPageTexts texts(&run.Templates, run.Settings.Search());
   for (int i = 0; i < items.Count(); ++i) {
     run.SendProgressStep();

@@ -14,6 +14,7 @@
 #include "webgen/searchindex.h"
 #include "webgen/templates.h"
 #include "webgen/testing/search_files.h"
+#include "webgen/webcontent.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
@@ -324,6 +325,54 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   EXPECT_NE(notePage.find("<h1 class=\"zorbelsoft-headtitle\">Note</h1>"), std::string::npos);
   EXPECT_NE(notePage.find("zorbelsoft_add_item(\"Home\",\"home.html\");"), std::string::npos);
   EXPECT_EQ(notePage.find("spn2"), std::string::npos);
+}
+
+// Attached files that cannot be written (a name that would leave the
+// folder, one too long for the file system) are not listed on the pages
+// and are said once for the whole export, with the first reason.
+TEST_F(BuildItemPagesTest, AttachmentsThatCannotBeWrittenAreUnlistedAndSaidOnce) {
+  const std::string longName = std::string(300, 'n') + ".dat";
+  grvtest::DbBuilder b;
+  b.Item("Home", "Home").File("ok.dat", "ok").File("file:x.dat", "x").File(longName, "long");
+  b.Item("Other", "Other").File(longName, "long");
+  GrvHandle db = site_.Open(b);
+  ASSERT_TRUE(db);
+  TTreeWebItemList items;
+  __TTreeWebItem* home = AddItem(items, std::string(kRoot) + "Home", "Home", "");
+  __TTreeWebItem* other = AddItem(items, std::string(kRoot) + "Other", "Other", "");
+  FakeHost boxes;
+  {
+    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    LentItems lent(items, run);
+    EXPECT_TRUE(BuildItemPages(run));
+  }
+  EXPECT_EQ(Lines(home->Attachments), "ok.dat\n");
+  EXPECT_EQ(other->Attachments.Count(), 0);
+  EXPECT_EQ(ReadWholeFile(site_.Out("ok.dat")), "ok");
+  std::string homePage = ReadWholeFile(home->PageFile);
+  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"ok.dat\",\"ok.dat\");"), std::string::npos);
+  EXPECT_EQ(homePage.find("x.dat"), std::string::npos);
+  EXPECT_EQ(homePage.find(longName), std::string::npos);
+  ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
+  EXPECT_EQ(boxes.Boxes()[0].text,
+            "The name would lead out of the output folder.\n\n"
+            "3 attached files could not be exported; the pages do not list them:\n"
+            "Home: file:x.dat\nHome: " + longName + "\nOther: " + longName);
+}
+
+TEST(FilesLeftOutMessage, NamesTheFirstFilesAndCountsTheRest) {
+  TLeftOutFiles one;
+  one.Count = 1;
+  one.Shown = {"Item: a.txt"};
+  EXPECT_EQ(FilesLeftOutMessage(one),
+            "1 attached file could not be exported; the pages do not list it:\nItem: a.txt");
+  TLeftOutFiles many;
+  many.Count = 12;
+  many.FirstReason = "Disk full.";
+  for (int i = 0; i < 10; ++i) many.Shown.push_back("I: f" + std::to_string(i));
+  std::string text = FilesLeftOutMessage(many);
+  EXPECT_EQ(text.rfind("Disk full.\n\n12 attached files could not be exported; the pages do not list them:\nI: f0\n", 0), 0u) << text;
+  EXPECT_NE(text.find("\nI: f9\nand 2 more."), std::string::npos) << text;
 }
 
 // The search index gets each page once, as it was written (before its

@@ -442,12 +442,51 @@ std::vector<std::string> ListItemFiles(const TGRV_DllWrapper& engine, GrvHandle 
   return names;
 }
 
+namespace {
+
+const char kLeavesFolderReason[] = "The name would lead out of the output folder.";
+const size_t kLeftOutFilesShown = 10;
+
+}  // namespace
+
 void ExportAttachments(TExportRun& run, std::vector<std::string>& names,
-                       const std::string& itemPath) {
-  for (std::string& name : names) {
-    std::string fresh = ExportNamedFile(run, itemPath, name);
-    if (!fresh.empty() && fresh != JoinPath(run.OutputFolder, name)) name = ExtractFileName(fresh);
+                       const std::string& itemPath, const std::string& itemTitle) {
+  std::vector<std::string> written;
+  written.reserve(names.size());
+  for (const std::string& name : names) {
+    std::string failure, fresh;
+    if (!StaysInsideFolder(name))
+      failure = kLeavesFolderReason;
+    else
+      fresh = ExportNamedFile(run, itemPath, name, &failure);
+    if (failure.empty()) {
+      const bool renamed = !fresh.empty() && fresh != JoinPath(run.OutputFolder, name);
+      written.push_back(renamed ? ExtractFileName(fresh) : name);
+      continue;
+    }
+    TLeftOutFiles& left = run.FilesLeftOut;
+    if (left.Count++ == 0) left.FirstReason = TrimText(failure);
+    if (left.Shown.size() < kLeftOutFilesShown) left.Shown.push_back(itemTitle + ": " + name);
   }
+  names.swap(written);
+}
+
+std::string FilesLeftOutMessage(const TLeftOutFiles& files) {
+  std::string text = files.FirstReason;
+  if (!text.empty()) text += "\n\n";
+  text += std::to_string(files.Count) + (files.Count == 1 ? " attached file" : " attached files") +
+          " could not be exported; the pages do not list " +
+          (files.Count == 1 ? "it:" : "them:");
+  for (const std::string& shown : files.Shown) text += "\n" + shown;
+  const int more = files.Count - static_cast<int>(files.Shown.size());
+  if (more > 0) text += "\nand " + std::to_string(more) + " more.";
+  return text;
+}
+
+void ReportFilesLeftOut(TExportRun& run) {
+  if (run.FilesLeftOut.Count == 0) return;
+  ShowMsgBox(FilesLeftOutMessage(run.FilesLeftOut), kMsgError);
+  run.FilesLeftOut = TLeftOutFiles();
 }
 
 std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
@@ -488,7 +527,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
   SetNames(item.Attachments, files);
 
   if (!item.PageFile.empty()) {
-    ExportAttachments(run, files, itemPath);
+    ExportAttachments(run, files, itemPath, item.Title);
     SetNames(item.Attachments, files);
     return true;
   }
@@ -507,7 +546,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
     }
   }
   if (!chosenEntry) {
-    ExportAttachments(run, files, itemPath);
+    ExportAttachments(run, files, itemPath, item.Title);
     SetNames(item.Attachments, files);
     return false;
   }
@@ -533,7 +572,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
     page = MakeImageFramePage(run, folder, chosenEntry, page);
 
   RemoveName(files, chosen);
-  ExportAttachments(run, files, itemPath);
+  ExportAttachments(run, files, itemPath, item.Title);
   SetNames(item.Attachments, files);
   item.PageFile = page;
   return true;

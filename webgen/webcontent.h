@@ -23,6 +23,7 @@
 #include "webgen/items.h"
 
 class TExportRun;
+struct TLeftOutFiles;
 
 // Handles the item's web content and attachments; true when the item has
 // its page (or its web content is to stay unexported). The caller need not
@@ -36,9 +37,18 @@ std::vector<std::string> ListItemFiles(const TGRV_DllWrapper& engine, GrvHandle 
                                        const std::string& itemPath);
 
 // Exports each named file of the item into the output folder; a name that
-// had to change is replaced in names by the new file name.
+// had to change is replaced in names by the new file name, and a file that
+// could not be exported (a name that would leave the folder, one the file
+// system refuses, a failed export) leaves names and is kept in
+// run.FilesLeftOut under the item's title.
 void ExportAttachments(TExportRun& run, std::vector<std::string>& names,
-                       const std::string& itemPath);
+                       const std::string& itemPath, const std::string& itemTitle);
+
+// The one message about run.FilesLeftOut, shown when there are any; the
+// record is emptied. The text: the first reason, then how many files and
+// the first ones by item.
+void ReportFilesLeftOut(TExportRun& run);
+std::string FilesLeftOutMessage(const TLeftOutFiles& files);
 
 // Link values in first-found order, each once (ASCII letters in any case).
 class TPageLinks {
