@@ -1,4 +1,5 @@
-// kyx about ADDON: loads an add-on library as the host does at start-up and
+// kyx about [ADDON]: loads an add-on library (by default the one every
+// command finds, library_folder.h) as the host does at start-up and
 // prints what it says about itself: the description, then the menu
 // registration text with the counter that _tsq_addon_queryinterface
 // returned, then the version the library file carries (addon_version.h). A
@@ -12,6 +13,8 @@
 #include "grvdll/sys.h"
 #include "host/addon_version.h"
 #include "host/command.h"
+#include "host/error_words.h"
+#include "host/library_folder.h"
 
 namespace kyxhost {
 namespace {
@@ -24,8 +27,10 @@ class LoadedAddon {
  public:
   explicit LoadedAddon(const std::string& path) {
     std::string error;
+    path_ = path;
     library_ = grv::sys::OpenLibrary(path, &error);
-    if (library_ == nullptr) throw CommandError("cannot load " + path + ": " + error);
+    if (library_ == nullptr)
+      throw CommandError("cannot load the add-on " + path + ": " + LoadFailureWords(path, error));
   }
   ~LoadedAddon() { grv::sys::CloseLibrary(library_); }
   LoadedAddon(const LoadedAddon&) = delete;
@@ -34,18 +39,21 @@ class LoadedAddon {
   template <class Fn>
   Fn Export(const char* name) const {
     void* proc = grv::sys::FindSymbol(library_, name);
-    if (proc == nullptr) throw CommandError(std::string("the library does not export ") + name);
+    if (proc == nullptr)
+      throw CommandError("cannot use the add-on " + path_ + ": it does not export " + name);
     return reinterpret_cast<Fn>(proc);
   }
 
  private:
+  std::string path_;
   void* library_ = nullptr;
 };
 
 }  // namespace
 
 int Cmd_about(CommandContext& ctx) {
-  const std::string path = ctx.Operands(1, 1)[0];
+  const std::vector<std::string>& args = ctx.Operands(0, 1);
+  const std::string path = args.empty() ? HostLibraryFile("kyx2web") : args[0];
   LoadedAddon addon(path);
   auto description = addon.Export<TsqAddonDescriptionFn>(kTsqDescriptionName);
   auto queryinterface = addon.Export<TsqAddonQueryInterfaceFn>(kTsqQueryInterfaceName);

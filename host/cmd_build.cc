@@ -11,7 +11,8 @@ int Cmd_build(CommandContext& ctx) {
   // The database would replace the manifest (the source files are the
   // writer's to check).
   if (grv::sys::SameFile(grv::sys::ToNativePath(args[0]), grv::sys::ToNativePath(args[1])))
-    throw CommandError("the database file " + args[1] + " is the manifest; nothing written");
+    throw CommandError("cannot write the database " + args[1] +
+                       ": it is the manifest; nothing written");
   grv::DbWriter db;
   BuildFromManifestFile(args[0], &db);
   db.Write(args[1]);

@@ -1,11 +1,13 @@
 #include "host/cmd_export.h"
 
+#include <cerrno>
 #include <filesystem>
 #include <memory>
 #include <system_error>
 
 #include "addon/addon_api.h"
 #include "grvdll/host_layout.h"
+#include "host/error_words.h"
 #include "host/export_options.h"
 #include "host/host_files.h"
 #include "host/host_library.h"
@@ -13,6 +15,7 @@
 #include "host/host_session.h"
 #include "host/host_window.h"
 #include "host/parameter_block.h"
+#include "host/run_settings.h"
 #include "settings/settings.h"
 
 namespace kyxhost {
@@ -52,13 +55,14 @@ void WriteSettings(const ExportRequest& r, const std::string& targetFolder) {
     Check(SetCustomStyleSheet(ReadWholeFile(r.styleFile, "style sheet")), "LoomwebStyleSheet");
 }
 
-HostSessionOptions SessionOptions(const ExportRequest& r) {
+HostSessionOptions SessionOptions(const ExportRequest& r, Verbosity verbosity) {
   HostSessionOptions o;
   o.answers = r.answers;
   o.openInBrowser = r.open;
   o.logPath = r.logPath;
   if (!r.translationsPath.empty() && !LoadTranslations(r.translationsPath, &o.translations))
-    throw CommandError("cannot read the translations " + r.translationsPath);
+    throw CommandError("cannot read the translations " + r.translationsPath + ": " +
+                       SystemWords(errno));
   o.ctrlDown = r.ctrlDown;
   o.altDown = r.altDown;
   o.shiftDown = r.shiftDown;
@@ -67,6 +71,8 @@ HostSessionOptions SessionOptions(const ExportRequest& r) {
   o.interactive = r.interactive;
   // The message boxes ask the user too, unless a script gave the answers.
   o.askBoxes = r.interactive && r.answers.empty() && TerminalAnswersMessageBoxes();
+  o.verbose = verbosity == Verbosity::kVerbose;
+  o.quiet = verbosity == Verbosity::kQuiet;
   return o;
 }
 
@@ -74,14 +80,10 @@ HostSessionOptions SessionOptions(const ExportRequest& r) {
 
 int Cmd_export(CommandContext& ctx) {
   const ExportRequest request = ParseExportArgs(ctx.args);
-  if (request.help) {
-    ctx.out << ExportHelpText();
-    return 0;
-  }
   const std::string database = AbsolutePath(request.database);
   const std::string addonFile = AbsolutePath(request.addonPath.empty() ? BesideKyx("kyx2web")
                                                                        : request.addonPath);
-  HostSession session(SessionOptions(request));
+  HostSession session(SessionOptions(request, ctx.verbosity));
   std::string error;
   if (!session.Open(&error)) throw CommandError(error);
 
@@ -92,11 +94,15 @@ int Cmd_export(CommandContext& ctx) {
   std::unique_ptr<HostWindow> window = CreateHostWindow(&session, &error);
   if (!window) throw CommandError(error);
 
-  // The user's choices, once there is a database to export.
+  // The user's choices, once there is a database to export; stored for
+  // this export only unless --save.
   const std::string targetFolder =
       request.outFolder.empty() ? std::string() : AbsolutePath(request.outFolder);
   if (!targetFolder.empty()) MakeTargetFolder(targetFolder);
+  RunSettings settings;
+  if (request.save) settings.Keep();
   WriteSettings(request, targetFolder);
+  settings.OptionsWritten();
 
   HostParameters host;
   host.mainWindow = window->Handle();
@@ -118,22 +124,34 @@ int Cmd_export(CommandContext& ctx) {
   char result[256] = {};
   const int32_t returned = command(block.c_str(), result);
   session.LogResult(returned, result);
-  if (returned != 0) {
-    ctx.err << "kyx export: the export did not complete (" << kTsqExportCommandName
-            << " returned " << returned << ")\n";
-    return 1;
-  }
-  // The folder the export wrote into is the one the dialog stored. The
-  // add-on also returns 0 when the generator stopped early (no templates,
-  // nothing to export), so kyx looks before it points there.
+  // The folder the export wrote into is the one the dialog stored.
   const std::string index = NativePath(JoinedIndexPath(GetTargetFolder()));
-  std::error_code missing;
-  if (std::filesystem::is_regular_file(index, missing))
-    ctx.out << "The website is at " << index << "\n";
-  else {
-    ctx.err << "kyx export: the export completed, but wrote no " << index << "\n";
-    return 1;
+  if (session.UserConfirmedDialog())
+    settings.KeepConfirmed({kTargetFolderValue, kExportRangeValue, kFramesAboveBelowValue,
+                            kKeepRtfFormattingValue});
+  for (const std::string& name : settings.Restore())
+    ctx.err << "kyx: cannot restore the setting " << name << " after the export\n";
+
+  const std::string what = "the export of " + request.database;
+  if (returned != 0) {
+    // Said by what stopped it, not by what the command returned.
+    std::string reason;
+    if (request.itemGiven && !host.selectedItem.empty() && !db.HasItem(host.selectedItem))
+      reason = "no item " + host.selectedItem + " in the database";
+    else
+      reason = session.StopReason();
+    throw CommandError(what + " stopped: " +
+                       (reason.empty() ? "the add-on gave up without a message" : reason));
   }
+  // The add-on also returns 0 when the generator stopped early (no
+  // templates, nothing to export), so kyx looks before it points there.
+  std::error_code missing;
+  if (!std::filesystem::is_regular_file(index, missing)) {
+    const std::string reason = session.StopReason();
+    throw CommandError(what + " wrote no " + index + ": " +
+                       (reason.empty() ? "the add-on ended without it" : reason));
+  }
+  if (ctx.verbosity != Verbosity::kQuiet) ctx.out << "The website is at " << index << "\n";
   return 0;
 }
 

@@ -118,8 +118,9 @@ int Get(const std::string& name, std::ostream& out) {
     out << number << "\n";
     return 0;
   }
-  throw CommandError(name + " is not set" +
-                     (type == ValueType::Other ? " as a string or integer" : ""));
+  throw CommandError("cannot get the setting " + name + ": " +
+                     (type == ValueType::Other ? "it is stored as neither a string nor an integer"
+                                               : "it is not stored"));
 }
 
 int Set(const std::string& name, const std::string& value, bool forceString) {
@@ -127,14 +128,17 @@ int Set(const std::string& name, const std::string& value, bool forceString) {
   int32_t number = 0;
   bool asInteger = !forceString && AsInteger(value, &number);
   bool written = key && (asInteger ? key->WriteInteger(name, number) : key->WriteString(name, value));
-  if (!written) throw CommandError("cannot write " + name);
+  if (!written)
+    throw CommandError("cannot write the setting " + name + ": the settings store refuses it");
   return 0;
 }
 
 int Unset(const std::string& name) {
   std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, false);
-  if (!key || key->TypeOf(name) == ValueType::None) throw CommandError(name + " is not set");
-  if (!key->DeleteValue(name)) throw CommandError("cannot remove " + name);
+  if (!key || key->TypeOf(name) == ValueType::None)
+    throw CommandError("cannot unset the setting " + name + ": it is not stored");
+  if (!key->DeleteValue(name))
+    throw CommandError("cannot unset the setting " + name + ": the settings store refuses it");
   return 0;
 }
 
@@ -145,6 +149,7 @@ int Cmd_settings(CommandContext& ctx) {
   const std::vector<std::string>& args = ctx.args;
   if (args.empty() || args.size() > 3) throw UsageError("expected an action and its operands");
   const std::string& action = args[0];
+  if (action.size() > 1 && action[0] == '-') throw UsageError("unknown option '" + action + "'");
   if (action == "list" && args.size() == 1) return List(ctx.out);
   if (action == "get" && args.size() == 2) return Get(args[1], ctx.out);
   if (action == "set" && args.size() == 3) return Set(args[1], args[2], false);

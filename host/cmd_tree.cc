@@ -1,7 +1,10 @@
-// kyx tree DB.kyx [FOLDER] [--offset N]
+// kyx tree DB.kyx [FOLDER] [--offset N], through the engine that every
+// command finds (library_folder.h).
 #include "grvdll/engine_library.h"
 #include "grvdll/host_layout.h"
 #include "host/command.h"
+#include "host/error_words.h"
+#include "host/library_folder.h"
 #include "host/tree_print.h"
 
 namespace kyxhost {
@@ -15,9 +18,14 @@ int Cmd_tree(CommandContext& ctx) {
 
   grv::EngineLibrary engine;
   std::string error;
-  if (!engine.Load(grv::EngineLibrary::DefaultPath(), &error)) throw CommandError(error);
+  const std::string enginePath = HostLibraryFile("grvdll");
+  if (!engine.Load(enginePath, &error))
+    throw CommandError("cannot load the engine " + enginePath + ": " +
+                       LoadFailureWords(enginePath, error));
   GrvHandle db = engine.fn().grv_open_ex(args[0].c_str(), 1, 0, static_cast<int32_t>(offset));
-  if (!db) throw CommandError("cannot open the database " + args[0] + ": " + engine.PendingError());
+  if (!db)
+    throw CommandError("cannot open the database " + args[0] + ": " +
+                       EngineReason(PendingTexts(engine)));
   try {
     PrintTree(engine, db, args[0], folder, ctx.out);
   } catch (...) {

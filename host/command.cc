@@ -34,7 +34,7 @@ bool CommandContext::TakeOption(const std::string& option, std::string* value) {
 
 const std::vector<std::string>& CommandContext::Operands(size_t min, size_t max) {
   for (const std::string& a : args) {
-    if (a.size() > 1 && a[0] == '-' && a != "--") throw UsageError("unknown option " + a);
+    if (a.size() > 1 && a[0] == '-' && a != "--") throw UsageError("unknown option '" + a + "'");
   }
   if (args.size() < min) throw UsageError("missing arguments");
   if (args.size() > max) throw UsageError("too many arguments");

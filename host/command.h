@@ -1,7 +1,8 @@
-// What every kyx command gets and may throw. main.cc owns the command table
-// and turns the errors below into a message on the error stream and an exit
-// status: UsageError 2 (the usage line follows the message), CommandError
-// and grv::Error 1.
+// What every kyx command gets and may throw. main.cc runs the command table
+// (command_table.h) and turns the errors below into one line on the error
+// stream and an exit status: UsageError 2 ("kyx: CMD: message; try 'kyx CMD
+// --help'"), CommandError 1 ("kyx: message", the message saying what failed
+// and why), grv::Error 1 (error_words.h).
 //
 // A command is one file, cmd_NAME.cc, defining
 //   int kyxhost::Cmd_NAME(kyxhost::CommandContext& ctx);
@@ -20,16 +21,32 @@ class UsageError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// A command name that is not in the table (kyx help NAME).
+class UnknownCommand : public UsageError {
+ public:
+  explicit UnknownCommand(const std::string& name)
+      : UsageError("unknown command '" + name + "'"), name_(name) {}
+  const std::string& name() const { return name_; }
+
+ private:
+  std::string name_;
+};
+
 class CommandError : public std::runtime_error {
  public:
   using std::runtime_error::runtime_error;
 };
+
+// How much a command says besides its result: errors only (-q), what
+// matters (the default), everything it sees (-v).
+enum class Verbosity { kQuiet, kNormal, kVerbose };
 
 struct CommandContext {
   std::string name;               // "build"
   std::vector<std::string> args;  // after the command name
   std::ostream& out;
   std::ostream& err;
+  Verbosity verbosity = Verbosity::kNormal;
 
   // Removes "--flag" from args; true when it was there.
   bool TakeFlag(const std::string& flag);

@@ -76,7 +76,7 @@ TEST(CommandContext, UsageErrors) {
   const Case cases[] = {
       {{}, "missing arguments"},
       {{"a", "b", "c"}, "too many arguments"},
-      {{"a", "--bogus"}, "unknown option --bogus"},
+      {{"a", "--bogus"}, "unknown option '--bogus'"},
       {{"a", "--offset"}, "--offset needs a value"},
   };
   for (const Case& c : cases) {

@@ -39,6 +39,10 @@ const ExportOption kExportOptions[] = {
      "(LoomwebSearch 0; default 1)"},
     {Id::kStyle, "--style", "FILE", "LoomwebStyleSheet",
      "the custom style sheet: the file's contents (LoomwebStyleSheet)"},
+    {Id::kSave, "--save", nullptr, nullptr,
+     "keep the options that name a setting stored for later exports, as the options dialog "
+     "of a host does; without --save they apply to this export only and the stored settings "
+     "are as they were when it ends"},
     {Id::kOpen, "--open", nullptr, nullptr,
      "answer Yes when the add-on offers to open the site in the browser"},
     {Id::kAnswers, "--answers", "LIST", nullptr,
@@ -138,6 +142,7 @@ void Apply(const ExportOption& row, const std::string& v, ExportRequest& r) {
     case Id::kBuiltinConverter: r.builtinConverter = true; break;
     case Id::kNoSearch: r.search = false; break;
     case Id::kStyle: r.styleFile = v; break;
+    case Id::kSave: r.save = true; break;
     case Id::kOpen: r.open = true; break;
     case Id::kAnswers: {
       std::string bad;
@@ -181,7 +186,7 @@ ExportRequest ParseExportArgs(const std::vector<std::string>& args) {
     const size_t equals = arg.find('=');
     const std::string name = arg.substr(0, equals);
     const ExportOption* row = FindOption(name);
-    if (!row) throw UsageError("unknown option " + name);
+    if (!row) throw UsageError("unknown option '" + name + "'");
     std::string value;
     if (!row->argument) {
       if (equals != std::string::npos) throw UsageError(name + " takes no value");
@@ -204,35 +209,22 @@ ExportRequest ParseExportArgs(const std::vector<std::string>& args) {
 std::string ExportDescription() {
   return "Opens the database as the host does, loads the add-on and runs its export\n"
          "command, answering its options dialog and message boxes. Options that name a\n"
-         "setting are written to the add-on's settings first; the others come from what\n"
-         "is stored (kyx settings). Exit status: 0 exported, 1 stopped or failed, 2 usage\n"
-         "error.\n";
+         "setting are written to the add-on's settings for this export; what they name\n"
+         "is stored again as it was when the export ends, unless --save keeps them for\n"
+         "later exports. Everything else comes from what is stored (kyx settings list).\n"
+         "With --interactive, what you confirm in the options dialog stays stored, as in\n"
+         "a host. kyx prints the progress, the add-on's message boxes (not its closing\n"
+         "question) and where the site is; -v also the dialog's fields and every answer,\n"
+         "-q only errors. Exit status: 0 exported, 1 stopped or failed, 2 usage error.\n";
 }
 
-std::string ExportHelpText() {
-  std::string text = "usage: kyx export DB.kyx [options]\n\n" + ExportDescription() + "\noptions:\n";
-  const size_t kWidth = 80;
-  const std::string indent = "      ";
-  for (const ExportOption& row : kExportOptions) {
-    text += std::string("  ") + row.name + (row.argument ? std::string(" ") + row.argument : "") +
-            "\n";
-    // The help wrapped at word breaks.
-    const std::string help = row.help;
-    std::string line = indent;
-    for (size_t at = 0; at <= help.size();) {
-      size_t end = help.find(' ', at);
-      if (end == std::string::npos) end = help.size();
-      const std::string word = help.substr(at, end - at);
-      if (line.size() > indent.size() && line.size() + 1 + word.size() > kWidth) {
-        text += line + "\n";
-        line = indent;
-      }
-      line += (line.size() > indent.size() ? " " : "") + word;
-      at = end + 1;
-    }
-    text += line + "\n";
+std::vector<OptionText> ExportOptionTexts() {
+  std::vector<OptionText> options;
+  for (const ExportOption& o : kExportOptions) {
+    if (o.id == Id::kHelp) continue;  // every command's --help
+    options.push_back({o.name, o.argument ? o.argument : "", o.help});
   }
-  return text;
+  return options;
 }
 
 }  // namespace kyxhost

@@ -9,6 +9,8 @@
 #include <utility>
 #include <vector>
 
+#include "host/manual.h"
+
 namespace kyxhost {
 
 // The host version kyx reports unless --host-version says otherwise.
@@ -38,12 +40,15 @@ struct ExportRequest {
   bool ctrlDown = false, altDown = false, shiftDown = false;
   std::string translationsPath;
   std::vector<std::pair<std::string, std::string>> params;  // --param KEY=VALUE, in order
+  // The options that name a setting stay stored after the export (--save);
+  // without it the settings are restored when the export ends.
+  bool save = false;
   bool help = false;
 };
 
 enum class ExportOptionId {
   kItem, kOut, kAll, kBranch, kRows, kCols, kOutline, kTree, kWord, kNoWord, kBuiltinConverter, kNoSearch,
-  kStyle, kOpen,
+  kStyle, kSave, kOpen,
   kAnswers, kLog, kAddon, kHostVersion, kInteractive, kDialog, kKeys, kTranslations, kParam,
   kHelp,
 };
@@ -66,8 +71,8 @@ extern const size_t kExportOptionCount;
 // each other, and anything but one database operand (none with --help).
 ExportRequest ParseExportArgs(const std::vector<std::string>& args);
 
-// The usage and the option list of kyx export --help (and of the README).
-std::string ExportHelpText();
+// The options as kyx export --help and the manual list them (manual.h).
+std::vector<OptionText> ExportOptionTexts();
 // The paragraph of that help that says what the command does (also in the
 // manual page).
 std::string ExportDescription();

@@ -2,12 +2,14 @@
 
 #include <algorithm>
 #include <cstdio>
+#include <filesystem>
 
 #include "grvdll/engine_error.h"
 #include "grvdll/engine_path.h"
 #include "grvdll/host_layout.h"
 #include "grvdll/sys.h"
 #include "host/command.h"
+#include "host/error_words.h"
 #include "host/host_files.h"
 #include "textops/ascii.h"
 
@@ -51,8 +53,7 @@ class Importer {
     std::vector<FolderItem> items;
     if (!grv::sys::ListFolder(folder, &items)) {
       int code = grv::sys::LastErrorCode();
-      throw CommandError("cannot read the folder " + folder + ": error " + std::to_string(code) +
-                         ": " + grv::sys::DescribeError(code));
+      throw CommandError("cannot read the folder " + folder + ": " + grv::sys::DescribeError(code));
     }
     std::sort(items.begin(), items.end(), [](const FolderItem& a, const FolderItem& b) {
       std::string fa = textops::AsciiLowered(a.name), fb = textops::AsciiLowered(b.name);
@@ -71,7 +72,7 @@ class Importer {
     try {
       return add();
     } catch (const grv::Error& e) {
-      throw CommandError("cannot import " + path + ": " + grv::OneLine(e.texts()));
+      throw CommandError("cannot import " + path + ": " + EngineReason(e.texts()));
     }
   }
 
@@ -126,7 +127,9 @@ ImportReport ImportFolder(const std::string& folder, grv::DbWriter* db) {
          native[native.size() - 2] != ':') {
     native.pop_back();
   }
-  if (!grv::sys::IsFolder(native)) throw CommandError("no such folder: " + folder);
+  if (!grv::sys::IsFolder(native))
+    throw CommandError("cannot import " + folder + ": " +
+                       (std::filesystem::exists(native) ? "it is not a folder" : "no such folder"));
   ImportReport report;
   Importer(*db, report).Root(native);
   return report;

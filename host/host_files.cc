@@ -19,8 +19,7 @@ std::string ReadWholeFile(const std::string& path, const std::string& what) {
   while (ok && (ok = file.Read(block, sizeof block, &got)) && got > 0) bytes.append(block, got);
   if (!ok) {
     int code = grv::sys::LastErrorCode();
-    throw CommandError("cannot read the " + what + " " + path + ": error " + std::to_string(code) +
-                       ": " + grv::sys::DescribeError(code));
+    throw CommandError("cannot read the " + what + " " + path + ": " + grv::sys::DescribeError(code));
   }
   return bytes;
 }
@@ -33,7 +32,7 @@ std::string FolderOf(const std::string& path) {
 
 std::string SystemErrorText(const grv::Error& error) {
   int code = std::atoi(grv::ParameterValue(error.texts(), "ErrCode").c_str());
-  return "error " + std::to_string(code) + ": " + grv::sys::DescribeError(code);
+  return grv::sys::DescribeError(code);
 }
 
 TempFile::TempFile(const std::string& suffix) {

@@ -14,7 +14,8 @@ std::string ReadWholeFile(const std::string& path, const std::string& what);
 // "a/b" of "a/b/c.json" (either separator); "" when there is no folder.
 std::string FolderOf(const std::string& path);
 
-// "error 2: No such file or directory" for the ErrCode of an engine error.
+// The system's words for the ErrCode of an engine error ("No such file or
+// directory").
 std::string SystemErrorText(const grv::Error& error);
 
 // A fresh name in the system's temporary folder; the file, if one was made

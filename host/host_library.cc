@@ -2,6 +2,7 @@
 
 #include "grvdll/host_layout.h"
 #include "grvdll/sys.h"
+#include "host/error_words.h"
 
 namespace kyxhost {
 
@@ -9,7 +10,8 @@ HostLibrary::HostLibrary(const std::string& path, const char* what) : path_(path
   std::string error;
   library_ = grv::sys::OpenLibrary(path, &error);
   if (!library_)
-    throw CommandError(std::string("cannot load the ") + what + " " + path + ": " + error);
+    throw CommandError(std::string("cannot load the ") + what + " " + path + ": " +
+                       LoadFailureWords(path, error));
 }
 
 HostLibrary::~HostLibrary() { grv::sys::CloseLibrary(library_); }
@@ -26,10 +28,22 @@ OpenDatabase::OpenDatabase(const HostLibrary& engine, const std::string& path)
   auto open = engine.Export<grv_open_ex_fn>("grv_open_ex");
   handle_ = open(path.c_str(), 0, 0, 0);
   if (handle_ == 0) {
-    auto message = engine.Export<grv_error_text_fn>("_error_getmsg");
-    const char* text = message();
-    throw CommandError("cannot open the database " + path + ": " + (text ? text : ""));
+    throw CommandError("cannot open the database " + path + ": " + EngineReason(PendingTexts(engine)));
   }
+  getFolder_ = engine.Export<grv_get_folder_fn>("grv_get_folder");
+}
+
+bool OpenDatabase::HasItem(const std::string& path) const {
+  return !path.empty() && getFolder_(handle_, path.c_str(), 0) != 0;
+}
+
+grv::ErrorTexts PendingTexts(const HostLibrary& engine) {
+  auto text = [&](const char* name) {
+    const char* t = engine.Export<grv_error_text_fn>(name)();
+    return std::string(t ? t : "");
+  };
+  return {text("_error_getid"), text("_error_getmsg"), text("_error_getwhere"),
+          text("_error_getparameters"), text("_error_getcomments")};
 }
 
 OpenDatabase::~OpenDatabase() { close_(handle_); }

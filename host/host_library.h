@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 
+#include "grvdll/engine_error.h"
 #include "grvdll/grv_api.h"
 #include "host/command.h"
 
@@ -34,6 +35,9 @@ class HostLibrary {
   void* library_ = nullptr;
 };
 
+// The engine's pending error (error_words.h turns it into words).
+grv::ErrorTexts PendingTexts(const HostLibrary& engine);
+
 // The database the host has open, read-write as a host opens it; throws
 // CommandError with the engine's message when it cannot be opened.
 class OpenDatabase {
@@ -48,10 +52,13 @@ class OpenDatabase {
   // The engine path of the first item below the data root, "" when there
   // is none: the item a host selects when it opens a database.
   std::string FirstItem() const;
+  // Whether the engine path names an item of the database.
+  bool HasItem(const std::string& path) const;
 
  private:
   grv_close_fn close_;
   grv_enum_entries_fn enumEntries_;
+  grv_get_folder_fn getFolder_ = nullptr;
   GrvHandle handle_ = 0;
 };
 

@@ -139,7 +139,7 @@ bool HostSession::Open(std::string* error) {
   if (FOptions.logPath.empty()) return true;
   FLog = fopen(FOptions.logPath.c_str(), "wb");
   if (!FLog) {
-    *error = "cannot create the log file '" + FOptions.logPath + "': " + strerror(errno);
+    *error = "cannot create the log file " + FOptions.logPath + ": " + strerror(errno);
     return false;
   }
   return true;
@@ -169,15 +169,22 @@ int HostSession::MessageBox(const std::string& caption, const std::string& text,
                             unsigned flags) {
   EndProgressLine();
   std::string answer;
+  const bool closing = text == kOpenInBrowserQuestion;
   if (FOptions.askBoxes) {
     fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
     if (!AskAtTerminal(flags, &answer)) answer = ChooseAnswer(text, flags);
-    if (text == kOpenInBrowserQuestion && answer == "yes") FUserChoseOpen = true;
+    if (closing && answer == "yes") FUserChoseOpen = true;
     fprintf(stderr, "  -> %s\n", answer.c_str());
   } else {
     answer = ChooseAnswer(text, flags);
-    fprintf(stderr, "[%s] %s\n  -> %s\n", caption.c_str(), text.c_str(), answer.c_str());
+    const bool isError = (flags & 0xF0) == 0x10;
+    const bool shown = FOptions.verbose || (FOptions.quiet ? isError : !closing);
+    if (shown) fprintf(stderr, "[%s] %s\n", caption.c_str(), text.c_str());
+    if (shown && (FOptions.verbose || (!FOptions.quiet && ButtonsOf(flags).words[1])))
+      fprintf(stderr, "  -> %s\n", answer.c_str());
   }
+  if (!closing) FLastBoxText = text;
+  if (!closing && answer == "cancel") FCancelledBoxText = text;
   ++FBoxes;
   LogLine("{\"caption\":" + Quoted(caption) + ",\"text\":" + Quoted(text) +
           ",\"flags\":" + std::to_string(flags) + ",\"answer\":" + Quoted(answer) + "}");
@@ -203,14 +210,17 @@ bool HostSession::AnswerDialog(const std::string& caption, const std::vector<Sho
   EndProgressLine();
   std::string shown;
   for (const ShownField& f : fields) shown += "\n  " + f.name + ": " + f.value;
-  fprintf(stderr, "[%s]%s\n  -> %s\n", caption.c_str(), shown.c_str(),
-          FOptions.dialogOk ? "ok" : "cancel");
+  if (FOptions.verbose)
+    fprintf(stderr, "[%s]%s\n  -> %s\n", caption.c_str(), shown.c_str(),
+            FOptions.dialogOk ? "ok" : "cancel");
   LogDialog(caption, fields, FOptions.dialogOk);
   return FOptions.dialogOk;
 }
 
 void HostSession::LogDialog(const std::string& caption, const std::vector<ShownField>& fields,
                             bool ok) {
+  if (!ok) FDialogCancelled = true;
+  if (ok) FDialogConfirmed = true;
   std::string logged;
   for (const ShownField& f : fields)
     logged += std::string(logged.empty() ? "" : ",") + Quoted(f.name) + ":" + Quoted(f.value);
@@ -221,6 +231,37 @@ void HostSession::LogDialog(const std::string& caption, const std::vector<ShownF
 void HostSession::LogResult(int32_t returned, const std::string& resultText) {
   LogLine("{\"result\":{\"returned\":" + std::to_string(returned) +
           ",\"text\":" + Quoted(resultText) + "}}");
+}
+
+namespace {
+
+// A box's text on one line: its paragraphs joined by ": ", its lines by " ".
+std::string OneLine(const std::string& text) {
+  std::string line;
+  for (size_t i = 0; i < text.size(); ++i) {
+    if (text[i] == '\r') continue;
+    if (text[i] == '\n') {
+      size_t run = i;
+      while (run < text.size() && (text[run] == '\n' || text[run] == '\r')) ++run;
+      const bool paragraph = text.find("\n\n", i) == i || text.find("\n\r\n", i) == i;
+      if (run < text.size() && !line.empty()) line += paragraph ? ": " : " ";
+      i = run - 1;
+      continue;
+    }
+    line += text[i];
+  }
+  return line;
+}
+
+}  // namespace
+
+std::string HostSession::StopReason() const {
+  if (FDialogCancelled)
+    return FInputEnded ? "the input ended before the options dialog was closed"
+                       : "Cancel pressed in the options dialog";
+  if (!FCancelledBoxText.empty())
+    return "Cancel pressed at the message \"" + OneLine(FCancelledBoxText) + "\"";
+  return OneLine(FLastBoxText);
 }
 
 void HostSession::EndProgressLine() {
@@ -252,10 +293,10 @@ intptr_t HostSession::WindowMessage(unsigned message, uintptr_t wParam, intptr_t
     FRangeText = lParam ? reinterpret_cast<const char*>(lParam) : "";
     LogLine("{\"range\":{\"steps\":" + std::to_string(wParam) +
             ",\"text\":" + Quoted(FRangeText) + "}}");
-    if (FOptions.progressBar) {
+    if (FOptions.progressBar && !FOptions.quiet) {
       if (FBarShown) fputc('\n', stderr);
       DrawProgress();
-    } else {
+    } else if (!FOptions.quiet) {
       fprintf(stderr, "%s (%llu steps)\n", FRangeText.c_str(), (unsigned long long)wParam);
     }
     return 1;
@@ -263,7 +304,8 @@ intptr_t HostSession::WindowMessage(unsigned message, uintptr_t wParam, intptr_t
   if (message == kKyxWmProgressControl) {
     FStepsDone += uint64_t(lParam > 0 ? lParam : 0);
     LogLine("{\"step\":" + std::to_string(lParam) + "}");
-    if (FOptions.progressBar && (FStepsDone % 64 == 0 || FStepsDone == FRangeSteps))
+    if (FOptions.progressBar && !FOptions.quiet &&
+        (FStepsDone % 64 == 0 || FStepsDone == FRangeSteps))
       DrawProgress();
     return 1;
   }

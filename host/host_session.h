@@ -44,6 +44,12 @@ struct HostSessionOptions {
   // for the first; when the input ends, the box gets the scripted answer.
   bool askBoxes = false;
   std::istream* input = nullptr;  // where the answers are read; null: standard input
+  // What is printed on standard error: by default the progress and the
+  // message boxes but the closing question, with the answer where the box
+  // has more than one button; verbose also the dialog's fields and every
+  // box with its answer; quiet only the boxes that show an error.
+  bool verbose = false;
+  bool quiet = false;
 };
 
 // The fields of the options dialog that the host reads before it answers
@@ -98,6 +104,18 @@ class HostSession {
   // question Yes at the terminal.
   bool ShellOpen(const std::string& file);
 
+  // The options dialog closed itself: the user at the terminal ran out of
+  // input before closing it.
+  void NoteInputEnded() { FInputEnded = true; }
+  // The user himself (--interactive) closed the options dialog with OK.
+  bool UserConfirmedDialog() const { return FDialogConfirmed && FOptions.interactive; }
+
+  // What stopped an export that the add-on gave up, as a user would say it:
+  // Cancel pressed in the dialog or at a message box, the input ended, or
+  // the last message box the add-on showed (on one line). Empty when the
+  // session saw none of these.
+  std::string StopReason() const;
+
   // What the session saw, for the exit summary.
   int MessageBoxCount() const { return FBoxes; }
   const std::string& LastProgressText() const { return FRangeText; }
@@ -122,6 +140,11 @@ class HostSession {
   std::string FRangeText;
   bool FBarShown = false;
   bool FUserChoseOpen = false;
+  bool FDialogCancelled = false;
+  bool FDialogConfirmed = false;
+  bool FInputEnded = false;
+  std::string FLastBoxText;  // but the closing question
+  std::string FCancelledBoxText;
 };
 
 // The text of the add-on's last question, answered No unless --open.

@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cstring>
+#include <iostream>
 #include <string>
 #include <vector>
 
@@ -87,6 +88,7 @@ int RunFormOfHost(uintptr_t owner, const KyxForm* form) {
   const std::string caption = form->caption ? form->caption : "";
   if (g_session->Interactive()) {
     const int result = RunTerminalForm(owner, form);
+    if (result != platform::kIdOk && std::cin.eof()) g_session->NoteInputEnded();
     g_session->LogDialog(caption, ShownFields(*form), result == platform::kIdOk);
     return result;
   }

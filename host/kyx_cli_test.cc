@@ -2,6 +2,11 @@
 // input gives a clear message and a non-zero exit status.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cerrno>
+#include <filesystem>
+#include <iterator>
+
 #include "grvdll/testing/db_builder.h"
 #include "testing/scratch_folder.h"
 #include "host/testing/run_kyx.h"
@@ -93,7 +98,7 @@ TEST_F(KyxCli, ImportAndTree) {
   auto imported = RunKyx({"import", dir_.File("notes"), db_}, dir_);
   ASSERT_EQ(imported.status, 0) << imported.err;
   EXPECT_EQ(imported.out, "imported 2 items and 1 attachments into " + db_ + "\n");
-  EXPECT_NE(imported.err.find("kyx import: skipped "), std::string::npos) << imported.err;
+  EXPECT_NE(imported.err.find("kyx: import: skipped "), std::string::npos) << imported.err;
   EXPECT_NE(imported.err.find("loose.txt"), std::string::npos) << imported.err;
   auto tree = RunKyx({"tree", db_}, dir_);
   ASSERT_EQ(tree.status, 0) << tree.err;
@@ -134,54 +139,54 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
     int status;
     std::string message;
   };
+  const std::string none = dir_.File("none.kyx");
   const Case cases[] = {
-      {{}, 2, "usage: kyx COMMAND"},
-      {{"frobnicate"}, 2, "kyx: unknown command 'frobnicate'"},
-      {{"build", manifest_},
-       2,
-       "kyx build: missing arguments\nusage: kyx build MANIFEST.json DB.kyx"},
-      {{"build", manifest_, db_, "x"}, 2, "kyx build: too many arguments"},
-      {{"build", dir_.File("none.json"), db_},
-       1,
-       "kyx build: cannot read the manifest " + (dir_.File("none.json"))},
+      {{}, 2, "kyx: missing the command; try 'kyx --help'\n"},
+      {{"frobnicate"}, 2, "kyx: unknown command 'frobnicate'; try 'kyx --help'\n"},
+      {{"--frobnicate"}, 2, "kyx: unknown option '--frobnicate'; try 'kyx --help'\n"},
+      {{"help", "frobnicate"}, 2, "kyx: unknown command 'frobnicate'; try 'kyx --help'\n"},
+      {{"build", manifest_}, 2, "kyx: build: missing arguments; try 'kyx build --help'\n"},
+      {{"build", manifest_, db_, "x"}, 2, "kyx: build: too many arguments; try 'kyx build --help'\n"},
       {{"build", dir_.File("bad.json"), db_},
        1,
-       "kyx build: " + (dir_.File("bad.json")) + ":3:23: trailing comma in an object"},
+       "kyx: " + dir_.File("bad.json") + ":3:23: trailing comma in an object\n"},
       {{"build", dir_.File("wrong.json"), db_},
        1,
-       "kyx build: " + (dir_.File("wrong.json")) + ":1:29: unknown key \"atr\" in an item"},
+       "kyx: " + dir_.File("wrong.json") + ":1:29: unknown key \"atr\" in an item"},
       {{"build", dir_.File("nosource.json"), db_}, 1, ":1:60: cannot read source file \"gone.gif\""},
       {{"build", manifest_, dir_.File("missing/folder/x.kyx")},
        1,
-       "kyx build: Failed to write the database file! [GrvBuild.WriteErr]"},
-      {{"tree"}, 2, "kyx tree: missing arguments\nusage: kyx tree DB.kyx"},
-      {{"tree", dir_.File("none.kyx")},
-       1,
-       "kyx tree: cannot open the database " + (dir_.File("none.kyx")) +
-           ": Failed to open the database file! [GrvDatabase.OpenFileErr] grv_open_ex(): FileName "
-           "= " +
-           (dir_.File("none.kyx"))},
+       "kyx: cannot write the database " + dir_.File("missing/folder/x.kyx") + ": " +
+           grv::sys::DescribeError(ENOENT) + "\n"},
       {{"tree", dir_.File("damaged.kyx")},
        1,
-       "The database file is damaged or is no database! [GrvDatabase.CorruptErr]"},
-      {{"tree", dir_.File("short.kyx")}, 1, "Problem = the file ends before the database header"},
+       "kyx: cannot open the database " + dir_.File("damaged.kyx") +
+           ": the file is damaged or is no database ("},
+      {{"tree", dir_.File("short.kyx")},
+       1,
+       ": the file is damaged or is no database (the file ends before the database header)\n"},
       {{"tree", db_, "--offset", "12x"},
        2,
-       "kyx tree: --offset must be a number from 0 to 2147483647 (decimal, or hexadecimal with "
-       "0x): 12x"},
-      {{"tree", db_, "--offset", "0x10"}, 1, "GrvDatabase.CorruptErr"},
-      {{"tree", db_, "--offset"}, 2, "kyx tree: --offset needs a value"},
-      {{"tree", db_, "--depth", "3"}, 2, "kyx tree: unknown option --depth"},
+       "kyx: tree: --offset must be a number from 0 to 2147483647 (decimal, or hexadecimal with "
+       "0x): 12x; try 'kyx tree --help'\n"},
+      {{"tree", db_, "--offset", "0x10"}, 1, "the file is damaged or is no database"},
+      {{"tree", db_, "--offset"}, 2, "kyx: tree: --offset needs a value; try 'kyx tree --help'\n"},
       {{"tree", db_, "\\Organizer\\data\\Nope"},
        1,
-       "kyx tree: cannot read the folder \\Organizer\\data\\Nope: Folder not found! "
-       "[GrvDatabase.FolderNotFound]"},
-      {{"import", dir_.File("no-such-folder"), db_}, 1, "kyx import: no such folder: "},
+       "kyx: cannot read the folder \\Organizer\\data\\Nope: folder not found"},
+      {{"import", dir_.File("no-such-folder"), db_},
+       1,
+       "kyx: cannot import " + dir_.File("no-such-folder") + ": no such folder\n"},
+      {{"settings", "get", "NoSuchValue"},
+       1,
+       "kyx: cannot get the setting NoSuchValue: it is not stored\n"},
   };
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.args) shown += " " + a;
     auto r = RunKyx(c.args, dir_);
+    // One line, whatever failed.
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << "kyx" << shown << "\n" << r.err;
     EXPECT_EQ(r.status, c.status) << "kyx" << shown << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << "kyx" << shown << "\n" << r.err;
     EXPECT_EQ(r.out, "") << "kyx" << shown;
@@ -199,7 +204,7 @@ TEST_F(KyxCli, BuildRefusesToWriteOverItsInputs) {
       {manifest_, manifest_, "is the manifest; nothing written"},
       {dir_.File("site/../site/site.json"), manifest_, "is the manifest; nothing written"},
       {dir_.File("site/img/logo.gif"), dir_.File("site/img/logo.gif"),
-       "The database file would replace a file it is made from! [GrvBuild.TargetIsSource]"},
+       ": it would replace " + dir_.File("site/img/logo.gif") + ", a file it is made from"},
   };
   for (const Case& c : cases) {
     std::string before = kyxtest::ReadWholeFile(c.input);
@@ -208,6 +213,101 @@ TEST_F(KyxCli, BuildRefusesToWriteOverItsInputs) {
     EXPECT_NE(r.err.find(c.message), std::string::npos) << c.output << "\n" << r.err;
     EXPECT_EQ(kyxtest::ReadWholeFile(c.input), before) << c.output;
   }
+}
+
+// Every command as a user first meets it: its help (exit 0, naming the
+// command, with an example), an unknown option (exit 2, one line that says
+// which help to read), and a file that is not there (exit 1, one line
+// "kyx: ..." with the file and the system's words). The table must hold a
+// row for every command that kyx --help lists.
+TEST_F(KyxCli, EveryCommandHelpsRefusesUnknownOptionsAndNamesAMissingFile) {
+  const std::string none = dir_.File("none.kyx");
+  const std::string noAddon = dir_.File("none.so");
+  const std::string noRaw = dir_.File("none.raw");
+  const std::string noFolder = dir_.File("no-such-folder");
+  const std::string noManifest = dir_.File("none.json");
+  const std::string missing = grv::sys::DescribeError(ENOENT);
+  struct Case {
+    std::string command;
+    std::vector<std::string> missingFile;  // empty: the command reads no file
+    std::string file;                      // what the message names
+    std::string why;                       // and why
+  };
+  const Case cases[] = {
+      {"build", {"build", noManifest, db_}, noManifest, missing},
+      {"import", {"import", noFolder, db_}, noFolder, "no such folder"},
+      {"tree", {"tree", none}, none, missing},
+      {"pack", {"pack", noRaw, manifest_, dir_.File("out.so")}, noRaw, missing},
+      {"settings", {}, "", ""},
+      {"about", {"about", noAddon}, noAddon, "none.so"},
+      {"export", {"export", none}, none, missing},
+      {"help", {}, "", ""},
+  };
+  const auto general = RunKyx({"--help"}, dir_);
+  ASSERT_EQ(general.status, 0);
+  size_t listed = 0;
+  for (size_t at = 0; (at = general.out.find("\n  kyx ", at)) != std::string::npos; ++at) ++listed;
+  EXPECT_EQ(listed, std::size(cases)) << general.out;
+  for (const Case& c : cases) {
+    SCOPED_TRACE("kyx " + c.command);
+    EXPECT_NE(general.out.find("\n  kyx " + c.command + " "), std::string::npos) << general.out;
+    for (const std::vector<std::string>& asked :
+         {std::vector<std::string>{c.command, "--help"}, {c.command, "-h"}, {"help", c.command}}) {
+      const auto help = RunKyx(asked, dir_);
+      EXPECT_EQ(help.status, 0) << help.err;
+      EXPECT_EQ(help.out.rfind("usage: kyx " + c.command, 0), 0u) << help.out;
+      EXPECT_NE(help.out.find("\nexamples:\n  kyx " + c.command), std::string::npos) << help.out;
+      EXPECT_EQ(help.err, "");
+    }
+    const auto unknown = RunKyx({c.command, "--frobnicate"}, dir_);
+    EXPECT_EQ(unknown.status, 2) << unknown.err;
+    EXPECT_EQ(unknown.err, "kyx: " + c.command + ": unknown option '--frobnicate'; try 'kyx " +
+                               c.command + " --help'\n");
+    EXPECT_EQ(unknown.out, "");
+    if (c.missingFile.empty()) continue;
+    const auto failed = RunKyx(c.missingFile, dir_);
+    EXPECT_EQ(failed.status, 1) << failed.err;
+    EXPECT_EQ(failed.err.rfind("kyx: ", 0), 0u) << failed.err;
+    EXPECT_EQ(std::count(failed.err.begin(), failed.err.end(), '\n'), 1) << failed.err;
+    EXPECT_NE(failed.err.find(c.file + ": "), std::string::npos) << failed.err;
+    EXPECT_NE(failed.err.find(c.why), std::string::npos) << failed.err;
+    EXPECT_EQ(failed.out, "");
+  }
+}
+
+// A folder with nothing kyx import can make an item of is an error, and no
+// database is written.
+TEST_F(KyxCli, ImportOfAFolderWithoutItemsSaysSoAndExitsOne) {
+  dir_.Write("flat/loose.txt", "no item");
+  std::filesystem::create_directories(dir_.File("empty"));
+  for (const char* folder : {"flat", "empty"}) {
+    auto r = RunKyx({"import", dir_.File(folder), db_}, dir_);
+    EXPECT_EQ(r.status, 1) << folder;
+    EXPECT_NE(r.err.find("kyx: nothing to import from " + dir_.File(folder) + ": "),
+              std::string::npos)
+        << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_FALSE(std::filesystem::exists(db_)) << folder;
+  }
+}
+
+// -V is --version; -q leaves out what is not an error, also after the
+// command.
+TEST_F(KyxCli, VersionAndQuiet) {
+  const auto version = RunKyx({"--version"}, dir_);
+  EXPECT_EQ(RunKyx({"-V"}, dir_).out, version.out);
+  EXPECT_EQ(version.out.rfind("kyx (Webloom) ", 0), 0u) << version.out;
+  dir_.Write("notes/Home/notes.txt", "Hello");
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"-q", "import", dir_.File("notes"), db_},
+        {"import", "--quiet", dir_.File("notes"), db_}}) {
+    const auto r = RunKyx(args, dir_);
+    EXPECT_EQ(r.status, 0) << r.err;
+    EXPECT_EQ(r.out, "");
+    EXPECT_EQ(r.err, "");
+  }
+  EXPECT_NE(RunKyx({"import", dir_.File("notes"), db_}, dir_).out.find("imported 1 items"),
+            std::string::npos);
 }
 
 }  // namespace

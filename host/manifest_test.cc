@@ -201,7 +201,7 @@ TEST(Manifest, FileErrorsNameTheFile) {
     FAIL() << "accepted";
   } catch (const CommandError& e) {
     EXPECT_EQ(std::string(e.what()).rfind(
-                  "cannot read the manifest " + (dir.File("none.json")) + ": error 2: ", 0),
+                  "cannot read the manifest " + (dir.File("none.json")) + ": " + grv::sys::DescribeError(2), 0),
               0u)
         << e.what();
   }

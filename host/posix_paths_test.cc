@@ -42,7 +42,7 @@ class KyxPosixPaths : public ::testing::Test {
 
 TEST_F(KyxPosixPaths, TheTargetFolderIsShownAndStoredWithSlashes) {
   const std::string site = dir_.File("my site");
-  auto r = RunKyx({"export", db_, "--out", site, "--log", dir_.File("log.json")}, dir_);
+  auto r = RunKyx({"export", db_, "--out", site, "--save", "-v", "--log", dir_.File("log.json")}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "The website is at " + site + "/index.html\n");
   EXPECT_NE(r.err.find("TargetFolder: " + site + "\n"), std::string::npos) << r.err;

@@ -5,6 +5,7 @@
 
 #include "grvdll/host_layout.h"
 #include "host/command.h"
+#include "host/error_words.h"
 #include "host/host_files.h"
 
 namespace kyxhost {
@@ -86,7 +87,7 @@ class Printer {
 
  private:
   [[noreturn]] void Fail(const std::string& what) {
-    throw CommandError(what + ": " + engine_.PendingError());
+    throw CommandError(what + ": " + EngineReason(PendingTexts(engine_)));
   }
 
   GrvEntry Folder(const std::string& path) {
@@ -146,7 +147,7 @@ std::string QuotedTitle(const std::string& text) {
 void PrintTree(const grv::EngineLibrary& engine, GrvHandle db, const std::string& title,
                const std::string& folder, std::ostream& out) {
   if (!engine.fn().grv_get_folder(db, folder.c_str(), 0)) {
-    throw CommandError("cannot read the folder " + folder + ": " + engine.PendingError());
+    throw CommandError("cannot read the folder " + folder + ": " + EngineReason(PendingTexts(engine)));
   }
   out << "database " << title << ": " << (engine.fn().grv_islocked(db) ? "locked" : "not locked")
       << "\n";

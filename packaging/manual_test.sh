@@ -12,7 +12,7 @@ fail() { echo "manual_test: $*" >&2; exit 1; }
 shown="$(MANWIDTH=200 man --warnings -l "$page" 2>"$page.warnings" | col -b)" ||
   fail "man -l $page failed"
 [ ! -s "$page.warnings" ] || fail "man warns: $(cat "$page.warnings")"
-flat="$(echo "$shown" | tr -s ' \n' '  ')"
+flat="$(echo "$shown" | tr -s ' \t\n' '   ')"
 
 version="$("$kyx" --version | sed 's/.* //')"
 grep -q "Webloom $version" <<<"$shown" || fail "the page does not name version $version"

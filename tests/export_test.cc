@@ -634,6 +634,10 @@ TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
       {"ConvertRTF2HTML", "1"}};
   EXPECT_EQ(log.dialogFields, fields);
   EXPECT_TRUE(Written("contact.html")) << "the entire database, as chosen";
+  // What the user confirmed in the dialog stays stored, as in a host.
+  EXPECT_EQ(kyxtest::RunKyx({"settings", "get", "LoomwebExprotRange"}, run).out, "1\n");
+  EXPECT_EQ(kyxtest::RunKyx({"settings", "get", "PathHistory_Webloom"}, run).out,
+            platform::UserPath(CorePath(out_)) + "\n");
 }
 #endif
 
@@ -644,24 +648,164 @@ TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
     std::string message;
   };
   const Case kCases[] = {
-      {{"export"}, 2, "kyx export: missing the database"},
-      {{"export", db_, "--dialog", "maybe"}, 2, "kyx export: --dialog takes ok or cancel"},
+      {{"export"}, 2, "kyx: export: missing the database; try 'kyx export --help'\n"},
+      {{"export", db_, "--dialog", "maybe"}, 2, "kyx: export: --dialog takes ok or cancel"},
       {{"export", dir_.File("none.kyx"), "--out", dir_.File("never")},
-       1, "kyx export: cannot open the database "},
-      {{"export", db_, "--addon", dir_.File("none.so")}, 1, "kyx export: cannot load the add-on "},
+       1, "kyx: cannot open the database " + dir_.File("none.kyx") + ": "},
+      {{"export", db_, "--addon", dir_.File("none.so")},
+       1, "kyx: cannot load the add-on " + dir_.File("none.so") + ": "},
       {{"export", db_, "--log", dir_.File("no/such/folder/log.json")},
-       1, "kyx export: cannot create the log file"},
+       1, "kyx: cannot create the log file " + dir_.File("no/such/folder/log.json") + ": "},
   };
   for (const Case& c : kCases) {
     const KyxResult r = kyxtest::RunKyx(c.args, dir_);
     EXPECT_EQ(r.status, c.status) << Shown(c.args) << "\n" << r.err;
     EXPECT_NE(r.err.find(c.message), std::string::npos) << Shown(c.args) << "\n" << r.err;
+    EXPECT_EQ(std::count(r.err.begin(), r.err.end(), '\n'), 1) << Shown(c.args) << "\n" << r.err;
   }
   // Without a database to export, no target folder was made.
   EXPECT_FALSE(std::filesystem::exists(dir_.File("never")));
   const KyxResult help = kyxtest::RunKyx({"export", "--help"}, dir_);
   EXPECT_EQ(help.status, 0);
   EXPECT_NE(help.out.find("--out DIR"), std::string::npos) << help.out;
+}
+
+// A stop is said by what stopped it, in kyx's one line after the add-on's
+// own boxes: Cancel pressed (in the dialog, at a box), an item that is not
+// there, the end of the user's input, or the add-on's message.
+TEST_F(KyxExport, AStopIsSaidByWhatStoppedIt) {
+  const std::string lockedDb = Build("locked-stop.kyx", true);
+  const std::string damagedAddon = DamagedAddon();
+  struct Case {
+    const char* what;
+    std::string database;
+    std::vector<std::string> args;
+    std::string shellPrefix;
+    std::string reason;
+  };
+  const std::vector<Case> kCases = {
+      {"dialog cancelled", db_, {"--out", "{out}", "--dialog", "cancel"}, "",
+       "Cancel pressed in the options dialog"},
+      {"no such item", db_, {"--out", "{out}", "--item", "Nowhere"}, "",
+       "no item \\Organizer\\data\\Nowhere in the database"},
+      {"box cancelled", db_, {"--out", "{out}", "--addon", damagedAddon, "--answers", "cancel"}, "",
+       "Cancel pressed at the message \"The plugin file was corrupted, please re-install the "
+       "plugin.: "},
+      {"the add-on's message", lockedDb, {"--out", "{out}"}, "", "Cannot export locked database!"},
+#if !defined(_WIN32)
+      {"end of input", db_, {"--out", "{out}", "--interactive"}, "exec </dev/null; ",
+       "the input ended before the options dialog was closed"},
+#endif
+  };
+  for (const Case& c : kCases) {
+    ClearSettings();
+    ExportLog log;
+    const KyxResult r = Export(c.database, c.args, &log, c.shellPrefix);
+    SCOPED_TRACE(std::string(c.what) + ": " + shown_ + "\n" + r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(log.returned, -1);
+    const std::string line = "kyx: the export of " + c.database + " stopped: " + c.reason;
+    const size_t at = r.err.find(line);
+    EXPECT_NE(at, std::string::npos);
+    if (at != std::string::npos) EXPECT_EQ(r.err.find('\n', at), r.err.size() - 1) << "the last line";
+    EXPECT_EQ(r.err.find("returned"), std::string::npos);
+    // The terminal form shows itself on standard output; nothing else does.
+    if (c.shellPrefix.empty()) EXPECT_EQ(r.out, "");
+  }
+}
+
+// What an export prints: by default the progress, the boxes that are not
+// the closing question and where the site is; -v also the dialog's fields
+// and the closing question with its answer; -q nothing but errors.
+TEST_F(KyxExport, WhatAnExportPrintsFollowsItsVerbosity) {
+  const std::string question = std::string("[Tessaly] ") + kDoneQuestion;
+  struct Case {
+    const char* flag;
+    bool progress, dialog, closingQuestion, site;
+  };
+  const Case kCases[] = {
+      {nullptr, true, false, false, true},
+      {"-v", true, true, true, true},
+      {"--verbose", true, true, true, true},
+      {"-q", false, false, false, false},
+      {"--quiet", false, false, false, false},
+  };
+  for (const Case& c : kCases) {
+    ClearSettings();
+    ExportLog log;
+    std::vector<std::string> args = {"--out", "{out}"};
+    if (c.flag) args.push_back(c.flag);
+    const KyxResult r = Export(db_, args, &log);
+    SCOPED_TRACE(shown_ + "\n" + r.err);
+    ASSERT_EQ(r.status, 0);
+    EXPECT_EQ(r.err.find("Scanning 1 ...") != std::string::npos, c.progress);
+    EXPECT_EQ(r.err.find("TargetFolder: ") != std::string::npos, c.dialog);
+    EXPECT_EQ(r.err.find(question) != std::string::npos, c.closingQuestion);
+    EXPECT_EQ(r.out.find("The website is at ") != std::string::npos, c.site) << r.out;
+    if (!c.progress) EXPECT_EQ(r.err, "");
+    ASSERT_EQ(log.boxes.size(), 1u) << "every box is logged whatever is printed";
+  }
+  // The boxes that are not the closing question show by default, with the
+  // answer where there is a choice; -q keeps only those with an error icon.
+  ClearSettings();
+  ExportLog log;
+  const KyxResult old = Export(db_, {"--out", "{out}", "--host-version", "0x04070000"}, &log);
+  EXPECT_NE(old.err.find(std::string("[Tessaly] ") + kUpgradePrompt + "\n"), std::string::npos)
+      << old.err;
+  ClearSettings();
+  const KyxResult locked = Export(Build("locked-q.kyx", true), {"--out", "{out}", "-q"}, &log);
+  EXPECT_NE(locked.err.find("[Tessaly] Cannot export locked database!\n"), std::string::npos)
+      << locked.err;
+  ClearSettings();
+  const KyxResult quietInfo = Export(db_, {"--out", "{out}", "--host-version", "0x04070000", "-q"}, &log);
+  EXPECT_EQ(quietInfo.err.find(kUpgradePrompt), quietInfo.err.rfind("stopped: ") + 9)
+      << "said once, as the reason: " << quietInfo.err;
+}
+
+// Options of kyx export apply to that export: after "--rows" the next
+// export without it is in columns again, and the stored settings are as
+// they were. With --save they stay for the next export.
+TEST_F(KyxExport, OptionsApplyToOneExportUnlessSaved) {
+  const std::string index = out_ + grv::sys::kSeparator + "index.html";
+  struct Case {
+    const char* what;
+    std::vector<std::string> first;
+    const char* secondFrameset;   // of the export after it, without options
+    const char* storedAboveBelow;  // kyx settings get after the first; null: not stored
+  };
+  const Case kCases[] = {
+      {"for this run", {"--out", "{out}", "--rows"}, "<frameset cols=", nullptr},
+      {"saved", {"--out", "{out}", "--rows", "--save"}, "<frameset rows=", "1"},
+  };
+  for (const Case& c : kCases) {
+    ClearSettings();
+    ExportLog log;
+    const KyxResult first = Export(db_, c.first, &log);
+    SCOPED_TRACE(std::string(c.what) + ": " + shown_ + "\n" + first.err);
+    ASSERT_EQ(first.status, 0);
+    EXPECT_NE(kyxtest::ReadWholeFile(index).find("<frameset rows="), std::string::npos);
+    const KyxResult stored = kyxtest::RunKyx({"settings", "get", "LoomwebAboveBelow"}, dir_);
+    if (c.storedAboveBelow) {
+      EXPECT_EQ(stored.out, std::string(c.storedAboveBelow) + "\n") << stored.err;
+    } else {
+      EXPECT_EQ(stored.status, 1) << stored.out;
+      // Nothing else the first export was given stays either.
+      const KyxResult list = kyxtest::RunKyx({"settings", "list"}, dir_);
+      EXPECT_EQ(list.out.find(" = "), std::string::npos) << list.out;
+    }
+    const KyxResult second = Export(db_, {"--out", "{out}"}, &log);
+    ASSERT_EQ(second.status, 0) << second.err;
+    EXPECT_NE(kyxtest::ReadWholeFile(index).find(c.secondFrameset), std::string::npos)
+        << kyxtest::ReadWholeFile(index);
+  }
+  // Settings stored before an export are as they were after it.
+  ClearSettings();
+  ASSERT_EQ(kyxtest::RunKyx({"settings", "set", "LoomwebAboveBelow", "1"}, dir_).status, 0);
+  ExportLog log;
+  ASSERT_EQ(Export(db_, {"--out", "{out}", "--cols", "--outline"}, &log).status, 0);
+  EXPECT_NE(kyxtest::ReadWholeFile(index).find("<frameset cols="), std::string::npos);
+  EXPECT_EQ(kyxtest::RunKyx({"settings", "get", "LoomwebAboveBelow"}, dir_).out, "1\n");
+  EXPECT_EQ(kyxtest::RunKyx({"settings", "get", "LoomwebSimple"}, dir_).status, 1);
 }
 
 }  // namespace
