@@ -1,10 +1,11 @@
 #!/usr/bin/env bash
-# packaging/zip_test.sh BUILD NATIVE_BIN WORK
+# packaging/zip_test.sh BUILD NATIVE_BIN WORK OBJDUMP
 #
 # Makes the ZIP of a Windows build with cpack, unpacks it into WORK and
 # checks it as a user gets it: one folder with exactly the add-on, kyx.exe,
-# grvdll.dll and the two texts, and kyx.exe from that folder exporting the
-# sample notebook (examples/sample) under wine to the same files as the
+# grvdll.dll and the two texts, the three stripped of their debug
+# information (OBJDUMP lists their sections), and kyx.exe from that folder
+# exporting the sample notebook (examples/sample) under wine to the same files as the
 # native kyx of NATIVE_BIN. The database is built by the native kyx, from a
 # windows-1252 copy of the manifest (the text a Windows host keeps), so that
 # both exports name their pages alike.
@@ -12,8 +13,8 @@
 # wine runs in WORK.wine (kept between runs: a new prefix takes a while),
 # inside xvfb-run when there is no display.
 set -uo pipefail
-if [ $# -ne 3 ]; then
-  echo "usage: $0 BUILD NATIVE_BIN WORK" >&2
+if [ $# -ne 4 ]; then
+  echo "usage: $0 BUILD NATIVE_BIN WORK OBJDUMP" >&2
   exit 2
 fi
 build="$(cd "$1" && pwd)"
@@ -41,6 +42,10 @@ expected="$(for f in ADDON.txt README.md grvdll.dll kyx.exe kyx2web.dll; do
   printf './%s/%s ' "$(basename "$folder")" "$f"; done)"
 [ "$listing" = "$expected" ] || fail "the ZIP holds: $listing; expected: $expected"
 grep -q "kyx2web.dll" "$folder/ADDON.txt" || fail "ADDON.txt does not say where the add-on goes"
+for file in kyx2web.dll grvdll.dll kyx.exe; do
+  sections="$("$4" -h "$folder/$file")" || fail "$4 cannot read $file"
+  ! grep -q '\.debug_info' <<<"$sections" || fail "$file in the ZIP holds debug information"
+done
 
 # The database, as a Windows host keeps its text.
 mkdir -p "$work/ansi" && cp -R "$source_dir/examples/sample/files" "$work/ansi/" &&
