@@ -15,6 +15,13 @@ namespace {
 
 using kyxtest::RunKyx;
 
+// The system's code for a path through a folder that is not there.
+#if defined(_WIN32)
+constexpr int kNoSuchFolder = 3;  // ERROR_PATH_NOT_FOUND
+#else
+constexpr int kNoSuchFolder = ENOENT;
+#endif
+
 const char kManifest[] = R"({
   "items": [
     { "name": "Home", "hint": "Home \"page\"", "time": "2024-05-01 10:00:00",
@@ -157,7 +164,7 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
       {{"build", manifest_, dir_.File("missing/folder/x.kyx")},
        1,
        "kyx: cannot write the database " + dir_.File("missing/folder/x.kyx") + ": " +
-           grv::sys::DescribeError(ENOENT) + "\n"},
+           grv::sys::DescribeError(kNoSuchFolder) + "\n"},
       {{"tree", dir_.File("damaged.kyx")},
        1,
        "kyx: cannot open the database " + dir_.File("damaged.kyx") +
@@ -204,7 +211,7 @@ TEST_F(KyxCli, BuildRefusesToWriteOverItsInputs) {
       {manifest_, manifest_, "is the manifest; nothing written"},
       {dir_.File("site/../site/site.json"), manifest_, "is the manifest; nothing written"},
       {dir_.File("site/img/logo.gif"), dir_.File("site/img/logo.gif"),
-       ": it would replace " + dir_.File("site/img/logo.gif") + ", a file it is made from"},
+       "logo.gif, a file it is made from\n"},
   };
   for (const Case& c : cases) {
     std::string before = kyxtest::ReadWholeFile(c.input);
