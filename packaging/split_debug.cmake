@@ -2,9 +2,10 @@
 #       [-DPACK_TOOL=kyx -DPACK=loomwebtempl.kyx] -P split_debug.cmake
 #
 # The shipped form of a built file: its debug information copied into DEBUG,
-# the file stripped of it and of its symbol table (what the loader needs
-# stays), with a link to DEBUG by name (.gnu_debuglink, which debuggers
-# follow to a DEBUG beside the file or in their debug folders). With PACK_TOOL the stripped file gets the template
+# the file stripped of it, of its symbol table (what the loader needs stays)
+# and of the compilers' notes (.comment), with a link to DEBUG by name
+# (.gnu_debuglink, which debuggers follow to a DEBUG beside the file or in
+# their debug folders). With PACK_TOOL the stripped file gets the template
 # pack appended afterwards ("kyx pack"), so that the pack stays where the
 # add-on looks for it: at the end of its file. OUTPUT appears only complete.
 cmake_minimum_required(VERSION 3.20)
@@ -23,7 +24,7 @@ endfunction()
 
 set(stripped "${OUTPUT}.stripped")
 run("${OBJCOPY}" --only-keep-debug "${INPUT}" "${DEBUG}")
-run("${STRIP}" --strip-all -o "${stripped}" "${INPUT}")
+run("${STRIP}" --strip-all --remove-section=.comment -o "${stripped}" "${INPUT}")
 # The link names the file as it lies in the debug folder.
 execute_process(COMMAND "${OBJCOPY}" "--add-gnu-debuglink=${debug_name}" "${stripped}"
                 WORKING_DIRECTORY "${debug_dir}" RESULT_VARIABLE status ERROR_VARIABLE error)

@@ -19,7 +19,9 @@ out="$root/build/packages"
 mkdir -p "$out"
 version="$(sed -n 's/^project(webloom VERSION \([0-9.]*\).*/\1/p' CMakeLists.txt)"
 for target in linux win32; do
-  cpack --config "$root/build/$target/CPackConfig.cmake" -B "$root/build/$target/packages" >/dev/null
+  log="$root/build/$target/packages.log"
+  cpack --config "$root/build/$target/CPackConfig.cmake" -B "$root/build/$target/packages" \
+    >"$log" 2>&1 || { cat "$log"; exit 1; }
   find "$root/build/$target/packages" -maxdepth 1 -type f \( -name '*.deb' -o -name '*.zip' \) \
     -exec cp {} "$out/" \;
   tar -C "$root/build/$target/debug" -cJf "$out/webloom-$version-$target-debug.tar.xz" .
