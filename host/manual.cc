@@ -2,6 +2,8 @@
 
 #include <sstream>
 
+#include "textops/ascii.h"
+
 namespace kyxhost {
 namespace {
 
@@ -273,14 +275,16 @@ std::string ManualPage(const std::vector<CommandDoc>& commands,
           "when installed, in the library folder ../lib/webloom next to its own folder.\n"
           ".PP\nErrors are one line on standard error, \\(lqkyx: what failed: why\\(rq, with\n"
           "the file and the system's words; a usage error says which help to read.\n";
-  page += ".SH OPTIONS\nThese go before the command or among its arguments.\n";
+  page += ".SH OPTIONS\nThese go before the command; \\-h, \\-q and \\-v also among its arguments.\n";
   for (const OptionText& o : kTopOptions) page += RoffOption(o);
   page += ".SH COMMANDS\n";
   for (const CommandDoc& c : commands)
     page += ".TP\n.BI \"kyx " + Roff(c.name) + " \" \"" + Roff(c.args) + "\"\n" + Roff(c.summary) +
             ".\n";
   for (const CommandDoc& c : commands) {
-    page += ".SH \"KYX " + Roff(c.name) + "\"\n.B kyx " + Roff(c.name) + "\n";
+    std::string heading = "KYX " + c.name;
+    for (char& ch : heading) ch = textops::AsciiUpper(ch);
+    page += ".SH \"" + Roff(heading) + "\"\n.B kyx " + Roff(c.name) + "\n";
     if (!c.args.empty()) page += ".I \"" + Roff(c.args) + "\"\n";
     page += ".PP\n" + Roff(c.summary) + ".\n" + RoffParagraphs(c.description);
     if (!c.options.empty()) {

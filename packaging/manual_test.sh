@@ -3,7 +3,8 @@
 #
 # The manual page as man shows it: no warnings from the formatter, every
 # command of "kyx --help" and every option of "kyx export --help" with its
-# value and the start of its help, and the version of "kyx --version".
+# value and the start of its help, a section with examples per command,
+# every setting with its default, and the version of "kyx --version".
 set -uo pipefail
 kyx="$1"
 page="$2"
@@ -35,4 +36,19 @@ done < <("$kyx" export --help | sed -n 's/^  \(--[a-z-]*\)\( [^ ]*\)\{0,1\}$/\1\
 while read -r words; do
   grep -qF "$words" <<<"$flat" || fail "the page lacks the help text '$words'"
 done < <("$kyx" export --help | sed -n 's/^      \(\([^ ]* \)\{0,3\}[^ ]*\).*/\1/p')
+# Every setting of "kyx settings list" (a fresh store: all of them with
+# their defaults), with its default.
+settings=0
+while read -r name default; do
+  settings=$((settings + 1))
+  grep -qF "$name" <<<"$shown" || fail "the page lacks the setting $name"
+  grep -qF "default $default:" <<<"$flat" || fail "the page lacks the default $default of $name"
+done < <(XDG_CONFIG_HOME="$(mktemp -d)" "$kyx" settings list |
+         sed -n 's/^\([A-Za-z_]*\) not set (default \(.*\))$/\1 \2/p')
+[ "$settings" -gt 5 ] || fail "kyx settings list shows only $settings settings"
+# Each command's section, with an example.
+for command in $commands; do
+  section="$(sed -n "/^KYX ${command^^}\$/,/^[A-Z]/p" <<<"$shown")"
+  grep -q "Examples" <<<"$section" || fail "the page has no examples of kyx $command"
+done
 echo "manual_test: the page shows $(wc -w <<<"$commands") commands and $count export options"
