@@ -9,6 +9,8 @@
 #include "base/errors.h"
 #include "base/mystring.h"
 #include "platform/window.h"
+#include "textops/ascii.h"
+#include "textops/hex.h"
 
 namespace {
 
@@ -21,8 +23,6 @@ struct ValueRef {
   const char* text = nullptr;
   size_t length = 0;
 };
-
-bool IsBlankOrControl(char c) { return IsCharOfClasses(static_cast<unsigned char>(c), wsAll); }
 
 // Finds the first line whose trimmed key equals key (ignoring case). The
 // value points into the block; nothing is copied, so an overlong line costs
@@ -40,8 +40,8 @@ bool LookupValue(const char* block, const char* key, ValueRef* value) {
     if (equals != nullptr) {
       const char* keyBegin = p;
       const char* keyEnd = equals;
-      while (keyBegin < keyEnd && IsBlankOrControl(*keyBegin)) ++keyBegin;
-      while (keyEnd > keyBegin && IsBlankOrControl(keyEnd[-1])) --keyEnd;
+      while (keyBegin < keyEnd && textops::IsBlankOrControl(*keyBegin)) ++keyBegin;
+      while (keyEnd > keyBegin && textops::IsBlankOrControl(keyEnd[-1])) --keyEnd;
       const size_t found = keyEnd - keyBegin;
       if (found > 0 && found <= static_cast<size_t>(kParamKeyLimit) && found == keyLength &&
           StrCompareN(keyBegin, key, static_cast<int>(found), false) == 0) {
@@ -55,14 +55,6 @@ bool LookupValue(const char* block, const char* key, ValueRef* value) {
   return false;
 }
 
-bool IsHexDigit(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int HexDigitValue(char c) {
-  if (c <= '9') return c - '0';
-  return (c | 0x20) - 'a' + 10;
-}
-
 // The number grammar at the width of Signed: hexadecimal saturates at the
 // largest unsigned value of that width, decimal at the limits of Signed. The
 // result is the number's bits as the unsigned type of the width.
@@ -72,16 +64,16 @@ typename std::make_unsigned<Signed>::type ParseNumber(const ValueRef& value,
   using Unsigned = typename std::make_unsigned<Signed>::type;
   const char* p = value.text;
   const char* end = value.text + value.length;
-  while (p < end && IsBlankOrControl(*p)) ++p;
+  while (p < end && textops::IsBlankOrControl(*p)) ++p;
   if (p == end) return static_cast<Unsigned>(defaultValue);
 
   if (end - p > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X')) {
     p += 2;
-    if (p == end || !IsHexDigit(*p)) return static_cast<Unsigned>(defaultValue);
+    if (p == end || !textops::IsHexDigit(*p)) return static_cast<Unsigned>(defaultValue);
     const Unsigned limit = std::numeric_limits<Unsigned>::max();
     Unsigned number = 0;
-    for (; p < end && IsHexDigit(*p); ++p) {
-      const Unsigned digit = static_cast<Unsigned>(HexDigitValue(*p));
+    for (; p < end && textops::IsHexDigit(*p); ++p) {
+      const Unsigned digit = static_cast<Unsigned>(textops::HexDigitValue(*p));
       number = number > (limit - digit) / 16 ? limit : number * 16 + digit;
     }
     return number;

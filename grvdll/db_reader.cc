@@ -146,8 +146,6 @@ Database::Index Database::FindChild(Index folder, std::string_view name) const {
 
 namespace {
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 // The number of leading bytes a and b share: blocks through memcmp (paths
 // of deep items share tens of kilobytes), then a word at a time.
 size_t CommonPrefix(std::string_view a, std::string_view b) {
@@ -170,12 +168,12 @@ Database::Index Database::Walk(Index from, std::string_view path, size_t at,
                                std::vector<std::pair<size_t, Index>>* levels) const {
   Index entry = from;
   while (at < path.size()) {
-    if (IsSeparator(path[at])) {
+    if (textops::IsPathSeparator(path[at])) {
       ++at;
       continue;
     }
     size_t start = at;
-    while (at < path.size() && !IsSeparator(path[at])) ++at;
+    while (at < path.size() && !textops::IsPathSeparator(path[at])) ++at;
     if (!IsFolder(entry)) return kNone;
     entry = FindChild(entry, path.substr(start, at - start));
     if (entry == kNone) return kNone;
@@ -198,7 +196,7 @@ Database::Index Database::Find(Index from, std::string_view path) const {
                 levels.begin();
   if (keep > 0) {
     size_t end = levels[keep - 1].first;
-    if (end < path.size() && !IsSeparator(path[end])) --keep;
+    if (end < path.size() && !textops::IsPathSeparator(path[end])) --keep;
   }
   levels.resize(keep);
   memo_.path.resize(common);

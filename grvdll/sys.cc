@@ -1,18 +1,18 @@
 // The parts of the system layer that are the same on every system.
 #include "grvdll/sys.h"
 
+#include "textops/ascii.h"
+
 namespace grv {
 namespace sys {
 
 namespace {
-bool IsSeparator(char c) { return c == '/' || c == '\\'; }
-
 // The folder part of a path ("" when there is none).
 std::string ParentOf(const std::string& path) {
   size_t end = path.size();
-  while (end > 0 && IsSeparator(path[end - 1])) --end;   // trailing separators
-  while (end > 0 && !IsSeparator(path[end - 1])) --end;  // last name
-  while (end > 1 && IsSeparator(path[end - 1])) --end;   // keep a lone root
+  while (end > 0 && textops::IsPathSeparator(path[end - 1])) --end;  // trailing separators
+  while (end > 0 && !textops::IsPathSeparator(path[end - 1])) --end;  // last name
+  while (end > 1 && textops::IsPathSeparator(path[end - 1])) --end;   // keep a lone root
   return path.substr(0, end);
 }
 }  // namespace

@@ -32,6 +32,7 @@
 #include "platform/user_paths.h"
 #include "platform/text.h"
 #include "textops/ascii.h"
+#include "textops/hex.h"
 
 namespace platform {
 namespace {
@@ -48,7 +49,6 @@ std::string ConfigHome() {
 }
 
 std::string FileComponent(const std::string& part) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string lower = textops::AsciiLowered(part), out;
   bool dotsOnly = lower.find_first_not_of('.') == std::string::npos;
   for (unsigned char c : lower) {
@@ -58,8 +58,7 @@ std::string FileComponent(const std::string& part) {
       out += static_cast<char>(c);
     } else {
       out += '%';
-      out += kHex[c >> 4];
-      out += kHex[c & 0xF];
+      textops::AppendHexByte(&out, c);
     }
   }
   return out;
@@ -96,7 +95,6 @@ bool MakeFolders(const std::string& folder) {
 // The line format.
 
 std::string Escape(const std::string& text, bool isName) {
-  static const char kHex[] = "0123456789abcdef";
   std::string out;
   for (unsigned char c : text) {
     switch (c) {
@@ -110,21 +108,13 @@ std::string Escape(const std::string& text, bool isName) {
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\x";
-          out += kHex[c >> 4];
-          out += kHex[c & 0xF];
+          textops::AppendHexByte(&out, c, textops::HexCase::kLower);
         } else {
           out += static_cast<char>(c);
         }
     }
   }
   return out;
-}
-
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
 }
 
 // Decodes text[pos..] up to stop (an unescaped character, 0 for the end of
@@ -146,10 +136,9 @@ bool Unescape(const std::string& text, size_t* pos, char stop, std::string* out)
       case 't': *out += '\t'; break;
       case '=': *out += '='; break;
       case 'x': {
-        int hi = i + 1 < text.size() ? HexDigit(text[i + 1]) : -1;
-        int lo = i + 2 < text.size() ? HexDigit(text[i + 2]) : -1;
-        if (hi < 0 || lo < 0) return false;
-        *out += static_cast<char>(hi * 16 + lo);
+        const int byte = i + 2 < text.size() ? textops::HexByteValue(&text[i + 1]) : -1;
+        if (byte < 0) return false;
+        *out += static_cast<char>(byte);
         i += 2;
         break;
       }

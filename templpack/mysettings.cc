@@ -3,12 +3,12 @@
 #include <cstring>
 
 #include "base/streams.h"
+#include "textops/ascii.h"
+#include "textops/hex.h"
 
 namespace {
 
 const char kWrittenSeparator[] = "\t\t=";
-
-bool IsBlankOrControl(unsigned char c) { return IsCharOfClasses(c, wsAll); }
 
 // The key of a pair line, or false when the line is not a pair.
 bool PairKey(const char* line, std::string* key) {
@@ -17,7 +17,7 @@ bool PairKey(const char* line, std::string* key) {
   const char* equals = std::strchr(start, '=');
   if (equals == nullptr) return false;
   const char* end = equals;
-  while (end > start && IsBlankOrControl(static_cast<unsigned char>(end[-1]))) --end;
+  while (end > start && textops::IsBlankOrControl(end[-1])) --end;
   key->assign(start, end);
   return true;
 }
@@ -35,19 +35,12 @@ std::string CompoundKey(const char* section, const char* name) {
   return CleanSettingsKey(key.c_str());
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 }  // namespace
 
 std::string CleanSettingsKey(const char* key) {
   std::string cleaned;
   for (const char* p = key ? key : ""; *p; ++p)
-    if (!IsBlankOrControl(static_cast<unsigned char>(*p))) cleaned += *p;
+    if (!textops::IsBlankOrControl(*p)) cleaned += *p;
   return cleaned;
 }
 
@@ -55,8 +48,9 @@ int32_t ParseSettingsNumber(const char* text) {
   const char* p = StrSkipLeft(text ? text : "", wsAll);
   // Unsigned arithmetic: both forms wrap to 32 bits instead of overflowing.
   uint32_t value = 0;
-  if (std::strlen(p) > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && HexDigit(p[2]) >= 0) {
-    for (p += 2; HexDigit(*p) >= 0; ++p) value = value * 16 + static_cast<uint32_t>(HexDigit(*p));
+  if (std::strlen(p) > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && textops::IsHexDigit(p[2])) {
+    for (p += 2; textops::IsHexDigit(*p); ++p)
+      value = value * 16 + static_cast<uint32_t>(textops::HexDigitValue(*p));
     return static_cast<int32_t>(value);
   }
   bool negative = false;

@@ -29,6 +29,14 @@ inline bool AsciiEqualNoCase(std::string_view a, std::string_view b) {
   return true;
 }
 
+// Blanks and control characters, the bytes 1 to 32: what the host's texts
+// may carry around a key or a number and what trimming removes.
+constexpr bool IsBlankOrControl(char c) { return static_cast<unsigned char>(c) - 1u < 32u; }
+
+// The core's paths use backslashes, the POSIX system calls and the engine's
+// paths either; both separate names everywhere.
+constexpr bool IsPathSeparator(char c) { return c == '\\' || c == '/'; }
+
 // The core's paths use backslashes; the POSIX system calls take slashes.
 inline std::string WithSlashes(std::string_view path) {
   std::string out(path);

@@ -14,9 +14,16 @@ TEST(AsciiTest, FoldsOnlyAsciiLetters) {
   EXPECT_FALSE(textops::AsciiEqualNoCase("ab", "abc"));
 }
 
+TEST(AsciiTest, BlanksAndControlsAreTheBytesOneToThirtyTwo) {
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(textops::IsBlankOrControl(static_cast<char>(c)), c >= 1 && c <= 32) << c;
+}
+
 TEST(AsciiTest, ConvertsSeparators) {
   EXPECT_EQ(textops::WithSlashes("\\tmp\\a b\\c.html"), "/tmp/a b/c.html");
   EXPECT_EQ(textops::WithBackslashes("/tmp/x/"), "\\tmp\\x\\");
+  for (int c = 0; c < 256; ++c)
+    EXPECT_EQ(textops::IsPathSeparator(static_cast<char>(c)), c == '/' || c == '\\') << c;
 }
 
 }  // namespace
