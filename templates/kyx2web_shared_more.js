@@ -1174,6 +1174,9 @@ var zorbelsoft_paper = {
         root.className += " zorbelsoft-follow";
       }
     }
+    // A converted note is the main part of its page.
+    var note = document.querySelector(".zorbelsoft-rtf");
+    if (note && !document.querySelector("main, [role=main]")) note.setAttribute("role", "main");
     this.printLists();
     this.printAddresses();
   },

@@ -88,6 +88,11 @@ describe('axe finds nothing serious', () => {
             await navigates(s.page, s.content, () => s.nav.evaluate((href) => Array.from(document.querySelectorAll('a'))
               .find((a) => a.getAttribute('href') === href).click(), p.href));
             await check(s.content, p.label);
+            // The note is the main part of the page; pages written by others
+            // are as they are.
+            if (!p.label.startsWith('web')) {
+              assert.ok(await s.content.evaluate(() => document.querySelectorAll('main, [role=main]').length === 1), `${p.label}: one main part`);
+            }
             if (await s.content.evaluate(() => Boolean(document.getElementById('spn1')))) {
               await s.content.hover('#spn1');
               await check(s.content, `${p.label} with its menu open`);
