@@ -423,6 +423,7 @@ var zorbelsoft_site = {
     if (role === "frameset") this.framesetMessage(e, d);
     else if (role === "navigation" && d.zorbelsoft === "text") zorbelsoft_snippets.arrived(e.source, d.text);
     else if (role === "navigation") this.navigationMessage(e, d);
+    else if (role === "page") this.pageMessage(e, d);
   },
 
   // ---- frameset ----
@@ -432,7 +433,15 @@ var zorbelsoft_site = {
   // Called by the frameset page from its head, before its frames exist.
   frameset: function () {
     var site = this;
+    this.siteTitle = document.title;
     document.addEventListener("DOMContentLoaded", function () { site.adaptSplit(); }, false);
+    // Right after the site opens the focus is on the frameset itself.
+    document.addEventListener("keydown", function (e) {
+      var key = site.siteKey(e);
+      if (key) { e.preventDefault(); site.keyAction(key, null); }
+    }, false);
+    window.addEventListener("beforeprint", function () { site.printSplit(true); }, false);
+    window.addEventListener("afterprint", function () { site.printSplit(false); }, false);
     window.addEventListener("resize", function () { site.adaptSplit(); });
     var hash = location.hash.slice(1);
     if (hash) {
@@ -463,15 +472,82 @@ var zorbelsoft_site = {
     set.setAttribute("rows", narrow ? "40%,60%" : "*");
   },
 
+  // ---- keys that work in every frame ----
+  // "/" the search box, F6 the other frame, Ctrl+P (outside the page) the
+  // page's print; a key the frame does not keep for itself.
+  siteKey: function (e) {
+    var tag = e.target && e.target.nodeName, typing = tag === "INPUT" || tag === "TEXTAREA" || tag === "SELECT" ||
+      (e.target && e.target.isContentEditable);
+    if (e.key === "F6" && !e.ctrlKey && !e.altKey && !e.metaKey) return e.shiftKey ? "F6back" : "F6";
+    if ((e.ctrlKey || e.metaKey) && !e.altKey && (e.key === "p" || e.key === "P")) return "print";
+    if (e.key === "/" && !typing && !e.ctrlKey && !e.altKey && !e.metaKey) return "search";
+    return "";
+  },
+
+  siteTitle: "",
+  savedSplit: null,
+
+  // What the frameset does for a key pressed in it or in one of its frames
+  // (from: the frame's window, null for the frameset).
+  keyAction: function (key, from) {
+    var nav = this.frame(this.navigationFrame), content = this.frame(this.contentFrame);
+    if (key === "search") {
+      this.enter(nav, "search");
+    } else if (key === "F6" || key === "F6back") {
+      this.enter(from === nav ? content : nav, "focus");
+    } else if (key === "print") {
+      this.post(content, { zorbelsoft: "print" });
+    }
+  },
+
+  // Moves the focus into a frame, then asks it to put it where it belongs.
+  enter: function (frame, what) {
+    if (!frame) return;
+    try { frame.focus(); } catch (e) { /* gone */ }
+    this.post(frame, { zorbelsoft: what });
+  },
+
+  // On paper only the page: the content frame takes the whole sheet.
+  printSplit: function (printing) {
+    var set = document.getElementsByTagName("frameset")[0];
+    if (!set) return;
+    if (printing && !this.savedSplit) {
+      this.savedSplit = { cols: set.getAttribute("cols"), rows: set.getAttribute("rows") };
+      if (set.getAttribute("cols") !== null) set.setAttribute("cols", "0,*");
+      if (set.getAttribute("rows") !== null) set.setAttribute("rows", "0,*");
+    } else if (!printing && this.savedSplit) {
+      var saved = this.savedSplit;
+      this.savedSplit = null;
+      if (saved.cols !== null) set.setAttribute("cols", saved.cols);
+      if (saved.rows !== null) set.setAttribute("rows", saved.rows);
+    }
+  },
+
+  // In a frame: the site's keys go to the frameset.
+  listenKeys: function () {
+    var site = this;
+    document.addEventListener("keydown", function (e) {
+      var key = site.siteKey(e);
+      if (!key || (key === "print" && site.role() === "page")) return;
+      if (key === "search" && site.role() === "navigation") return;  // the box's own
+      e.preventDefault();
+      site.post(window.parent, { zorbelsoft: "key", key: key });
+    }, false);
+  },
+
   framesetMessage: function (e, d) {
     var nav = this.frame(this.navigationFrame), content = this.frame(this.contentFrame);
-    if (d.zorbelsoft === "ready" && e.source === nav) {
+    if (d.zorbelsoft === "key" && (e.source === nav || e.source === content)) {
+      this.keyAction(String(d.key), e.source);
+    } else if (d.zorbelsoft === "ready" && e.source === nav) {
       if (this.wanted) this.post(nav, { zorbelsoft: "open", href: this.wanted });
       else if (this.lastShown) this.post(nav, { zorbelsoft: "shown", href: this.lastShown });
       this.wanted = "";
     } else if (d.zorbelsoft === "shown" && e.source === content) {
       var href = this.bare(d.href), folder = this.folder();
       this.lastShown = href;
+      var title = typeof d.title === "string" ? d.title.replace(/\s+/g, " ").trim() : "";
+      document.title = title && title !== this.siteTitle ? title + " \u2013 " + this.siteTitle : this.siteTitle;
       if (href.indexOf(folder) === 0 && history.replaceState) {
         var name = href.slice(folder.length);
         try { history.replaceState(history.state, "", "#" + name); } catch (x) { /* not allowed here */ }
@@ -516,6 +592,17 @@ var zorbelsoft_site = {
     var site = this;
     zorbelsoft_search_box.attach(document.getElementById("zorbelsoft_query"),
       document.getElementById("zorbelsoft_results"));
+    this.listenKeys();
+    // The first stop of the keyboard: straight to the page (as F6 does).
+    var skip = document.createElement("button");
+    skip.className = "zorbelsoft-skip";
+    skip.setAttribute("type", "button");
+    skip.appendChild(document.createTextNode("Skip to the page"));
+    skip.addEventListener("click", function (e) {
+      e.preventDefault();
+      site.post(window.parent, { zorbelsoft: "key", key: "F6" });
+    }, false);
+    document.body.insertBefore(skip, document.body.firstChild);
     document.addEventListener("click", function (e) {
       for (var n = e.target; n; n = n.parentNode) {
         if (n.nodeName === "A" && n.getAttribute("target") === site.contentFrame && !site.inResults(n)) {
@@ -530,7 +617,16 @@ var zorbelsoft_site = {
   navigationMessage: function (e, d) {
     if (e.source !== window.parent) return;
     var href = this.bare(d.href || "");
-    if (d.zorbelsoft === "open") {
+    if (d.zorbelsoft === "search") {
+      var box = document.getElementById("zorbelsoft_query");
+      if (box) { box.focus(); box.select(); }
+    } else if (d.zorbelsoft === "focus") {
+      // The tree item in the tab order (the page shown), else the first link.
+      var to = document.querySelector('#zorbelsoft_tree a[tabindex="0"]') ||
+        (this.currentLink && this.currentLink.offsetParent ? this.currentLink : null) || this.items()[0] ||
+        document.getElementById("zorbelsoft_query");
+      if (to) to.focus();
+    } else if (d.zorbelsoft === "open") {
       var found = this.links()[href];
       if (found) {
         var content = this.frame(this.contentFrame);
@@ -588,6 +684,8 @@ var zorbelsoft_site = {
       if (window.parent !== window) this.post(window.parent, { zorbelsoft: "text", text: this.readableText() });
       return;
     }
+    zorbelsoft_paper.prepare();
+    if (window.parent !== window) this.listenKeys();
     var words = [];
     if (location.hash.lastIndexOf(this.findPrefix, 0) === 0) {
       var text = location.hash.slice(this.findPrefix.length);
@@ -599,7 +697,22 @@ var zorbelsoft_site = {
 
   announce: function () {
     if (this.role() !== "page" || window.parent === window || location.hash === this.textHash) return;
-    this.post(window.parent, { zorbelsoft: "shown", href: this.bare(location.href) });
+    var heading = document.querySelector("#zorbelsoft_headline .zorbelsoft-headtitle");
+    this.post(window.parent, { zorbelsoft: "shown", href: this.bare(location.href),
+      title: heading ? heading.textContent : "" });
+  },
+
+  pageMessage: function (e, d) {
+    if (e.source !== window.parent) return;
+    if (d.zorbelsoft === "print") {
+      window.print();
+    } else if (d.zorbelsoft === "focus") {
+      // Where the note begins: the main part, else the headline's title.
+      var to = document.querySelector("main, [role=main]") ||
+        document.querySelector("#zorbelsoft_headline .zorbelsoft-headtitle") || document.body;
+      if (to.getAttribute("tabindex") === null) to.setAttribute("tabindex", "-1");
+      to.focus();
+    }
   },
 
   // Marks the words found in the page's text and scrolls to the first one
@@ -682,10 +795,18 @@ var zorbelsoft_search_box = {
   serial: 0,
   active: -1,
 
+  live: null,      // the line that says the state of the search to screen readers
+
   attach: function (box, list) {
     if (!box || !list) return;
     this.box = box;
     this.list = list;
+    // The list holds only results; what it says about them is read out
+    // from a line of its own beside it.
+    this.live = document.createElement("div");
+    this.live.className = "zorbelsoft-spoken";
+    this.live.setAttribute("role", "status");
+    list.parentNode.insertBefore(this.live, list.nextSibling);
     this.tree = document.getElementById("zorbelsoft_tree") || document.getElementById("zorbelsoft_outline");
     var search = this;
     // The list of the index's parts and the pane's list of items before the
@@ -746,15 +867,22 @@ var zorbelsoft_search_box = {
 
   showTree: function (on) {
     if (this.tree) this.tree.style.display = on ? "" : "none";
+    var tools = document.querySelector(".zorbelsoft-treetools");
+    if (tools) tools.style.display = on ? "" : "none";
     this.list.style.display = on ? "none" : "block";
   },
 
   status: function (text) {
     var line = document.createElement("div");
     line.className = "zorbelsoft-results-status";
-    line.setAttribute("role", "status");
+    line.setAttribute("aria-hidden", "true");
     line.appendChild(document.createTextNode(text));
+    this.say(text);
     return line;
+  },
+
+  say: function (text) {
+    if (this.live && this.live.textContent !== text) this.live.textContent = text;
   },
 
   run: function (query) {
@@ -762,6 +890,7 @@ var zorbelsoft_search_box = {
     var words = zorbelsoft_words.query(query);
     clearTimeout(this.snippetTimer);
     if (!words.length) {
+      this.say("");
       while (this.list.firstChild) this.list.removeChild(this.list.firstChild);
       this.active = -1;
       this.showTree(true);
@@ -983,6 +1112,109 @@ var zorbelsoft_snippets = {
       else callbacks[i].done(text || "");
     }
     if (kept.length) this.waiting[href] = kept;
+  }
+};
+
+// ---- Item pages on screen and on paper ----
+// A page without colours of its own follows the reader's colour scheme; one
+// that sets its own keeps its paper, shown as a sheet on the dark page. On
+// paper the page gets its menus' lists after the note, and links leaving the
+// site their address. Only classes on the html element and the sheet's
+// colour are set here; the style file says what they do.
+var zorbelsoft_paper = {
+  scanLimit: 20000,   // elements looked at for colours of their own
+
+  ownStyle: function (node) {
+    return /(^|[^-])(color|background)/i.test(node.getAttribute("style") || "") ||
+      node.hasAttribute("bgcolor") || (node.nodeName === "FONT" && node.hasAttribute("color")) ||
+      (node.nodeName === "BODY" && (node.hasAttribute("text") || node.hasAttribute("background")));
+  },
+
+  // Whether the page sets a colour itself: in a style sheet of its own, in
+  // an element's style or attributes, or on its paper.
+  hasOwnColours: function () {
+    var sheets = document.querySelectorAll("style, link[rel~=stylesheet]");
+    for (var i = 0; i < sheets.length; i++) {
+      var sheet = sheets[i];
+      if (sheet.nodeName === "LINK") {
+        if (!/(^|\/)kyx2web_shared\.css$/i.test(sheet.getAttribute("href") || "")) return true;
+      } else if (/(^|[^-])(color|background)\s*:/i.test(sheet.textContent)) {
+        return true;
+      }
+    }
+    var clear = function (c) { return c === "transparent" || /rgba\(.*,\s*0\)$/.test(c); };
+    if (!clear(getComputedStyle(document.documentElement).backgroundColor) ||
+        !clear(getComputedStyle(document.body).backgroundColor)) return true;
+    if (this.ownStyle(document.documentElement) || this.ownStyle(document.body)) return true;
+    var all = document.body.getElementsByTagName("*");
+    for (var k = 0; k < all.length && k < this.scanLimit; k++) {
+      if (all[k].id === "zorbelsoft_headline") { k += all[k].getElementsByTagName("*").length; continue; }
+      if (this.ownStyle(all[k])) return true;
+    }
+    return all.length > this.scanLimit;
+  },
+
+  // The colour of the page's paper: its body's, else its own html's, else white.
+  paperColour: function () {
+    var clear = function (c) { return c === "transparent" || /rgba\(.*,\s*0\)$/.test(c); };
+    var body = getComputedStyle(document.body).backgroundColor;
+    var html = getComputedStyle(document.documentElement).backgroundColor;
+    return !clear(body) ? body : !clear(html) ? html : "#ffffff";
+  },
+
+  prepare: function () {
+    var root = document.documentElement, site = /\bzorbelsoft-(textpage|framepage|absentpage)\b/.test(document.body.className);
+    root.className += (root.className ? " " : "") + "zorbelsoft-page";
+    // The site's own pages have their colours in the style file.
+    if (!site) {
+      if (this.hasOwnColours()) {
+        root.style.setProperty("--zorbelsoft-paper", this.paperColour());
+        root.className += " zorbelsoft-sheet";
+      } else {
+        root.className += " zorbelsoft-follow";
+      }
+    }
+    // A converted note is the main part of its page.
+    var note = document.querySelector(".zorbelsoft-rtf");
+    if (note && !document.querySelector("main, [role=main]")) note.setAttribute("role", "main");
+    this.printLists();
+    this.printAddresses();
+  },
+
+  // The menus' lists as plain lists after the note, for paper only.
+  printLists: function () {
+    var lists = document.createElement("div");
+    lists.className = "zorbelsoft-printlists";
+    lists.setAttribute("aria-hidden", "true");
+    var panels = [["spn1", "div1"], ["spn2", "div2"]];
+    for (var i = 0; i < panels.length; i++) {
+      var entry = document.getElementById(panels[i][0]), panel = document.getElementById(panels[i][1]);
+      if (!entry || !panel) continue;
+      var lines = panel.querySelectorAll(".zorbelsoft-menuitem");
+      if (!lines.length) continue;
+      var heading = document.createElement("h2");
+      heading.appendChild(document.createTextNode(entry.textContent.replace(/\s+/g, " ").trim()));
+      var list = document.createElement("ul");
+      for (var k = 0; k < lines.length; k++) {
+        var li = document.createElement("li");
+        li.appendChild(document.createTextNode(lines[k].textContent));
+        list.appendChild(li);
+      }
+      lists.appendChild(heading);
+      lists.appendChild(list);
+    }
+    if (lists.firstChild) document.body.appendChild(lists);
+  },
+
+  // Links out of the site whose text is not their address print it after them.
+  printAddresses: function () {
+    var links = document.links;
+    for (var i = 0; i < links.length && i < this.scanLimit; i++) {
+      var a = links[i], href = a.getAttribute("href") || "";
+      if (!/^(https?|ftp|mailto):/i.test(href) || zorbelsoft_site.inHeadline(a)) continue;
+      var text = a.textContent.replace(/\s+/g, "").replace(/\/$/, ""), bare = href.replace(/^(https?:\/\/|mailto:|ftp:\/\/)/i, "").replace(/\/$/, "");
+      if (text !== href.replace(/\/$/, "") && text !== bare) a.className += (a.className ? " " : "") + "zorbelsoft-printhref";
+    }
   }
 };
 

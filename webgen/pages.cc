@@ -34,6 +34,30 @@ const char kAddItemCall[] = "zorbelsoft_add_item(\"%s\",\"%s\");\r\n";
 
 const char kHeadTag[] = "<head>";
 const char kBodyTag[] = "<body";
+const char kHtmlTag[] = "<html";
+const char kViewport[] = "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
+
+// Whether the start tag at text[at] (its name ending at nameEnd) names the
+// tag alone: "<html>" or "<html lang=..", not "<htmlfoo".
+bool EndsTagName(const std::string& text, size_t nameEnd) {
+  if (nameEnd >= text.size()) return false;
+  const char c = text[nameEnd];
+  return c == '>' || c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '/';
+}
+
+// Whether the tag from at to close carries the attribute name (a blank before it).
+bool TagHasAttribute(const std::string& text, size_t at, size_t close, const std::string& name) {
+  const std::string tag = text.substr(at, close - at);
+  for (size_t p = FindNoCase(tag, name); p != std::string::npos; p = FindNoCase(tag, name, p + 1)) {
+    const char before = tag[p - 1];
+    size_t after = p + name.size();
+    while (after < tag.size() && (tag[after] == ' ' || tag[after] == '\t')) ++after;
+    if ((before == ' ' || before == '\t' || before == '\r' || before == '\n') && after < tag.size() &&
+        tag[after] == '=')
+      return true;
+  }
+  return false;
+}
 
 std::string AddItemCall(const std::string& text, const std::string& link) {
   return FormatText(kAddItemCall, ScriptStringText(text).c_str(), ScriptStringText(link).c_str());
@@ -175,6 +199,29 @@ std::string MergeHeadAndHeadline(const std::string& page, const std::string& hea
   return text;
 }
 
+const char kSiteLanguage[] = "en";
+
+std::string WithPageDeclarations(std::string text) {
+  const size_t body = FindNoCase(text, kBodyTag);
+  const size_t head = FindNoCase(text, kHeadTag);
+  // The viewport first: it goes behind the head tag, which stands after
+  // the html tag. The merge puts the style text in front of it afterwards.
+  if (head != std::string::npos && (body == std::string::npos || head < body)) {
+    const std::string before = text.substr(0, body == std::string::npos ? text.size() : body);
+    if (FindNoCase(before, "name=\"viewport\"") == std::string::npos &&
+        FindNoCase(before, "name=viewport") == std::string::npos)
+      text.insert(head + sizeof kHeadTag - 1, kViewport);
+  }
+  size_t html = FindNoCase(text, kHtmlTag);
+  while (html != std::string::npos && !EndsTagName(text, html + sizeof kHtmlTag - 1))
+    html = FindNoCase(text, kHtmlTag, html + 1);
+  if (html == std::string::npos || (head != std::string::npos && html > head)) return text;
+  const size_t close = text.find('>', html);
+  if (close == std::string::npos || TagHasAttribute(text, html, close, "lang")) return text;
+  text.insert(html + sizeof kHtmlTag - 1, std::string(" lang=\"") + kSiteLanguage + "\"");
+  return text;
+}
+
 namespace {
 
 // Pages up to this size are merged whole; a larger one (a long note) has
@@ -204,7 +251,7 @@ bool MergeLargePageInPlace(TMyFileStream& file, int size, const std::string& hea
   if (body == std::string::npos || head == std::string::npos || head > body) return false;
   const size_t close = start.find('>', body + sizeof kBodyTag - 1);
   if (close == std::string::npos || close + 1 >= start.size()) return false;
-  const std::string merged = MergeHeadAndHeadline(start, headText, bodyText);
+  const std::string merged = MergeHeadAndHeadline(WithPageDeclarations(start), headText, bodyText);
   const int shift = static_cast<int>(merged.size() - start.size());
   if (shift < 0 || size > INT32_MAX - shift) return false;
   // The rest moves back by shift, last block first, then the merged start
@@ -232,7 +279,7 @@ void MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
       pageFile,
       [&](const std::string& page) {
         if (!seen) search->AddItemPage(*item, page), seen = true;
-        return MergeHeadAndHeadline(page, headText, bodyText);
+        return MergeHeadAndHeadline(WithPageDeclarations(page), headText, bodyText);
       },
       TRewrite::kInPlace, kWholeMergeLimit, [&](TMyFileStream& file, int size) {
         if (!seen) search->AddItemPage(*item, file), seen = true;

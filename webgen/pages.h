@@ -75,8 +75,9 @@ std::string ItemLinksScript(__TTreeWebItem& item, const TTreeWebItemList& items,
 // link.
 std::string AttachmentsScript(const __TTreeWebItem& item);
 
-// Rewrites pageFile with headText after its "<head>" tag (in front of the
-// text when there is none) and bodyText after the ">" of its "<body" tag; a
+// Rewrites pageFile with its declarations (WithPageDeclarations, below),
+// then headText after its "<head>" tag (in front of the text when there is
+// none) and bodyText after the ">" of its "<body" tag; a
 // page without "<body" is wrapped into "<html>" head "<body>" body page
 // "</body></html>". The page text ends at its first zero byte. The page is
 // one this export wrote: it is rewritten in place.
@@ -85,3 +86,12 @@ void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headT
 // The same merge on a text.
 std::string MergeHeadAndHeadline(const std::string& page, const std::string& headText,
                                  const std::string& bodyText);
+
+// The language of the site's own texts ("No content", the menus), given to
+// pages that do not say theirs.
+extern const char kSiteLanguage[];
+// text with what every item page needs for readers and phones, where the
+// page does not say it already: lang="kSiteLanguage" on its <html> tag and a
+// viewport declaration right after its <head> tag. A page's own language and
+// viewport stay; a page without those tags gets neither.
+std::string WithPageDeclarations(std::string text);

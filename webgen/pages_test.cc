@@ -28,6 +28,8 @@ using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
 
 const char kRoot[] = "\\Organizer\\data\\";
+const std::string kViewport =
+    "<meta name=\"viewport\" content=\"width=device-width, initial-scale=1\">";
 const unsigned kStepMsg = 0x8124;
 
 const char kLinksEntry[] =
@@ -84,6 +86,39 @@ TEST(MergeHeadAndHeadlineTest, PutsStyleAfterTheHeadTagAndHeadlineAfterTheBodyTa
   };
   for (const MergeCase& c : cases)
     EXPECT_EQ(MergeHeadAndHeadline(c.page, "S", c.body), c.expected) << c.what << ": " << c.page;
+}
+
+TEST(WithPageDeclarationsTest, GivesLanguageAndViewportOnlyWherePagesLackThem) {
+  const std::string& vp = kViewport;
+  struct DeclarationCase {
+    const char* what;
+    std::string page;
+    std::string expected;
+  };
+  const DeclarationCase cases[] = {
+      {"neither", "<!DOCTYPE html>\n<html>\n<head><title>t</title></head><body>x</body></html>",
+       "<!DOCTYPE html>\n<html lang=\"en\">\n<head>" + vp + "<title>t</title></head><body>x</body></html>"},
+      {"capital tags, other attributes kept", "<HTML dir=\"ltr\"><HEAD></HEAD><BODY>x</BODY>",
+       "<HTML lang=\"en\" dir=\"ltr\"><HEAD>" + vp + "</HEAD><BODY>x</BODY>"},
+      {"own language and viewport stay",
+       "<html LANG = \"fr\"><head><meta name=\"viewport\" content=\"width=600\"></head><body>x</body>",
+       "<html LANG = \"fr\"><head><meta name=\"viewport\" content=\"width=600\"></head><body>x</body>"},
+      {"unquoted viewport name counts", "<html lang=de><head><META NAME=viewport content=x></head><body>",
+       "<html lang=de><head><META NAME=viewport content=x></head><body>"},
+      {"xml:lang alone is not lang, a class naming lang neither",
+       "<html xml:lang=\"fr\" class=\"lang\"><head></head><body>x</body>",
+       "<html lang=\"en\" xml:lang=\"fr\" class=\"lang\"><head>" + vp + "</head><body>x</body>"},
+      {"a viewport named only in the note does not count",
+       "<html><head></head><body>name=\"viewport\"</body>",
+       "<html lang=\"en\"><head>" + vp + "</head><body>name=\"viewport\"</body>"},
+      {"no html tag, a tag that only begins with html", "<htmlx><head></head><body>x</body>",
+       "<htmlx><head>" + vp + "</head><body>x</body>"},
+      {"no head tag: nothing to put the viewport behind", "<html><body>x</body>",
+       "<html lang=\"en\"><body>x</body>"},
+      {"html tag never closed", "<html", "<html"},
+  };
+  for (const DeclarationCase& c : cases)
+    EXPECT_EQ(WithPageDeclarations(c.page), c.expected) << c.what << ": " << c.page;
 }
 
 TEST(MainMenuScriptTest, WritesOneEntryPerKindTheLastWithoutSeparator) {
@@ -222,8 +257,8 @@ TEST_F(ItemPageTest, CompletesExistingHtmlPagesOnly) {
   };
   const std::string text = "<head>..</head><body>x</body>";
   const PageCase cases[] = {
-      {"a.html", true, "<head><style>s</style>..</head><body><h1>T</h1>x</body>"},
-      {"B.HTML", true, "<head><style>s</style>..</head><body><h1>T</h1>x</body>"},
+      {"a.html", true, "<head><style>s</style>" + kViewport + "..</head><body><h1>T</h1>x</body>"},
+      {"B.HTML", true, "<head><style>s</style>" + kViewport + "..</head><body><h1>T</h1>x</body>"},
       {"c.htm", true, ""},
       {"d.shtml", true, ""},
       {"e.gif", true, ""},
@@ -270,7 +305,7 @@ TEST_F(ItemPageTest, LargePagesEndAsTheWholeMergeWouldMakeThem) {
     const std::string path = Page("large.html", c.page);
     InsertHeadAndHeadline(path, head, headline);
     const std::string got = ReadWholeFile(path);
-    const std::string want = MergeHeadAndHeadline(c.page, head, headline);
+    const std::string want = MergeHeadAndHeadline(WithPageDeclarations(c.page), head, headline);
     EXPECT_EQ(got.size(), want.size()) << c.what;
     EXPECT_TRUE(got == want) << c.what;
   }
@@ -321,7 +356,7 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   std::string notePage = ReadWholeFile(note->PageFile);
   std::string style = StyleSheetText();
   ASSERT_FALSE(style.empty());
-  EXPECT_EQ(notePage.find("<head>" + style), 6u);
+  EXPECT_EQ(notePage.find("<head>" + style), sizeof "<html lang=\"en\">" - 1);
   EXPECT_NE(notePage.find("<h1 class=\"zorbelsoft-headtitle\">Note</h1>"), std::string::npos);
   EXPECT_NE(notePage.find("zorbelsoft_add_item(\"Home\",\"home.html\");"), std::string::npos);
   EXPECT_EQ(notePage.find("spn2"), std::string::npos);

@@ -84,6 +84,8 @@ for (const config of CONFIGS) {
     };
 
     it('shows the navigation frame and the content frame side by side or one above the other', async () => {
+      // The first page says which it is by a message: the title follows it.
+      await page.waitForFunction((t) => document.title === t, `${entries[0].title} \u2013 ${SITE_TITLE}`, { timeout: 3000 }).catch(() => {});
       const frameset = await page.evaluate(() => {
         const fs = document.querySelector('frameset');
         const frames = Array.from(document.querySelectorAll('frame')).map((f) => {
@@ -95,7 +97,8 @@ for (const config of CONFIGS) {
       const other = config.split === 'cols' ? 'rows' : 'cols';
       assert.ok(frameset[config.split], `frameset has ${config.split}`);
       assert.equal(frameset[other], null, `frameset has no ${other}`);
-      assert.equal(frameset.title, SITE_TITLE);
+      // The frameset's title follows the page shown: the first item's.
+      assert.equal(frameset.title, `${entries[0].title} \u2013 ${SITE_TITLE}`);
       assert.equal(frameset.frames.length, 2);
       const [first, second] = frameset.frames;
       assert.equal(second.name, '__tsq_data_pane');

@@ -3,6 +3,7 @@
 // the tests must never see: script errors, console errors, failed loads,
 // dialogs, windows opened, and requests that would leave the disk (those are
 // stopped before they go out).
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
 import { pathToFileURL } from 'node:url';
@@ -93,4 +94,18 @@ export async function navigates(page, frame, action) {
 // off at the pane's edge, and the middle of its box may lie outside it.
 export function clickLink(locator) {
   return locator.click({ position: { x: 4, y: 4 } });
+}
+
+// Opens the site in a new recorded context and runs test with
+// { page, nav, content, context, record }; then nothing may have gone wrong
+// (record.trouble), and the context is closed either way.
+export async function withSite(browser, indexFile, options, test) {
+  const { context, record } = await newRecordedContext(browser, options);
+  try {
+    const s = await openSite(context, indexFile);
+    await test({ ...s, context, record });
+    assert.deepEqual(record.trouble, []);
+  } finally {
+    await context.close();
+  }
 }

@@ -37,17 +37,18 @@ export function buildDatabase(manifest, dbFile) {
   return dbFile;
 }
 
-// options: { nav: 'tree' | 'outline', split: 'cols' | 'rows' }.
+// options: { nav: 'tree' | 'outline', split: 'cols' | 'rows', word: formatted
+// notes through the converter instead of their plain text }.
 // Returns { dir, index, log }: the site folder, its index.html and the
 // export's log lines (message boxes, progress), parsed.
-export function exportSite(dbFile, workDir, { nav, split }) {
-  const name = `${nav}-${split}`;
+export function exportSite(dbFile, workDir, { nav, split, word = false }) {
+  const name = `${nav}-${split}${word ? '-word' : ''}`;
   const dir = path.join(workDir, `site-${name}`);
   const config = path.join(workDir, `config-${name}`);
   const logFile = path.join(workDir, `export-${name}.log`);
   fs.mkdirSync(config, { recursive: true });
   const env = { ...process.env, XDG_CONFIG_HOME: config };
-  run(['export', dbFile, '--all', '--out', dir, `--${split}`, `--${nav}`, '--no-word',
+  run(['export', dbFile, '--all', '--out', dir, `--${split}`, `--${nav}`, word ? '--word' : '--no-word',
     '--log', logFile], env);
   const log = fs.readFileSync(logFile, 'utf8').split('\n').filter(Boolean).map((l) => JSON.parse(l));
   return { dir, index: path.join(dir, 'index.html'), log };
