@@ -806,6 +806,9 @@ TEST_F(KyxExport, OptionsApplyToOneExportUnlessSaved) {
   EXPECT_NE(kyxtest::ReadWholeFile(index).find("<frameset cols="), std::string::npos);
   EXPECT_EQ(kyxtest::RunKyx({"settings", "get", "LoomwebAboveBelow"}, dir_).out, "1\n");
   EXPECT_EQ(kyxtest::RunKyx({"settings", "get", "LoomwebSimple"}, dir_).status, 1);
+  // The store is shared with the tests after this one (the Windows suite's
+  // wine prefix): they start from the defaults.
+  ClearSettings();
 }
 
 }  // namespace
