@@ -37,7 +37,7 @@ const char kTime[] = "/usr/bin/time";
 const size_t kNoteBytes = 6u << 20;
 
 // KYX_NOTE_MEMORY_MB and KYX_NOTE_MEMORY_KIND (prose, tables, pictures,
-// mixed) measure the formatted route with another note, e.g. 100 MB of
+// mixed, formats) measure the formatted route with another note, e.g. 100 MB of
 // pictures; the figures are printed.
 size_t FormattedNoteBytes() {
   const char* mb = std::getenv("KYX_NOTE_MEMORY_MB");
@@ -96,10 +96,10 @@ class NoteMemoryTest : public ::testing::Test {
   }
 
   // The increase of a large note's export over a tiny one's, checked to be
-  // at most three times the note; the page must hold at least minPageShare
-  // of the note's bytes.
-  void ExpectAtMostThreeTimes(const std::string& option, bench::NoteKind kind, size_t bytes,
-                              double minPageShare) {
+  // at most `times` the note (three unless said); the page must hold at
+  // least minPageShare of the note's bytes.
+  void ExpectAtMost(const std::string& option, bench::NoteKind kind, size_t bytes,
+                              double minPageShare, double times = 3.0) {
     const std::string tiny = bench::MakeRtfNote(kind, 1000);
     const std::string large = bench::MakeRtfNote(kind, bytes);
     std::string tinyDb = Database("tiny", tiny), largeDb = Database("large", large);
@@ -117,7 +117,7 @@ class NoteMemoryTest : public ::testing::Test {
     std::printf("%s, %s note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
                 option.c_str(), bench::NoteKindName(kind), large.size(), baseline / 1e6,
                 peak / 1e6, increase / large.size());
-    EXPECT_LE(increase, 3.0 * large.size())
+    EXPECT_LE(increase, times * large.size())
         << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
   }
 
@@ -127,7 +127,7 @@ class NoteMemoryTest : public ::testing::Test {
 // Plain-text pages (the rich-edit step): the note's bytes, its text and the
 // page are each held once, moved from step to step.
 TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
-  ExpectAtMostThreeTimes("--no-word", bench::NoteKind::kProse, kNoteBytes, 0.25);
+  ExpectAtMost("--no-word", bench::NoteKind::kProse, kNoteBytes, 0.25);
 }
 
 // Formatted pages through the built-in converter: a note with formatted
@@ -137,7 +137,17 @@ TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
 TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
   const bench::NoteKind kind = FormattedNoteKind();
   const double pageShare = kind == bench::NoteKind::kPictures ? 0.001 : 0.1;
-  ExpectAtMostThreeTimes("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
+  ExpectAtMost("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
+}
+
+// A note whose runs each have a format of their own (about 24 bytes of RTF
+// a run): what the converter keeps per format is a number and, for the
+// first formats only, their tags. The model itself holds each run (16
+// bytes), its format (28 bytes) and, while it is read, the note and the
+// index of the formats: about four times the note. Five is the bound; a
+// converter that keeps kilobytes per format needs hundreds of times.
+TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostFiveTimesTheNote) {
+  ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kNoteBytes, 0.5, 5.0);
 }
 
 }  // namespace

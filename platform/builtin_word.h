@@ -6,20 +6,30 @@
 // driver holds it where no word processor is registered, or where the user
 // asked for it.
 //
-// "Open" fails (false) for a file that cannot be read or is not RTF, so the
-// note takes the plain-text route. "SaveAs" writes the page in the code
-// page pages are declared in (UTF-8 on Linux; on Windows the ANSI code page,
-// with every other character as a character reference) and the pictures
-// into a folder beside it named after the page ("<page base>_files", made
-// free like every other name of the export: "_files2", ... when taken);
-// picture files are named by the converter. Nothing is written anywhere
+// "Open" fails (false) for a file that cannot be read, is not RTF or needs
+// more memory than there is, so the note takes the plain-text route.
+// "SaveAs" writes the page in the code page pages are declared in (UTF-8 on
+// Linux; on Windows the ANSI code page, with every other character as a
+// character reference) and the pictures into a folder beside it named after
+// the page ("<page base>_files", made free like every other name of the
+// export: "_files2", ... when taken); picture files are named by the
+// converter. When the folder cannot be made or a picture cannot be written,
+// the page is written without its pictures (and SaveAs succeeds); it fails
+// only when the page itself cannot be written. Nothing is written anywhere
 // else. One document is open at a time; the object is used on one thread.
+//
+// The application's property kProblemProperty, a string, says what the last
+// Open or SaveAs could not do ("it is not rich text", "its pictures were
+// left out: ..."), empty when nothing; a word processor of the system has no
+// such property.
 #pragma once
 #include <memory>
 
 #include "platform/automation.h"
 
 namespace platform {
+
+constexpr char kProblemProperty[] = "ConversionProblem";
 
 std::shared_ptr<AutoObject> CreateBuiltinWordProcessor();
 

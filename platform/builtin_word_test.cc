@@ -76,5 +76,49 @@ TEST(BuiltinWordProcessor, APageThatCannotBeWrittenOrANoteThatIsNotRtfFails) {
   EXPECT_NE(GetFileAttributes(dir.Join("note.html")), kInvalidAttributes);
 }
 
+// What the converter could not do, as its application says it, and the
+// page it wrote: a page keeps its formatting without the pictures that
+// cannot be written, a note that is not rich text and a page that cannot be
+// written give none.
+TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
+  ScratchDir dir;
+  const std::string note = "{\\rtf1\\ansi {\\b bold} text{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
+  ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), note));
+  ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "just text"));
+  // A page name as long as a name may be: its picture folder's is longer.
+  const std::string longBase(250, 'a');
+  struct Case {
+    const char* what;
+    std::string rtf, page;
+    bool saved;
+    std::string problem;  // how it begins
+    bool pictures;        // the page links its picture
+  };
+  const Case cases[] = {
+      {"a note with its picture", "note.rtf", "note.html", true, "", true},
+      {"a picture folder whose name is too long", "note.rtf", longBase + ".html", true,
+       "its pictures were left out: their folder '" + longBase + "_files' could not be made (", false},
+      {"not rich text", "plain.rtf", "plain.html", false, "it is not rich text", false},
+      {"a page that cannot be written", "note.rtf", "missing/page.html", false,
+       "its page could not be written (", false},
+  };
+  std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
+  for (const Case& c : cases) {
+    EXPECT_EQ(Convert(word.get(), dir.Join(c.rtf), dir.Join(c.page)), c.saved) << c.what;
+    AutoValue problem;
+    ASSERT_TRUE(word->GetProperty(kProblemProperty, &problem)) << c.what;
+    EXPECT_EQ(problem.s.rfind(c.problem, 0), 0u) << c.what << ": " << problem.s;
+    if (c.problem.empty()) EXPECT_EQ(problem.s, "") << c.what;
+    const std::string page = ReadWholeFile(dir.Join(c.page));
+    if (!c.saved) {
+      EXPECT_EQ(GetFileAttributes(dir.Join(c.page)), kInvalidAttributes) << c.what;
+      continue;
+    }
+    EXPECT_NE(page.find("<strong>bold</strong>"), std::string::npos) << c.what;
+    EXPECT_EQ(page.find("<img") != std::string::npos, c.pictures) << c.what;
+  }
+  EXPECT_EQ(GetFileAttributes(dir.Join(longBase + "_files")), kInvalidAttributes);
+}
+
 }  // namespace
 }  // namespace platform

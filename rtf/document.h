@@ -21,6 +21,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -172,7 +173,9 @@ struct Document {
   std::vector<std::vector<Block>> footnotes;
   std::vector<Picture> pictures;
   std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
-  std::vector<CharFormat> formats;  // the formats of the runs, each once
+  // The formats of the runs, each once. Not moved as they grow: a note whose
+  // runs all differ would hold them twice over while they move.
+  std::deque<CharFormat> formats;
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> bullets;  // the markers of bullet lists, UTF-8, each once
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
