@@ -13,6 +13,7 @@
 #include "host/host_session.h"
 #include "host/host_window.h"
 #include "host/parameter_block.h"
+#include "host/peak_memory.h"
 #include "settings/settings.h"
 
 namespace kyxhost {
@@ -117,6 +118,7 @@ int Cmd_export(CommandContext& ctx) {
   // The host gives room for the result text and more.
   char result[256] = {};
   const int32_t returned = command(block.c_str(), result);
+  WritePeakMemoryFileIfAsked();
   session.LogResult(returned, result);
   if (returned != 0) {
     ctx.err << "kyx export: the export did not complete (" << kTsqExportCommandName
