@@ -118,8 +118,7 @@ void SplitPagePath(const std::string& page, std::string* folder, std::string* ba
 
 class BuiltinDocument : public AutoObject {
  public:
-  BuiltinDocument(rtf::Document doc, std::shared_ptr<std::string> problem)
-      : doc_(std::move(doc)), problem_(std::move(problem)) {}
+  explicit BuiltinDocument(rtf::Document doc) : doc_(std::move(doc)) {}
 
   bool GetProperty(const std::string&, AutoValue*) override { return false; }
   bool PutProperty(const std::string&, const AutoValue&) override { return false; }
@@ -131,12 +130,15 @@ class BuiltinDocument : public AutoObject {
       if (args.size() < 2 || args[0].kind != AutoValue::String || args[1].kind != AutoValue::Int ||
           args[1].i != kHtmlFormat || closed_)
         return false;
+      bool saved;
       try {
-        return SaveAsHtml(args[0].s);
+        saved = SaveAsHtml(args[0].s);
       } catch (const std::bad_alloc&) {
         DeleteFile(args[0].s);
-        return Fail("there was not enough memory to write its page");
+        saved = Fail("there was not enough memory to write its page");
       }
+      if (result && !problem_.empty()) *result = AutoValue::FromString(problem_);
+      return saved;
     }
     if (Is(name, "Close")) {
       // The model of a large note is several times its size: it goes now,
@@ -161,7 +163,7 @@ class BuiltinDocument : public AutoObject {
   // pictures (formatting without them is better than a plain-text page),
   // and the problem says so. False when the page itself cannot be written.
   bool SaveAsHtml(const std::string& pagePath) {
-    problem_->clear();
+    problem_.clear();
     std::string folder, base;
     SplitPagePath(pagePath, &folder, &base);
     if (base.empty()) return Fail("its page has no name");
@@ -174,10 +176,10 @@ class BuiltinDocument : public AutoObject {
     if (!doc_.pictures.empty()) {
       const std::string name = FreeFolderName(folder, base + "_files");
       if (name.empty()) {
-        *problem_ = "its pictures were left out: every name for their folder '" + base +
+        problem_ = "its pictures were left out: every name for their folder '" + base +
                    "_files' is taken";
       } else if (!CreateDirectory(folder + name)) {
-        *problem_ = "its pictures were left out: their folder '" + name + "' could not be made (" +
+        problem_ = "its pictures were left out: their folder '" + name + "' could not be made (" +
                    TrimmedErrorText(LastError()) + ")";
       } else {
         pictures = folder + name;
@@ -197,7 +199,7 @@ class BuiltinDocument : public AutoObject {
            WriteWholeFile(pictures + "\\" + linked[written].name, linked[written].picture->bytes))
       ++written;
     if (written == linked.size()) return true;
-    *problem_ = "its pictures were left out: '" + linked[written].name + "' could not be written (" +
+    problem_ = "its pictures were left out: '" + linked[written].name + "' could not be written (" +
                TrimmedErrorText(LastError()) + ")";
     for (size_t i = 0; i <= written; ++i) DeleteFile(pictures + "\\" + linked[i].name);
     RemoveDirectory(pictures);
@@ -224,7 +226,7 @@ class BuiltinDocument : public AutoObject {
   }
 
   bool Fail(const std::string& why) {
-    *problem_ = why;
+    problem_ = why;
     return false;
   }
 
@@ -238,7 +240,7 @@ class BuiltinDocument : public AutoObject {
 
   rtf::Document doc_;
   bool closed_ = false;
-  std::shared_ptr<std::string> problem_;  // the application's
+  std::string problem_;  // of the last SaveAs
 };
 
 class BuiltinApplication;
@@ -276,10 +278,6 @@ class BuiltinApplication : public AutoObject {
       *result = AutoValue::FromBool(false);
       return true;
     }
-    if (Is(name, kProblemProperty)) {
-      *result = AutoValue::FromString(*problem_);
-      return true;
-    }
     return false;
   }
 
@@ -299,23 +297,22 @@ class BuiltinApplication : public AutoObject {
 
   bool Open(const std::string& path, AutoValue* result) {
     active_.reset();
-    problem_->clear();
     rtf::Document doc;
+    const char* problem = nullptr;
     try {
       std::string bytes;
-      if (!ReadNoteFile(path, &bytes)) {
-        *problem_ = "its file could not be read";
-        return false;
-      }
-      if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder())) {
-        *problem_ = "it is not rich text";
-        return false;
-      }
+      if (!ReadNoteFile(path, &bytes))
+        problem = "its file could not be read";
+      else if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder()))
+        problem = "it is not rich text";
     } catch (const std::bad_alloc&) {
-      *problem_ = "there was not enough memory to read it";
+      problem = "there was not enough memory to read it";
+    }
+    if (problem) {
+      if (result) *result = AutoValue::FromString(problem);
       return false;
     }
-    active_ = std::make_shared<BuiltinDocument>(std::move(doc), problem_);
+    active_ = std::make_shared<BuiltinDocument>(std::move(doc));
     if (result) {
       result->kind = AutoValue::Object;
       result->obj = active_;
@@ -326,8 +323,6 @@ class BuiltinApplication : public AutoObject {
  private:
   std::shared_ptr<BuiltinDocuments> documents_;
   std::shared_ptr<BuiltinDocument> active_;
-  // What the last Open or SaveAs could not do; shared with its document.
-  std::shared_ptr<std::string> problem_ = std::make_shared<std::string>();
 };
 
 bool BuiltinDocuments::CallMethod(const std::string& name, const std::vector<AutoValue>& args,

@@ -18,18 +18,16 @@
 // only when the page itself cannot be written. Nothing is written anywhere
 // else. One document is open at a time; the object is used on one thread.
 //
-// The application's property kProblemProperty, a string, says what the last
-// Open or SaveAs could not do ("it is not rich text", "its pictures were
-// left out: ..."), empty when nothing; a word processor of the system has no
-// such property.
+// What Open or SaveAs could not do is their result, a string ("it is not
+// rich text", "its pictures were left out: ..."): Open's when it fails,
+// SaveAs's also when it wrote the page. A word processor of the system gives
+// no such string.
 #pragma once
 #include <memory>
 
 #include "platform/automation.h"
 
 namespace platform {
-
-constexpr char kProblemProperty[] = "ConversionProblem";
 
 std::shared_ptr<AutoObject> CreateBuiltinWordProcessor();
 

@@ -28,16 +28,23 @@ std::string Note() {
   return rtf;
 }
 
-// Open and SaveAs; false when either fails.
-bool Convert(AutoObject* word, const std::string& rtfFile, const std::string& page) {
-  AutoValue documents, opened, active, ignored;
+// Open and SaveAs; false when either fails. *problem (when given): the
+// string Open or SaveAs gave as its result, "" for none.
+bool Convert(AutoObject* word, const std::string& rtfFile, const std::string& page,
+             std::string* problem = nullptr) {
+  AutoValue documents, opened, active, saved, ignored;
+  if (problem) problem->clear();
   if (!word->GetProperty("Documents", &documents) || !documents.obj) return false;
-  if (!documents.obj->CallMethod("Open", {AutoValue::FromString(rtfFile)}, &opened)) return false;
+  if (!documents.obj->CallMethod("Open", {AutoValue::FromString(rtfFile)}, &opened)) {
+    if (problem && opened.kind == AutoValue::String) *problem = opened.s;
+    return false;
+  }
   if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
-  const bool saved = active.obj->CallMethod(
-      "SaveAs", {AutoValue::FromString(page), AutoValue::FromInt(8)}, &ignored);
+  const bool ok = active.obj->CallMethod(
+      "SaveAs", {AutoValue::FromString(page), AutoValue::FromInt(8)}, &saved);
+  if (problem && saved.kind == AutoValue::String) *problem = saved.s;
   EXPECT_TRUE(active.obj->CallMethod("Close", {AutoValue::FromInt(0)}, &ignored));
-  return saved;
+  return ok;
 }
 
 TEST(BuiltinWordProcessor, WritesThePageBlockByBlockWithTheWriterBytesAndItsPictures) {
@@ -85,8 +92,14 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
   const std::string note = "{\\rtf1\\ansi {\\b bold} text{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
   ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), note));
   ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "just text"));
-  // A page name as long as a name may be: its picture folder's is longer.
+#if defined(_WIN32)
+  // Windows limits whole paths (260 characters): a page path just inside,
+  // the paths of its pictures beyond.
+  const std::string longBase(257 - dir.Join("x.html").size(), 'a');
+#else
+  // A page name as long as a name may be (255): its picture folder's is longer.
   const std::string longBase(250, 'a');
+#endif
   struct Case {
     const char* what;
     std::string rtf, page;
@@ -96,19 +109,18 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
   };
   const Case cases[] = {
       {"a note with its picture", "note.rtf", "note.html", true, "", true},
-      {"a picture folder whose name is too long", "note.rtf", longBase + ".html", true,
-       "its pictures were left out: their folder '" + longBase + "_files' could not be made (", false},
+      {"pictures whose folder or files cannot be made", "note.rtf", longBase + ".html", true,
+       "its pictures were left out: ", false},
       {"not rich text", "plain.rtf", "plain.html", false, "it is not rich text", false},
       {"a page that cannot be written", "note.rtf", "missing/page.html", false,
        "its page could not be written (", false},
   };
   std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
   for (const Case& c : cases) {
-    EXPECT_EQ(Convert(word.get(), dir.Join(c.rtf), dir.Join(c.page)), c.saved) << c.what;
-    AutoValue problem;
-    ASSERT_TRUE(word->GetProperty(kProblemProperty, &problem)) << c.what;
-    EXPECT_EQ(problem.s.rfind(c.problem, 0), 0u) << c.what << ": " << problem.s;
-    if (c.problem.empty()) EXPECT_EQ(problem.s, "") << c.what;
+    std::string problem;
+    EXPECT_EQ(Convert(word.get(), dir.Join(c.rtf), dir.Join(c.page), &problem), c.saved) << c.what;
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.what << ": " << problem;
+    if (c.problem.empty()) EXPECT_EQ(problem, "") << c.what;
     const std::string page = ReadWholeFile(dir.Join(c.page));
     if (!c.saved) {
       EXPECT_EQ(GetFileAttributes(dir.Join(c.page)), kInvalidAttributes) << c.what;

@@ -293,9 +293,9 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
       "the word processor could not convert it.\n\n" + kDone;
   const WordCase cases[] = {
       {"running", true, true, true, false,
-       "attached\nput Visible=false\nget Documents\nget ConversionProblem\n" + kQuit, kPlainDone},
+       "attached\nput Visible=false\nget Documents\n" + kQuit, kPlainDone},
       {"not running", true, true, false, false,
-       "attach: none\ncreated\nput Visible=false\nget Documents\nget ConversionProblem\n" + kQuit,
+       "attach: none\ncreated\nput Visible=false\nget Documents\n" + kQuit,
        kPlainDone},
       {"cannot be created", true, true, false, true, "attach: none\ncreate: failed\n",
        "Could not create [Word.Application] object, RTF=>HTML disabled!\n\nno server\n" + kDone},
@@ -331,7 +331,7 @@ TEST_F(DriverTest, AnErrorLeavesAfterTheWordProcessorQuitAndOleIsUndone) {
   EXPECT_THROW(Run(host, db), EMyLocaleException);
   EXPECT_EQ(Joined(TFakeAutomation::Get().log),
             "init\nregistered? Word.Application\nattached\nput Visible=false\nget Documents\n"
-            "get ConversionProblem\ncall Quit(0)\nreleased\nuninit\n");
+            "call Quit(0)\nreleased\nuninit\n");
   EXPECT_EQ(host.BoxTexts(), "");
   EXPECT_NE(ReadWholeFile(Out("home.html")), "<missing>");
 }
@@ -349,7 +349,7 @@ TEST_F(DriverTest, AScanThatStopsGivesFalseAfterTheWordProcessorQuit) {
       << host.BoxTexts();
   EXPECT_EQ(Joined(TFakeAutomation::Get().log),
             "init\nregistered? Word.Application\nattached\nput Visible=false\nget Documents\n"
-            "get ConversionProblem\ncall Quit(0)\nreleased\nuninit\n");
+            "call Quit(0)\nreleased\nuninit\n");
   ASSERT_EQ(host.Progress().size(), 1u);
   EXPECT_EQ(host.Progress()[0].text, "Scanning 1 ...");
   // The site files copied before the scan stay; the frameset, written last,
@@ -397,7 +397,14 @@ TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete)
 // the pictures. Here the picture folder's name ("<page>_files") is longer
 // than a name may be.
 TEST_F(DriverTest, ANoteThatLosesItsPicturesIsSaidInTheClosingMessage) {
+#if defined(_WIN32)
+  // Windows limits whole paths (260 characters): a page path just inside,
+  // the paths of its pictures beyond.
+  const std::string title(257 - Out("x.html").size(), 'a');
+#else
+  // A page name as long as a name may be (255): its picture folder's is longer.
   const std::string title(250, 'a');
+#endif
   db_.Item("Long", title)
       .Note("{\\rtf1\\ansi {\\b Bold} words{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}");
   db_.Item("Short", "Short")
@@ -408,11 +415,10 @@ TEST_F(DriverTest, ANoteThatLosesItsPicturesIsSaidInTheClosingMessage) {
   EXPECT_TRUE(Run(host, db));
   ASSERT_EQ(host.Boxes().size(), 1u) << host.BoxTexts();
   const std::string text = host.Boxes()[0].text;
-  const std::string said = "1 note could not keep all of its formatting:\n'" + title +
-                           "': its pictures were left out: their folder '" + title +
-                           "_files' could not be made (";
+  const std::string said =
+      "1 note could not keep all of its formatting:\n'" + title + "': its pictures were left out: ";
   EXPECT_EQ(text.rfind(said, 0), 0u) << text;
-  const std::string done = ").\n\n" + std::string(kDoneQuestion);
+  const std::string done = ").\n\n" + std::string(kDoneQuestion);  // after the system's reason
   ASSERT_GT(text.size(), done.size());
   EXPECT_EQ(text.substr(text.size() - done.size()), done) << text;
   const std::string page = ReadWholeFile(Out(title + ".html"));

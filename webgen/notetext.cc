@@ -10,7 +10,6 @@
 #include "base/files.h"
 #include "base/mystring.h"
 #include "settings/settings.h"
-#include "platform/builtin_word.h"
 #include "platform/window.h"
 #include "webgen/escape.h"
 #include "webgen/export_run.h"
@@ -172,20 +171,29 @@ std::string LinkUrls(const std::string& text) {
 
 namespace {
 
+// The automation calls of the conversion; *problem gets a string that Open
+// or SaveAs gave as their result (the built-in converter says so what it
+// could not do).
 bool RunWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
-                      const std::string& pageFile) {
-  platform::AutoValue documents, opened, active, ignored;
+                      const std::string& pageFile, std::string* problem) {
+  const auto said = [problem](const platform::AutoValue& result) {
+    if (result.kind == platform::AutoValue::String) *problem = result.s;
+  };
+  platform::AutoValue documents, opened, active, saved, ignored;
   if (!word->GetProperty("Documents", &documents) || !documents.obj) return false;
-  if (!documents.obj->CallMethod("Open", {platform::AutoValue::FromString(rtfFile)}, &opened))
+  if (!documents.obj->CallMethod("Open", {platform::AutoValue::FromString(rtfFile)}, &opened)) {
+    said(opened);
     return false;
+  }
   // The document is taken from the application, not from Open's result.
   if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
   const int kHtmlFormat = 8;
-  if (!active.obj->CallMethod("SaveAs",
-                              {platform::AutoValue::FromString(pageFile),
-                               platform::AutoValue::FromInt(kHtmlFormat)},
-                              &ignored))
-    return false;
+  const bool ok = active.obj->CallMethod("SaveAs",
+                                         {platform::AutoValue::FromString(pageFile),
+                                          platform::AutoValue::FromInt(kHtmlFormat)},
+                                         &saved);
+  said(saved);
+  if (!ok) return false;
   const int kDoNotSaveChanges = 0;
   return active.obj->CallMethod("Close", {platform::AutoValue::FromInt(kDoNotSaveChanges)},
                                 &ignored);
@@ -195,19 +203,17 @@ bool RunWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
 
 bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
                               const std::string& pageFile, std::string* problem) {
+  std::string said;
   if (problem) problem->clear();
   if (!word || !PathExists(rtfFile)) return false;
   bool converted = false;
   try {
-    converted = RunWordProcessor(word, rtfFile, pageFile);
-    platform::AutoValue said;
-    if (problem && word->GetProperty(platform::kProblemProperty, &said) &&
-        said.kind == platform::AutoValue::String)
-      *problem = said.s;
+    converted = RunWordProcessor(word, rtfFile, pageFile, &said);
   } catch (...) {
     // What the word processor could not do is not known; the caller says
     // it in general words.
   }
+  if (problem) *problem = said;
   return converted;
 }
 
