@@ -497,7 +497,7 @@ struct CharFormatHash {
 class FormatNumbers {
  public:
   // The number of f in formats, appended when it is new.
-  uint32_t Find(const CharFormat& f, size_t hash, std::deque<CharFormat>* formats) {
+  uint32_t Find(const CharFormat& f, size_t hash, FormatList* formats) {
     if ((formats->size() + 1) * 3 > slots_.size() * 2) Grow(*formats);
     const size_t mask = slots_.size() - 1;
     for (size_t i = hash & mask;; i = (i + 1) & mask) {
@@ -512,7 +512,7 @@ class FormatNumbers {
   }
 
  private:
-  void Grow(const std::deque<CharFormat>& formats) {
+  void Grow(const FormatList& formats) {
     std::vector<uint32_t> slots(std::max<size_t>(64, slots_.size() * 2), 0);
     const size_t mask = slots.size() - 1;
     for (size_t n = 0; n < formats.size(); ++n) {
@@ -1255,7 +1255,7 @@ class Builder : public Sink {
   // The document's number of a format: the last one asked for again, most
   // of the time.
   uint32_t FormatId(const CharFormat& f) {
-    std::deque<CharFormat>& formats = doc_->formats;
+    FormatList& formats = doc_->formats;
     // A note switches between a few formats: those asked for lately are
     // kept at hand, by their hash.
     const size_t hash = CharFormatHash()(f);

@@ -112,12 +112,12 @@ class PageBuffer {
   }
   bool ok() const { return ok_; }
   std::string_view view() const { return std::string_view(buf_.data(), size_); }
-  // The bytes written, in a string of about their size: a short text made
-  // in room of a few kilobytes is copied out, so that what is kept of it
-  // does not keep the room. The buffer is left empty, without room.
+  // The bytes written: a short text made in room of a few kilobytes is
+  // copied out, so that what is kept of it does not keep the room; a page
+  // is moved out as it is. The buffer is left empty, without room.
   std::string Take() {
     std::string taken;
-    if (buf_.size() - size_ > size_ / 8 + 64) {
+    if (size_ < 64 * 1024 && buf_.size() - size_ > size_ / 8 + 64) {
       taken.assign(buf_.data(), size_);
     } else {
       buf_.resize(size_);
