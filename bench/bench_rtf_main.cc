@@ -26,7 +26,7 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_rtf [--mb N] [--repeat R] [--only model|page|plain] [prose|tables|pictures|mixed...]\n");
+  std::fprintf(stderr, "usage: bench_rtf [--mb N] [--repeat R] [--only model|page|plain] [prose|tables|pictures|mixed|formats...]\n");
   return 2;
 }
 

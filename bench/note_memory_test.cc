@@ -1,10 +1,11 @@
 // Peak memory of an export with one large note: `kyx export` of a
-// one-item database, run as a user runs it, its peak resident memory read
-// by /usr/bin/time. What the process needs whatever the note (libraries,
-// templates, the site files) is measured by the same export of a tiny note
-// and taken off; the rest must stay within three times the note's size,
-// so that a 32-bit host, which has 2 GB, can export notes of hundreds of
-// megabytes.
+// one-item database, run as a user runs it (kyx.exe under wine in the
+// Windows build, in the 32-bit address space the add-on has in a host),
+// its peak resident memory written by kyx itself (KYX_PEAK_MEMORY_FILE).
+// What the process needs whatever the note (libraries, templates, the site
+// files) is measured by the same export of a tiny note and taken off; the
+// rest must stay within three times the note's size, so that a 32-bit
+// host, which has 2 GB, can export notes of hundreds of megabytes.
 //
 // Not run under the sanitizers, whose shadow memory is several times what
 // the program itself uses.
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/rtf_note.h"
 #include "grvdll/db_writer.h"
@@ -33,11 +35,22 @@
 
 namespace {
 
-const char kTime[] = "/usr/bin/time";
 const size_t kNoteBytes = 6u << 20;
+// The note of all-different formats that ran a 32-bit host out of address
+// space when every format cost kilobytes.
+const size_t kFormatsNoteBytes = 9200u << 10;
+
+// The environment of the test's own process, which kyx inherits.
+void SetEnvironment(const char* name, const std::string& value) {
+#if defined(_WIN32)
+  _putenv_s(name, value.c_str());
+#else
+  setenv(name, value.c_str(), 1);
+#endif
+}
 
 // KYX_NOTE_MEMORY_MB and KYX_NOTE_MEMORY_KIND (prose, tables, pictures,
-// mixed) measure the formatted route with another note, e.g. 100 MB of
+// mixed, formats) measure the formatted route with another note, e.g. 100 MB of
 // pictures; the figures are printed.
 size_t FormattedNoteBytes() {
   const char* mb = std::getenv("KYX_NOTE_MEMORY_MB");
@@ -56,12 +69,12 @@ class NoteMemoryTest : public ::testing::Test {
 #if defined(KYX_NOTE_MEMORY_SANITIZED)
     GTEST_SKIP() << "sanitizer build: its shadow memory would be measured";
 #endif
-    struct stat st;
-    if (stat(kTime, &st) != 0) GTEST_SKIP() << kTime << " is missing (Debian package time)";
     ASSERT_TRUE(dir_.ok());
+#if !defined(_WIN32)
     // The defaults of every setting, and temporary files of our own.
     mkdir(dir_.File("config").c_str(), 0777);
     mkdir(dir_.File("tmp").c_str(), 0777);
+#endif
   }
 
   // A database of one item, "Home", whose note is rtf.
@@ -80,26 +93,35 @@ class NoteMemoryTest : public ::testing::Test {
   // Peak resident memory of `kyx export db --all --out SITE options`, in
   // bytes; 0 when the export failed.
   double ExportPeak(const std::string& db, const std::string& option, const std::string& site) {
-    std::string timeFile = dir_.File(site + ".time");
-    std::string prefix = "XDG_CONFIG_HOME=" + kyxtest::Quoted(dir_.File("config")) +
-                         " TMPDIR=" + kyxtest::Quoted(dir_.File("tmp")) + " " + kTime +
-                         " -f %M -o " + kyxtest::Quoted(timeFile) + " ";
-    kyxtest::KyxResult r = kyxtest::RunKyx(
-        {"export", db, "--all", "--out", dir_.File(site), option, "--no-search"}, dir_, prefix);
+    const std::string peakFile = dir_.File(site + ".peak");
+    SetEnvironment("KYX_PEAK_MEMORY_FILE", peakFile);
+#if defined(_WIN32)
+    const std::string prefix;  // settings in the test's own registry (WINEPREFIX)
+#else
+    const std::string prefix = "XDG_CONFIG_HOME=" + kyxtest::Quoted(dir_.File("config")) +
+                               " TMPDIR=" + kyxtest::Quoted(dir_.File("tmp")) + " ";
+#endif
+    std::vector<std::string> args = {"export", db, "--all", "--out", dir_.File(site), "--no-search"};
+    // Formatted notes through the built-in converter, as the setting may
+    // have been left otherwise.
+    if (option == "--builtin-converter") args.push_back("--word");
+    args.push_back(option);
+    kyxtest::KyxResult r = kyxtest::RunKyx(args, dir_, prefix);
+    SetEnvironment("KYX_PEAK_MEMORY_FILE", "");
     EXPECT_EQ(r.status, 0) << option << "\n" << r.err;
     if (r.status != 0) return 0;
-    std::ifstream in(timeFile);
-    double kilobytes = 0;
-    in >> kilobytes;
-    EXPECT_GT(kilobytes, 0) << "no figure from " << kTime;
-    return kilobytes * 1024;
+    std::ifstream in(peakFile);
+    double bytes = 0;
+    in >> bytes;
+    EXPECT_GT(bytes, 0) << "no figure from kyx in " << peakFile;
+    return bytes;
   }
 
   // The increase of a large note's export over a tiny one's, checked to be
-  // at most three times the note; the page must hold at least minPageShare
-  // of the note's bytes.
-  void ExpectAtMostThreeTimes(const std::string& option, bench::NoteKind kind, size_t bytes,
-                              double minPageShare) {
+  // at most `times` the note (three unless said); the page must hold at
+  // least minPageShare of the note's bytes.
+  void ExpectAtMost(const std::string& option, bench::NoteKind kind, size_t bytes,
+                              double minPageShare, double times = 3.0) {
     const std::string tiny = bench::MakeRtfNote(kind, 1000);
     const std::string large = bench::MakeRtfNote(kind, bytes);
     std::string tinyDb = Database("tiny", tiny), largeDb = Database("large", large);
@@ -117,7 +139,7 @@ class NoteMemoryTest : public ::testing::Test {
     std::printf("%s, %s note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
                 option.c_str(), bench::NoteKindName(kind), large.size(), baseline / 1e6,
                 peak / 1e6, increase / large.size());
-    EXPECT_LE(increase, 3.0 * large.size())
+    EXPECT_LE(increase, times * large.size())
         << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
   }
 
@@ -127,7 +149,12 @@ class NoteMemoryTest : public ::testing::Test {
 // Plain-text pages (the rich-edit step): the note's bytes, its text and the
 // page are each held once, moved from step to step.
 TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
-  ExpectAtMostThreeTimes("--no-word", bench::NoteKind::kProse, kNoteBytes, 0.25);
+#if defined(_WIN32)
+  // The system's rich-edit control (wine's, in the suite) takes minutes
+  // over a note of megabytes; its memory is not the add-on's.
+  GTEST_SKIP() << "the plain-text route goes through the system's rich-edit control";
+#endif
+  ExpectAtMost("--no-word", bench::NoteKind::kProse, kNoteBytes, 0.25);
 }
 
 // Formatted pages through the built-in converter: a note with formatted
@@ -137,7 +164,17 @@ TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
 TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
   const bench::NoteKind kind = FormattedNoteKind();
   const double pageShare = kind == bench::NoteKind::kPictures ? 0.001 : 0.1;
-  ExpectAtMostThreeTimes("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
+  ExpectAtMost("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
+}
+
+// A note whose runs each have a format of their own (about 24 bytes of RTF
+// a run): what the converter keeps per format is a number and, for the
+// first formats only, their tags. The model itself holds each run (16
+// bytes), its format (28 bytes) and, while it is read, the note and the
+// index of the formats: about four times the note. Five is the bound; a
+// converter that keeps kilobytes per format needs hundreds of times.
+TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostFiveTimesTheNote) {
+  ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5, 5.0);
 }
 
 }  // namespace

@@ -141,10 +141,42 @@ void AppendPicture(Sequence& seq, std::string* out) {
   *out += "}\\par\r\n";
 }
 
+// The colour table of the formats note: 255 colours after the automatic one.
+std::string ManyColorsHeader() {
+  std::string header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\r\n"
+                       "{\\colortbl ;";
+  for (int i = 1; i <= 255; ++i)
+    header += "\\red" + std::to_string(i) + "\\green" + std::to_string(255 - i) + "\\blue" +
+              std::to_string(i * 7 % 256) + ";";
+  return header + "}\r\n\\viewkind4\\uc1\r\n";
+}
+
+// A paragraph of runs that all differ from every run before: run k has the
+// size k % 3275 + 2 half points and the colour k / 3275 % 255 + 1 (a
+// different pair for each of the first 835,125 runs), bold and italic in
+// turn.
+void AppendFormattedRuns(long* run, std::string* out) {
+  *out += "\\pard ";
+  for (int r = 0; r < 16; ++r, ++*run) {
+    *out += "{";
+    if (*run % 2) *out += "\\b";
+    if (*run % 3 == 0) *out += "\\i";
+    *out += "\\fs";
+    AppendNumber(*run % 3275 + 2, out);
+    *out += "\\cf";
+    AppendNumber(*run / 3275 % 255 + 1, out);
+    *out += " w";
+    AppendNumber(*run % 100, out);
+    *out += "}";
+  }
+  *out += "\\par\r\n";
+}
+
 }  // namespace
 
 bool ParseNoteKind(const std::string& text, NoteKind* kind) {
-  for (NoteKind k : {NoteKind::kProse, NoteKind::kTables, NoteKind::kPictures, NoteKind::kMixed}) {
+  for (NoteKind k : {NoteKind::kProse, NoteKind::kTables, NoteKind::kPictures, NoteKind::kMixed,
+                     NoteKind::kFormats}) {
     if (text == NoteKindName(k)) {
       *kind = k;
       return true;
@@ -159,14 +191,16 @@ const char* NoteKindName(NoteKind kind) {
     case NoteKind::kTables: return "tables";
     case NoteKind::kPictures: return "pictures";
     case NoteKind::kMixed: return "mixed";
+    case NoteKind::kFormats: return "formats";
   }
   return "";
 }
 
 std::string MakeRtfNote(NoteKind kind, size_t bytes) {
-  std::string out = kHeader;
+  std::string out = kind == NoteKind::kFormats ? ManyColorsHeader() : std::string(kHeader);
   out.reserve(bytes + 8192);
   Sequence seq;
+  long run = 0;
   for (long n = 0; out.size() < bytes; ++n) {
     NoteKind part = kind;
     if (kind == NoteKind::kMixed) {
@@ -181,6 +215,7 @@ std::string MakeRtfNote(NoteKind kind, size_t bytes) {
         AppendPicture(seq, &out);
         AppendProse(seq, n, &out);
         break;
+      case NoteKind::kFormats: AppendFormattedRuns(&run, &out); break;
       case NoteKind::kMixed: break;
     }
   }

@@ -11,15 +11,18 @@
 // - kPictures: the rich-edit control's note: short paragraphs between PNG
 //   pictures in hex, 64 digits a line.
 // - kMixed: the three in turn, a third of the bytes each.
+// - kFormats: short runs each of a format of its own (size, colour of a
+//   table of 255, bold, italic), the most tags a note's bytes can ask for.
 #pragma once
 #include <cstddef>
 #include <string>
 
 namespace bench {
 
-enum class NoteKind { kProse, kTables, kPictures, kMixed };
+enum class NoteKind { kProse, kTables, kPictures, kMixed, kFormats };
 
-// "prose", "tables", "pictures" or "mixed"; false for any other text.
+// "prose", "tables", "pictures", "mixed" or "formats"; false for any
+// other text.
 bool ParseNoteKind(const std::string& text, NoteKind* kind);
 const char* NoteKindName(NoteKind kind);
 

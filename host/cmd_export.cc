@@ -15,6 +15,7 @@
 #include "host/host_session.h"
 #include "host/host_window.h"
 #include "host/parameter_block.h"
+#include "host/peak_memory.h"
 #include "host/run_settings.h"
 #include "settings/settings.h"
 
@@ -123,6 +124,7 @@ int Cmd_export(CommandContext& ctx) {
   // The host gives room for the result text and more.
   char result[256] = {};
   const int32_t returned = command(block.c_str(), result);
+  WritePeakMemoryFileIfAsked();
   session.LogResult(returned, result);
   // The folder the export wrote into is the one the dialog stored.
   const std::string index = NativePath(JoinedIndexPath(GetTargetFolder()));

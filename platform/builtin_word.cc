@@ -1,5 +1,6 @@
 #include "platform/builtin_word.h"
 
+#include <new>
 #include <string>
 
 #include "platform/codepage.h"
@@ -97,6 +98,15 @@ bool ReadNoteFile(const std::string& path, std::string* bytes) {
   return ok;
 }
 
+// A system error's text as a problem quotes it: without the line end and
+// full stop the system may give it.
+std::string TrimmedErrorText(int code) {
+  std::string text = SystemErrorText(code);
+  while (!text.empty() && (static_cast<unsigned char>(text.back()) <= ' ' || text.back() == '.'))
+    text.pop_back();
+  return text.empty() ? "error " + std::to_string(code) : text;
+}
+
 // The page's folder and its base name (file name without extension).
 void SplitPagePath(const std::string& page, std::string* folder, std::string* base) {
   const size_t slash = page.find_last_of("\\/");
@@ -120,7 +130,15 @@ class BuiltinDocument : public AutoObject {
       if (args.size() < 2 || args[0].kind != AutoValue::String || args[1].kind != AutoValue::Int ||
           args[1].i != kHtmlFormat || closed_)
         return false;
-      return SaveAsHtml(args[0].s);
+      bool saved;
+      try {
+        saved = SaveAsHtml(args[0].s);
+      } catch (const std::bad_alloc&) {
+        DeleteFile(args[0].s);
+        saved = Fail("there was not enough memory to write its page");
+      }
+      if (result && !problem_.empty()) *result = AutoValue::FromString(problem_);
+      return saved;
     }
     if (Is(name, "Close")) {
       // The model of a large note is several times its size: it goes now,
@@ -139,38 +157,77 @@ class BuiltinDocument : public AutoObject {
   bool closed() const { return closed_; }
 
  private:
+  // The page goes to its file as it is made: only a block of it is held.
+  // Its pictures go into a folder beside it. When the folder cannot be made
+  // or a picture cannot be written, the page is written again without its
+  // pictures (formatting without them is better than a plain-text page),
+  // and the problem says so. False when the page itself cannot be written.
   bool SaveAsHtml(const std::string& pagePath) {
+    problem_.clear();
     std::string folder, base;
     SplitPagePath(pagePath, &folder, &base);
-    if (base.empty()) return false;
+    if (base.empty()) return Fail("its page has no name");
     rtf::HtmlOptions options;
     options.charset = PageCharset();
     options.asciiOnly = !textops::AsciiEqualNoCase(options.charset, "utf-8");
     options.title = base;
-    std::string pictureFolder;
+    options.pictures = false;
+    std::string pictures;  // the picture folder's path, once made
     if (!doc_.pictures.empty()) {
-      pictureFolder = FreeFolderName(folder, base + "_files");
-      if (pictureFolder.empty()) return false;
-      options.pictureFolder = pictureFolder;
+      const std::string name = FreeFolderName(folder, base + "_files");
+      if (name.empty()) {
+        problem_ = "its pictures were left out: every name for their folder '" + base +
+                   "_files' is taken";
+      } else if (!CreateDirectory(folder + name)) {
+        problem_ = "its pictures were left out: their folder '" + name + "' could not be made (" +
+                   TrimmedErrorText(LastError()) + ")";
+      } else {
+        pictures = folder + name;
+        options.pictureFolder = name;
+        options.pictures = true;
+      }
     }
-    // The page goes to its file as it is made: only a block of it is held.
-    // A page whose pictures could not all be written goes again: the note
-    // then takes the plain-text route, as it did when nothing was written.
     std::vector<rtf::PictureFile> linked;
+    if (!WritePage(pagePath, options, &linked)) {
+      const std::string why = "its page could not be written (" + TrimmedErrorText(LastError()) + ")";
+      if (!pictures.empty()) RemoveDirectory(pictures);
+      return Fail(why);
+    }
+    if (pictures.empty()) return true;
+    size_t written = 0;
+    while (written < linked.size() &&
+           WriteWholeFile(pictures + "\\" + linked[written].name, linked[written].picture->bytes))
+      ++written;
+    if (written == linked.size()) return true;
+    problem_ = "its pictures were left out: '" + linked[written].name + "' could not be written (" +
+               TrimmedErrorText(LastError()) + ")";
+    for (size_t i = 0; i <= written; ++i) DeleteFile(pictures + "\\" + linked[i].name);
+    RemoveDirectory(pictures);
+    options.pictures = false;
+    options.pictureFolder.clear();
+    if (WritePage(pagePath, options, &linked)) return true;
+    return Fail("its page could not be written (" + TrimmedErrorText(LastError()) + ")");
+  }
+
+  bool WritePage(const std::string& pagePath, const rtf::HtmlOptions& options,
+                 std::vector<rtf::PictureFile>* linked) {
     bool ok;
     {
       OutputFile page(pagePath);
-      ok = rtf::WriteHtmlPage(doc_, options, &page, &linked);
+      ok = rtf::WriteHtmlPage(doc_, options, &page, linked);
       ok = page.Close() && ok;
     }
-    if (ok && !linked.empty()) {
-      const std::string pictures = folder + pictureFolder;
-      ok = CreateDirectory(pictures);
-      for (size_t i = 0; ok && i < linked.size(); ++i)
-        ok = WriteWholeFile(pictures + "\\" + linked[i].name, linked[i].picture->bytes);
+    if (!ok) {
+      const int error = LastError();
+      DeleteFile(pagePath);
+      SetLastError(error);
     }
-    if (!ok) DeleteFile(pagePath);
     return ok;
+  }
+
+  bool Fail(const std::string& why) {
+    problem_ = why;
+    return false;
   }
 
   static std::string FreeFolderName(const std::string& folder, const std::string& name) {
@@ -183,6 +240,7 @@ class BuiltinDocument : public AutoObject {
 
   rtf::Document doc_;
   bool closed_ = false;
+  std::string problem_;  // of the last SaveAs
 };
 
 class BuiltinApplication;
@@ -239,10 +297,21 @@ class BuiltinApplication : public AutoObject {
 
   bool Open(const std::string& path, AutoValue* result) {
     active_.reset();
-    std::string bytes;
-    if (!ReadNoteFile(path, &bytes)) return false;
     rtf::Document doc;
-    if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder())) return false;
+    const char* problem = nullptr;
+    try {
+      std::string bytes;
+      if (!ReadNoteFile(path, &bytes))
+        problem = "its file could not be read";
+      else if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder()))
+        problem = "it is not rich text";
+    } catch (const std::bad_alloc&) {
+      problem = "there was not enough memory to read it";
+    }
+    if (problem) {
+      if (result) *result = AutoValue::FromString(problem);
+      return false;
+    }
     active_ = std::make_shared<BuiltinDocument>(std::move(doc));
     if (result) {
       result->kind = AutoValue::Object;

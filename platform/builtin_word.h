@@ -6,14 +6,22 @@
 // driver holds it where no word processor is registered, or where the user
 // asked for it.
 //
-// "Open" fails (false) for a file that cannot be read or is not RTF, so the
-// note takes the plain-text route. "SaveAs" writes the page in the code
-// page pages are declared in (UTF-8 on Linux; on Windows the ANSI code page,
-// with every other character as a character reference) and the pictures
-// into a folder beside it named after the page ("<page base>_files", made
-// free like every other name of the export: "_files2", ... when taken);
-// picture files are named by the converter. Nothing is written anywhere
+// "Open" fails (false) for a file that cannot be read, is not RTF or needs
+// more memory than there is, so the note takes the plain-text route.
+// "SaveAs" writes the page in the code page pages are declared in (UTF-8 on
+// Linux; on Windows the ANSI code page, with every other character as a
+// character reference) and the pictures into a folder beside it named after
+// the page ("<page base>_files", made free like every other name of the
+// export: "_files2", ... when taken); picture files are named by the
+// converter. When the folder cannot be made or a picture cannot be written,
+// the page is written without its pictures (and SaveAs succeeds); it fails
+// only when the page itself cannot be written. Nothing is written anywhere
 // else. One document is open at a time; the object is used on one thread.
+//
+// What Open or SaveAs could not do is their result, a string ("it is not
+// rich text", "its pictures were left out: ..."): Open's when it fails,
+// SaveAs's also when it wrote the page. A word processor of the system gives
+// no such string.
 #pragma once
 #include <memory>
 

@@ -28,16 +28,23 @@ std::string Note() {
   return rtf;
 }
 
-// Open and SaveAs; false when either fails.
-bool Convert(AutoObject* word, const std::string& rtfFile, const std::string& page) {
-  AutoValue documents, opened, active, ignored;
+// Open and SaveAs; false when either fails. *problem (when given): the
+// string Open or SaveAs gave as its result, "" for none.
+bool Convert(AutoObject* word, const std::string& rtfFile, const std::string& page,
+             std::string* problem = nullptr) {
+  AutoValue documents, opened, active, saved, ignored;
+  if (problem) problem->clear();
   if (!word->GetProperty("Documents", &documents) || !documents.obj) return false;
-  if (!documents.obj->CallMethod("Open", {AutoValue::FromString(rtfFile)}, &opened)) return false;
+  if (!documents.obj->CallMethod("Open", {AutoValue::FromString(rtfFile)}, &opened)) {
+    if (problem && opened.kind == AutoValue::String) *problem = opened.s;
+    return false;
+  }
   if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
-  const bool saved = active.obj->CallMethod(
-      "SaveAs", {AutoValue::FromString(page), AutoValue::FromInt(8)}, &ignored);
+  const bool ok = active.obj->CallMethod(
+      "SaveAs", {AutoValue::FromString(page), AutoValue::FromInt(8)}, &saved);
+  if (problem && saved.kind == AutoValue::String) *problem = saved.s;
   EXPECT_TRUE(active.obj->CallMethod("Close", {AutoValue::FromInt(0)}, &ignored));
-  return saved;
+  return ok;
 }
 
 TEST(BuiltinWordProcessor, WritesThePageBlockByBlockWithTheWriterBytesAndItsPictures) {
@@ -74,6 +81,55 @@ TEST(BuiltinWordProcessor, APageThatCannotBeWrittenOrANoteThatIsNotRtfFails) {
   // The same object converts the next note.
   EXPECT_TRUE(Convert(word.get(), dir.Join("note.rtf"), dir.Join("note.html")));
   EXPECT_NE(GetFileAttributes(dir.Join("note.html")), kInvalidAttributes);
+}
+
+// What the converter could not do, as its application says it, and the
+// page it wrote: a page keeps its formatting without the pictures that
+// cannot be written, a note that is not rich text and a page that cannot be
+// written give none.
+TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
+  ScratchDir dir;
+  const std::string note = "{\\rtf1\\ansi {\\b bold} text{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
+  ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), note));
+  ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "just text"));
+#if defined(_WIN32)
+  // Windows limits whole paths (260 characters): a page path just inside,
+  // the paths of its pictures beyond.
+  const std::string longBase(257 - dir.Join("x.html").size(), 'a');
+#else
+  // A page name as long as a name may be (255): its picture folder's is longer.
+  const std::string longBase(250, 'a');
+#endif
+  struct Case {
+    const char* what;
+    std::string rtf, page;
+    bool saved;
+    std::string problem;  // how it begins
+    bool pictures;        // the page links its picture
+  };
+  const Case cases[] = {
+      {"a note with its picture", "note.rtf", "note.html", true, "", true},
+      {"pictures whose folder or files cannot be made", "note.rtf", longBase + ".html", true,
+       "its pictures were left out: ", false},
+      {"not rich text", "plain.rtf", "plain.html", false, "it is not rich text", false},
+      {"a page that cannot be written", "note.rtf", "missing/page.html", false,
+       "its page could not be written (", false},
+  };
+  std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
+  for (const Case& c : cases) {
+    std::string problem;
+    EXPECT_EQ(Convert(word.get(), dir.Join(c.rtf), dir.Join(c.page), &problem), c.saved) << c.what;
+    EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.what << ": " << problem;
+    if (c.problem.empty()) EXPECT_EQ(problem, "") << c.what;
+    const std::string page = ReadWholeFile(dir.Join(c.page));
+    if (!c.saved) {
+      EXPECT_EQ(GetFileAttributes(dir.Join(c.page)), kInvalidAttributes) << c.what;
+      continue;
+    }
+    EXPECT_NE(page.find("<strong>bold</strong>"), std::string::npos) << c.what;
+    EXPECT_EQ(page.find("<img") != std::string::npos, c.pictures) << c.what;
+  }
+  EXPECT_EQ(GetFileAttributes(dir.Join(longBase + "_files")), kInvalidAttributes);
 }
 
 }  // namespace

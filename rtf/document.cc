@@ -490,6 +490,42 @@ struct CharFormatHash {
   }
 };
 
+// The numbers of a document's formats, each format once: an open-addressing
+// table of their numbers (4 bytes a slot, at most two thirds full) instead of a
+// node per format, so that a note whose runs all differ needs little more
+// than its formats.
+class FormatNumbers {
+ public:
+  // The number of f in formats, appended when it is new.
+  uint32_t Find(const CharFormat& f, size_t hash, FormatList* formats) {
+    if ((formats->size() + 1) * 3 > slots_.size() * 2) Grow(*formats);
+    const size_t mask = slots_.size() - 1;
+    for (size_t i = hash & mask;; i = (i + 1) & mask) {
+      uint32_t& slot = slots_[i];
+      if (slot == 0) {
+        formats->push_back(f);
+        slot = static_cast<uint32_t>(formats->size());
+        return slot - 1;
+      }
+      if ((*formats)[slot - 1] == f) return slot - 1;
+    }
+  }
+
+ private:
+  void Grow(const FormatList& formats) {
+    std::vector<uint32_t> slots(std::max<size_t>(64, slots_.size() * 2), 0);
+    const size_t mask = slots.size() - 1;
+    for (size_t n = 0; n < formats.size(); ++n) {
+      size_t i = CharFormatHash()(formats[n]) & mask;
+      while (slots[i] != 0) i = (i + 1) & mask;
+      slots[i] = static_cast<uint32_t>(n + 1);
+    }
+    slots_.swap(slots);
+  }
+
+  std::vector<uint32_t> slots_;  // a format's number + 1; 0 free
+};
+
 class Builder : public Sink {
  public:
   Builder(Document* doc) : doc_(doc) {
@@ -1219,18 +1255,13 @@ class Builder : public Sink {
   // The document's number of a format: the last one asked for again, most
   // of the time.
   uint32_t FormatId(const CharFormat& f) {
-    std::vector<CharFormat>& formats = doc_->formats;
+    FormatList& formats = doc_->formats;
     // A note switches between a few formats: those asked for lately are
     // kept at hand, by their hash.
     const size_t hash = CharFormatHash()(f);
     uint32_t& recent = recentFormats_[hash % kRecentFormats];
     if (recent < formats.size() && formats[recent] == f) return recent;
-    auto it = formatIndex_.find(f);
-    if (it == formatIndex_.end()) {
-      it = formatIndex_.emplace(f, static_cast<uint32_t>(formats.size())).first;
-      formats.push_back(f);
-    }
-    recent = it->second;
+    recent = formatNumbers_.Find(f, hash, &formats);
     return recent;
   }
 
@@ -1456,7 +1487,7 @@ class Builder : public Sink {
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::unordered_map<std::string, int> bulletIndex_;  // Document::bullets
-  std::unordered_map<CharFormat, uint32_t, CharFormatHash> formatIndex_;  // Document::formats
+  FormatNumbers formatNumbers_;  // Document::formats
   static constexpr size_t kRecentFormats = 64;
   uint32_t recentFormats_[kRecentFormats] = {};
   std::vector<Field> fields_;

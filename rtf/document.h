@@ -55,6 +55,25 @@ struct CharFormat {
 };
 static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat is compared bytewise");
 
+// The formats of a document by number, in blocks that stay where they are
+// as more come: a note whose runs all differ would hold its formats twice
+// over while a single array of them moved to a larger one.
+class FormatList {
+ public:
+  size_t size() const { return size_; }
+  const CharFormat& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  void push_back(const CharFormat& f) {
+    if ((size_ & kMask) == 0) blocks_.emplace_back(new CharFormat[kBlock]);
+    blocks_[size_ >> kShift][size_ & kMask] = f;
+    ++size_;
+  }
+
+ private:
+  static constexpr size_t kShift = 8, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
+  std::vector<std::unique_ptr<CharFormat[]>> blocks_;
+  size_t size_ = 0;
+};
+
 constexpr int kNoLink = -1;
 
 // Of the width of Inline::length, so that the two share a word in every
@@ -172,7 +191,7 @@ struct Document {
   std::vector<std::vector<Block>> footnotes;
   std::vector<Picture> pictures;
   std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
-  std::vector<CharFormat> formats;  // the formats of the runs, each once
+  FormatList formats;  // the formats of the runs, each once
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> bullets;  // the markers of bullet lists, UTF-8, each once
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <string_view>
@@ -110,10 +111,21 @@ class PageBuffer {
     size_ = 0;
   }
   bool ok() const { return ok_; }
+  std::string_view view() const { return std::string_view(buf_.data(), size_); }
+  // The bytes written: a short text made in room of a few kilobytes is
+  // copied out, so that what is kept of it does not keep the room; a page
+  // is moved out as it is. The buffer is left empty, without room.
   std::string Take() {
-    buf_.resize(size_);
+    std::string taken;
+    if (size_ < 64 * 1024 && buf_.size() - size_ > size_ / 8 + 64) {
+      taken.assign(buf_.data(), size_);
+    } else {
+      buf_.resize(size_);
+      taken = std::move(buf_);
+    }
+    std::string().swap(buf_);
     size_ = 0;
-    return std::move(buf_);
+    return taken;
   }
 
  private:
@@ -438,7 +450,9 @@ class Writer {
       out_ += "<ol type=\"";
       out_ += kTypes[static_cast<int>(item.style)];
       out_ += "\"";
-      const int start = item.start + done;
+      // In 64 bits: a start near the largest int plus the items written
+      // before would not fit in an int.
+      const int64_t start = static_cast<int64_t>(item.start) + done;
       if (start != 1) out_ += " start=\"" + std::to_string(start) + "\"";
       out_ += ">";
     } else {
@@ -481,7 +495,7 @@ class Writer {
   }
 
   // A paragraph's opening tag, without its ">": made once per paragraph
-  // format of the document.
+  // format of the document (up to kMaxKeptStyles of them).
   using ParagraphKey = std::array<int, 11>;
 
   const std::string& ParagraphTag(const Paragraph& p, bool inList) {
@@ -489,8 +503,9 @@ class Writer {
                               p.firstIndent, p.spaceBefore, p.spaceAfter, p.lineSpacing,
                               p.lineMultiple, p.pageBreakBefore, inList};
     auto it = paragraphTags_.find(key);
-    if (it == paragraphTags_.end()) it = paragraphTags_.emplace(key, MakeParagraphTag(p, inList)).first;
-    return it->second;
+    if (it != paragraphTags_.end()) return it->second;
+    if (paragraphTags_.size() >= kMaxKeptStyles) return styleScratch_ = MakeParagraphTag(p, inList);
+    return paragraphTags_.emplace(key, MakeParagraphTag(p, inList)).first->second;
   }
 
   static std::string MakeParagraphTag(const Paragraph& p, bool inList) {
@@ -554,7 +569,7 @@ class Writer {
       case InlineKind::kText: {
         if (in.length == 0) return false;
         const bool linked = OpenLink(in.ref);
-        const FormatTags& tags = TagsOf(in.format);
+        const FormatTags tags = TagsOf(in.format);
         out_ += tags.open;
         // A text longer than a run is several runs of one format, one after
         // the other in the text: one text on the page.
@@ -600,7 +615,7 @@ class Writer {
   }
 
   void PictureItem(const Inline& in) {
-    if (in.ref < 0 || static_cast<size_t>(in.ref) >= doc_.pictures.size()) return;
+    if (!options_.pictures || in.ref < 0 || static_cast<size_t>(in.ref) >= doc_.pictures.size()) return;
     const Picture& pic = doc_.pictures[in.ref];
     char name[32];
     std::snprintf(name, sizeof name, "image%03d.%s", static_cast<int>(pictures_.size()) + 1,
@@ -608,7 +623,7 @@ class Writer {
     pictures_.push_back({name, &pic});
     const std::string src = EncodePath(options_.pictureFolder) + "/" + name;
     const bool linked = OpenLink(pic.link);
-    const FormatTags& tags = TagsOf(in.format);
+    const FormatTags tags = TagsOf(in.format);
     out_ += tags.open;
     if (pic.format == Picture::kWmf || pic.format == Picture::kEmf) {
       out_ += "<a class=\"zorbelsoft-rtf-picture\" href=\"";
@@ -630,48 +645,59 @@ class Writer {
     lastBlank_ = false;
   }
 
-  // The opening and closing tags of a run's format. Made once per format
-  // of the document: a note has few, and most runs share one.
+  // The opening and closing tags of a run's format, made once per format of
+  // the document and kept, all in one buffer, while they fit in
+  // kTagCacheBytes: a note has few formats, and most runs share one. A note
+  // of more (every run formatted differently) has the tags of the others
+  // made again for each run, so that the page needs no memory per format.
+  // The views stay valid until the next TagsOf.
   struct FormatTags {
-    std::string open, close;
+    std::string_view open, close;
   };
-  struct FormatHash {
-    size_t operator()(const CharFormat& f) const {
-      size_t h = static_cast<size_t>(f.bold) | f.italic << 1 | f.strike << 2 | f.caps << 3 |
-                 f.smallCaps << 4 | f.hidden << 5 | static_cast<size_t>(f.underline) << 6 |
-                 static_cast<size_t>(f.baseline) << 10;
-      for (int v : {f.font, f.halfPoints, f.color, f.background, f.highlight})
-        h = h * 1000003u ^ static_cast<size_t>(v);
-      return h;
-    }
+  struct CachedTags {
+    uint32_t at, openLength, closeLength;
   };
+  static constexpr size_t kTagCacheBytes = 64 * 1024;
+  static constexpr uint32_t kTagsUnknown = 0, kTagsNotKept = UINT32_MAX;
 
   // The link is not part of the format (a note has as many links as it
-  // likes); OpenLink writes it around the tags. Each format of the
-  // document looks its tags up once.
-  const FormatTags& TagsOf(uint32_t format) {
-    if (format >= tagsOfFormat_.size()) tagsOfFormat_.resize(doc_.formats.size(), nullptr);
-    const FormatTags*& known = tagsOfFormat_[format];
-    if (known == nullptr) known = &TagsOf(doc_.formats[format]);
-    return *known;
+  // likes); OpenLink writes it around the tags.
+  FormatTags TagsOf(uint32_t format) {
+    if (format >= tagsOfFormat_.size()) tagsOfFormat_.resize(doc_.formats.size(), kTagsUnknown);
+    uint32_t& slot = tagsOfFormat_[format];
+    if (slot != kTagsUnknown && slot != kTagsNotKept) return Cached(cachedTags_[slot - 1]);
+    MakeTags(doc_.formats[format]);
+    const std::string_view made = tagScratch_.view();
+    const size_t openLength = made.size() - closeLength_;
+    if (slot == kTagsUnknown && tagBytes_.size() + made.size() <= kTagCacheBytes) {
+      cachedTags_.push_back({static_cast<uint32_t>(tagBytes_.size()),
+                             static_cast<uint32_t>(openLength), static_cast<uint32_t>(closeLength_)});
+      tagBytes_.append(made.data(), made.size());
+      slot = static_cast<uint32_t>(cachedTags_.size());
+      return Cached(cachedTags_.back());
+    }
+    slot = kTagsNotKept;
+    return {made.substr(0, openLength), made.substr(openLength)};
   }
 
-  const FormatTags& TagsOf(const CharFormat& f) {
-    auto it = formatTags_.find(f);
-    if (it == formatTags_.end()) {
-      FormatTags tags;
-      PageBuffer page;
-      std::swap(out_, page);
-      const bool blanks = lastBlank_;
-      OpenFormat(f);
-      lastBlank_ = blanks;
-      std::swap(out_, page);
-      tags.open = page.Take();
-      for (auto c = closeStack_.rbegin(); c != closeStack_.rend(); ++c) tags.close += *c;
-      closeStack_.clear();
-      it = formatTags_.emplace(f, std::move(tags)).first;
-    }
-    return it->second;
+  FormatTags Cached(const CachedTags& c) const {
+    const std::string_view bytes(tagBytes_);
+    return {bytes.substr(c.at, c.openLength), bytes.substr(c.at + c.openLength, c.closeLength)};
+  }
+
+  // The tags of f into tagScratch_: the opening tags, then the closing ones
+  // (closeLength_ bytes).
+  void MakeTags(const CharFormat& f) {
+    tagScratch_.resize(0);
+    std::swap(out_, tagScratch_);
+    const bool blanks = lastBlank_;
+    OpenFormat(f);
+    lastBlank_ = blanks;
+    const size_t openEnd = out_.size();
+    for (auto c = closeStack_.rbegin(); c != closeStack_.rend(); ++c) out_ += *c;
+    closeLength_ = out_.size() - openEnd;
+    closeStack_.clear();
+    std::swap(out_, tagScratch_);
   }
 
   // The elements and the style of a run; its closing tags are kept on
@@ -730,7 +756,7 @@ class Writer {
 
   // ---- tables
   // A cell's style attribute (with its blank in front), made once per
-  // width, shading and borders of the document.
+  // width, shading and borders of the document (up to kMaxKeptStyles).
   const std::string& CellStyle(int width, int shading, int borders) {
     const std::array<int, 3> key = {width, shading, borders};
     auto it = cellStyles_.find(key);
@@ -743,6 +769,7 @@ class Writer {
     for (int s = 0; s < 4; ++s)
       if (borders & (1 << s)) style += std::string("border-") + kSides[s] + ":1px solid #000;";
     if (!style.empty()) style = " style=\"" + style + "\"";
+    if (cellStyles_.size() >= kMaxKeptStyles) return styleScratch_ = std::move(style);
     return cellStyles_.emplace(key, std::move(style)).first->second;
   }
 
@@ -855,8 +882,16 @@ class Writer {
   const bool streamed_;
   bool lastBlank_ = true;
   std::vector<std::string> closeStack_;
-  std::unordered_map<CharFormat, FormatTags, FormatHash> formatTags_;  // node-based: entries stay put
-  std::vector<const FormatTags*> tagsOfFormat_;  // by Document::formats index
+  std::vector<uint32_t> tagsOfFormat_;  // by Document::formats index: cachedTags_ index + 1, or kTags*
+  std::vector<CachedTags> cachedTags_;
+  std::string tagBytes_;    // the kept tags, one after the other
+  PageBuffer tagScratch_;   // the tags last made
+  size_t closeLength_ = 0;  // of the closing tags at the end of tagScratch_
+  // Paragraph tags and cell styles are kept for this many formats each; a
+  // note of more has the others made again where they are used (into
+  // styleScratch_), as with the run formats' tags.
+  static constexpr size_t kMaxKeptStyles = 4096;
+  std::string styleScratch_;
   std::unordered_map<ParagraphKey, std::string, IntsHash> paragraphTags_;
   std::unordered_map<std::array<int, 3>, std::string, IntsHash> cellStyles_;
   std::vector<OpenList> lists_;

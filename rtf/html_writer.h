@@ -33,6 +33,9 @@ struct HtmlOptions {
   std::string pictureFolder;
   // The page's title when the document has none.
   std::string title;
+  // False: the pictures are left out of the page (nothing in their place)
+  // and none is named, for a page whose pictures cannot be written.
+  bool pictures = true;
 };
 
 struct PictureFile {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -139,6 +140,12 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
             "<ol type=\"1\"><li><p>A</p><ol type=\"a\"><li><p>a</p></li>\n<li><p>b</p></li></ol>\n"
             "</li>\n<li><p>B</p><ol type=\"a\"><li><p>c</p></li></ol>\n</li></ol>\n"
             "<ul style=\"list-style-type:disc\"><li><p>dot</p></li></ul>\n");
+  // A legacy start near the largest number goes on past it when the list
+  // changes its kind of numbers, as the number it is.
+  EXPECT_EQ(Body(Doc("{\\*\\pn\\pnlvlbody\\pndec\\pnstart2147483647{\\pntxta.}}A\\par"
+                     "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart2147483647{\\pntxta.}}B\\par")),
+            "<ol type=\"1\" start=\"2147483647\"><li><p>A</p></li></ol>\n"
+            "<ol type=\"I\" start=\"2147483648\"><li><p>B</p></li></ol>\n");
   // Numbering goes on after an interruption.
   EXPECT_NE(Body(Doc(listTables + "\\pard\\ls1 A\\par\\pard x\\par\\pard\\ls1 B\\par"))
                 .find("<ol type=\"1\" start=\"2\"><li><p>B</p>"),
@@ -443,6 +450,63 @@ TEST(HtmlWriterOutput, HandsOverThePageInBlocksWithTheWholePagesBytes) {
     EXPECT_GE(out.sizes[i], kPageBlockBytes) << "block " << i;
     EXPECT_LT(out.sizes[i], kPageBlockBytes + 4096) << "block " << i;
   }
+}
+
+// Formats by the thousand (more than the writer keeps the tags of), each
+// used twice: every run gets its own tags both times, and so does every
+// paragraph of indents of its own.
+TEST(HtmlWriter, ThousandsOfFormatsEachGetTheirTagsEveryTime) {
+  struct Many {
+    const char* what;
+    int count;
+    std::string (*rtf)(int n);   // the n-th run or paragraph
+    std::string (*html)(int n);  // what it becomes
+  };
+  const Many kinds[] = {
+      {"bold runs of a size each (in whole points, up to the largest)", 1600,
+       [](int n) { return "{\\b\\fs" + std::to_string(2 * (n + 13)) + " w}"; },
+       [](int n) { return "<strong><span style=\"font-size:" + std::to_string(n + 13) + "pt;\">w</span></strong>"; }},
+      {"paragraphs of indents of their own (in whole points)", 6000,
+       [](int n) {
+         return "\\pard\\li" + std::to_string(20 * (n % 1500 + 1)) + "\\sa" + std::to_string(20 * (n / 1500 + 1)) +
+                " p\\par";
+       },
+       [](int n) {
+         return "<p style=\"margin-left:" + std::to_string(n % 1500 + 1) + "pt;margin-bottom:" +
+                std::to_string(n / 1500 + 1) + "pt;\">p</p>\n";
+       }},
+  };
+  for (const Many& kind : kinds) {
+    // A paragraph of the body's size that outweighs the others.
+    const std::string text(50000, 'b');
+    std::string rtf = "\\fs24 " + text + "\\par ", html = "<p>" + text + "</p>\n";
+    for (int round = 0; round < 2; ++round) {
+      std::string rtfRuns, htmlRuns;
+      for (int n = 0; n < kind.count; ++n) {
+        rtfRuns += kind.rtf(n);
+        htmlRuns += kind.html(n);
+      }
+      const bool runs = rtfRuns[0] == '{';
+      rtf += runs ? "\\pard " + rtfRuns + "\\par " : rtfRuns;
+      html += runs ? "<p>" + htmlRuns + "</p>\n" : htmlRuns;
+    }
+    const std::string body = Body(Doc(rtf));
+    const size_t at = std::mismatch(body.begin(), body.end(), html.begin(), html.end()).first - body.begin();
+    EXPECT_TRUE(body == html) << kind.what << ": the page differs from byte " << at << " on:\n"
+                              << body.substr(at, 80) << "\nexpected:\n" << html.substr(at, 80);
+  }
+}
+
+// A page whose pictures cannot be written leaves them out and names none.
+TEST(HtmlWriter, APageWithoutPicturesLeavesThemOut) {
+  HtmlOptions options;
+  options.pictures = false;
+  const HtmlPage page = Page(Doc("{\\b a}{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}"
+                                 "{\\pict\\wmetafile8 0100}b\\par"),
+                             options);
+  EXPECT_NE(page.html.find("<p><strong>a</strong>b</p>"), std::string::npos) << page.html;
+  EXPECT_EQ(page.html.find("note_files"), std::string::npos) << page.html;
+  EXPECT_TRUE(page.pictures.empty());
 }
 
 TEST(HtmlWriterOutput, AnOutputThatRefusesBytesStopsTheWriting) {

@@ -15,6 +15,7 @@
 #include "webgen/itemtree.h"
 #include "webgen/items.h"
 #include "webgen/navigation.h"
+#include "webgen/notetext.h"
 #include "webgen/pages.h"
 #include "webgen/searchindex.h"
 #include "webgen/templates.h"
@@ -224,6 +225,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
     return true;
   }
 
+  std::string noteLosses;
   {
     // The links and the items go when the run goes: after the rich-edit
     // control and the word processor, which the run only refers to.
@@ -260,17 +262,23 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
     else
       BuildScriptTreePage(run, scopeList, documentTitle);
 
-    // A site with holes is not announced as a success.
+    // A site with holes is not announced as a success. Notes that lost
+    // some of their formatting are said in the closing message, whichever.
     const int templatesMissing = TemplateFailureCount() - run.TemplateFailuresBefore;
+    noteLosses = NoteLossesText(run);
     if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
-      ShowMsgBox(IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), templatesMissing,
-                                       outputFolder, run.KeptEarlierFrameset),
-                 kMsgError);
+      std::string text = IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(),
+                                               templatesMissing, outputFolder,
+                                               run.KeptEarlierFrameset);
+      if (!noteLosses.empty()) text += "\n\n" + noteLosses;
+      ShowMsgBox(text, kMsgError);
       return false;
     }
   }
 
-  if (ShowMsgBox(kDoneQuestion, kMsgQuestionYesNo) == platform::kIdYes)
+  const std::string done =
+      noteLosses.empty() ? std::string(kDoneQuestion) : noteLosses + "\n\n" + kDoneQuestion;
+  if (ShowMsgBox(done, kMsgQuestionYesNo) == platform::kIdYes)
     ShellOpen(JoinPath(outputFolder, kIndexPage), platform::kSwShow);
   return true;
 }

@@ -287,11 +287,16 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
   };
   const std::string kQuit = "call Quit(0) after the site\nreleased\n";
   const std::string kDone = std::string(kDoneQuestion) + "\n";
+  // The word processor converts nothing: the note's plain text is said.
+  const std::string kPlainDone =
+      "1 note could not keep all of its formatting:\n'Home': the page shows its plain text, as "
+      "the word processor could not convert it.\n\n" + kDone;
   const WordCase cases[] = {
       {"running", true, true, true, false,
-       "attached\nput Visible=false\nget Documents\n" + kQuit, kDone},
+       "attached\nput Visible=false\nget Documents\n" + kQuit, kPlainDone},
       {"not running", true, true, false, false,
-       "attach: none\ncreated\nput Visible=false\nget Documents\n" + kQuit, kDone},
+       "attach: none\ncreated\nput Visible=false\nget Documents\n" + kQuit,
+       kPlainDone},
       {"cannot be created", true, true, false, true, "attach: none\ncreate: failed\n",
        "Could not create [Word.Application] object, RTF=>HTML disabled!\n\nno server\n" + kDone},
       {"setting off", true, false, true, false, "", kDone},
@@ -385,6 +390,43 @@ TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete)
   // The other note has its page, the failed one none.
   EXPECT_NE(ReadWholeFile(Out("notes.html")).find("Elsewhere"), std::string::npos);
   EXPECT_FALSE(PathExists(Out("home.html")));
+}
+
+// A note the converter cannot keep whole is said once, in the closing
+// message, with its title and why; its page keeps the formatting without
+// the pictures. Here the picture folder's name ("<page>_files") is longer
+// than a name may be.
+TEST_F(DriverTest, ANoteThatLosesItsPicturesIsSaidInTheClosingMessage) {
+#if defined(_WIN32)
+  // Windows limits whole paths (260 characters): a page path just inside,
+  // the paths of its pictures beyond.
+  const std::string title(257 - Out("x.html").size(), 'a');
+#else
+  // A page name as long as a name may be (255): its picture folder's is longer.
+  const std::string title(250, 'a');
+#endif
+  db_.Item("Long", title)
+      .Note("{\\rtf1\\ansi {\\b Bold} words{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}");
+  db_.Item("Short", "Short")
+      .Note("{\\rtf1\\ansi {\\i Fine}{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}");
+  GrvHandle db = site_.Open(db_);
+  ASSERT_TRUE(db);
+  THost host({platform::kIdNo});
+  EXPECT_TRUE(Run(host, db));
+  ASSERT_EQ(host.Boxes().size(), 1u) << host.BoxTexts();
+  const std::string text = host.Boxes()[0].text;
+  const std::string said =
+      "1 note could not keep all of its formatting:\n'" + title + "': its pictures were left out: ";
+  EXPECT_EQ(text.rfind(said, 0), 0u) << text;
+  const std::string done = ").\n\n" + std::string(kDoneQuestion);  // after the system's reason
+  ASSERT_GT(text.size(), done.size());
+  EXPECT_EQ(text.substr(text.size() - done.size()), done) << text;
+  const std::string page = ReadWholeFile(Out(title + ".html"));
+  EXPECT_NE(page.find("<strong>Bold</strong>"), std::string::npos) << page.substr(0, 400);
+  EXPECT_EQ(page.find("<img"), std::string::npos);
+  // The other note keeps its picture.
+  EXPECT_NE(ReadWholeFile(Out("short.html")).find("<img src=\"short_files/image001.png\""),
+            std::string::npos);
 }
 
 // A run that is not complete keeps the frameset of a site that was in the

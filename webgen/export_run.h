@@ -40,6 +40,14 @@ struct TLeftOutFiles {
   std::vector<std::string> Shown;
 };
 
+// Notes whose formatting could not be kept whole (their pages show them
+// without pictures, or their plain text): how many, and the first few as
+// "'title': what the page shows and why".
+struct TNoteLosses {
+  int Count = 0;
+  std::vector<std::string> Shown;
+};
+
 class TExportRun {
  public:
   TExportRun(platform::WindowRef mainWindow, unsigned progressRangeMsg, unsigned progressStepMsg,
@@ -91,6 +99,8 @@ class TExportRun {
   // Attached files that could not be exported, said once after the
   // pages' files.
   TLeftOutFiles FilesLeftOut;
+  // Notes that lost some of their formatting, said in the closing message.
+  TNoteLosses NoteLosses;
   // Set when the run, not complete, left the frameset of a site that was in
   // the folder before as it was, instead of one that opens a site with holes.
   bool KeptEarlierFrameset = false;

@@ -49,7 +49,12 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
   }
   if (run.Word) {
     candidate = FinalPageFileName(candidate, &run.PageNumbers);
-    if (ConvertWithWordProcessor(run.Word, rtf.Path(), candidate)) {
+    std::string problem;
+    const bool converted = ConvertWithWordProcessor(run.Word, rtf.Path(), candidate, &problem);
+    // A note that keeps less than its formatting is said at the end: a page
+    // without its pictures, or one of plain text.
+    if (!converted || !problem.empty()) AddNoteLoss(run, title, !converted, problem);
+    if (converted) {
       *page = candidate;
       return true;
     }

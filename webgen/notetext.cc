@@ -169,28 +169,81 @@ std::string LinkUrls(const std::string& text) {
   return out;
 }
 
-bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
-                              const std::string& pageFile) {
-  if (!word || !PathExists(rtfFile)) return false;
-  try {
-    platform::AutoValue documents, opened, active, ignored;
-    if (!word->GetProperty("Documents", &documents) || !documents.obj) return false;
-    if (!documents.obj->CallMethod("Open", {platform::AutoValue::FromString(rtfFile)}, &opened))
-      return false;
-    // The document is taken from the application, not from Open's result.
-    if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
-    const int kHtmlFormat = 8;
-    if (!active.obj->CallMethod("SaveAs",
-                                {platform::AutoValue::FromString(pageFile),
-                                 platform::AutoValue::FromInt(kHtmlFormat)},
-                                &ignored))
-      return false;
-    const int kDoNotSaveChanges = 0;
-    return active.obj->CallMethod("Close", {platform::AutoValue::FromInt(kDoNotSaveChanges)},
-                                  &ignored);
-  } catch (...) {
+namespace {
+
+// The automation calls of the conversion; *problem gets a string that Open
+// or SaveAs gave as their result (the built-in converter says so what it
+// could not do).
+bool RunWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
+                      const std::string& pageFile, std::string* problem) {
+  const auto said = [problem](const platform::AutoValue& result) {
+    if (result.kind == platform::AutoValue::String) *problem = result.s;
+  };
+  platform::AutoValue documents, opened, active, saved, ignored;
+  if (!word->GetProperty("Documents", &documents) || !documents.obj) return false;
+  if (!documents.obj->CallMethod("Open", {platform::AutoValue::FromString(rtfFile)}, &opened)) {
+    said(opened);
     return false;
   }
+  // The document is taken from the application, not from Open's result.
+  if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
+  const int kHtmlFormat = 8;
+  const bool ok = active.obj->CallMethod("SaveAs",
+                                         {platform::AutoValue::FromString(pageFile),
+                                          platform::AutoValue::FromInt(kHtmlFormat)},
+                                         &saved);
+  said(saved);
+  if (!ok) return false;
+  const int kDoNotSaveChanges = 0;
+  return active.obj->CallMethod("Close", {platform::AutoValue::FromInt(kDoNotSaveChanges)},
+                                &ignored);
+}
+
+}  // namespace
+
+bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
+                              const std::string& pageFile, std::string* problem) {
+  std::string said;
+  if (problem) problem->clear();
+  if (!word || !PathExists(rtfFile)) return false;
+  bool converted = false;
+  try {
+    converted = RunWordProcessor(word, rtfFile, pageFile, &said);
+  } catch (...) {
+    // What the word processor could not do is not known; the caller says
+    // it in general words.
+  }
+  if (problem) *problem = said;
+  return converted;
+}
+
+namespace {
+const size_t kNoteLossesShown = 10;
+}  // namespace
+
+void AddNoteLoss(TExportRun& run, const std::string& title, bool asPlainText,
+                 const std::string& problem) {
+  TNoteLosses& losses = run.NoteLosses;
+  if (losses.Count++ >= static_cast<int>(kNoteLossesShown)) return;
+  std::string line = "'" + title + "': ";
+  if (asPlainText)
+    line += "the page shows its plain text, as " +
+            (problem.empty() ? std::string("the word processor could not convert it") : problem);
+  else
+    line += problem;
+  losses.Shown.push_back(line + ".");
+}
+
+std::string NoteLossesText(const TExportRun& run) {
+  const TNoteLosses& losses = run.NoteLosses;
+  if (losses.Count == 0) return "";
+  std::string text = losses.Count == 1 ? "1 note could not keep all of its formatting:"
+                                       : std::to_string(losses.Count) +
+                                             " notes could not keep all of their formatting:";
+  for (const std::string& shown : losses.Shown) text += "\n" + shown;
+  const int more = losses.Count - static_cast<int>(losses.Shown.size());
+  if (more > 0) text += "\nand " + std::to_string(more) + " more.";
+  return text;
 }
 
 namespace {

@@ -18,17 +18,27 @@
 
 // Raised by WritePlainTextPage when the page template cannot be copied (the
 // message has been shown already).
+class TExportRun;
+
 class ENoPageTemplate : public std::runtime_error {
  public:
   ENoPageTemplate() : std::runtime_error("page template missing") {}
 };
 
-// True when the word processor has written the page; false, silently, when
-// there is no RTF file, no object or any automation call fails.
+// True when the word processor has written the page; false when there is
+// no RTF file, no object or any automation call fails. *problem (when
+// given) gets what the word processor says it could not do, also when it
+// wrote the page ("its pictures were left out: ..."); "" when it says
+// nothing (a word processor of the system never does).
 bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
-                              const std::string& pageFile);
+                              const std::string& pageFile, std::string* problem = nullptr);
 
-class TExportRun;
+// A note whose formatting could not be kept whole: its page shows it without
+// its pictures, or its plain text. Said once, at the end of the export.
+void AddNoteLoss(TExportRun& run, const std::string& title, bool asPlainText,
+                 const std::string& problem);
+// The paragraph about run.NoteLosses for the closing message; "" when none.
+std::string NoteLossesText(const TExportRun& run);
 
 // The note step of the plain-text route: run.RichEdit loads rtfFile and its
 // trimmed text becomes a page (named from candidate) stored in *page, or

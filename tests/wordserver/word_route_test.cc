@@ -7,7 +7,8 @@
 // host stand-in loading the packed add-on; the add-on reaches the stand-in
 // server out of process through COM, and the server's log shows every call
 // it received. Linux: nothing is registered, and every note takes the
-// plain-text route without a message.
+// plain-text route without a message. A note whose call fails takes the
+// plain-text route, and the closing message says so.
 #include "webgen/driver.h"
 
 #include <gtest/gtest.h>
@@ -587,7 +588,12 @@ TEST_P(WordRouteTest, ANoteWhoseCallFailsTakesThePlainTextRouteAlone) {
     SetSwitch("KYX_WORDSERVER_FAIL_IF", c.failIf);
     ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
     ExpectCompleted(result);
-    EXPECT_EQ(Lines(result.boxes), Lines({kDoneQuestion})) << "a failed call shows nothing";
+    // The note that lost its formatting is said in the closing message.
+    EXPECT_EQ(Lines(result.boxes),
+              Lines({std::string("1 note could not keep all of its formatting:\n'") + notes[1].title +
+                     "': the page shows its plain text, as the word processor could not convert "
+                     "it.\n\n" + kDoneQuestion}))
+        << c.member;
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"}))) << c.member;
     std::vector<NoteCalls> calls = Converted(notes);
     calls[1].outcome = c.outcome;
