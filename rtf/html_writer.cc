@@ -438,7 +438,8 @@ class Writer {
       out_ += "<ol type=\"";
       out_ += kTypes[static_cast<int>(item.style)];
       out_ += "\"";
-      const int start = item.start + done;
+      // Counted wide: a list may start at the largest int and go on.
+      const long long start = static_cast<long long>(item.start) + done;
       if (start != 1) out_ += " start=\"" + std::to_string(start) + "\"";
       out_ += ">";
     } else {
