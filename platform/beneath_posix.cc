@@ -32,13 +32,24 @@ bool NamesBelow(const std::string& path, std::string folder, std::vector<std::st
   return !names->empty();
 }
 
+// The output folder as a native path, resolved once per folder named (a
+// write straight in it then costs no lookup more than before).
+const std::string& NativeOutputFolder(const std::string& output) {
+  static std::string named, native;
+  if (output != named || native.empty()) {
+    named = output;
+    native = nameindex::Resolve(output).path;
+  }
+  return native;
+}
+
 }  // namespace
 
 Beneath::Beneath(const std::string& nativePath) : name_(nativePath) {
   const std::string& output = OutputFolder();
   if (output.empty()) return;
   std::vector<std::string> names;
-  const std::string folder = nameindex::Resolve(output).path;
+  const std::string& folder = NativeOutputFolder(output);
   if (!NamesBelow(nativePath, folder, &names) || names.size() < 2) return;
   fd_ = open(folder.c_str(), O_PATH | O_DIRECTORY | O_CLOEXEC);
   for (size_t i = 0; fd_ >= 0 && i + 1 < names.size(); ++i) {
