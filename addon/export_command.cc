@@ -152,6 +152,13 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   }
   SetCurrentGrvBinding(engine);
   if (hooks.bound) hooks.bound(*engine);
+  // Every call would fail through the stand-ins, and the first of them
+  // would blame the selected item.
+  const std::string unbound = UnboundEngineText(*engine);
+  if (!unbound.empty()) {
+    ShowMsgBox(std::string(kEngineBindingFailedMessage) + "\n\n" + unbound, kMsgError);
+    return -1;
+  }
 
   if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) {
     // A stale database handle or an item that is not (or no longer) there.

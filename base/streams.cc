@@ -7,6 +7,7 @@
 
 #include "base/misuse.h"
 #include "base/errors.h"
+#include "base/staging.h"
 #include "platform/fs.h"
 #include "platform/window.h"
 
@@ -102,15 +103,21 @@ namespace {
 
 const char kStagingPrefix[] = "~kx";
 
+// Whether name cannot be written over (a folder, a read-only file): its
+// open then fails as creating it does.
+bool Unwritable(const std::string& name) {
+  uint32_t attributes = platform::GetFileAttributes(name);
+  return attributes != platform::kInvalidAttributes &&
+         (attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)) != 0;
+}
+
 // Where a replacement of name is written: "" for a free name, and for one
-// that cannot be written either (the open then fails as creating it does);
-// else a fresh empty file beside it.
-std::string StagingFor(const std::string& name) {
-  uint32_t attributes = name.empty() ? platform::kInvalidAttributes
-                                     : platform::GetFileAttributes(name);
-  if (attributes == platform::kInvalidAttributes ||
-      (attributes & (platform::kAttrDirectory | platform::kAttrReadOnly)) != 0)
-    return std::string();
+// that cannot be written either; else a fresh empty file, in the running
+// export's folder when name is in it or below it, beside name otherwise.
+std::string StagingFor(const std::string& name, TStagingArea* area) {
+  if (name.empty() || Unwritable(name)) return std::string();
+  if (area) return area->NewStagingFile(name);
+  if (platform::GetFileAttributes(name) == platform::kInvalidAttributes) return std::string();
   std::string folder = name.substr(0, name.find_last_of("\\/:") + 1), staging;
   if (folder.empty()) folder = ".";
   if (!platform::MakeTempFileName(folder, kStagingPrefix, &staging)) {
@@ -123,11 +130,14 @@ std::string StagingFor(const std::string& name) {
 }  // namespace
 
 TMyReplaceFile::TMyReplaceFile(const std::string& name) : FTarget(name) {
+  TStagingArea* area = CurrentStagingArea();
+  if (area && !area->Covers(name)) area = nullptr;
+  FArea = area && area->Keeping() ? area : nullptr;
   // A free name is created at once: that one try also tells a taken name,
   // which then gets a staging file (the common case, a new file, looks the
-  // name up once).
-  if (!name.empty() && Open(name.c_str(), mfCreate | mfNew, true)) return;
-  FStaging = StagingFor(name);
+  // name up once). A file for the final step is always staged.
+  if (!FArea && !name.empty() && Open(name.c_str(), mfCreate | mfNew, true)) return;
+  FStaging = StagingFor(name, area);
   try {
     Open(FStaging.empty() ? name.c_str() : FStaging.c_str(), mfCreate, false);
   } catch (...) {
@@ -151,6 +161,10 @@ void TMyReplaceFile::Commit() {
   int size = GetSize();  // for the error text only
   CloseHandle();
   FCommitted = true;
+  if (FArea) {  // moved into place with the others of the final step
+    FArea->Keep(FStaging, FTarget);
+    return;
+  }
   if (platform::MoveFileOver(FStaging, FTarget)) return;
   int errCode = platform::LastError();
   platform::DeleteFile(FStaging);

@@ -16,6 +16,8 @@
 #include "base/containers.h"
 #include "platform/fs.h"
 
+class TStagingArea;
+
 class TMyStream {
  public:
   TMyStream() = default;
@@ -111,6 +113,10 @@ class TMyFileStream : public TMyStream {
 // cannot be written (a folder, a read-only file) raises
 // "TMyFileStream.OpenFileErr" as TMyCreateFile does, as does a folder where
 // no temporary file can be made.
+// During an export (base/staging.h) the temporary file of a name in the
+// output folder is made in that folder under the export's identity, and
+// while the final step is open Commit leaves the move to it, for every name
+// there, free or taken.
 class TMyReplaceFile : public TMyFileStream {
  public:
   explicit TMyReplaceFile(const std::string& name);
@@ -124,6 +130,7 @@ class TMyReplaceFile : public TMyFileStream {
  private:
   std::string FTarget;
   std::string FStaging;  // empty when written under its own name
+  TStagingArea* FArea = nullptr;  // the final step's, which moves it
   bool FCommitted = false;
 };
 

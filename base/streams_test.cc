@@ -346,14 +346,6 @@ TEST_F(StreamsTest, WholeFilesOverExistingOnes) {
 }
 
 // The names in the scratch folder.
-std::vector<std::string> NamesIn(const kyxtest::ScratchFolder& folder) {
-  TAutoStrings list;
-  ListFiles(list, folder.Path(), "*.*", false);
-  std::vector<std::string> names;
-  for (int i = 0; i < list.Count(); ++i) names.push_back(ExtractFileName(list.Get(i)));
-  std::sort(names.begin(), names.end());
-  return names;
-}
 
 // A replacement is seen under its name only once committed; one that is
 // given up (an error passed) leaves the old file, or no file, and no other

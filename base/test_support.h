@@ -1,5 +1,6 @@
 // Fixtures shared by the foundation's tests: an in-memory stream that counts
-// its raw transfers, and bytes whose positions can be told apart. Scratch
+// its raw transfers, bytes whose positions can be told apart, the files of a
+// folder. Scratch
 // folders come from testing/scratch_folder.h.
 #pragma once
 #include <algorithm>
@@ -7,9 +8,21 @@
 #include <string>
 #include <vector>
 
+#include "base/autostrings.h"
+#include "base/files.h"
 #include "base/misuse.h"
 #include "base/streams.h"
 #include "testing/scratch_folder.h"
+
+// The names of the files straight in folder, sorted.
+inline std::vector<std::string> NamesIn(const kyxtest::ScratchFolder& folder) {
+  TAutoStrings list;
+  ListFiles(list, folder.Path(), "*.*", false);
+  std::vector<std::string> names;
+  for (int i = 0; i < list.Count(); ++i) names.push_back(ExtractFileName(list.Get(i)));
+  std::sort(names.begin(), names.end());
+  return names;
+}
 
 // Bytes in memory; DoRead and DoWrite are counted so tests can see chunking.
 class TTestMemoryStream : public TMyStream {

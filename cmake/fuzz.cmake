@@ -79,6 +79,9 @@ else()
   endif()
 endif()
 
+# The fuzz programs' names, for the check below.
+set(KYX_FUZZ_PROGRAMS "" CACHE INTERNAL "")
+
 # kyx_fuzz_target(NAME SOURCES a_fuzz.cc ... LIBS lib ... [SEEDS folder ...] [SEEDER target]
 #                  [MAX_LEN bytes])
 # The fuzz build makes the program; this build runs it as the test NAME,
@@ -99,6 +102,7 @@ function(kyx_fuzz_target name)
     set_tests_properties(${name} PROPERTIES SKIP_REGULAR_EXPRESSION "SKIPPED:")
     return()
   endif()
+  set(KYX_FUZZ_PROGRAMS "${KYX_FUZZ_PROGRAMS}|${KYX_FUZZ_BIN}/${name}" CACHE INTERNAL "")
   set(seeder "")
   if(F_SEEDER)
     set(seeder $<TARGET_FILE:${F_SEEDER}>)
@@ -130,3 +134,15 @@ kyx_fuzz_target(settings_store_posix_fuzz SOURCES platform/settings_store_posix_
 kyx_fuzz_target(rtf_document_fuzz SOURCES rtf/rtf_fuzz.cc LIBS kyx_rtf MAX_LEN 65536
                 SEEDS ${CMAKE_SOURCE_DIR}/testdata/rtf ${CMAKE_SOURCE_DIR}/testdata/rtf_html
                       ${CMAKE_SOURCE_DIR}/testdata/fuzz/rtf_document)
+
+# Every fuzz program stops at a finding of undefined behaviour (the
+# sanitizer's aborting handlers only), so that the fuzz step fails on one.
+if(KYX_FUZZ_READY AND NOT KYX_FUZZ_BUILD)
+  find_program(KYX_OBJDUMP NAMES objdump llvm-objdump llvm-objdump-14)
+  if(KYX_OBJDUMP)
+    string(REGEX REPLACE "^\\|" "" programs "${KYX_FUZZ_PROGRAMS}")
+    add_test(NAME fuzz_sanitizers
+      COMMAND ${CMAKE_COMMAND} -DOBJDUMP=${KYX_OBJDUMP} "-DPROGRAMS=${programs}"
+              -P ${CMAKE_SOURCE_DIR}/cmake/check_fuzz_sanitizers.cmake)
+  endif()
+endif()

@@ -1,5 +1,6 @@
 #include "engine/grv_wrapper.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "base/errors.h"
@@ -98,6 +99,17 @@ TGRV_DllWrapper::TGRV_DllWrapper(platform::ModuleRef module) : _TDllLoader(modul
     row.bind(*this, proc);
     if (proc != nullptr) ++FBound;
   }
+}
+
+std::string UnboundEngineText(const TGRV_DllWrapper& engine) {
+  if (engine.BoundCount() > 0) return std::string();
+  char handle[32];
+  std::snprintf(handle, sizeof handle, "0x%llX",
+                static_cast<unsigned long long>(engine.Module()));
+  return std::string("The engine module handle the host gave (grvdll.HINSTANCE=") + handle +
+         ") binds none of the " + std::to_string(sizeof kBindings / sizeof kBindings[0]) +
+         " storage engine functions the export needs: it is no loaded library, or not the "
+         "engine's.";
 }
 
 TGRV_DllWrapper* CurrentGrvBinding() { return gCurrentBinding; }

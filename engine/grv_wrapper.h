@@ -69,6 +69,12 @@ class TGRV_DllWrapper : public _TDllLoader {
   int FBound = 0;
 };
 
+// Why the binding is of no use, for the box that stops the export: when not
+// one of the engine's functions could be found through the module handle
+// (a number that is no loaded library, or a library that is not the
+// engine), a text that says so, with the handle; "" when any was bound.
+std::string UnboundEngineText(const TGRV_DllWrapper& engine);
+
 // The current binding; nullptr when none.
 TGRV_DllWrapper* CurrentGrvBinding();
 void SetCurrentGrvBinding(TGRV_DllWrapper* binding);

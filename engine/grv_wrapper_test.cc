@@ -90,6 +90,24 @@ TEST(GrvBinding, CallsReachTheEngineWithItsCallingConvention) {
   }
 }
 
+// Only a binding of nothing at all is said to be of no use, with the handle
+// it was given.
+TEST(GrvBinding, ABindingOfNothingSaysSo) {
+  EngineModule engine;
+  ASSERT_NE(engine.module(), 0u) << engine.describe();
+  EXPECT_EQ(UnboundEngineText(TGRV_DllWrapper(engine.module())), "");
+  struct Case {
+    platform::ModuleRef module;
+    const char* handle;
+  };
+  const Case kCases[] = {{0, "=0x0)"}, {0x3039, "=0x3039)"}};
+  for (const Case& c : kCases) {
+    const std::string text = UnboundEngineText(TGRV_DllWrapper(c.module));
+    EXPECT_NE(text.find(c.handle), std::string::npos) << text;
+    EXPECT_NE(text.find("binds none of the 18"), std::string::npos) << text;
+  }
+}
+
 TEST(GrvBinding, MissingNamesGetStandInsThatFail) {
   TGRV_DllWrapper binding(0);
   EXPECT_EQ(binding.BoundCount(), 0);

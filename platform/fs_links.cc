@@ -1,5 +1,7 @@
 // The output folder that writes stay inside, and the walk over the folders
-// between it and a path. The platforms' file layers say what an entry is
+// between it and a path. The folders a check passes stay held (HoldEntry)
+// until the next check, so that the change it was made for meets them as
+// they were checked. The platforms' file layers say what an entry is
 // (links::KindOfEntry) and refuse their writes when PassesThroughLink holds.
 #include <string>
 
@@ -38,11 +40,16 @@ size_t BelowFolder(const std::string& path, const std::string& folder) {
 
 }  // namespace
 
-void SetOutputFolder(const std::string& folder) { OutputFolderSlot() = folder; }
+void SetOutputFolder(const std::string& folder) {
+  links::ReleaseHeld();
+  OutputFolderSlot() = folder;
+}
 
 const std::string& OutputFolder() { return OutputFolderSlot(); }
 
 bool PassesThroughLink(const std::string& path) {
+  // The folders of the check before were held for the change it was for.
+  links::ReleaseHeld();
   size_t at = BelowFolder(path, OutputFolder());
   if (at == std::string::npos) return false;
   // Each folder between, from the top: below a missing one nothing is there
@@ -50,7 +57,7 @@ bool PassesThroughLink(const std::string& path) {
   for (size_t end = path.find_first_of("\\/", at); end != std::string::npos;
        end = path.find_first_of("\\/", end + 1)) {
     if (IsSeparator(path[end - 1])) continue;  // a doubled separator
-    links::EntryKind kind = links::KindOfEntry(path.substr(0, end));
+    links::EntryKind kind = links::HoldEntry(path.substr(0, end));
     if (kind == links::EntryKind::kNone) return false;
     if (kind == links::EntryKind::kLink) {
       SetLastError(LinkRefusedError());

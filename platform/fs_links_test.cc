@@ -3,6 +3,7 @@
 // that stands where a file goes. On Windows the links are made as
 // testing/links.h says (under wine: Unix links, which wine shows as reparse
 // points where they lead to folders).
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -105,6 +106,50 @@ TEST_F(FsLinksTest, NothingIsCreatedOrWrittenBelowASubFolderThatIsALink) {
   EXPECT_EQ(ReadWholeFile(out_.File("real\\inner\\deep.txt")), "new");
   // Files outside the output folder are not its business.
   EXPECT_FALSE(PassesThroughLink(elsewhere_.File("kept.txt")));
+}
+
+// Every other change below a sub-folder that is a link is refused as well:
+// removing, emptying, moving over, making a temporary file, removing a
+// folder; what the link leads to stays as it was.
+TEST_F(FsLinksTest, NothingIsRemovedOrMovedBelowASubFolderThatIsALink) {
+  ASSERT_TRUE(CreateDirectory(elsewhere_.File("folder")));
+  TestLink pics(elsewhere_.Path(), out_.File("real\\pics"), true);
+  ASSERT_TRUE(pics.made());
+  ASSERT_TRUE(WriteWholeFile(out_.File("top.txt"), "mine"));
+  ScopedOutputFolder scope(out_.Path());
+  struct Case {
+    const char* what;
+    bool (*change)(const std::string& out);
+  };
+  static const Case kCases[] = {
+      {"delete", [](const std::string& out) { return DeleteFile(out + "\\real\\pics\\kept.txt"); }},
+      {"empty", [](const std::string& out) { return EmptyFile(out + "\\real\\pics\\kept.txt"); }},
+      {"move over",
+       [](const std::string& out) {
+         return MoveFileOver(out + "\\top.txt", out + "\\real\\pics\\kept.txt");
+       }},
+      {"move out of",
+       [](const std::string& out) {
+         return MoveFileOver(out + "\\real\\pics\\kept.txt", out + "\\taken.txt");
+       }},
+      {"temporary name",
+       [](const std::string& out) {
+         std::string name;
+         return MakeTempFileName(out + "\\real\\pics", "~kx", &name);
+       }},
+      {"remove folder",
+       [](const std::string& out) { return RemoveDirectory(out + "\\real\\pics\\folder"); }},
+  };
+  for (const Case& c : kCases) {
+    SetLastError(0);
+    EXPECT_FALSE(c.change(out_.Path())) << c.what;
+    EXPECT_EQ(LastError(), LinkRefusedError()) << c.what;
+  }
+  std::vector<std::string> names = Names(elsewhere_.Path());
+  std::sort(names.begin(), names.end());
+  EXPECT_EQ(names, (std::vector<std::string>{"folder", "kept.txt"}));
+  EXPECT_EQ(ReadWholeFile(kept_), "keep");
+  EXPECT_EQ(ReadWholeFile(out_.File("top.txt")), "mine");
 }
 
 // Only the folders below the named one count: an output folder reached

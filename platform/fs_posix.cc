@@ -7,6 +7,8 @@
 //   found without reading the folder again.
 // - Share modes: the table of open handles in share_modes_posix.h.
 // - Wildcard masks of folder listings: wildcard_posix.h.
+// - Links below the output folder: every change there is made through the
+//   handle of its folder, walked from the output folder (beneath_posix.h).
 // - Windows refusals that POSIX lacks, here: a file with the read-only
 //   attribute (no owner write permission) cannot be opened for writing or
 //   deleted, an open file cannot be deleted (within this process), a folder
@@ -28,9 +30,11 @@
 
 #include <atomic>
 #include <mutex>
+#include <optional>
 #include <random>
 
 #include "nameindex/resolve_posix.h"
+#include "platform/beneath_posix.h"
 #include "platform/fs_links.h"
 #include "platform/posix_path.h"
 #include "platform/share_modes_posix.h"
@@ -46,6 +50,7 @@ using nameindex::JoinNative;
 using nameindex::KeepErrno;
 using nameindex::Resolve;
 using nameindex::Resolved;
+using posix::Beneath;
 using posix::Opener;
 using posix::Shares;
 
@@ -92,9 +97,15 @@ std::string CorePath(const std::string& nativePath) { return textops::WithBacksl
 
 FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   bool writing = flags.write || flags.createAlways;
-  if (writing && PassesThroughLink(path)) return kInvalidFile;
   Resolved r = Resolve(path);
   if (r.path.empty()) return kInvalidFile;
+  // Written below the output folder: through the handle of its folder, so
+  // that no link swapped in for a folder since can lead the write outside.
+  std::optional<Beneath> at;
+  if (writing) {
+    at.emplace(r.path);
+    if (!at->ok()) return kInvalidFile;
+  }
   struct stat st;
   if (flags.createAlways && flags.createNew && r.exists) {
     errno = EEXIST;
@@ -106,7 +117,7 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
       errno = ELOOP;
       return kInvalidFile;
     }
-    if (unlink(r.path.c_str()) != 0) return kInvalidFile;
+    if (unlinkat(at->dir(), at->name(), 0) != 0) return kInvalidFile;
     r.exists = false;
     r.haveStatus = false;
   }
@@ -136,7 +147,7 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
                  ? FolderIndex::Of(r.folderStatus)
                  : Index().StampUnlessWatched(r.folder);
   }
-  int fd = open(r.path.c_str(), oflags, 0666);
+  int fd = writing ? openat(at->dir(), at->name(), oflags, 0666) : open(r.path.c_str(), oflags, 0666);
   if (fd < 0) return kInvalidFile;
   if (creating) Index().Changed(r.folder, before, r.leaf, true);
   if (fstat(fd, &st) != 0) {
@@ -337,7 +348,9 @@ bool EmptyFile(const std::string& path) {
   // that the close after its next write pushes the data to disk at once
   // (auto_da_alloc); closing the descriptor here clears that mark while the
   // file is still empty.
-  int fd = open(r.path.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);  // not what a link leads to
+  Beneath at(r.path);
+  if (!at.ok()) return false;
+  int fd = openat(at.dir(), at.name(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);  // not what a link leads to
   if (fd < 0) return false;
   bool cut = ftruncate(fd, 0) == 0;
   KeepErrno keep;
@@ -349,22 +362,25 @@ bool DeleteFile(const std::string& path) {
   Resolved r;
   struct stat st;
   if (!StatPath(path, false, &r, &st) || !MayChangeFile(st)) return false;
+  Beneath at(r.path);
+  if (!at.ok()) return false;
   FolderIndex::Stamp before = Index().StampUnlessWatched(r.folder);
-  if (unlink(r.path.c_str()) != 0) return false;
+  if (unlinkat(at.dir(), at.name(), 0) != 0) return false;
   Index().Changed(r.folder, before, r.leaf, false);
   return true;
 }
 
 bool CreateDirectory(const std::string& path) {
-  if (PassesThroughLink(path)) return false;
   Resolved r = Resolve(path);
   if (r.path.empty()) return false;
+  Beneath at(r.path);
+  if (!at.ok()) return false;
   if (r.exists) {
     errno = EEXIST;
     return false;
   }
   FolderIndex::Stamp before = Index().StampUnlessWatched(r.folder);
-  if (mkdir(r.path.c_str(), 0777) != 0) return false;
+  if (mkdirat(at.dir(), at.name(), 0777) != 0) return false;
   Index().Changed(r.folder, before, r.leaf, true);
   return true;
 }
@@ -375,9 +391,11 @@ bool RemoveDirectory(const std::string& path) {
     if (errno == 0) errno = ENOENT;
     return false;
   }
+  Beneath at(r.path);
+  if (!at.ok()) return false;
   FolderIndex::Stamp self = FolderIndex::Take(r.path);
   FolderIndex::Stamp before = FolderIndex::Take(r.folder);
-  if (rmdir(r.path.c_str()) != 0) return false;
+  if (unlinkat(at.dir(), at.name(), AT_REMOVEDIR) != 0) return false;
   Index().Forget(self);
   Index().Changed(r.folder, before, r.leaf, false);
   return true;
@@ -391,6 +409,10 @@ EntryKind KindOfEntry(const std::string& path) {
   if (!r.exists) return EntryKind::kNone;
   return IsLink(r) ? EntryKind::kLink : EntryKind::kOther;
 }
+
+EntryKind HoldEntry(const std::string& path) { return KindOfEntry(path); }
+
+void ReleaseHeld() {}
 
 bool FolderNamesIgnoreCase() { return false; }
 
@@ -441,8 +463,10 @@ bool MakeTempFileName(const std::string& folder, const std::string& prefix,
     std::string leaf = prefix.substr(0, 3) + digits + ".tmp";
     Resolved candidate = Resolve(base + leaf);
     if (candidate.exists) continue;  // taken, perhaps in another letter case
+    Beneath at(candidate.path);
+    if (!at.ok()) return false;
     FolderIndex::Stamp before = Index().StampUnlessWatched(candidate.folder);
-    int fd = open(candidate.path.c_str(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
+    int fd = openat(at.dir(), at.name(), O_RDWR | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0) {
       if (errno == EEXIST) continue;
       return false;

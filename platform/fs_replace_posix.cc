@@ -10,6 +10,7 @@
 #include <unistd.h>
 
 #include "nameindex/resolve_posix.h"
+#include "platform/beneath_posix.h"
 #include "platform/fs.h"
 #include "platform/share_modes_posix.h"
 
@@ -34,12 +35,16 @@ bool MoveFileOver(const std::string& from, const std::string& to) {
   }
   // The permissions of the file replaced stay (a fresh temporary file is
   // its owner's alone).
+  // Both names below the output folder are taken in their folders' handles
+  // (beneath_posix.h).
+  posix::Beneath from_at(source.path), to_at(target.path);
+  if (!from_at.ok() || !to_at.ok()) return false;
   struct stat old;
-  if (target.exists && lstat(target.path.c_str(), &old) == 0 && S_ISREG(old.st_mode) &&
-      chmod(source.path.c_str(), old.st_mode & 07777) != 0)
+  if (target.exists && fstatat(to_at.dir(), to_at.name(), &old, AT_SYMLINK_NOFOLLOW) == 0 &&
+      S_ISREG(old.st_mode) && fchmodat(from_at.dir(), from_at.name(), old.st_mode & 07777, 0) != 0)
     return false;
   FolderIndex::Stamp before = Index().StampUnlessWatched(source.folder);
-  if (rename(source.path.c_str(), target.path.c_str()) != 0) return false;
+  if (renameat(from_at.dir(), from_at.name(), to_at.dir(), to_at.name()) != 0) return false;
   Index().Changed(source.folder, before, source.leaf, false);
   // Nothing else changed the folder since the first note: its stamp now is
   // the one from before the second.

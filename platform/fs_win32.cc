@@ -200,6 +200,7 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
 }
 
 bool EmptyFile(const std::string& path) {
+  if (PassesThroughLink(path)) return false;
   DWORD attributes = GetFileAttributesA(path.c_str());
   if (IsReparsePoint(attributes)) {
     Refused();
@@ -219,13 +220,17 @@ bool EmptyFile(const std::string& path) {
   return true;
 }
 
-bool DeleteFile(const std::string& path) { return DeleteFileA(path.c_str()) != 0; }
+bool DeleteFile(const std::string& path) {
+  return !PassesThroughLink(path) && DeleteFileA(path.c_str()) != 0;
+}
 
 bool CreateDirectory(const std::string& path) {
   return !PassesThroughLink(path) && CreateDirectoryA(path.c_str(), nullptr) != 0;
 }
 
-bool RemoveDirectory(const std::string& path) { return RemoveDirectoryA(path.c_str()) != 0; }
+bool RemoveDirectory(const std::string& path) {
+  return !PassesThroughLink(path) && RemoveDirectoryA(path.c_str()) != 0;
+}
 
 // What the check of links below the output folder needs to know.
 namespace links {
@@ -255,6 +260,7 @@ bool GetTempFolder(std::string* folder) {
 bool MakeTempFileName(const std::string& folder, const std::string& prefix,
                       std::string* name) {
   char buf[MAX_PATH + 1] = {};
+  if (PassesThroughLink(folder + "\\x")) return false;
   if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, buf) == 0) return false;
   *name = buf;
   return true;

@@ -6,6 +6,7 @@
 #include "engine/grv_wrapper.h"
 #include "platform/fs.h"
 #include "platform/window.h"
+#include "templpack/temp_folder.h"
 
 namespace {
 
@@ -163,6 +164,9 @@ std::string ResolveTemplateFile(const std::string& path, std::string* whyNot) {
     reason = "\n\nCould not extract '" + packPath + "' to '" + extracted + "'" +
              EngineFailureLines(*engine);
   }
+  // A full temporary folder fails every copy that follows: the export stops
+  // with that as its one message.
+  RaiseIfTempFolderFull();
   if (whyNot) *whyNot = notBeside + "\nNot in the template pack:" + reason.substr(1);
   ++TemplateFailures();
   if (ShowMsgBox(kCorruptedMessage + reason, kMsgErrorOkCancel) != platform::kIdOk)

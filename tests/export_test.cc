@@ -28,8 +28,13 @@
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 #if !defined(_WIN32)
+#include <fcntl.h>
+#include <stdio.h>
 #include <sys/stat.h>
 #include <unistd.h>
+
+#include <atomic>
+#include <thread>
 #endif
 
 namespace {
@@ -189,8 +194,9 @@ class KyxExport : public ::testing::Test {
     for (const std::string& name : key->ValueNames()) EXPECT_TRUE(key->DeleteValue(name)) << name;
   }
 
-  std::string Build(const std::string& name, bool locked) {
-    const std::string manifest = dir_.Write(name + ".json", Manifest(locked));
+  std::string Build(const std::string& name, bool locked) { return BuildFrom(name, Manifest(locked)); }
+  std::string BuildFrom(const std::string& name, const std::string& manifestText) {
+    const std::string manifest = dir_.Write(name + ".json", manifestText);
     const KyxResult built = kyxtest::RunKyx({"build", manifest, dir_.File(name)}, dir_);
     EXPECT_EQ(built.status, 0) << built.err;
     return dir_.File(name);
@@ -284,6 +290,12 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
        false},
       {"engine module 0", db_, {"--out", "{out}", "--param", "grvdll.HINSTANCE=0"},
        {{"Problems creating Webloom!\n\nThe host gave no grvdll.HINSTANCE.", kError}}, false},
+      // A number that is no library's handle binds nothing: said as that,
+      // not as an item missing from the database.
+      {"engine module that binds nothing", db_,
+       {"--out", "{out}", "--param", "grvdll.HINSTANCE=0x3039"},
+       {{"Problems loading grv module!", kError}}, false,
+       "(grvdll.HINSTANCE=0x3039) binds none of the 18 storage engine functions"},
       {"main window 0", db_, {"--out", "{out}", "--param", "MainWindow.HWND=0"},
        {{"Problems creating Webloom!\n\nThe host gave no MainWindow.HWND.", kError}}, false},
       {"item not found", db_, {"--out", "{out}", "--item", "Nowhere"},
@@ -435,18 +447,28 @@ TEST_F(KyxExport, AReadOnlyFolderIsReportedWithTheFileAndTheReason) {
 // above); a damaged pack lets it go on to a site with holes.
 TEST_F(KyxExport, AFailedExportLeavesTheEarlierSiteAsItWas) {
   const std::string damagedAddon = DamagedAddon();
+  // Another notebook, with words of its own for the search index.
+  const std::string otherDb = BuildFrom("other.kyx", std::string(R"({ "items": [
+    { "name": "Garden", "hint": "Garden",
+      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi Quince yarrow juniper.\\par}" } ] } ] })"));
   struct Case {
     const char* what;
     std::vector<std::string> earlierArgs, args;
     std::string shellPrefix;
+    std::string database;          // of the failed export
+    const char* blocked = nullptr;  // a file of the earlier site made a folder
   };
   const std::vector<Case> kCases = {
 #if !defined(_WIN32)
       {"full disk", {"--out", "{out}", "--no-word"}, {"--out", "{out}", "--no-word"},
-       "trap '' XFSZ; ulimit -f 16; "},
+       "trap '' XFSZ; ulimit -f 16; ", db_},
 #endif
       {"damaged pack", {"--out", "{out}", "--no-search"},
-       {"--out", "{out}", "--no-search", "--addon", damagedAddon}, ""},
+       {"--out", "{out}", "--no-search", "--addon", damagedAddon}, "", db_},
+      // The tree page is written after the search index: the index of the
+      // other notebook must not stay with the earlier tree.
+      {"no tree page to be had", {"--out", "{out}"}, {"--out", "{out}"}, "", otherDb,
+       "kyx2web_jstree.html"},
   };
   for (const Case& c : kCases) {
     out_ = dir_.File(std::string("earlier-") + c.what);
@@ -454,11 +476,17 @@ TEST_F(KyxExport, AFailedExportLeavesTheEarlierSiteAsItWas) {
     ExportLog log;
     const KyxResult earlier = Export(db_, c.earlierArgs, &log);
     ASSERT_EQ(earlier.status, 0) << c.what << ": " << shown_ << "\n" << earlier.err;
+    if (c.blocked) {
+      const std::string blocked = out_ + grv::sys::kSeparator + c.blocked;
+      ASSERT_TRUE(std::filesystem::remove(blocked)) << blocked;
+      std::filesystem::create_directories(blocked);
+      kyxtest::WriteWholeFile(blocked + grv::sys::kSeparator + "in-the-way.txt", "a folder");
+    }
     const std::map<std::string, std::string> before = FilesOf(out_);
     ASSERT_EQ(before.count("index.html"), 1u) << c.what;
 
     ClearSettings();
-    const KyxResult failed = Export(db_, c.args, &log, c.shellPrefix);
+    const KyxResult failed = Export(c.database, c.args, &log, c.shellPrefix);
     SCOPED_TRACE(std::string(c.what) + ": " + shown_ + "\n" + failed.err + BoxList(log.boxes));
     EXPECT_EQ(failed.status, 1);
     const std::map<std::string, std::string> after = FilesOf(out_);
@@ -470,6 +498,10 @@ TEST_F(KyxExport, AFailedExportLeavesTheEarlierSiteAsItWas) {
     for (const auto& file : after) {
       EXPECT_NE(file.first.rfind("~kx", 0), 0u) << "a temporary file: " << file.first;
       EXPECT_NE(file.first, ".kyx2web.lock");
+      // The site's own files are the earlier ones: none of the failed
+      // export's is added to them.
+      if (file.first.rfind("kyx2web_", 0) == 0)
+        EXPECT_EQ(before.count(file.first), 1u) << "a site file of the failed export: " << file.first;
     }
     const std::string index = after.at("index.html");
     for (const char* placeholder :
@@ -477,9 +509,137 @@ TEST_F(KyxExport, AFailedExportLeavesTheEarlierSiteAsItWas) {
       EXPECT_EQ(index.find(placeholder), std::string::npos) << placeholder;
     const std::vector<std::string> frames = FrameSources(index);
     EXPECT_EQ(frames.size(), 2u) << index;
-    for (const std::string& page : frames) EXPECT_EQ(after.count(page), 1u) << page;
+    for (const std::string& page : frames)
+      if (!c.blocked || page != c.blocked) EXPECT_EQ(after.count(page), 1u) << page;
   }
 }
+
+#if !defined(_WIN32)
+// An export killed midway (by the file size limit, while the engine writes a
+// large note out) leaves the staging files it had made; so did the add-on
+// before it carried identities (a name of four digits, planted here). The
+// next export into the folder removes them and writes the whole site.
+TEST_F(KyxExport, WhatAKilledExportLeftIsRemovedByTheNext) {
+  std::string words;
+  while (words.size() < 200000) words += "Lorem ipsum dolor sit amet. ";
+  const std::string bigDb = BuildFrom("big.kyx", R"({ "items": [
+    { "name": "Home", "hint": "Home",
+      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi )" + words + R"(\\par}" } ] } ] })");
+  ExportLog log;
+  ASSERT_EQ(Export(db_, {"--out", "{out}"}, &log).status, 0) << shown_;
+  const std::string planted = "~kx7F3A.tmp";
+  kyxtest::WriteWholeFile(out_ + grv::sys::kSeparator + planted, "half a page");
+  ClearSettings();
+  const KyxResult killed = Export(bigDb, {"--out", "{out}"}, &log, "ulimit -f 64; ");
+  ASSERT_NE(killed.status, 0) << shown_;
+  ASSERT_FALSE(log.hasResult) << "the export was to be killed, not to end: " << shown_;
+  int staged = 0;
+  for (const auto& file : FilesOf(out_)) {
+    if (file.first.rfind("~kx", 0) == 0 && file.first.size() == std::string("~kx00000000FFFF.tmp").size())
+      ++staged;
+  }
+  EXPECT_GT(staged, 0) << "the killed export left no staging file of its own";
+
+  ClearSettings();
+  const KyxResult next = Export(db_, {"--out", "{out}"}, &log);
+  ASSERT_EQ(next.status, 0) << shown_ << "\n" << next.err;
+  const std::map<std::string, std::string> site = FilesOf(out_);
+  for (const auto& file : site)
+    EXPECT_NE(file.first.rfind("~kx", 0), 0u) << "left behind: " << file.first;
+  EXPECT_EQ(site.count("index.html"), 1u);
+  EXPECT_EQ(site.count("kyx2web_search.js"), 1u);
+}
+#endif
+
+#if !defined(_WIN32)
+// A temporary folder on a volume that is full (a small file system of its
+// own, mounted in a namespace of the run's own): one box says so, with the
+// folder and the room left, and the export stops there; no box blames the
+// add-on's file or a template.
+TEST_F(KyxExport, AFullTemporaryFolderIsOneMessageThatStopsTheExport) {
+  if (std::system("unshare -rm true 2>/dev/null") != 0)
+    GTEST_SKIP() << "no mount namespace of its own for the test here";
+  const std::string temp = dir_.File("small-temp");
+  std::filesystem::create_directories(temp);
+  const std::string prefix = "unshare -rm sh -c 'mount -t tmpfs -o size=12k tmpfs \"" + temp +
+                             "\" && TMPDIR=\"" + temp + "\" exec \"$0\" \"$@\"' ";
+  ExportLog log;
+  const KyxResult r = Export(db_, {"--out", "{out}"}, &log, prefix);
+  SCOPED_TRACE(shown_ + "\n" + r.err);
+  EXPECT_EQ(r.status, 1);
+  EXPECT_EQ(log.returned, -1);
+  ASSERT_EQ(log.boxes.size(), 1u) << BoxList(log.boxes);
+  const std::string& text = log.boxes[0].text;
+  EXPECT_EQ(text.rfind("Problems creating Webloom!\n\nThe temporary folder '" + CorePath(temp), 0), 0u)
+      << text;
+  EXPECT_NE(text.find("' is full: "), std::string::npos) << text;
+  EXPECT_NE(text.find(" free"), std::string::npos) << text;
+  EXPECT_EQ(log.boxes[0].flags, kError);
+  EXPECT_FALSE(Written("index.html"));
+}
+#endif
+
+#if !defined(_WIN32) && defined(RENAME_EXCHANGE)
+// A process that swaps the picture folder of a note with a link to a folder
+// outside, over and over (renameat2 RENAME_EXCHANGE), while the export
+// writes the pictures: in 100 exports nothing lands outside and nothing
+// there goes, and every export ends with its result.
+TEST_F(KyxExport, SwappingAPictureFolderForALinkWritesNothingOutside) {
+  std::string pictures;
+  for (int i = 0; i < 8; ++i)
+    pictures += "{\\\\pict\\\\pngblip\\\\picw10\\\\pich10 89504e470d0a1a0a0000000d494844520000000" +
+                std::to_string(i) + "}";
+  const std::string pictureDb = BuildFrom("pictures.kyx", R"({ "items": [
+    { "name": "Home", "hint": "Home",
+      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi Pictures )" + pictures +
+                                                          R"( here.\\par}" } ] } ] })");
+  const std::string outside = dir_.File("outside");
+  std::filesystem::create_directories(outside);
+  const std::string canary = outside + "/canary.txt";
+  kyxtest::WriteWholeFile(canary, "stays");
+
+  const int kExports = 100;
+  std::atomic<int> run{-1};
+  std::atomic<bool> done{false};
+  std::atomic<long> swaps{0};
+  std::thread swapper([&] {
+    std::string folder, decoy;
+    int current = -2;
+    while (!done) {
+      if (run != current) {
+        current = run;
+        const std::string base = dir_.File("race") + "/" + std::to_string(current);
+        folder = base + "/home_files";
+        decoy = base + "/decoy";
+      }
+      if (renameat2(AT_FDCWD, folder.c_str(), AT_FDCWD, decoy.c_str(), RENAME_EXCHANGE) == 0)
+        ++swaps;
+    }
+  });
+  int completed = 0;
+  for (int i = 0; i < kExports; ++i) {
+    out_ = dir_.File("race") + "/" + std::to_string(i);
+    std::filesystem::create_directories(out_);
+    ASSERT_EQ(symlink(outside.c_str(), (out_ + "/decoy").c_str()), 0);
+    run = i;
+    ClearSettings();
+    ExportLog log;
+    const KyxResult r =
+        Export(pictureDb, {"--out", "{out}", "--word", "--builtin-converter"}, &log);
+    EXPECT_TRUE(log.hasResult) << shown_ << "\n" << r.err;
+    if (r.status == 0) ++completed;
+  }
+  done = true;
+  swapper.join();
+  std::vector<std::string> found;
+  for (const auto& entry : std::filesystem::directory_iterator(outside))
+    found.push_back(entry.path().filename().string());
+  EXPECT_EQ(found, std::vector<std::string>{"canary.txt"}) << "written outside the output folder";
+  EXPECT_EQ(kyxtest::ReadWholeFile(canary), "stays");
+  EXPECT_GT(swaps.load(), 0) << "the folder was never swapped";
+  std::printf("%d of %d exports completed, %ld swaps\n", completed, kExports, swaps.load());
+}
+#endif
 
 // While an export writes a folder (here the test holds the folder's lock, as
 // an export does), a second export into it is refused: it says which folder

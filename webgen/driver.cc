@@ -5,6 +5,7 @@
 #include "base/autostrings.h"
 #include "base/errors.h"
 #include "base/files.h"
+#include "base/staging.h"
 #include "platform/fs.h"
 #include "base/shell.h"
 #include "platform/builtin_word.h"
@@ -37,26 +38,35 @@ const char kGenerationFailedMessage[] = "Problems creating Webloom!";
 // is refused instead of mixing its pages in; let go, its file removed, when
 // the export ends however it ends (the system lets it go when the process
 // dies). A lock that cannot be had for another reason than another holder
-// raises the open error of its file.
+// raises the open error of its file. The lock has an identity of its own,
+// which the lock file holds and the export's staging files carry.
 class TAutoFolderLock {
  public:
   explicit TAutoFolderLock(const std::string& folder)
       : FPath(JoinPath(folder, kExportLockFileName)),
-        FHandle(platform::TakeFolderLock(FPath, &FHeldElsewhere)) {
+        FHandle(platform::TakeFolderLock(FPath, &FHeldElsewhere)),
+        FIdentity(NewStagingIdentity()) {
     if (FHandle == platform::kInvalidFile && !FHeldElsewhere) {
       int errCode = platform::LastError();
       RaiseOpenFileErr(FPath.c_str(), errCode);
+    }
+    if (FHandle != platform::kInvalidFile) {
+      // Only for whoever looks into the folder: nothing reads it back.
+      const std::string text = "kyx2web export " + FIdentity + "\r\n";
+      platform::WriteFile(FHandle, text.data(), static_cast<int>(text.size()));
     }
   }
   ~TAutoFolderLock() { platform::ReleaseFolderLock(FHandle, FPath); }
   TAutoFolderLock(const TAutoFolderLock&) = delete;
   TAutoFolderLock& operator=(const TAutoFolderLock&) = delete;
   bool Held() const { return FHandle != platform::kInvalidFile; }
+  const std::string& Identity() const { return FIdentity; }
 
  private:
   std::string FPath;
   bool FHeldElsewhere = false;
   platform::FileHandle FHandle;
+  std::string FIdentity;
 };
 
 const int32_t kSOk = 0, kSFalse = 1;
@@ -218,6 +228,9 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
     ShowMsgBox(FolderBusyMessage(outputFolder), kMsgError);
     return false;
   }
+  // What an export that was killed left in the folder goes now; this one's
+  // staging files go with the area, unless its final step moved them.
+  TStagingArea staging(outputFolder, folderLock.Identity());
 
   __TAutoOleInit ole;
   if (__TAutoOleInit::StopsExport(ole.Result())) {
@@ -237,6 +250,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
     word.QuitAtEnd();
     run.Word = word.Get();
     run.RichEdit = richEdit.get();
+    run.Staging = &staging;
 
     run.SendProgressRange(phase1Range, kScanningPhase1);
     InstallSiteFiles(run);

@@ -11,6 +11,7 @@
 #include <string>
 #include <vector>
 
+#include "base/autostrings.h"
 #include "base/errors.h"
 #include "base/files.h"
 #include "grvdll/host_layout.h"
@@ -352,10 +353,14 @@ TEST_F(DriverTest, AScanThatStopsGivesFalseAfterTheWordProcessorQuit) {
             "call Quit(0)\nreleased\nuninit\n");
   ASSERT_EQ(host.Progress().size(), 1u);
   EXPECT_EQ(host.Progress()[0].text, "Scanning 1 ...");
-  // The site files copied before the scan stay; the frameset, written last,
-  // is not there.
-  EXPECT_EQ(ReadWholeFile(Out("kyxedit16.gif")).substr(0, 3), "GIF");
+  // The site's own files take their names with the frameset, in the final
+  // step that the run did not reach: none is there, nor any staging file.
+  EXPECT_FALSE(PathExists(Out("kyxedit16.gif")));
   EXPECT_FALSE(PathExists(Out("index.html")));
+  TAutoStrings left;
+  ListFiles(left, out_, "*.*", true);
+  for (int i = 0; i < left.Count(); ++i)
+    EXPECT_NE(ExtractFileName(left.Get(i)).rfind("~kx", 0), 0u) << left.Get(i);
 }
 
 // The engine's export of a file, failing for the first note asked for: the

@@ -31,6 +31,7 @@
 #include "webgen/itemtree.h"
 
 class TSearchIndex;
+class TStagingArea;
 
 // Attached files that could not be exported, left off their items' pages:
 // how many, the first reason, the first few as "item title: file name".
@@ -87,6 +88,11 @@ class TExportRun {
   // frameset at the end; null when the export writes none (the setting
   // "LoomwebSearch" off).
   TSearchIndex* Search = nullptr;
+  // The staging files of the export (the driver's, for the folder it holds
+  // locked): the site's own files are kept there and moved into place
+  // together, the frameset last (navigation.h); null when the run has none
+  // (then they are written in place of the old ones one by one).
+  TStagingArea* Staging = nullptr;
 
   // What keeps the site from being complete although the export went on:
   // items whose note could not be exported, templates that could not be

@@ -10,6 +10,7 @@
 #include "base/mystring.h"
 #include "platform/fs.h"
 #include "platform/window.h"
+#include "templpack/temp_folder.h"
 #include "webgen/export_run.h"
 #include "webgen/notetext.h"
 #include "textops/ascii.h"
@@ -42,7 +43,9 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
   TScopedTempFile rtf(&run.TempFiles);
   if (run.Engine.grv_file_exportto(note, rtf.Path().c_str()) < 1) {
     // A note that is there but cannot be read (damaged, cut short, no room
-    // for its copy): the item goes without its page, and the user is told.
+    // for its copy): the item goes without its page, and the user is told;
+    // a full temporary folder stops the export instead.
+    RaiseIfTempFolderFull();
     ShowEngineError(run.Engine);
     ++run.ItemsLeftOut;
     return true;
@@ -276,7 +279,10 @@ void LoadItemLinks(TExportRun& run, const std::string& linksPath) {
   GrvEntry file = run.Engine.grv_get_file(run.Db, linksPath.c_str(), 0);
   if (!file) return;
   TScopedTempFile copy(&run.TempFiles);
-  if (run.Engine.grv_file_exportto(file, copy.Path().c_str()) < 1) return;
+  if (run.Engine.grv_file_exportto(file, copy.Path().c_str()) < 1) {
+    RaiseIfTempFolderFull();
+    return;
+  }
   TAutoStrings lines;
   lines.TryLoadFromFile(copy.Path());
   for (int i = 0; i < lines.Count(); ++i) {

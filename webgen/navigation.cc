@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/mystring.h"
+#include "base/staging.h"
 #include "base/streams.h"
 #include "settings/settings.h"
 #include "platform/fs.h"
@@ -138,6 +139,8 @@ bool VisitTreeNode(TScriptTree& tree, const __TTreeWebItem* item, int styleNumbe
 }  // namespace
 
 void InstallSiteFiles(TExportRun& run) {
+  // Kept back, with the frameset, for the end.
+  TFinalStep finalStep(run.Staging);
   TPane skipped = IsSimpleOutline() ? kTreeOnly : kOutlineOnly;
   const bool shared = run.Settings.Search();
   TAutoStrings files;
@@ -199,16 +202,10 @@ bool TitledPage(TExportRun& run, const char* page, const std::string& documentTi
 }
 
 // The search index and the pages of the frameset, each written once and
-// whole, the frameset last: until then a site that was in the folder keeps
-// its own. A run that is not complete keeps it for good; into a folder
-// without one it writes its own, so that what it did export can be opened.
-void WriteFrameset(TExportRun& run, const std::string& navigationPage, std::string* navigation,
-                   const std::string& documentTitle) {
+// whole, the frameset last.
+void WriteFramesetFiles(TExportRun& run, const std::string& navigationPage,
+                        const std::string* navigation, const std::string& documentTitle) {
   const std::string& outputFolder = run.OutputFolder;
-  if (!run.Complete() && PathExists(JoinPath(outputFolder, kIndexPage))) {
-    run.KeptEarlierFrameset = true;
-    return;
-  }
   if (run.Search) run.Search->Write(outputFolder);
   std::string absent, index;
   if (TitledPage(run, kAbsentPage, documentTitle, &absent))
@@ -218,6 +215,25 @@ void WriteFrameset(TExportRun& run, const std::string& navigationPage, std::stri
     WriteWholeFile(JoinPath(outputFolder, kIndexPage),
                    IndexFrameText(index, navigationPage,
                                   DefaultPageName(run.Items.Count() ? run.Items[0] : nullptr)));
+}
+
+// The files of WriteFramesetFiles, put in place with the site's fixed files
+// in one final step (the run's staging area), so that until the end a site
+// that was in the folder keeps its own, search index and all. A run that is
+// not complete keeps it for good (its fixed files go with the staging
+// area); into a folder without one it writes its own, so that what it did
+// export can be opened.
+void WriteFrameset(TExportRun& run, const std::string& navigationPage, std::string* navigation,
+                   const std::string& documentTitle) {
+  if (!run.Complete() && PathExists(JoinPath(run.OutputFolder, kIndexPage))) {
+    run.KeptEarlierFrameset = true;
+    return;
+  }
+  {
+    TFinalStep finalStep(run.Staging);
+    WriteFramesetFiles(run, navigationPage, navigation, documentTitle);
+  }
+  if (run.Staging) run.Staging->Finish();
 }
 
 }  // namespace

@@ -7,9 +7,10 @@
 // "LoomwebSimple": one filled outline item per item, indented by depth).
 // Items without a page link to "kyx2web_absent.html".
 //
-// The fixed files are copied before the tree scan, so they are there even
-// when the export stops; the pane and the frameset are filled once, at the
-// end. The driver owns the item list and the scope list; this module only
+// The fixed files are copied before the tree scan into the run's staging
+// area; the pane, the search index and the frameset are filled once, at the
+// end, and all of them take their names together in the final step, the
+// frameset last (an export that stops before leaves the folder's own). The driver owns the item list and the scope list; this module only
 // reads them. Titles and file names go into the pages as data (escape.h).
 #pragma once
 #include <string>
@@ -23,7 +24,8 @@ class TExportRun;
 extern const char kAbsentPage[];  // "kyx2web_absent.html"
 
 // Copies the fixed site files of the chosen pane, then every *.gif, *.jpg,
-// *.png and *.jpeg of the add-on folder, into the run's output folder. The
+// *.png and *.jpeg of the add-on folder, for the run's output folder (kept
+// in its staging area for the final step, when it has one). The
 // pages that get the document title (the frameset, the pane and the absent
 // page) are not copied: their templates are read into the run's templates
 // (a missing one said as a missing copy is) and the pane's Build function

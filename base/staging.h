@@ -1,0 +1,93 @@
+// The staging files of one export: where whole-file replacements
+// (TMyReplaceFile) are written before they take their names, and the final
+// step that gives a whole set of them their names at once.
+//
+// An export makes one TStagingArea for its output folder once it holds the
+// folder's lock, under the lock's identity (8 hex digits). While it lives it
+// is the process's current area: every staging file of a name at or below
+// the folder is made straight in the folder, named "~kx" + identity + a
+// 4-digit counter + ".tmp". Making the area removes the staging files that
+// are not its own: whoever made them held the lock that this export holds
+// now, so they were left by an export that was killed. The earlier form of
+// staging names ("~kx" + 1 to 4 hex digits + ".tmp") goes too.
+//
+// While a TFinalStep scope is open, a replacement of a name in the area is
+// not moved into place when it is committed: the area keeps it, and Finish
+// moves every one kept into place, in the order they were committed. Until
+// then the folder shows the files that were there before; an area that goes
+// without Finish (a failed export) removes what it kept.
+//
+// Single-threaded, like the export; one area per process at a time.
+#pragma once
+#include <string>
+#include <utility>
+#include <vector>
+
+class TStagingArea {
+ public:
+  // Removes what other exports left in folder and becomes the current area.
+  TStagingArea(const std::string& folder, const std::string& identity);
+  // Removes the staging files it still keeps; the area before becomes
+  // current again.
+  ~TStagingArea();
+  TStagingArea(const TStagingArea&) = delete;
+  TStagingArea& operator=(const TStagingArea&) = delete;
+
+  const std::string& Folder() const { return FFolder; }
+  const std::string& Identity() const { return FIdentity; }
+  // How many files left by other exports the area removed as it was made.
+  int LeftoversRemoved() const { return FLeftoversRemoved; }
+
+  // Whether path lies in the folder or below it.
+  bool Covers(const std::string& path) const;
+  // A fresh empty staging file in the folder; its name. Raises
+  // "TMyFileStream.OpenFileErr" naming forName when none can be made.
+  std::string NewStagingFile(const std::string& forName);
+
+  // Whether commits are kept for Finish now (a TFinalStep is open).
+  bool Keeping() const { return FKeeping > 0; }
+  // Takes the complete staging file for target, to be moved into place by
+  // Finish.
+  void Keep(const std::string& staging, const std::string& target);
+  // Moves every kept file into place in the order kept. When the system
+  // refuses one, the rest are removed and "TMyStream.WriteErr" names it
+  // (the ones before are in place).
+  void Finish();
+
+ private:
+  friend class TFinalStep;
+  std::string FFolder;
+  std::string FIdentity;
+  unsigned FNextNumber = 1;
+  int FKeeping = 0;
+  int FLeftoversRemoved = 0;
+  std::vector<std::pair<std::string, std::string>> FKept;  // staging, target
+  TStagingArea* FPrevious = nullptr;
+};
+
+// The area of the running export; nullptr when none.
+TStagingArea* CurrentStagingArea();
+
+// While it lives, commits of replacements in area (may be null: then it
+// does nothing) are kept for the area's Finish.
+class TFinalStep {
+ public:
+  explicit TFinalStep(TStagingArea* area) : FArea(area) {
+    if (FArea) ++FArea->FKeeping;
+  }
+  ~TFinalStep() {
+    if (FArea) --FArea->FKeeping;
+  }
+  TFinalStep(const TFinalStep&) = delete;
+  TFinalStep& operator=(const TFinalStep&) = delete;
+
+ private:
+  TStagingArea* FArea;
+};
+
+// Whether name (a file name without folder) is a staging file's: "~kx",
+// then 1 to 4 or 12 hex digits, then ".tmp", letter case ignored; *identity
+// gets the 8 digits of an export's identity for the 12-digit form, "" else.
+bool IsStagingFileName(const std::string& name, std::string* identity);
+// A fresh identity: 8 uppercase hex digits.
+std::string NewStagingIdentity();
