@@ -29,6 +29,7 @@
 #include "webgen/exportsettings.h"
 #include "webgen/items.h"
 #include "webgen/itemtree.h"
+#include "webgen/webcontent.h"
 
 class TSearchIndex;
 
@@ -101,4 +102,5 @@ class TExportRun {
   TExportSettings Settings;
   TTempFilePool TempFiles;
   TPageNumberMemo PageNumbers;
+  TWebPageLinks WebPages;
 };
