@@ -258,6 +258,27 @@ std::string GeneralHelp(const std::vector<CommandDoc>& commands) {
   return text;
 }
 
+// What names become on disk and in links, and what a database written in
+// another encoding gives.
+const char kNamesInTheSite[] = R"(.SH "NAMES IN THE SITE"
+The site's own files (index.html, the fixed pictures, every name beginning with
+kyx2web_) are named first; an item's page, picture or attachment that would take
+one gets the next free name. Attachments keep their names for the reader: the
+Attachments menu shows the name the file has in the item and a saved copy gets
+it back, also where the file had to be written under a name of its own.
+.PP
+On Linux the database's texts are taken as UTF\-8. On Windows they are text of the
+system's ANSI code page, as the host stores them; files are created under the
+Unicode form of their names and linked as percent\-encoded UTF\-8, and the search
+finds title words of every script the code page holds. A database whose texts
+were written in another encoding (on a machine with another code page, or as
+UTF\-8 on Windows) is read as if it were in this machine's code page: names show
+other letters (a UTF\-8 accented letter shows as two letters under windows\-1252)
+and the files are created under those letters, but files and links still agree
+and nothing is lost. Export on a machine whose code page the texts are in to get
+the right names.
+)";
+
 std::string ManualPage(const std::vector<CommandDoc>& commands,
                        const std::vector<SettingDoc>& settings, const std::string& version) {
   std::string page;
@@ -310,6 +331,7 @@ std::string ManualPage(const std::vector<CommandDoc>& commands,
             Roff(s.defaultValue) + ": " + Roff(s.meaning) +
             (s.options.empty() ? "" : " (kyx export " + Roff(s.options) + ")") + ".\n";
   }
+  page += kNamesInTheSite;
   page += ".SH FILES\n"
           ".TP\n.I $XDG_CONFIG_HOME/zorbelsoft/kyxedit.settings\n"
           "the add\\-on's settings (XDG_CONFIG_HOME defaults to ~/.config); see\n.B kyx settings\n"

@@ -74,6 +74,13 @@ class IconvDecoder : public rtf::MultiByteDecoder {
 
 }  // namespace
 
+std::string AnsiToUtf8(const std::string& text) { return text; }
+
+bool Utf8ToAnsi(const std::string& text, std::string* out) {
+  *out = text;
+  return true;
+}
+
 const rtf::MultiByteDecoder& SystemCodePageDecoder() {
   static const IconvDecoder decoder;
   return decoder;

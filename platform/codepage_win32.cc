@@ -3,6 +3,8 @@
 
 #include "platform/codepage.h"
 
+#include <string>
+
 namespace platform {
 namespace {
 
@@ -25,7 +27,49 @@ class SystemDecoder : public rtf::MultiByteDecoder {
   }
 };
 
+std::wstring Widened(UINT codePage, DWORD flags, const std::string& text) {
+  if (text.empty()) return std::wstring();
+  const int size = static_cast<int>(text.size());
+  const int n = MultiByteToWideChar(codePage, flags, text.data(), size, nullptr, 0);
+  std::wstring wide(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
+  if (n > 0) MultiByteToWideChar(codePage, flags, text.data(), size, &wide[0], n);
+  return wide;
+}
+
+// wide in codePage; false when a character has no place in it.
+bool Narrowed(UINT codePage, const std::wstring& wide, std::string* out) {
+  out->clear();
+  if (wide.empty()) return true;
+  const int size = static_cast<int>(wide.size());
+  BOOL lossy = FALSE;
+  // CP_UTF8 takes no default-character arguments and maps every character.
+  BOOL* lossyArg = codePage == CP_UTF8 ? nullptr : &lossy;
+  const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
+  const int n = WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, lossyArg);
+  if (n <= 0 || lossy) return false;
+  out->resize(static_cast<size_t>(n));
+  WideCharToMultiByte(codePage, flags, wide.data(), size, &(*out)[0], n, nullptr, lossyArg);
+  return !lossy;
+}
+
 }  // namespace
+
+std::wstring WideFromAnsi(const std::string& text) { return Widened(CP_ACP, 0, text); }
+
+std::string AnsiToUtf8(const std::string& text) {
+  std::string out;
+  Narrowed(CP_UTF8, WideFromAnsi(text), &out);
+  return out;
+}
+
+bool Utf8ToAnsi(const std::string& text, std::string* out) {
+  const std::wstring wide = Widened(CP_UTF8, MB_ERR_INVALID_CHARS, text);
+  if (wide.empty() && !text.empty()) return false;
+  std::string ansi;
+  if (!Narrowed(CP_ACP, wide, &ansi)) return false;
+  *out = ansi;
+  return true;
+}
 
 const rtf::MultiByteDecoder& SystemCodePageDecoder() {
   static const SystemDecoder decoder;

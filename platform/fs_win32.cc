@@ -1,4 +1,8 @@
-// File services on Windows: the ANSI file calls, one to one. Letter case,
+// File services on Windows. Files and folders are created, opened, looked
+// at and removed through the wide calls, with the core's ANSI path widened
+// once through the system's code page, so that a name is the same Unicode
+// name the pages link; listings, temporary names and module names keep the
+// ANSI calls (the names they give back are the core's text). Letter case,
 // share modes and the read-only attribute are the system's own.
 #include "platform/win32.h"
 
@@ -45,21 +49,21 @@ FileHandle Refused() {
 FileHandle OpenForWriting(const std::string& path, const OpenFlags& flags, DWORD access,
                           DWORD share) {
   if (PassesThroughLink(path)) return kInvalidFile;
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
   if (flags.createAlways && flags.createNew && attributes != INVALID_FILE_ATTRIBUTES) {
     ::SetLastError(ERROR_FILE_EXISTS);
     return kInvalidFile;
   }
   if (IsReparsePoint(attributes)) {
     if (!flags.createAlways) return Refused();
-    bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryA(path.c_str())
-                                                           : DeleteFileA(path.c_str());
+    bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(WideFromAnsi(path).c_str())
+                                                           : DeleteFileW(WideFromAnsi(path).c_str());
     if (!removed) return Refused();  // a link stays that is not written through
     attributes = INVALID_FILE_ATTRIBUTES;
   }
   bool fresh = flags.createAlways && attributes == INVALID_FILE_ATTRIBUTES;
   DWORD disposition = fresh ? CREATE_NEW : flags.createAlways ? CREATE_ALWAYS : OPEN_EXISTING;
-  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, disposition,
+  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), access, share, nullptr, disposition,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_OPEN_REPARSE_POINT, nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     // The name looked free and is not: a link the system does not show
@@ -82,7 +86,7 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
   DWORD access = (flags.read ? GENERIC_READ : 0) | (flags.write ? GENERIC_WRITE : 0);
   DWORD share = (flags.shareRead ? FILE_SHARE_READ : 0) | (flags.shareWrite ? FILE_SHARE_WRITE : 0);
   if (flags.write || flags.createAlways) return OpenForWriting(path, flags, access, share);
-  HANDLE h = CreateFileA(path.c_str(), access, share, nullptr, OPEN_EXISTING,
+  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), access, share, nullptr, OPEN_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   return h == INVALID_HANDLE_VALUE ? kInvalidFile : reinterpret_cast<FileHandle>(h);
 }
@@ -173,14 +177,14 @@ std::atomic<uint64_t> g_attributeQueries{0};
 
 uint32_t GetFileAttributes(const std::string& path) {
   ++g_attributeQueries;
-  return GetFileAttributesA(path.c_str());
+  return GetFileAttributesW(WideFromAnsi(path).c_str());
 }
 
 FileFacts GetFileFacts(const std::string& path) {
   ++g_attributeQueries;
   FileFacts facts;
   WIN32_FILE_ATTRIBUTE_DATA data;
-  if (!GetFileAttributesExA(path.c_str(), GetFileExInfoStandard, &data)) return facts;
+  if (!GetFileAttributesExW(WideFromAnsi(path).c_str(), GetFileExInfoStandard, &data)) return facts;
   facts.attributes = data.dwFileAttributes;
   facts.size = (data.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY)
                    ? 0
@@ -196,12 +200,12 @@ FileLayerCounts FileLayerWorkCounts() {
 }
 
 bool SetFileAttributes(const std::string& path, uint32_t attributes) {
-  return SetFileAttributesA(path.c_str(), attributes) != 0;
+  return SetFileAttributesW(WideFromAnsi(path).c_str(), attributes) != 0;
 }
 
 bool EmptyFile(const std::string& path) {
   if (PassesThroughLink(path)) return false;
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
   if (IsReparsePoint(attributes)) {
     Refused();
     return false;
@@ -213,7 +217,7 @@ bool EmptyFile(const std::string& path) {
     ::SetLastError(ERROR_ACCESS_DENIED);
     return false;
   }
-  HANDLE h = CreateFileA(path.c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
+  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), GENERIC_WRITE, 0, nullptr, TRUNCATE_EXISTING,
                          FILE_ATTRIBUTE_NORMAL, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   CloseHandle(h);
@@ -221,22 +225,22 @@ bool EmptyFile(const std::string& path) {
 }
 
 bool DeleteFile(const std::string& path) {
-  return !PassesThroughLink(path) && DeleteFileA(path.c_str()) != 0;
+  return !PassesThroughLink(path) && DeleteFileW(WideFromAnsi(path).c_str()) != 0;
 }
 
 bool CreateDirectory(const std::string& path) {
-  return !PassesThroughLink(path) && CreateDirectoryA(path.c_str(), nullptr) != 0;
+  return !PassesThroughLink(path) && CreateDirectoryW(WideFromAnsi(path).c_str(), nullptr) != 0;
 }
 
 bool RemoveDirectory(const std::string& path) {
-  return !PassesThroughLink(path) && RemoveDirectoryA(path.c_str()) != 0;
+  return !PassesThroughLink(path) && RemoveDirectoryW(WideFromAnsi(path).c_str()) != 0;
 }
 
 // What the check of links below the output folder needs to know.
 namespace links {
 
 EntryKind KindOfEntry(const std::string& path) {
-  DWORD attributes = GetFileAttributesA(path.c_str());
+  DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());
   if (attributes == INVALID_FILE_ATTRIBUTES) return EntryKind::kNone;
   return IsReparsePoint(attributes) ? EntryKind::kLink : EntryKind::kOther;
 }

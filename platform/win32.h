@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #undef CreateDirectory
 #undef DeleteFile
 #undef GetFileAttributes
@@ -14,3 +16,10 @@
 #undef MessageBox
 #undef RemoveDirectory
 #undef SetFileAttributes
+
+namespace platform {
+
+// A core text (the ANSI code page) in the form the wide system calls take.
+std::wstring WideFromAnsi(const std::string& text);
+
+}  // namespace platform

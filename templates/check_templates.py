@@ -499,7 +499,8 @@ def build_site(out):
             page = fill(t("kyx2web_txtcontents.html"), [("%NoteText%", note), ("%DocumentTitle%", esc(item.title))])
         links = "".join('zorbelsoft_add_item("%s","%s");\r\n' % (js(by_title[n].title), js(by_title[n].page))
                         for n in item.links)
-        attachments = "".join('zorbelsoft_add_item("%s","%s");\r\n' % (js(a), js(a)) for a in item.attachments)
+        attachments = "".join('zorbelsoft_add_item("%s","%s","%s");\r\n' % (js(a), js(a), js(a))
+                              for a in item.attachments)
         menu = ""
         if item.links:
             menu += ('zorbelsoft_add_mainmenu("spn1","div1","itemlinks.gif","Related Items","","Item Link List",%s);\r\n'

@@ -15,6 +15,8 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <map>
 #include <memory>
 #include <string>
@@ -24,9 +26,13 @@
 #include "host/json.h"
 #include "host/testing/run_kyx.h"
 #include "settings/settings.h"
+#include "platform/codepage.h"
 #include "platform/fs.h"
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
+#include "webgen/searchindex.h"
+#include "webgen/testing/search_files.h"
+#include "webgen/testing/site_links.h"
 #if !defined(_WIN32)
 #include <fcntl.h>
 #include <stdio.h>
@@ -800,6 +806,91 @@ TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
             platform::UserPath(CorePath(out_)) + "\n");
 }
 #endif
+
+// The sample notebook, exported: every link of every page leads to a file of
+// the site.
+TEST_F(KyxExport, EveryLinkOfTheSampleSiteLeadsToAFileOfIt) {
+  const char* source = std::getenv("KYX_SOURCE");
+  const std::string manifest =
+      std::string(source ? source : "..") + "/examples/sample/manifest.json";
+  const KyxResult built = kyxtest::RunKyx({"build", manifest, dir_.File("sample.kyx")}, dir_);
+  ASSERT_EQ(built.status, 0) << built.err;
+  for (const char* pane : {"--tree", "--outline"}) {
+    ExportLog log;
+    const KyxResult r = Export(dir_.File("sample.kyx"), {"--out", "{out}", "--all", pane}, &log);
+    ASSERT_EQ(r.status, 0) << shown_ << "\n" << r.err;
+    EXPECT_TRUE(Written("index.html"));
+    for (const std::string& problem : webgen_testing::SiteLinkProblems(out_))
+      ADD_FAILURE() << pane << ": " << problem;
+  }
+}
+
+std::string FileBytes(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+}
+
+// Titles and file names beyond ASCII, stored as a host stores them: in the
+// system's ANSI code page (UTF-8 on Linux). The code page of the run decides
+// which groups it can hold; ctest runs this test under several of them in
+// the Windows build (UTF-8, windows-1252, -1253, -1251).
+TEST_F(KyxExport, NamesBeyondAsciiAreTheFilesThePagesLinkAndTheIndexFinds) {
+  struct Group {
+    const char* title;
+    const char* attachment;
+    const char* picture;  // linked by a web page under its own name
+  };
+  const Group groups[] = {
+      {"Caf\xC3\xA9 Gr\xC3\xBC\xC3\x9F" "e", "R\xC3\xA9sum\xC3\xA9 final.txt", "Stra\xC3\x9F" "e.gif"},
+      {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCF\x8C \xCE\xB8\xCE\xAD\xCE\xBC\xCE\xB1",
+       "\xCE\xA3\xCE\xB7\xCE\xBC\xCE\xB5\xCE\xB9\xCF\x8E\xCF\x83\xCE\xB5\xCE\xB9\xCF\x82.txt",
+       "\xCE\x95\xCE\xB9\xCE\xBA\xCF\x8C\xCE\xBD\xCE\xB1.gif"},
+      {"\xD0\x9A\xD0\xB8\xD1\x80\xD0\xB8\xD0\xBB\xD0\xBB\xD0\xB8\xD1\x86\xD0\xB0 \xD1\x82\xD0\xB5\xD0\xBA\xD1\x81\xD1\x82",
+       "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8.txt",
+       "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE.gif"},
+  };
+  std::vector<const Group*> held;
+  std::string items;
+  for (const Group& g : groups) {
+    std::string title, attachment, picture;
+    if (!platform::Utf8ToAnsi(g.title, &title) || !platform::Utf8ToAnsi(g.attachment, &attachment) ||
+        !platform::Utf8ToAnsi(g.picture, &picture))
+      continue;
+    const std::string n = std::to_string(held.size());
+    held.push_back(&g);
+    items += std::string(items.empty() ? "" : ",\n") + "{ \"name\": \"Note" + n + "\", \"hint\": \"" +
+             title + "\", \"files\": [ { \"name\": \"_~_~_notes.rtf\", \"text\": \"{\\\\rtf1\\\\ansi Note " +
+             n + ".\\\\par}\" }, { \"name\": \"" + attachment + "\", \"text\": \"attached " + n +
+             "\" } ] },\n{ \"name\": \"Page" + n + "\", \"hint\": \"Page " + n +
+             "\", \"files\": [ { \"name\": \"page" + n + ".html\", \"text\": \"<html><body><img src='" +
+             picture + "'></body></html>\" }, { \"name\": \"" + picture + "\", \"text\": \"GIF89a " + n +
+             "\" } ] }";
+  }
+  ASSERT_FALSE(held.empty()) << "the code page holds none of the groups";
+  const std::string manifest = dir_.Write("names.json", "{ \"items\": [\n" + items + "\n] }\n");
+  const KyxResult built = kyxtest::RunKyx({"build", manifest, dir_.File("names.kyx")}, dir_);
+  ASSERT_EQ(built.status, 0) << built.err;
+  ExportLog log;
+  const KyxResult r = Export(dir_.File("names.kyx"), {"--out", "{out}", "--all"}, &log);
+  ASSERT_EQ(r.status, 0) << shown_ << "\n" << r.err;
+
+  const std::filesystem::path site = std::filesystem::u8path(out_);
+  webgen_testing::SearchFiles index(out_);
+  ASSERT_TRUE(index.ok()) << index.problem();
+  for (size_t i = 0; i < held.size(); ++i) {
+    const Group& g = *held[i];
+    SCOPED_TRACE(g.title);
+    // The files have their Unicode names on disk.
+    EXPECT_EQ(FileBytes(site / std::filesystem::u8path(g.attachment)), "attached " + std::to_string(i));
+    EXPECT_EQ(FileBytes(site / std::filesystem::u8path(g.picture)), "GIF89a " + std::to_string(i));
+    // The index holds the title's words as the reader types them.
+    for (const std::u32string& word :
+         searchindex::FoldedWords(searchindex::DecodePageText(g.title, true)))
+      EXPECT_FALSE(index.PostingsOf(webgen_testing::Utf8(word)).empty()) << webgen_testing::Utf8(word);
+  }
+  // The menus' and the tree's links lead to those files.
+  for (const std::string& problem : webgen_testing::SiteLinkProblems(out_)) ADD_FAILURE() << problem;
+}
 
 TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
   struct Case {

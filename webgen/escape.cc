@@ -3,6 +3,8 @@
 #include <array>
 #include <cstddef>
 
+#include "platform/codepage.h"
+
 namespace {
 
 struct TCharRule {
@@ -72,8 +74,24 @@ std::string ScriptStringText(const std::string& text) {
   return Escape(text, kScriptStringTable, kScriptStringRules);
 }
 
+// The name's Unicode form, its bytes from 0x80 up percent-encoded: a
+// browser reads such a link the same whatever character set the page is in.
 std::string FileUrl(const std::string& fileName) {
-  return Escape(fileName, kFileUrlTable, kFileUrlRules);
+  static const char kHex[] = "0123456789ABCDEF";
+  const std::string escaped = Escape(platform::AnsiToUtf8(fileName), kFileUrlTable, kFileUrlRules);
+  std::string out;
+  out.reserve(escaped.size());
+  for (char c : escaped) {
+    const unsigned char byte = static_cast<unsigned char>(c);
+    if (byte < 0x80) {
+      out += c;
+      continue;
+    }
+    out += '%';
+    out += kHex[byte >> 4];
+    out += kHex[byte & 15];
+  }
+  return out;
 }
 
 std::string PageHref(const std::string& fileName) { return HtmlEscape(FileUrl(fileName)); }

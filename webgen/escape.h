@@ -12,10 +12,11 @@
 //   unchanged.
 // - A link to a page of the site: only the file name part of the path (after
 //   its last backslash or colon, ExtractFileName); in an attribute it is
-//   URL-encoded where a file name character would read as URL syntax, then
-//   HTML-escaped (PageHref).
+//   URL-encoded where a file name character would read as URL syntax, its
+//   Unicode form (on Windows the name is in the ANSI code page) written as
+//   percent-encoded UTF-8, then HTML-escaped (PageHref).
 //
-// Pure functions; no state.
+// No state; FileUrl reads the system's code page.
 #pragma once
 #include <string>
 
@@ -25,7 +26,8 @@ std::string HtmlEscape(const std::string& text);
 // text as the contents of a double-quoted script string.
 std::string ScriptStringText(const std::string& text);
 
-// fileName with "%", "#" and "?" URL-encoded: a relative URL of the file.
+// fileName with "%", "#" and "?" URL-encoded and its characters beyond
+// ASCII as percent-encoded UTF-8: a relative URL of the file.
 std::string FileUrl(const std::string& fileName);
 
 // A page's file name as a relative URL in a double-quoted attribute:

@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/codepage.h"
+
 
 namespace {
 
@@ -50,6 +52,25 @@ TEST(PageHrefTest, EncodesUrlSyntaxThenHtml) {
       {"a&b'c\"d<e>.html", "a&amp;b&#39;c&quot;d&lt;e&gt;.html"},
   };
   for (const TextCase& c : cases) EXPECT_EQ(PageHref(c.input), c.expected) << c.input;
+}
+
+// Names are the engine's text (the ANSI code page on Windows); links are
+// their Unicode form as percent-encoded UTF-8, whatever the page's charset.
+TEST(PageHrefTest, WritesNamesBeyondAsciiAsPercentEncodedUtf8) {
+  const TextCase cases[] = {
+      {"R\xC3\xA9sum\xC3\xA9 #1.txt", "R%C3%A9sum%C3%A9 %231.txt"},
+      {"Stra\xC3\x9F" "e&.gif", "Stra%C3%9Fe&amp;.gif"},
+      {"\xCE\xA3\xCE\xB7.html", "%CE%A3%CE%B7.html"},
+      {"\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE.gif", "%D0%A4%D0%BE%D1%82%D0%BE.gif"},
+  };
+  int held = 0;
+  for (const TextCase& c : cases) {
+    std::string ansi;
+    if (!platform::Utf8ToAnsi(c.input, &ansi)) continue;  // not in this code page
+    ++held;
+    EXPECT_EQ(PageHref(ansi), c.expected) << c.input;
+  }
+  EXPECT_GT(held, 0);
 }
 
 }  // namespace

@@ -29,6 +29,7 @@
 #include "webgen/exportsettings.h"
 #include "webgen/items.h"
 #include "webgen/itemtree.h"
+#include "webgen/webcontent.h"
 
 class TSearchIndex;
 class TStagingArea;
@@ -117,4 +118,5 @@ class TExportRun {
   TExportSettings Settings;
   TTempFilePool TempFiles;
   TPageNumberMemo PageNumbers;
+  TWebPageLinks WebPages;
 };

@@ -16,11 +16,18 @@ bool IsPageNameChar(char c) {
 // The one place where numbered names are probed. Files are never deleted
 // while an export runs, so the memory of the export's highest number found
 // taken for a stem starts the loop there without changing any result.
-std::string FirstFreeNumberedName(const std::string& stem, const std::string& ext,
+std::string FirstFreeNumberedName(const std::string& given, const std::string& ext,
                                   TPageNumberMemo* memo) {
+  // No number takes a name out of a reserved prefix: such a name's free
+  // forms begin with an underscore instead.
+  std::string stem = given;
+  if (memo && memo->IsReservedByPrefix(given + "_")) {
+    const size_t name = ExtractFilePath(given).size();
+    stem.insert(name, "_");
+  }
   for (int n = memo ? memo->Taken(stem, ext) + 1 : 1;; ++n) {
     std::string name = stem + "_" + std::to_string(n) + ext;
-    if (!PathExists(name)) {
+    if (!NameTaken(name, memo)) {
       if (memo) memo->SetTaken(stem, ext, n - 1);
       return name;
     }
@@ -43,6 +50,39 @@ int TPageNumberMemo::Taken(const std::string& stem, const std::string& ext) cons
 void TPageNumberMemo::SetTaken(const std::string& stem, const std::string& ext, int number) {
   int& taken = FTaken[Key(stem, ext)];
   if (number > taken) taken = number;
+}
+
+void TPageNumberMemo::ReserveName(const std::string& folder, const std::string& name) {
+  FReservedFolder = ItemPathKey(folder);
+  FReserved.insert(textops::AsciiLowered(name));
+}
+
+void TPageNumberMemo::ReservePrefix(const std::string& folder, const std::string& prefix) {
+  FReservedFolder = ItemPathKey(folder);
+  FReservedPrefixes.push_back(textops::AsciiLowered(prefix));
+}
+
+bool TPageNumberMemo::InReservedFolder(const std::string& path) const {
+  return !FReservedFolder.empty() && ItemPathKey(ExtractFilePath(path)) == FReservedFolder;
+}
+
+bool TPageNumberMemo::IsReservedByPrefix(const std::string& path) const {
+  if (FReservedPrefixes.empty() || !InReservedFolder(path)) return false;
+  const std::string name = textops::AsciiLowered(ExtractFileName(path));
+  for (const std::string& prefix : FReservedPrefixes)
+    if (name.compare(0, prefix.size(), prefix) == 0) return true;
+  return false;
+}
+
+bool TPageNumberMemo::IsReserved(const std::string& path) const {
+  if (FReserved.empty() && FReservedPrefixes.empty()) return false;
+  if (IsReservedByPrefix(path)) return true;
+  return !FReserved.empty() && InReservedFolder(path) &&
+         FReserved.count(textops::AsciiLowered(ExtractFileName(path))) != 0;
+}
+
+bool NameTaken(const std::string& path, const TPageNumberMemo* memo) {
+  return (memo && memo->IsReserved(path)) || PathExists(path);
 }
 
 std::string TrimText(const std::string& text) {
@@ -178,6 +218,12 @@ bool SameItemFolder(const __TTreeWebItem& a, const __TTreeWebItem& b) {
   return SameKeys(TKeyReader(a), TKeyReader(b));
 }
 
+std::string AttachmentShownName(const __TTreeWebItem& item, int i) {
+  if (i < item.AttachmentNames.Count() && !item.AttachmentNames.Get(i).empty())
+    return item.AttachmentNames.Get(i);
+  return ExtractFileName(item.Attachments.Get(i));
+}
+
 std::string __TTreeWebItem::Path() const { return TItemPathBuffer().Of(*this); }
 
 const std::string& TItemPathBuffer::Of(const __TTreeWebItem& item) {
@@ -280,7 +326,7 @@ std::string FirstFreeFileNameAfter(const std::string& path, TPageNumberMemo* mem
 }  // namespace
 
 std::string FirstFreeFileName(const std::string& path, TPageNumberMemo* memo) {
-  return PathExists(path) ? FirstFreeFileNameAfter(path, memo) : path;
+  return NameTaken(path, memo) ? FirstFreeFileNameAfter(path, memo) : path;
 }
 
 namespace {
@@ -302,7 +348,7 @@ std::string UniqueName(const std::string& path, const std::string* knownFree,
   if (clean.empty()) clean = "zorbelsoft";
 
   std::string result = JoinPath(folder, clean + ext);
-  bool taken = knownFree && result == *knownFree ? false : PathExists(result);
+  bool taken = knownFree && result == *knownFree ? false : NameTaken(result, memo);
   if (taken) result = FirstFreeNumberedName(JoinPath(folder, clean), ext, memo);
   // Only the page's own name is lower-cased: the folder is the one the user
   // named, and on a file system that tells letter cases apart a folder of

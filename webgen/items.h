@@ -3,7 +3,7 @@
 // the output folder.
 //
 // The tree scan fills the list in depth-first order and is the only one that
-// adds records; later steps change only PageFile, ItemLinks and Attachments.
+// adds records; later steps change only PageFile, ItemLinks and the attachments.
 // The list owns its records (deleting the list or a slot deletes them) and
 // keeps an index by path, so looking an item up by path costs O(1). A
 // record's Parent and Name must not change once the record is in the list,
@@ -11,12 +11,16 @@
 //
 // A name counts as taken when a file of that name (in any letter case) lies
 // in the output folder, so pages written earlier in this export or by an
-// earlier export are never overwritten. The only state of the naming rules
-// is the memory of one export (TPageNumberMemo), which the caller passes.
+// earlier export are never overwritten, and when it is one of the site's
+// own names (the frameset, the pane, the shared files, the search index:
+// reserved in the export's memo before any item is named, whether their
+// files are there yet or not). The only state of the naming rules is the
+// memory of one export (TPageNumberMemo), which the caller passes.
 #pragma once
 #include <string>
 #include <cstdint>
 #include <unordered_map>
+#include <unordered_set>
 #include <vector>
 
 #include "base/autostrings.h"
@@ -36,6 +40,10 @@ class __TTreeWebItem {
   int Level = -1;        // 0 for a scope root, parent's level + 1 below
   TAutoStrings ItemLinks;    // paths of the items this one is linked to
   TAutoStrings Attachments;  // names of its attachment files in the output folder
+  // The names those files have in the item, where one was written under
+  // another (a name taken in the output folder): then one entry for each
+  // of Attachments, "" where the two are the same; else empty.
+  TAutoStrings AttachmentNames;
 
   // The whole path: JoinPath of the parent's path and Name. Costs the
   // length of the path; loops over many items use a TItemPathBuffer.
@@ -48,6 +56,9 @@ class __TTreeWebItem {
   mutable size_t KeyLength = 0;
   mutable bool KeyKnown = false;
 };
+
+// The name the reader knows attachment i of item by: its name in the item.
+std::string AttachmentShownName(const __TTreeWebItem& item, int i);
 
 // Fills item.KeyHash and KeyLength (and those of its parents that have
 // none yet).
@@ -203,10 +214,28 @@ class TPageNumberMemo {
   int Taken(const std::string& stem, const std::string& ext) const;
   void SetTaken(const std::string& stem, const std::string& ext, int number);
 
+  // The site's own names in folder (one folder per export): a name, or
+  // every name that begins with prefix, ASCII letters in any case. A
+  // reserved name is taken for every page, picture and attachment of the
+  // export from the moment it is reserved.
+  void ReserveName(const std::string& folder, const std::string& name);
+  void ReservePrefix(const std::string& folder, const std::string& prefix);
+  bool IsReserved(const std::string& path) const;
+  // Whether a reserved prefix covers path's name (no "_N" frees it).
+  bool IsReservedByPrefix(const std::string& path) const;
+
  private:
   static std::string Key(const std::string& stem, const std::string& ext);
+  bool InReservedFolder(const std::string& path) const;
   std::unordered_map<std::string, int> FTaken;
+  std::string FReservedFolder;  // folder key (ItemPathKey) of the reserved names
+  std::unordered_set<std::string> FReserved;  // lower-cased names
+  std::vector<std::string> FReservedPrefixes;  // lower-cased
 };
+
+// Whether path is taken for a new file of the export: a reserved name of
+// the memo, or a file or folder that exists (any letter case).
+bool NameTaken(const std::string& path, const TPageNumberMemo* memo);
 
 // The naming rules take the export's memo, or none (every probe from 1).
 //

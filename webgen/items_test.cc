@@ -153,6 +153,44 @@ TEST(PageNaming, TheNumberMemoIsOneExportsOnly) {
   EXPECT_EQ(ExtractFileName(FirstFreeFileName(page, &nextExport)), "page_1.html");
 }
 
+// The site's own names are taken for every page of the export, in the
+// output folder only, whether their files are there or not; no number frees
+// a name under a reserved prefix.
+TEST(PageNaming, ReservedNamesAreTakenBeforeTheirFilesAreThere) {
+  ScratchDir dir;
+  ASSERT_TRUE(dir.ok());
+  const std::string out = dir.path();
+  ASSERT_TRUE(WriteWholeFile(JoinPath(out, "kyx2web.html"), "an item's page"));
+  TPageNumberMemo names;
+  names.ReservePrefix(out, "kyx2web_");
+  names.ReserveName(out, "index.html");
+  names.ReserveName(out, "plus.gif");
+  struct Case {
+    const char* candidate;  // in the output folder
+    const char* final;      // FinalPageFileName with the memo
+  };
+  const Case cases[] = {
+      {"Index.html", "index_1.html"},
+      {"INDEX.HTML", "index_1.html"},
+      {"plus.gif", "plus_1.gif"},
+      {"kyx2web_search.js", "_kyx2web_search_1.js"},
+      {"KYX2WEB_ST_A.JS", "_kyx2web_st_a_1.js"},
+      {"kyx2web_jstree.html", "_kyx2web_jstree_1.html"},
+      {"kyx2web.html", "_kyx2web_1.html"},  // taken: kyx2web_1 would be under the prefix
+      {"kyx2webpage.html", "kyx2webpage.html"},
+      {"notes.html", "notes.html"},
+  };
+  for (const Case& c : cases) {
+    EXPECT_EQ(ExtractFileName(FinalPageFileName(JoinPath(out, c.candidate), &names)), c.final)
+        << c.candidate;
+    EXPECT_FALSE(NameTaken(JoinPath(out, c.final), &names)) << c.final;
+  }
+  // Below a sub-folder and without the memo the names are the file system's.
+  EXPECT_FALSE(NameTaken(JoinPath(JoinPath(out, "sub"), "index.html"), &names));
+  EXPECT_FALSE(NameTaken(JoinPath(out, "index.html"), nullptr));
+  EXPECT_EQ(ExtractFileName(FinalPageFileName(JoinPath(out, "Index.html"))), "index.html");
+}
+
 // FinalPageFileName and its form for a name known to be taken give what the
 // two rules give.
 TEST(PageNaming, FinalNamesAreTheTwoRulesInTurn) {

@@ -42,6 +42,10 @@ const TSiteFile kSiteFiles[] = {
     {"kyx2web_jstree.html", kTreeOnly},  {"plus.gif", kTreeOnly},
     {"minus.gif", kTreeOnly},
 };
+// Every name of the site's own that begins so (the panes, the absent page,
+// the shared style and script, the search index's files however many) is
+// taken before any item is named.
+const char kSiteNamePrefix[] = "kyx2web_";
 // Pictures a user drops into the add-on folder go along, in this order.
 const char* const kAddOnPictureMasks[] = {"*.gif", "*.jpg", "*.png", "*.jpeg"};
 
@@ -149,6 +153,16 @@ void InstallSiteFiles(TExportRun& run) {
       files.Add(TemplatePath(SiteTemplateName(file.name, shared), &run.Templates));
   std::string addOnFolder = TemplatePath("", &run.Templates);
   for (const char* mask : kAddOnPictureMasks) ListFiles(files, addOnFolder, mask, false);
+
+  // Reserved before the tree scan names the first page, so that no page,
+  // picture or attachment gets a name the site writes at its end. Both
+  // panes' files are reserved: a folder may hold the other pane's site.
+  TPageNumberMemo& names = run.PageNumbers;
+  names.ReservePrefix(run.OutputFolder, kSiteNamePrefix);
+  for (const TSiteFile& file : kSiteFiles) names.ReserveName(run.OutputFolder, file.name);
+  for (int i = 0; i < files.Count(); ++i)
+    if (!files.Get(i).empty())
+      names.ReserveName(run.OutputFolder, SiteFileOfTemplate(ExtractFileName(files.Get(i))));
 
   for (int i = 0; i < files.Count(); ++i) {
     std::string file = files.Get(i);

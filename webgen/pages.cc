@@ -29,8 +29,10 @@ const char kAttachmentsEntry[] =
     "zorbelsoft_add_mainmenu(\"spn2\",\"div2\",\"attachments.gif\",\"Attachments\",\"\","
     "\"Attachment List\",";
 const char kCallEnd[] = ");\r\n";
-// One line of a menu block: its text and its link (empty: plain text).
+// One line of a menu block: its text and its link (empty: plain text); an
+// attachment's line also the name a saved copy gets.
 const char kAddItemCall[] = "zorbelsoft_add_item(\"%s\",\"%s\");\r\n";
+const char kAddFileCall[] = "zorbelsoft_add_item(\"%s\",\"%s\",\"%s\");\r\n";
 
 const char kHeadTag[] = "<head>";
 const char kBodyTag[] = "<body";
@@ -91,6 +93,7 @@ bool BuildItemPages(TExportRun& run) {
     ExportItemFiles(run, *item);
     if (item->PageFile.empty()) WriteNoContentPage(run, *item);
   }
+  LinkWebPagesToEachOther(run);
   ReportFilesLeftOut(run);
   TItemPageTexts texts(&run.Templates, run.Settings.Search());
   for (int i = 0; i < items.Count(); ++i) {
@@ -167,9 +170,13 @@ std::string ItemLinksScript(__TTreeWebItem& item, const TTreeWebItemList& items,
 
 std::string AttachmentsScript(const __TTreeWebItem& item) {
   std::string script;
+  // The reader sees each file under its name in the item; the link goes to
+  // the file as written, which may be a name of its own where names clash.
   for (int i = 0; i < item.Attachments.Count(); ++i) {
-    std::string name = ExtractFileName(item.Attachments.Get(i));
-    script += AddItemCall(name, name);
+    const std::string shown = ScriptStringText(AttachmentShownName(item, i));
+    script += FormatText(kAddFileCall, shown.c_str(),
+                         ScriptStringText(ExtractFileName(item.Attachments.Get(i))).c_str(),
+                         shown.c_str());
   }
   return script;
 }

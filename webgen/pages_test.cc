@@ -202,14 +202,33 @@ TEST_F(ItemLinksTest, GivesWhatAScanOfAllLinksGives) {
   }
 }
 
-TEST(AttachmentsScriptTest, ListsEachFileNameAsTextAndLink) {
-  __TTreeWebItem item;
-  EXPECT_EQ(AttachmentsScript(item), "");
-  item.Attachments.Add("report.pdf");
-  item.Attachments.Add("C:\\out\\data \"1\".csv");
-  EXPECT_EQ(AttachmentsScript(item),
-            "zorbelsoft_add_item(\"report.pdf\",\"report.pdf\");\r\n"
-            "zorbelsoft_add_item(\"data \\\"1\\\".csv\",\"data \\\"1\\\".csv\");\r\n");
+TEST(AttachmentsScriptTest, ShowsTheItemsNameAndLinksTheFileAsWritten) {
+  struct Case {
+    std::vector<std::string> written, shown;  // shown empty: no name changed
+    std::string script;
+  };
+  const Case cases[] = {
+      {{}, {}, ""},
+      {{"report.pdf", "C:\\out\\data \"1\".csv"},
+       {},
+       "zorbelsoft_add_item(\"report.pdf\",\"report.pdf\",\"report.pdf\");\r\n"
+       "zorbelsoft_add_item(\"data \\\"1\\\".csv\",\"data \\\"1\\\".csv\",\"data \\\"1\\\".csv\");\r\n"},
+      // Three files of one name: the menu says README three times, each
+      // linking its own file and saving as README.
+      {{"README", "readme_1", "readme_2"},
+       {"", "README", "README"},
+       "zorbelsoft_add_item(\"README\",\"README\",\"README\");\r\n"
+       "zorbelsoft_add_item(\"README\",\"readme_1\",\"README\");\r\n"
+       "zorbelsoft_add_item(\"README\",\"readme_2\",\"README\");\r\n"},
+      {{"index_1.html"}, {"Index.html"},
+       "zorbelsoft_add_item(\"Index.html\",\"index_1.html\",\"Index.html\");\r\n"},
+  };
+  for (const Case& c : cases) {
+    __TTreeWebItem item;
+    for (const std::string& name : c.written) item.Attachments.Add(name);
+    for (const std::string& name : c.shown) item.AttachmentNames.Add(name);
+    EXPECT_EQ(AttachmentsScript(item), c.script) << c.script;
+  }
 }
 
 TEST(HeadlineTextTest, FillsTheTemplateInOnePass) {
@@ -225,7 +244,7 @@ TEST(HeadlineTextTest, FillsTheTemplateInOnePass) {
             "<h1>Home &amp; &lt;away&gt;</h1>[" + std::string(kLinksEntry) + "false);\r\n" +
                 kAttachmentsEntry +
                 "][zorbelsoft_add_item(\"%MainMenu% %HeadLine%\",\"news.html\");\r\n]"
-                "[zorbelsoft_add_item(\"a.txt\",\"a.txt\");\r\n]");
+                "[zorbelsoft_add_item(\"a.txt\",\"a.txt\",\"a.txt\");\r\n]");
 }
 
 class ItemPageTest : public ::testing::Test {
@@ -352,7 +371,7 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   std::string homePage = ReadWholeFile(home->PageFile);
   EXPECT_NE(homePage.find("Note/Web contents absent."), std::string::npos);
   EXPECT_NE(homePage.find("zorbelsoft_add_item(\"Note\",\"note.html\");"), std::string::npos);
-  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"report.pdf\",\"report.pdf\");"), std::string::npos);
+  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"report.pdf\",\"report.pdf\",\"report.pdf\");"), std::string::npos);
   std::string notePage = ReadWholeFile(note->PageFile);
   std::string style = StyleSheetText();
   ASSERT_FALSE(style.empty());
@@ -385,7 +404,7 @@ TEST_F(BuildItemPagesTest, AttachmentsThatCannotBeWrittenAreUnlistedAndSaidOnce)
   EXPECT_EQ(other->Attachments.Count(), 0);
   EXPECT_EQ(ReadWholeFile(site_.Out("ok.dat")), "ok");
   std::string homePage = ReadWholeFile(home->PageFile);
-  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"ok.dat\",\"ok.dat\");"), std::string::npos);
+  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"ok.dat\",\"ok.dat\",\"ok.dat\");"), std::string::npos);
   EXPECT_EQ(homePage.find("x.dat"), std::string::npos);
   EXPECT_EQ(homePage.find(longName), std::string::npos);
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();

@@ -6,6 +6,7 @@
 
 #include "base/files.h"
 #include "base/streams.h"
+#include "platform/codepage.h"
 #include "platform/text.h"
 #include "rtf/reader.h"
 #include "textops/ascii.h"
@@ -600,7 +601,7 @@ namespace {
 std::vector<std::string> AttachmentNames(const __TTreeWebItem& item) {
   std::vector<std::string> names;
   for (int i = 0; i < item.Attachments.Count(); ++i)
-    names.push_back(ExtractFileName(item.Attachments.Get(i)));
+    names.push_back(AttachmentShownName(item, i));
   return names;
 }
 
@@ -676,7 +677,9 @@ void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink
     splitter.End(word);
   };
 
-  addText(DecodePageText(title, FUtf8), 1);
+  // Titles and file names are the engine's text: in the ANSI code page on
+  // Windows, whichever it is; the index takes their Unicode form.
+  addText(DecodePageText(platform::AnsiToUtf8(title), true), 1);
   // An .html page of the site gives the pane its own text; others keep the
   // start of theirs here.
   const bool reports = html && textops::AsciiLowered(ExtractFileExt(pageLink)) == ".html";
@@ -687,7 +690,8 @@ void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink
     excerpt.Add(c);
   });
   splitter.End(word);
-  for (const std::string& name : attachmentNames) addText(DecodePageText(name, FUtf8), 2);
+  for (const std::string& name : attachmentNames)
+    addText(DecodePageText(platform::AnsiToUtf8(name), true), 2);
 
   if (!reports) {
     std::u32string text = excerpt.Take();

@@ -27,6 +27,7 @@
 #include "webgen/items.h"
 #include "webgen/templates.h"
 #include "webgen/testing/search_files.h"
+#include "webgen/testing/site_links.h"
 #include "webgen/testing/webgen_fixture.h"
 #include "textops/ascii.h"
 
@@ -155,8 +156,8 @@ class SiteTest : public ::testing::Test {
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
 
-  void Export() {
-    GrvHandle db = site_.Open(SampleDatabase());
+  void Export(const grvtest::DbBuilder& database = SampleDatabase()) {
+    GrvHandle db = site_.Open(database);
     ASSERT_TRUE(db);
     FakeHost boxes({platform::kIdNo});
     EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg, const_cast<TGRV_DllWrapper&>(site_.engine()),
@@ -220,8 +221,8 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
   const ItemPage pages[] = {
       {"home.html", 1, "zorbelsoft_add_item(\"Meeting notes\",\"meeting_notes.html\");"},
       {"home.html", 1, "<a href='http://example.com/start' target='_blank'>"},
-      {"meeting_notes.html", 1, "zorbelsoft_add_item(\"minutes.txt\",\"minutes.txt\");"},
-      {"meeting_notes.html", 1, "zorbelsoft_add_item(\"logo_1.gif\",\"logo_1.gif\");"},
+      {"meeting_notes.html", 1, "zorbelsoft_add_item(\"minutes.txt\",\"minutes.txt\",\"minutes.txt\");"},
+      {"meeting_notes.html", 1, "zorbelsoft_add_item(\"logo.gif\",\"logo_1.gif\",\"logo.gif\");"},
       {"page.html", 1, "<img src=\"logo.gif\">"},
       {"page.html", 1, "zorbelsoft_add_item(\"Say \\\"hi\\\" \\\\ \\x3Cnow>\",\"say__hi_____now_.html\");"},
       {"say__hi_____now_.html", 1, "<h1 class=\"zorbelsoft-headtitle\">Say &quot;hi&quot; \\ &lt;now&gt;</h1>"},
@@ -242,6 +243,169 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
     for (const char* placeholder : {"%DocumentTitle%", "%OutlineItems%", "%TreeOutline%",
                                     "%DefaultPage%", "%SplitHoriVert%"})
       EXPECT_EQ(Page(name).find(placeholder), std::string::npos) << name << " " << placeholder;
+}
+
+TEST_F(SiteTest, EveryLinkOfEveryPageLeadsToAFileOfTheSite) {
+  for (bool outline : {false, true}) {
+    settings_.SetFlag("LoomwebSimple", outline);
+    for (bool search : {true, false}) {
+      settings_.SetFlag("LoomwebSearch", search);
+      Export();
+      for (const std::string& problem : webgen_testing::SiteLinkProblems(site_.out()))
+        ADD_FAILURE() << (outline ? "outline" : "tree") << (search ? ", search: " : ": ") << problem;
+    }
+  }
+}
+
+TEST_F(SiteTest, TheLinkCheckFindsEveryLinkThatLeadsNowhere) {
+  ASSERT_TRUE(WriteWholeFile(site_.Out("b.txt"), "b"));
+  ASSERT_TRUE(platform::CreateDirectory(site_.Out("sub")));
+  ASSERT_TRUE(WriteWholeFile(site_.Out("sub\\c.txt"), "c"));
+  ASSERT_TRUE(WriteWholeFile(
+      site_.Out("a.html"),
+      "<a href=\"b.txt\">ok</a><a href=\"b.txt#x\">ok</a><a href=\"sub/c.txt?q\">ok</a>"
+      "<a href=\"http://example.com/x\">ok</a><a href=\"javascript:zorbelsoft_show()\">ok</a>"
+      "<a href=\"#top\">ok</a><img src='%62.txt'><a href=\"b.txt&amp;\">bad</a>"
+      "<a HREF='missing.html'>bad</a><img src=\"sub/none.gif\">"
+      "<script>zorbelsoft_addleaf(1,\"img1\",\"T\",\"b.txt\");zorbelsoft_addleaf(1,\"img1\",\"T\",\"gone.html\");"
+      "zorbelsoft_add_item(\"t\",\"b.txt\",\"t\");zorbelsoft_add_item(\"t\",\"gone\\\\2.txt\",\"t\");</script>"));
+  std::string found;
+  for (const std::string& problem : webgen_testing::SiteLinkProblems(site_.out())) found += problem + "\n";
+  EXPECT_EQ(found,
+            "a.html: b.txt& leads nowhere\n"
+            "a.html: missing.html leads nowhere\n"
+            "a.html: sub/none.gif leads nowhere\n"
+            "a.html: gone.html leads nowhere\n"
+            "a.html: gone\\2.txt leads nowhere\n");
+}
+
+// The link that the page's menu gives for the line shown as text, or "" when
+// there is none; save gets the name a saved copy takes.
+std::string MenuLink(const std::string& page, const std::string& text, size_t* from,
+                     std::string* save) {
+  const std::string call = "zorbelsoft_add_item(\"" + text + "\",\"";
+  size_t at = page.find(call, *from);
+  if (at == std::string::npos) return "";
+  at += call.size();
+  const size_t end = page.find('"', at);
+  const size_t saveAt = page.find(",\"", end) + 2;
+  *save = page.substr(saveAt, page.find('"', saveAt) - saveAt);
+  *from = end;
+  return page.substr(at, end - at);
+}
+
+// The page the tree links for the item titled title.
+std::string TreeLink(const std::string& tree, const std::string& title) {
+  const std::string leaf = "\"" + title + "\",\"";
+  size_t at = tree.find(leaf);
+  if (at == std::string::npos) return "";
+  at += leaf.size();
+  return tree.substr(at, tree.find('"', at) - at);
+}
+
+TEST_F(SiteTest, TheSitesOwnNamesAreNeverAnItemsFile) {
+  // Every kind of name an item can bring that the site keeps for itself.
+  struct OwnName {
+    const char* name;
+    const char* bytes;
+  };
+  const OwnName attachments[] = {
+      {"index.html", "attached index"},         {"kyx2web_search.js", "attached search"},
+      {"KYX2WEB_ST_A.JS", "attached terms"},    {"kyx2web_sd_0.js", "attached snippets"},
+      {"kyx2web_shared.css", "attached style"}, {"kyx2web_shared.js", "attached script"},
+      {"kyx2web_absent.html", "attached absent"}, {"plus.gif", "attached plus"},
+  };
+  grvtest::DbBuilder b;
+  b.Item("Web", "Web").File("Index.html", "<html><body>the saved index</body></html>");
+  b.Item("Pane", "Pane").File("kyx2web_jstree.html", "<html><body>a saved pane</body></html>");
+  b.Item("Named", "index").Note(Rtf("A note titled index."));
+  auto files = b.Item("Files", "Files");
+  files.Note(Rtf("Files."));
+  for (const OwnName& a : attachments) files.File(a.name, a.bytes);
+  Export(b);
+
+  EXPECT_NE(Page("index.html").find("<frameset"), std::string::npos);
+  const std::string tree = Page("kyx2web_jstree.html");
+  EXPECT_NE(tree.find("zorbelsoft_addleaf"), std::string::npos) << "the pane is the site's";
+  const struct {
+    const char* title;
+    const char* holds;
+  } pages[] = {{"Web", "the saved index"}, {"Pane", "a saved pane"}, {"index", "A note titled index."}};
+  for (const auto& page : pages) {
+    const std::string link = TreeLink(tree, page.title);
+    EXPECT_FALSE(link == "index.html" || link.rfind("kyx2web_", 0) == 0) << page.title << ": " << link;
+    EXPECT_NE(Page(link).find(page.holds), std::string::npos) << page.title << ": " << link;
+  }
+  const std::string filesPage = Page(TreeLink(tree, "Files"));
+  for (const OwnName& a : attachments) {
+    size_t from = 0;
+    std::string save;
+    const std::string link = MenuLink(filesPage, a.name, &from, &save);
+    EXPECT_FALSE(textops::AsciiEqualNoCase(link, a.name)) << a.name;
+    EXPECT_EQ(save, a.name);
+    EXPECT_EQ(Page(link), a.bytes) << a.name << " as " << link;
+  }
+  EXPECT_EQ(Page("plus.gif"), ReadWholeFile(JoinPath(webgen_testing::RepoTemplateFolder(), "plus.gif")));
+  EXPECT_EQ(Page("kyx2web_search.js").find("attached"), std::string::npos);
+}
+
+TEST_F(SiteTest, SavedWebPagesLinkEachOthersItemPages) {
+  grvtest::DbBuilder b;
+  // A namesake far away, first in the list: the sibling still wins.
+  b.Item("Other", "Other");
+  b.Item("Other\\Far", "Far").File("Next-Page.html", "<html><body>far away</body></html>");
+  b.Item("Manual", "Manual")
+      .File("index.html", "<html><body><a href=\"Arrays-Unions-Enums.html\">Start</a></body></html>");
+  b.Item("Manual\\Arrays", "Arrays")
+      .File("Arrays-Unions-Enums.html",
+            "<html><body><a href=\"Next-Page.html#top\">Next:</a> <a href=\"index.html\">Up:</a> "
+            "<a href=\"Missing.html\">gone</a> <a href=\"http://example.com/Next-Page.html\">web</a> "
+            "<a href=\"#here\">here</a></body></html>");
+  b.Item("Manual\\Next", "Next")
+      .File("Next-Page.html",
+            "<html><body><a href=\"arrays-unions-enums.HTML\">Prev</a> "
+            "<a href=\"Arrays%2DUnions-Enums.html?x=1#s\">Again</a></body></html>");
+  Export(b);
+
+  const std::string tree = Page("kyx2web_jstree.html");
+  const std::string manual = TreeLink(tree, "Manual"), arrays = TreeLink(tree, "Arrays"),
+                    next = TreeLink(tree, "Next"), far = TreeLink(tree, "Far");
+  ASSERT_NE(next, far);
+  const struct {
+    std::string page;
+    std::string contains;
+  } links[] = {
+      {manual, "<a href=\"" + arrays + "\">Start</a>"},
+      {arrays, "<a href=\"" + next + "#top\">Next:</a>"},
+      {arrays, "<a href=\"" + manual + "\">Up:</a>"},
+      {arrays, "<a href=\"Missing.html\">gone</a>"},
+      {arrays, "<a href=\"http://example.com/Next-Page.html\">web</a>"},
+      {arrays, "<a href=\"#here\">here</a>"},
+      {next, "<a href=\"" + arrays + "\">Prev</a>"},
+      {next, "<a href=\"" + arrays + "?x=1#s\">Again</a>"},
+  };
+  for (const auto& link : links)
+    EXPECT_NE(Page(link.page).find(link.contains), std::string::npos) << link.page << ": " << link.contains;
+  EXPECT_NE(arrays, "arrays-unions-enums.html");
+}
+
+TEST_F(SiteTest, AttachmentsOfOneNameKeepItForTheReader) {
+  grvtest::DbBuilder b;
+  for (const char* item : {"One", "Two", "Three"})
+    b.Item(item, item).Note(Rtf(item)).File("README", std::string("read me of ") + item);
+  Export(b);
+  const std::string tree = Page("kyx2web_jstree.html");
+  std::vector<std::string> written;
+  for (const char* item : {"One", "Two", "Three"}) {
+    size_t from = 0;
+    std::string save;
+    const std::string link = MenuLink(Page(TreeLink(tree, item)), "README", &from, &save);
+    EXPECT_EQ(save, "README") << item;
+    EXPECT_EQ(Page(link), std::string("read me of ") + item) << item << " links " << link;
+    written.push_back(link);
+  }
+  std::sort(written.begin(), written.end());
+  EXPECT_TRUE(std::unique(written.begin(), written.end()) == written.end()) << "three files";
 }
 
 TEST_F(SiteTest, TheStaticOutlineListsEveryItem) {

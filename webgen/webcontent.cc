@@ -160,7 +160,9 @@ bool ExportToOwnName(TExportRun& run, const std::string& destination, const TExp
   if (RefusedForLink(destination, failure)) return false;
   platform::FileFacts there;
   if (!destination.empty()) there = platform::GetFileFacts(destination);
-  const bool taken = there.attributes != platform::kInvalidAttributes;
+  // A name the site keeps for its own files is never shared.
+  const bool reserved = run.PageNumbers.IsReserved(destination);
+  const bool taken = reserved || there.attributes != platform::kInvalidAttributes;
   // Of a taken name, the first free one; it is not remembered as taken, so
   // it is free again once the file goes.
   std::string target = taken ? FinalPageFileNameOfTaken(destination, &run.PageNumbers) : destination;
@@ -169,6 +171,10 @@ bool ExportToOwnName(TExportRun& run, const std::string& destination, const TExp
     return false;
   }
   if (!taken) return true;
+  if (reserved) {
+    *fresh = target;
+    return true;
+  }
   bool same;
   try {
     same = SameAsTaken(target, destination, there);
@@ -233,6 +239,22 @@ std::string LinkFilePart(const std::string& value) {
   return name;
 }
 
+// Whether name, a link's file part, can be the web page of an item: a file
+// name without a folder, of a page's extension.
+bool IsWebPageName(const std::string& name) {
+  return name.find_first_of("\\/") == std::string::npos &&
+         IsOneOf(textops::AsciiLowered(ExtractFileExt(name)), kHtmlPageExts);
+}
+
+// The value with its file part (after any folder part, up to a fragment or
+// query) replaced by fileName.
+std::string WithFileName(const std::string& value, const std::string& fileName) {
+  size_t end = std::min(value.find_first_of("#?"), value.size());
+  size_t leaf = value.find_last_of("\\/", end == 0 ? 0 : end - 1);
+  leaf = leaf == std::string::npos || leaf >= end ? 0 : leaf + 1;
+  return value.substr(0, leaf) + fileName + value.substr(end);
+}
+
 // Whether name (a link's file part, possibly below sub-items' folders) is a
 // file of the item: one of its own files, or a file the engine finds in
 // the folder the name leads to.
@@ -252,8 +274,9 @@ bool IsFileOfItem(TExportRun& run, const std::string& itemPath,
 // beside it and are not attachments. A link that names no file of the item
 // (a fragment, another page, a web address) is left as it is; files that
 // could not be exported are reported in one message for the page.
-void ExportPageLinks(TExportRun& run, const std::string& itemPath, const std::string& page,
-                     const std::string& pageSource, std::vector<std::string>& files) {
+void ExportPageLinks(TExportRun& run, const __TTreeWebItem& item, const std::string& itemPath,
+                     const std::string& page, const std::string& pageSource,
+                     std::vector<std::string>& files) {
   std::unordered_set<std::string> ownFiles;
   for (const std::string& name : files) ownFiles.insert(textops::AsciiLowered(name));
   // lower-cased file part -> its new path ("" when it kept its name); a
@@ -264,12 +287,17 @@ void ExportPageLinks(TExportRun& run, const std::string& itemPath, const std::st
   TLinkRenames renames;
   int failed = 0;
   std::string firstFailure, firstFailed;
+  std::vector<std::string> open;  // may name another item's web page
   for (const std::string& value : CollectPageLinks(page)) {
     std::string name = LinkFilePart(value);
     std::string key = textops::AsciiLowered(name);
     auto done = exported.find(key);
     if (done == exported.end()) {
-      if (!StaysInsideFolder(name) || !IsFileOfItem(run, itemPath, ownFiles, name)) continue;
+      if (!StaysInsideFolder(name)) continue;
+      if (!IsFileOfItem(run, itemPath, ownFiles, name)) {
+        if (IsWebPageName(name)) open.push_back(value);
+        continue;
+      }
       RemoveName(files, name);
       std::string failure;
       std::string fresh = ExportNamedFile(run, itemPath, name, &failure);
@@ -283,13 +311,10 @@ void ExportPageLinks(TExportRun& run, const std::string& itemPath, const std::st
     if (fresh.empty()) continue;
     // The value keeps its folder part and what follows the file part; its
     // file name becomes the new one (which needs no escapes).
-    size_t end = std::min(value.find_first_of("#?"), value.size());
-    size_t leaf = value.find_last_of("\\/", end == 0 ? 0 : end - 1);
-    leaf = leaf == std::string::npos || leaf >= end ? 0 : leaf + 1;
-    renames[textops::AsciiLowered(value)] =
-        value.substr(0, leaf) + ExtractFileName(fresh) + value.substr(end);
+    renames[textops::AsciiLowered(value)] = WithFileName(value, ExtractFileName(fresh));
   }
   RenameReferences(page, renames);
+  if (!open.empty()) run.WebPages.Open.emplace_back(&item, std::move(open));
   if (failed == 0) return;
   std::string text = TrimText(firstFailure);
   if (!text.empty()) text += "\n\n";
@@ -450,9 +475,11 @@ const size_t kLeftOutFilesShown = 10;
 }  // namespace
 
 void ExportAttachments(TExportRun& run, std::vector<std::string>& names,
-                       const std::string& itemPath, const std::string& itemTitle) {
+                       const std::string& itemPath, const std::string& itemTitle,
+                       std::vector<std::string>* shown) {
   std::vector<std::string> written;
   written.reserve(names.size());
+  if (shown) shown->clear();
   for (const std::string& name : names) {
     std::string failure, fresh;
     if (!StaysInsideFolder(name))
@@ -462,6 +489,7 @@ void ExportAttachments(TExportRun& run, std::vector<std::string>& names,
     if (failure.empty()) {
       const bool renamed = !fresh.empty() && fresh != JoinPath(run.OutputFolder, name);
       written.push_back(renamed ? ExtractFileName(fresh) : name);
+      if (shown) shown->push_back(name);
       continue;
     }
     TLeftOutFiles& left = run.FilesLeftOut;
@@ -516,6 +544,24 @@ std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
   return result;
 }
 
+namespace {
+
+// The item's attachments, exported: their names in the output folder, and
+// their own names where any differs.
+void ExportItemAttachments(TExportRun& run, __TTreeWebItem& item, std::vector<std::string>& files,
+                           const std::string& itemPath) {
+  std::vector<std::string> shown;
+  ExportAttachments(run, files, itemPath, item.Title, &shown);
+  SetNames(item.Attachments, files);
+  item.AttachmentNames.Release();
+  bool differs = false;
+  for (size_t i = 0; i < files.size() && !differs; ++i) differs = files[i] != shown[i];
+  if (!differs) return;
+  for (size_t i = 0; i < files.size(); ++i) item.AttachmentNames.Add(files[i] == shown[i] ? "" : shown[i]);
+}
+
+}  // namespace
+
 bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
   const TGRV_DllWrapper& engine = run.Engine;
   TMyStrList exts(run.Settings.BrowseWebFileExts().c_str(), ";", false);
@@ -527,8 +573,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
   SetNames(item.Attachments, files);
 
   if (!item.PageFile.empty()) {
-    ExportAttachments(run, files, itemPath, item.Title);
-    SetNames(item.Attachments, files);
+    ExportItemAttachments(run, item, files, itemPath);
     return true;
   }
 
@@ -546,8 +591,7 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
     }
   }
   if (!chosenEntry) {
-    ExportAttachments(run, files, itemPath, item.Title);
-    SetNames(item.Attachments, files);
+    ExportItemAttachments(run, item, files, itemPath);
     return false;
   }
   if (engine.grv_entry_getappattr(chosenEntry) & 1) {
@@ -566,14 +610,60 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
           [&](TMyStream& copy) { CopyToFile(copy, page); }))
     return false;
 
-  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts))
-    ExportPageLinks(run, itemPath, page, chosen, files);
-  else
+  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts)) {
+    ExportPageLinks(run, item, itemPath, page, chosen, files);
+    if (IsWebPageName(chosen)) run.WebPages.ByName[textops::AsciiLowered(chosen)].push_back(&item);
+  } else
     page = MakeImageFramePage(run, folder, chosenEntry, page);
 
   RemoveName(files, chosen);
-  ExportAttachments(run, files, itemPath, item.Title);
-  SetNames(item.Attachments, files);
+  ExportItemAttachments(run, item, files, itemPath);
   item.PageFile = page;
   return true;
+}
+
+const __TTreeWebItem* NearestItem(const __TTreeWebItem& from,
+                                  const std::vector<const __TTreeWebItem*>& candidates) {
+  std::vector<const __TTreeWebItem*> others;
+  for (const __TTreeWebItem* candidate : candidates)
+    if (candidate != &from) others.push_back(candidate);
+  if (others.size() <= 1) return others.empty() ? nullptr : others[0];
+  // from's ancestors (from itself first) by their steps up from it.
+  std::unordered_map<const __TTreeWebItem*, size_t> up;
+  size_t steps = 0;
+  for (const __TTreeWebItem* at = &from; at; at = at->Parent) up.emplace(at, steps++);
+  // (steps up, steps down); items of another scope root share nothing.
+  auto distance = [&](const __TTreeWebItem* item) {
+    size_t down = 0;
+    for (const __TTreeWebItem* at = item; at; at = at->Parent, ++down) {
+      auto shared = up.find(at);
+      if (shared != up.end()) return std::make_pair(shared->second, down);
+    }
+    return std::make_pair(SIZE_MAX, down);
+  };
+  const __TTreeWebItem* best = others[0];
+  auto bestDistance = distance(best);
+  for (size_t i = 1; i < others.size(); ++i) {
+    auto d = distance(others[i]);
+    if (d < bestDistance) best = others[i], bestDistance = d;
+  }
+  return best;
+}
+
+void LinkWebPagesToEachOther(TExportRun& run) {
+  TWebPageLinks& pages = run.WebPages;
+  for (const auto& open : pages.Open) {
+    const __TTreeWebItem& item = *open.first;
+    TLinkRenames renames;
+    for (const std::string& value : open.second) {
+      auto named = pages.ByName.find(textops::AsciiLowered(LinkFilePart(value)));
+      if (named == pages.ByName.end()) continue;
+      const __TTreeWebItem* target = NearestItem(item, named->second);
+      if (!target || target->PageFile.empty()) continue;
+      std::string linked = WithFileName(value, FileUrl(ExtractFileName(target->PageFile)));
+      if (linked != value) renames[textops::AsciiLowered(value)] = linked;
+    }
+    RenameReferences(item.PageFile, renames);
+  }
+  TWebPageLinks().Open.swap(pages.Open);
 }

@@ -25,6 +25,32 @@
 class TExportRun;
 struct TLeftOutFiles;
 
+// The web pages of an export's items, so that pages saved together, which
+// link each other by their file names, link each other's item pages: the
+// items by the name of their web page, and the links of each web page that
+// named no file of its own item. Filled by ExportItemFiles; read by
+// LinkWebPagesToEachOther once every item has its page.
+struct TWebPageLinks {
+  // lower-cased web page name, as the item holds the file -> the items, in
+  // the list's order
+  std::unordered_map<std::string, std::vector<const __TTreeWebItem*>> ByName;
+  // a page's item and its link values still to look up
+  std::vector<std::pair<const __TTreeWebItem*, std::vector<std::string>>> Open;
+};
+
+// Rewrites, in each web page of run.WebPages.Open, every link whose file
+// name (any letter case, escapes decoded) is the web page of another
+// exported item to that item's page, keeping what follows the file name (a
+// fragment, a query). Of several items with a web page of that name the
+// nearest in the tree wins: the fewest steps up from the linking item to
+// an ancestor the other shares, then the fewest steps down from there, then
+// the first in the list. Links that lead nowhere stay as they are.
+void LinkWebPagesToEachOther(TExportRun& run);
+// Of candidates (in the list's order), the one nearest to from as
+// LinkWebPagesToEachOther chooses; null when there is none but from.
+const __TTreeWebItem* NearestItem(const __TTreeWebItem& from,
+                                  const std::vector<const __TTreeWebItem*>& candidates);
+
 // Handles the item's web content and attachments; true when the item has
 // its page (or its web content is to stay unexported). The caller need not
 // use the result.
@@ -37,12 +63,14 @@ std::vector<std::string> ListItemFiles(const TGRV_DllWrapper& engine, GrvHandle 
                                        const std::string& itemPath);
 
 // Exports each named file of the item into the output folder; a name that
-// had to change is replaced in names by the new file name, and a file that
-// could not be exported (a name that would leave the folder, one the file
-// system refuses, a failed export) leaves names and is kept in
+// had to change is replaced in names by the new file name (shown, when
+// given, gets the names of the files kept as the item has them), and a
+// file that could not be exported (a name that would leave the folder, one
+// the file system refuses, a failed export) leaves names and is kept in
 // run.FilesLeftOut under the item's title.
 void ExportAttachments(TExportRun& run, std::vector<std::string>& names,
-                       const std::string& itemPath, const std::string& itemTitle);
+                       const std::string& itemPath, const std::string& itemTitle,
+                       std::vector<std::string>* shown = nullptr);
 
 // The one message about run.FilesLeftOut, shown when there are any; the
 // record is emptied. The text: the first reason, then how many files and

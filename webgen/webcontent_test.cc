@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <memory>
+
 #include <string>
 #include <vector>
 
@@ -534,3 +536,54 @@ TEST(StaysInsideFolder, RefusesNamesThatLeaveTheFolder) {
 }
 
 }  // namespace
+
+namespace {
+
+// A record below parent (null: a scope root).
+__TTreeWebItem* Record(std::vector<std::unique_ptr<__TTreeWebItem>>& tree, const char* name,
+                       const __TTreeWebItem* parent) {
+  tree.push_back(std::make_unique<__TTreeWebItem>());
+  __TTreeWebItem* item = tree.back().get();
+  item->Name = name;
+  item->Parent = parent;
+  item->Level = parent ? parent->Level + 1 : 0;
+  return item;
+}
+
+}  // namespace
+
+TEST(NearestItem, PrefersTheFewestStepsUpThenDownThenTheListsOrder) {
+  // R{A{A1, A2{A21}, A3}, B{B1}}, S{S1}
+  std::vector<std::unique_ptr<__TTreeWebItem>> tree;
+  __TTreeWebItem* r = Record(tree, "R", nullptr);
+  __TTreeWebItem* a = Record(tree, "A", r);
+  __TTreeWebItem* a1 = Record(tree, "A1", a);
+  __TTreeWebItem* a2 = Record(tree, "A2", a);
+  __TTreeWebItem* a21 = Record(tree, "A21", a2);
+  __TTreeWebItem* a3 = Record(tree, "A3", a);
+  __TTreeWebItem* b = Record(tree, "B", r);
+  __TTreeWebItem* b1 = Record(tree, "B1", b);
+  __TTreeWebItem* s = Record(tree, "S", nullptr);
+  __TTreeWebItem* s1 = Record(tree, "S1", s);
+  struct Case {
+    const __TTreeWebItem* from;
+    std::vector<const __TTreeWebItem*> candidates;
+    const __TTreeWebItem* nearest;
+  };
+  const Case cases[] = {
+      {a1, {b1, a2}, a2},         // a sibling before a cousin
+      {a1, {a21, a2}, a2},        // a sibling before its sub-item
+      {a21, {b1, a1}, a1},        // the parent's sibling before farther ones
+      {a1, {s1, b1}, b1},         // another scope root shares nothing
+      {a1, {s1}, s1},             // but is taken when it is the only one
+      {a, {a21, a1}, a1},         // below the item: the nearer sub-item
+      {a1, {a3, a2}, a3},         // equally near: the first in the list
+      {a1, {a2, a3}, a2},
+      {a1, {a1}, nullptr},        // the item itself is none
+      {a1, {a1, b1}, b1},
+  };
+  for (const Case& c : cases) {
+    const __TTreeWebItem* got = NearestItem(*c.from, c.candidates);
+    EXPECT_EQ(got, c.nearest) << "from " << c.from->Name << " got " << (got ? got->Name : "none");
+  }
+}

@@ -240,9 +240,9 @@ for (const config of CONFIGS) {
         const expectRelated = related.map((title) => {
           const target = entries.find((x) => x.title === title);
           const href = target.kind === 'none' ? null : hrefs.get(target.keyPath);
-          return { text: title, href, target: href ? '_self' : null };
+          return { text: title, href, target: href ? '_self' : null, download: null };
         });
-        const expectAttached = e.attachments.map((n) => ({ text: n, href: n, target: '_self' }));
+        const expectAttached = e.attachments.map((n) => ({ text: n, href: n, target: '_self', download: n }));
         let m = await content.evaluate(menuFacts);
         const label = `${e.keyPath}: ${JSON.stringify(m)}`;
         assert.equal(m.div1.shown || m.div2.shown, false, label);

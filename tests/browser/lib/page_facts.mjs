@@ -68,6 +68,7 @@ export function menuFacts() {
         text: child.textContent,
         href: a ? a.getAttribute('href') : null,
         target: a ? a.getAttribute('target') : null,
+        download: a ? a.getAttribute('download') : null,
       });
     }
     return { shown: getComputedStyle(el).display !== 'none' && el.getClientRects().length > 0, lines, box: box(el) };
