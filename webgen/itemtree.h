@@ -19,6 +19,7 @@
 #include "platform/automation.h"
 #include "platform/richedit.h"
 #include "platform/types.h"
+#include "webgen/hashslots.h"
 #include "webgen/items.h"
 
 // One enumeration of a folder's entries. Each name in Files and Folders
@@ -74,8 +75,8 @@ class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
  private:
   // Both by hashes of the keys, candidates checked against the links
   // themselves: the keys are not kept a second time.
-  mutable std::unordered_multimap<size_t, int> FPairs;  // pair key -> position
-  mutable std::unordered_multimap<uint64_t, int> FPaths;  // ItemKeyHash of either end -> position
+  mutable THashSlots FPairs;  // hash of the pair key -> position
+  mutable THashSlots FPaths;  // ItemKeyHash of either end -> position
 };
 
 // The item folder under which the host keeps all info items.

@@ -136,7 +136,7 @@ std::string ItemLinksScript(__TTreeWebItem& item, const TTreeWebItemList& items,
     const __TTreeWebItem* target = FindItemByPath(items, *other);
     if (!target) continue;  // outside the exported scope
     script += AddItemCall(target->Title, ExtractFileName(target->PageFile));
-    item.ItemLinks.Add(*other);
+    item.ItemLinks.Add(target);
   }
   return script;
 }
