@@ -99,10 +99,26 @@ void TTempFilePool::Give(const std::string& path) {
   TAutoRemoveFile remove(path, true);
 }
 
+namespace {
+
+std::unique_ptr<char[]> BothPaths(const std::string& first, const std::string& second) {
+  std::unique_ptr<char[]> bytes(new char[first.size() + second.size()]);
+  std::copy(first.begin(), first.end(), bytes.get());
+  std::copy(second.begin(), second.end(), bytes.get() + first.size());
+  return bytes;
+}
+
+}  // namespace
+
+__TFolderLink::__TFolderLink(const std::string& first, const std::string& second)
+    : FBytes(BothPaths(first, second)),
+      First(FBytes.get(), first.size()),
+      Second(FBytes.get() + first.size(), second.size()) {}
+
 bool __TFolderLinks::AddLink(const std::string& first, const std::string& second) {
   std::string a = JoinPath(first, ""), b = JoinPath(second, "");
   if (SameText(a, b)) return false;
-  if (!HasLink(a, b)) Add(new __TFolderLink{a, b});
+  if (!HasLink(a, b)) Add(new __TFolderLink(a, b));
   return true;
 }
 
@@ -132,10 +148,10 @@ std::vector<int> __TFolderLinks::LinksOf(const std::string& path) const {
 }
 
 std::vector<int> __TFolderLinks::LinksOf(const __TTreeWebItem& item,
-                                         std::vector<const std::string*>* others) const {
+                                         std::vector<std::string>* others) const {
   EnsureIndex();
   ItemKeyOf(item);
-  std::vector<std::pair<int, const std::string*>> found;
+  std::vector<std::pair<int, const TLinkEnd*>> found;
   FPaths.Visit(item.KeyHash, [&](int at) {
     const __TFolderLink* link = FData[at];
     if (!link) return;
@@ -151,7 +167,7 @@ std::vector<int> __TFolderLinks::LinksOf(const __TTreeWebItem& item,
   if (others) others->clear();
   for (const auto& hit : found) {
     positions.push_back(hit.first);
-    if (others) others->push_back(hit.second);
+    if (others) others->push_back(*hit.second);
   }
   return positions;
 }

@@ -9,7 +9,9 @@
 // only for the step that uses them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -42,11 +44,26 @@ class TFindEntries {
   static int32_t AttributeOf(const TAutoStrings& names, int index);
 };
 
-// One undirected link; both paths end in exactly one backslash.
-class __TFolderLink {
+// One end of a link: its path, in the bytes of the link it belongs to.
+class TLinkEnd : public std::string_view {
  public:
-  std::string First;
-  std::string Second;
+  using std::string_view::string_view;
+  operator std::string() const { return std::string(data(), size()); }
+};
+
+// One undirected link; both paths end in exactly one backslash. Both paths
+// are kept in one allocation of the link's, where two strings take one each
+// and twice the room for their bookkeeping.
+class __TFolderLink {
+  std::unique_ptr<char[]> FBytes;  // first, then second
+
+ public:
+  __TFolderLink(const std::string& first, const std::string& second);
+  __TFolderLink(const __TFolderLink&) = delete;
+  __TFolderLink& operator=(const __TFolderLink&) = delete;
+
+  const TLinkEnd First;
+  const TLinkEnd Second;
 };
 
 // The links in the order of the item-links file. Indexed two ways, kept
@@ -66,7 +83,7 @@ class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
   // The same for the folder of item, without making its path; others, when
   // given, gets for each position the path at the link's other end.
   std::vector<int> LinksOf(const __TTreeWebItem& item,
-                           std::vector<const std::string*>* others = nullptr) const;
+                           std::vector<std::string>* others = nullptr) const;
 
  protected:
   void IndexSlot(int index) const override;
