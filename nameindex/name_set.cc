@@ -1,5 +1,7 @@
 #include "nameindex/name_set.h"
 
+#include <algorithm>
+
 #include "textops/ascii.h"
 
 namespace nameindex {
@@ -16,16 +18,38 @@ size_t NameSet::Home(const std::string& name) const {
   return static_cast<size_t>(h) & Mask();
 }
 
-std::string NameSet::NameAt(uint32_t offset) const {
-  return bytes_.substr(offset + 1, static_cast<unsigned char>(bytes_[offset]));
+const char* NameSet::At(uint32_t place) const {
+  return blocks_[place >> kBlockBits].data() + (place & ((1u << kBlockBits) - 1));
+}
+
+std::string NameSet::NameAt(uint32_t place) const {
+  const char* p = At(place);
+  return std::string(p + 1, static_cast<unsigned char>(*p));
+}
+
+uint32_t NameSet::Store(const std::string& name) {
+  const size_t kBlock = size_t{1} << kBlockBits, need = name.size() + 1;
+  if (blocks_.empty() || blocks_.back().size() + need > kBlock) {
+    blocks_.emplace_back();
+    blocks_.back().reserve(blocks_.size() == 1 ? 256 : kBlock);
+  }
+  std::string& block = blocks_.back();
+  // The first block grows by doubling up to a whole block; the others are
+  // made whole at once.
+  if (block.size() + need > block.capacity()) block.reserve(std::min(kBlock, block.capacity() * 2));
+  uint32_t place = static_cast<uint32_t>(((blocks_.size() - 1) << kBlockBits) | block.size());
+  block += static_cast<char>(name.size());
+  block += name;
+  return place;
 }
 
 size_t NameSet::Locate(const std::string& name) const {
   for (size_t at = Home(name);; at = (at + 1) & Mask()) {
     uint32_t slot = slots_[at];
     if (slot == kEmpty) return kNotFound;
-    if (slot != kRemoved && static_cast<unsigned char>(bytes_[slot]) == name.size() &&
-        bytes_.compare(slot + 1, name.size(), name) == 0)
+    if (slot == kRemoved) continue;
+    const char* p = At(slot);
+    if (static_cast<unsigned char>(*p) == name.size() && name.compare(0, name.size(), p + 1, name.size()) == 0)
       return at;
   }
 }
@@ -39,28 +63,31 @@ size_t NameSet::FreeSlotFor(const std::string& name) const {
 void NameSet::Put(const std::string& name) {
   size_t at = FreeSlotFor(name);
   if (slots_[at] == kRemoved) --removed_;
-  slots_[at] = static_cast<uint32_t>(bytes_.size());
-  bytes_ += static_cast<char>(name.size());
-  bytes_ += name;
+  slots_[at] = Store(name);
   ++used_;
 }
 
+// The names move from the old blocks into new ones, without the removed
+// ones' bytes, one at a time: no second copy of all names at once.
 void NameSet::Rebuild(size_t count) {
-  std::vector<std::string> names;
-  names.reserve(used_);
-  for (uint32_t slot : slots_)
-    if (slot != kEmpty && slot != kRemoved) names.push_back(NameAt(slot));
+  std::vector<std::string> oldBlocks;
+  std::vector<uint32_t> oldSlots;
+  oldBlocks.swap(blocks_);
+  oldSlots.swap(slots_);
   size_t size = 16;
   while (size < count * 2 + 2) size *= 2;
   slots_.assign(size, kEmpty);
-  bytes_.clear();
   used_ = removed_ = 0;
-  for (const std::string& name : names) Put(name);
+  for (uint32_t slot : oldSlots) {
+    if (slot == kEmpty || slot == kRemoved) continue;
+    const char* p = oldBlocks[slot >> kBlockBits].data() + (slot & ((1u << kBlockBits) - 1));
+    Put(std::string(p + 1, static_cast<unsigned char>(*p)));
+  }
 }
 
 void NameSet::Add(const std::string& name) {
   if (name.empty() || name.size() > 255 || Locate(name) != kNotFound) return;
-  if ((used_ + removed_ + 1) * 2 > slots_.size()) Rebuild(used_ + 1);
+  if ((used_ + removed_ + 1) * 4 > slots_.size() * 3) Rebuild(used_ + 1);
   Put(name);
 }
 
@@ -79,7 +106,7 @@ bool NameSet::SmallestSpelling(const std::string& name, std::string* best) const
   for (size_t at = Home(name);; at = (at + 1) & Mask()) {
     uint32_t slot = slots_[at];
     if (slot == kEmpty) return found;
-    if (slot == kRemoved) continue;
+    if (slot == kRemoved || static_cast<unsigned char>(*At(slot)) != name.size()) continue;
     std::string spelling = NameAt(slot);
     if (textops::AsciiEqualNoCase(spelling, name) && (!found || spelling < *best)) {
       *best = spelling;

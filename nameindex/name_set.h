@@ -1,9 +1,10 @@
 // The names of one folder, kept compact for folders of 300,000 files: the
-// bytes of every name one after another in one text, each after a length
-// byte (names are at most 255 bytes), and an open addressing table of their
-// offsets, hashed on the name with ASCII letters lower-cased. A removed name
-// leaves a mark in the table and its bytes unused until the table is made
-// anew (when names and marks fill half of it).
+// bytes of every name one after another, each after a length byte (names are
+// at most 255 bytes), in blocks of at most 64 KB (so that growing never
+// copies, nor leaves half of a doubled text unused), and an open addressing
+// table of their places, hashed on the name with ASCII letters lower-cased.
+// A removed name leaves a mark in the table and its bytes unused until the
+// table is made anew (when names and marks fill three quarters of it).
 //
 // Spellings that differ only in letter case are kept side by side, as a
 // POSIX folder can hold them. Not thread-safe: its owner locks.
@@ -31,9 +32,14 @@ class NameSet {
   bool SmallestSpelling(const std::string& name, std::string* best) const;
 
  private:
+  static constexpr uint32_t kBlockBits = 16;  // blocks of 64 KB
   size_t Mask() const { return slots_.size() - 1; }
   size_t Home(const std::string& name) const;
-  std::string NameAt(uint32_t offset) const;
+  // The length byte and bytes of the name at place (block and offset).
+  const char* At(uint32_t place) const;
+  std::string NameAt(uint32_t place) const;
+  // Appends name's length byte and bytes; its place.
+  uint32_t Store(const std::string& name);
   // The slot holding exactly name, or kNotFound.
   size_t Locate(const std::string& name) const;
   size_t FreeSlotFor(const std::string& name) const;
@@ -42,7 +48,7 @@ class NameSet {
   // removed ones.
   void Rebuild(size_t count);
 
-  std::string bytes_;
+  std::vector<std::string> blocks_;
   std::vector<uint32_t> slots_;
   size_t used_ = 0, removed_ = 0;
 };

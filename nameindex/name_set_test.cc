@@ -44,5 +44,22 @@ TEST(NameSet, KeepsWhatComesAndGoes) {
   EXPECT_EQ(Smallest(names, "\xC4.TXT"), "\xC4.txt");
 }
 
+// More names than one block of bytes holds, of every length up to the
+// longest (so that blocks end at every kind of boundary), all found in
+// their spelling after the table has been made anew many times.
+TEST(NameSet, NamesOverManyBlocks) {
+  NameSet names;
+  auto nameOf = [](int i) { return "N" + std::to_string(i) + std::string(i % 255, 'x').substr(0, 254 - std::to_string(i).size()); };
+  const int kNames = 3000;  // about 380 KB of names
+  for (int i = 0; i < kNames; ++i) names.Add(nameOf(i));
+  for (int i = 0; i < kNames; i += 3) names.Remove(nameOf(i));
+  for (int i = 0; i < kNames; ++i) {
+    std::string lowered = nameOf(i);
+    lowered[0] = 'n';
+    EXPECT_EQ(Smallest(names, lowered), i % 3 ? nameOf(i) : "") << i;
+    EXPECT_EQ(names.Has(nameOf(i)), i % 3 != 0) << i;
+  }
+}
+
 }  // namespace
 }  // namespace nameindex

@@ -188,7 +188,7 @@ void ItemKeyOf(const __TTreeWebItem& item) {
     uint64_t hash = at.Parent ? at.Parent->KeyHash : kHashStart;
     for (size_t i = 0; i < suffix.size(); ++i) hash = HashOn(hash, suffix.at(i));
     at.KeyHash = hash;
-    at.KeyLength = (at.Parent ? at.Parent->KeyLength : 0) + suffix.size();
+    at.KeyLength = static_cast<uint32_t>((at.Parent ? at.Parent->KeyLength : 0) + suffix.size());
     at.KeyKnown = true;
   }
 }
@@ -270,18 +270,17 @@ void TTreeWebItemList::IndexSlot(int index) const {
   const __TTreeWebItem* item = FData[index];
   if (!item) return;
   ItemKeyOf(*item);
-  FIndex.emplace(item->KeyHash, index);
+  FIndex.Insert(item->KeyHash, index);
 }
 
 __TTreeWebItem* TTreeWebItemList::Find(const std::string& path) const {
   EnsureIndex();
   std::string key = ItemPathKey(path);
-  auto range = FIndex.equal_range(ItemKeyHash(key));
   int first = -1;  // of twins, the earliest
-  for (auto it = range.first; it != range.second; ++it) {
-    const __TTreeWebItem* item = FData[it->second];
-    if ((first < 0 || it->second < first) && item && ItemHasKey(*item, key)) first = it->second;
-  }
+  FIndex.Visit(ItemKeyHash(key), [&](int at) {
+    const __TTreeWebItem* item = FData[at];
+    if ((first < 0 || at < first) && item && ItemHasKey(*item, key)) first = at;
+  });
   return first < 0 ? nullptr : FData[first];
 }
 
@@ -293,14 +292,13 @@ __TTreeWebItem* TTreeWebItemList::FindChild(const __TTreeWebItem& parent,
   uint64_t hash = parent.KeyHash;
   for (size_t i = 0; i < suffix.size(); ++i) hash = HashOn(hash, suffix.at(i));
   size_t length = parent.KeyLength + suffix.size();
-  auto range = FIndex.equal_range(hash);
   int first = -1;
-  for (auto it = range.first; it != range.second; ++it) {
-    const __TTreeWebItem* item = FData[it->second];
-    if ((first < 0 || it->second < first) && item && item->KeyLength == length &&
+  FIndex.Visit(hash, [&](int at) {
+    const __TTreeWebItem* item = FData[at];
+    if ((first < 0 || at < first) && item && item->KeyLength == length &&
         SameKeys(TKeyReader(*item), TKeyReader(nullptr, suffix, &parent)))
-      first = it->second;
-  }
+      first = at;
+  });
   return first < 0 ? nullptr : FData[first];
 }
 

@@ -25,12 +25,28 @@
 
 #include "base/autostrings.h"
 #include "base/containers.h"
+#include "webgen/hashslots.h"
+#include "webgen/packednames.h"
 
 // A record holds its parent and its own name, not its whole path: in a tree
 // n levels deep the whole paths alone add up to n*n/2 names. A scope root
 // has no parent and its whole path as Name; a sub-item's path is its
 // parent's path joined with Name. The whole path is made on demand
 // (TItemPathBuffer), where the engine needs it.
+class __TTreeWebItem;
+
+// The records of the items one item's page links to, in the order of its
+// links: one pointer each, where their paths would take a string each.
+class TItemRefs {
+ public:
+  int Count() const { return static_cast<int>(FItems.size()); }
+  const __TTreeWebItem* Get(int index) const { return FItems[static_cast<size_t>(index)]; }
+  void Add(const __TTreeWebItem* item) { FItems.push_back(item); }
+
+ private:
+  std::vector<const __TTreeWebItem*> FItems;
+};
+
 class __TTreeWebItem {
  public:
   const __TTreeWebItem* Parent = nullptr;  // null for a scope root
@@ -38,12 +54,12 @@ class __TTreeWebItem {
   std::string Title;     // the folder's hint, or "Untitled"
   std::string PageFile;  // full path of the item's page, empty while it has none
   int Level = -1;        // 0 for a scope root, parent's level + 1 below
-  TAutoStrings ItemLinks;    // paths of the items this one is linked to
-  TAutoStrings Attachments;  // names of its attachment files in the output folder
+  TItemRefs ItemLinks;       // the exported items this one is linked to
+  TPackedNames Attachments;  // names of its attachment files in the output folder
   // The names those files have in the item, where one was written under
   // another (a name taken in the output folder): then one entry for each
   // of Attachments, "" where the two are the same; else empty.
-  TAutoStrings AttachmentNames;
+  TPackedNames AttachmentNames;
 
   // The whole path: JoinPath of the parent's path and Name. Costs the
   // length of the path; loops over many items use a TItemPathBuffer.
@@ -53,7 +69,7 @@ class __TTreeWebItem {
   // length and hash of the record's comparison key (ItemPathKey of Path()),
   // made from the parent's in the length of Name.
   mutable uint64_t KeyHash = 0;
-  mutable size_t KeyLength = 0;
+  mutable uint32_t KeyLength = 0;
   mutable bool KeyKnown = false;
 };
 
@@ -172,14 +188,14 @@ class TTreeWebItemList : public TIndexedObjList<__TTreeWebItem> {
 
  protected:
   void IndexSlot(int index) const override;
-  void ClearIndex() const override { decltype(FIndex)().swap(FIndex); }
+  void ClearIndex() const override { FIndex.Clear(); }
   // A record the buffer refers to may be gone.
   void SlotsChanged() const override { FPaths = TItemPathBuffer(); }
 
  private:
   // hash of the path key -> position: the keys themselves are not kept,
   // candidates are checked against the records.
-  mutable std::unordered_multimap<uint64_t, int> FIndex;
+  mutable THashSlots FIndex;
   mutable TItemPathBuffer FPaths;
 };
 

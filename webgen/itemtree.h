@@ -9,7 +9,9 @@
 // only for the step that uses them.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
+#include <string_view>
 #include <unordered_map>
 #include <vector>
 
@@ -19,6 +21,7 @@
 #include "platform/automation.h"
 #include "platform/richedit.h"
 #include "platform/types.h"
+#include "webgen/hashslots.h"
 #include "webgen/items.h"
 
 // One enumeration of a folder's entries. Each name in Files and Folders
@@ -41,11 +44,26 @@ class TFindEntries {
   static int32_t AttributeOf(const TAutoStrings& names, int index);
 };
 
-// One undirected link; both paths end in exactly one backslash.
-class __TFolderLink {
+// One end of a link: its path, in the bytes of the link it belongs to.
+class TLinkEnd : public std::string_view {
  public:
-  std::string First;
-  std::string Second;
+  using std::string_view::string_view;
+  operator std::string() const { return std::string(data(), size()); }
+};
+
+// One undirected link; both paths end in exactly one backslash. Both paths
+// are kept in one allocation of the link's, where two strings take one each
+// and twice the room for their bookkeeping.
+class __TFolderLink {
+  std::unique_ptr<char[]> FBytes;  // first, then second
+
+ public:
+  __TFolderLink(const std::string& first, const std::string& second);
+  __TFolderLink(const __TFolderLink&) = delete;
+  __TFolderLink& operator=(const __TFolderLink&) = delete;
+
+  const TLinkEnd First;
+  const TLinkEnd Second;
 };
 
 // The links in the order of the item-links file. Indexed two ways, kept
@@ -65,7 +83,7 @@ class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
   // The same for the folder of item, without making its path; others, when
   // given, gets for each position the path at the link's other end.
   std::vector<int> LinksOf(const __TTreeWebItem& item,
-                           std::vector<const std::string*>* others = nullptr) const;
+                           std::vector<std::string>* others = nullptr) const;
 
  protected:
   void IndexSlot(int index) const override;
@@ -74,8 +92,8 @@ class __TFolderLinks : public TIndexedObjList<__TFolderLink> {
  private:
   // Both by hashes of the keys, candidates checked against the links
   // themselves: the keys are not kept a second time.
-  mutable std::unordered_multimap<size_t, int> FPairs;  // pair key -> position
-  mutable std::unordered_multimap<uint64_t, int> FPaths;  // ItemKeyHash of either end -> position
+  mutable THashSlots FPairs;  // hash of the pair key -> position
+  mutable THashSlots FPaths;  // ItemKeyHash of either end -> position
 };
 
 // The item folder under which the host keeps all info items.

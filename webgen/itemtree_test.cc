@@ -56,7 +56,7 @@ class ItemTreeTest : public ::testing::Test {
     LoadItemLinks(run, grv::kItemLinksPath);
     std::string text;
     for (int i = 0; i < run.Links.Count(); ++i)
-      text += run.Links[i]->First + "|" + run.Links[i]->Second + "\n";
+      text += std::string(run.Links[i]->First) + "|" + std::string(run.Links[i]->Second) + "\n";
     return text;
   }
 
@@ -305,7 +305,7 @@ TEST(FolderLinks, HasLinkAgreesWithALinearScan) {
   links.AddLink("\\A", "\\B");
   links.AddLink("\\Bb", "\\C");
   links.AddLink("\\C", "\\\xC4");
-  links.Add(new __TFolderLink{"\\B\\", "\\C"});  // stored as given, without the join
+  links.Add(new __TFolderLink("\\B\\", "\\C"));  // stored as given, without the join
   for (const char* first : paths) {
     for (const char* second : paths) {
       bool linear = false;
@@ -347,13 +347,13 @@ TEST(FolderLinks, LinksOfARecordAgreeWithThoseOfItsPath) {
   for (int i = 0; i < items.Count(); ++i) {
     const __TTreeWebItem& item = *items[i];
     std::string key = JoinPath(item.Path(), "");
-    std::vector<const std::string*> others;
+    std::vector<std::string> others;
     std::vector<int> positions = links.LinksOf(item, &others);
     EXPECT_EQ(positions, links.LinksOf(item.Path())) << key;
     ASSERT_EQ(others.size(), positions.size()) << key;
     for (size_t k = 0; k < positions.size(); ++k) {
       const __TFolderLink* link = links[positions[k]];
-      EXPECT_EQ(*others[k], SameText(link->First, key) ? link->Second : link->First) << key;
+      EXPECT_EQ(others[k], SameText(link->First, key) ? link->Second : link->First) << key;
     }
   }
   EXPECT_FALSE(links.LinksOf(*items[1]).empty()) << "the table links News";

@@ -365,7 +365,7 @@ TEST(OutlineItemTextTest, FillsIndentationPageTitleAndLinkTitle) {
     item.Title = c.title;
     item.PageFile = c.page;
     for (int i = 0; i < c.attachments; ++i) item.Attachments.Add("a");
-    for (int i = 0; i < c.links; ++i) item.ItemLinks.Add("\\L\\");
+    for (int i = 0; i < c.links; ++i) item.ItemLinks.Add(&item);
     EXPECT_EQ(OutlineItemText(item, itemTemplate), c.expected)
         << c.title << " level " << c.level << " page " << c.page;
   }

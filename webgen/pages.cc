@@ -157,13 +157,13 @@ std::string ItemLinksScript(__TTreeWebItem& item, const TTreeWebItemList& items,
   std::string script;
   // The index gives the links touching the item in stored order, as a scan
   // of the whole list would; the item's path is not made for it.
-  std::vector<const std::string*> others;
+  std::vector<std::string> others;
   links.LinksOf(item, &others);
-  for (const std::string* other : others) {
-    const __TTreeWebItem* target = FindItemByPath(items, *other);
+  for (const std::string& other : others) {
+    const __TTreeWebItem* target = FindItemByPath(items, other);
     if (!target) continue;  // outside the exported scope
     script += AddItemCall(target->Title, ExtractFileName(target->PageFile));
-    item.ItemLinks.Add(*other);
+    item.ItemLinks.Add(target);
   }
   return script;
 }

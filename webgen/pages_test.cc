@@ -50,9 +50,16 @@ __TTreeWebItem* AddItem(TTreeWebItemList& items, const std::string& path, const 
   return item;
 }
 
-std::string Lines(const TAutoStrings& list) {
+std::string Lines(const TPackedNames& list) {
   std::string all;
   for (int i = 0; i < list.Count(); ++i) all += list.Get(i) + "\n";
+  return all;
+}
+
+// The paths of the linked records, each with one trailing backslash.
+std::string Lines(const TItemRefs& list) {
+  std::string all;
+  for (int i = 0; i < list.Count(); ++i) all += JoinPath(list.Get(i)->Path(), "") + "\n";
   return all;
 }
 
@@ -134,7 +141,7 @@ TEST(MainMenuScriptTest, WritesOneEntryPerKindTheLastWithoutSeparator) {
   };
   for (const MenuCase& c : cases) {
     __TTreeWebItem item;
-    for (int i = 0; i < c.links; ++i) item.ItemLinks.Add("\\L" + std::to_string(i) + "\\");
+    for (int i = 0; i < c.links; ++i) item.ItemLinks.Add(&item);
     for (int i = 0; i < c.attachments; ++i) item.Attachments.Add("a" + std::to_string(i));
     EXPECT_EQ(MainMenuScript(item), c.expected)
         << c.links << " links, " << c.attachments << " attachments";

@@ -49,10 +49,7 @@ std::string ReadPageText(const std::string& pageFile) {
   return text;
 }
 
-void SetNames(TAutoStrings& list, const std::vector<std::string>& names) {
-  list.Release();
-  for (const std::string& name : names) list.Add(name);
-}
+void SetNames(TPackedNames& list, const std::vector<std::string>& names) { list.Assign(names); }
 
 // Whether the stream, read from its start, holds the bytes of file b
 // (SameFileContents with the first file open already).

@@ -185,8 +185,10 @@ class SiteFixture {
   int written_ = 0;
 };
 
-// The lines of a list joined by "|", for comparisons with readable output.
-inline std::string Joined(const TAutoStrings& list) {
+// The lines of a list joined by "|", for comparisons with readable output:
+// a list of strings, or one of names (TAutoStrings, TPackedNames).
+template <class TList>
+std::string Joined(const TList& list) {
   std::string all;
   for (int i = 0; i < list.Count(); ++i) all += (i ? "|" : "") + list.Get(i);
   return all;

@@ -1,0 +1,98 @@
+// The system calls of a whole export must grow linearly with its items: `kyx
+// export` of the benchmark notebook at 2,000 and at 20,000 items, each
+// counted by `strace -c -f`, compared per item. A file layer that reads the
+// output folder whole again as it fills, rewrites or copies every file
+// written before, or probes numbered names from 1 each time makes the larger
+// export's calls per item grow about tenfold; linear work keeps them level.
+// Skipped where strace is not installed (scripts/packages.txt has it).
+#include <gtest/gtest.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+
+#include "bench/bench_db.h"
+#include "grvdll/db_writer.h"
+#include "grvdll/testing/temp_dir.h"
+
+namespace {
+
+std::string ReadAll(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// Quoted for sh.
+std::string Quoted(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+struct TCounted {
+  int items = 0;
+  double callsPerItem = 0;
+  std::string problem;
+};
+
+// Exports n items under strace and counts the calls of the whole process.
+TCounted CountedExport(const grvtest::TempDir& dir, const std::string& bin, int n) {
+  TCounted run;
+  const std::string name = std::to_string(n);
+  grv::DbWriter writer;
+  bench::AddBenchItems(n, writer);
+  writer.Write(dir / ("bench" + name + ".kyx"));
+  const std::string config = dir / ("config" + name), temp = dir / ("tmp" + name);
+  const std::string counts = dir / ("strace" + name + ".txt"), err = dir / ("err" + name + ".txt");
+  std::string command = "mkdir -p " + Quoted(config) + " " + Quoted(temp) +
+                        " && XDG_CONFIG_HOME=" + Quoted(config) + " TMPDIR=" + Quoted(temp) +
+                        " strace -f -c -o " + Quoted(counts) + " " + Quoted(bin + "/kyx") +
+                        " export " + Quoted(dir / ("bench" + name + ".kyx")) + " --all --out " +
+                        Quoted(dir / ("site" + name)) + " >/dev/null 2>" + Quoted(err);
+  if (std::system(command.c_str()) != 0) {
+    run.problem = "the export failed: " + ReadAll(err);
+    return run;
+  }
+  std::smatch m;
+  const std::string progress = ReadAll(err), table = ReadAll(counts);
+  std::string::const_iterator from = progress.begin();
+  // The navigation phase's range is the number of items (its last one).
+  static const std::regex steps("Scanning 3 \\.\\.\\. \\(([0-9]+) steps\\)");
+  for (; std::regex_search(from, progress.end(), m, steps); from = m.suffix().first)
+    run.items = std::stoi(m[1].str());
+  static const std::regex total("\\n\\s*100\\.00\\s+[0-9.]+\\s+[0-9]+\\s+([0-9]+)\\s.*total");
+  if (run.items <= 0 || !std::regex_search(table, m, total)) {
+    run.problem = "no item count or no strace total:\n" + progress + table;
+    return run;
+  }
+  run.callsPerItem = std::stod(m[1].str()) / run.items;
+  return run;
+}
+
+TEST(SystemCallScaling, CallsPerItemStayLevelAtTenTimesTheItems) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const char* bin = std::getenv("KYX_BIN");
+  grvtest::TempDir dir;
+  TCounted small = CountedExport(dir, bin ? bin : ".", 2000);
+  ASSERT_EQ(small.problem, "");
+  TCounted large = CountedExport(dir, bin ? bin : ".", 20000);
+  ASSERT_EQ(large.problem, "");
+  ASSERT_EQ(small.items, 2000);
+  ASSERT_EQ(large.items, 20000);
+  // Every item opens, writes and closes its page at least.
+  EXPECT_GT(small.callsPerItem, 3.0);
+  // What every export pays once (loading, the site files) is spread over
+  // ten times the items in the larger one: per item it may only fall.
+  EXPECT_LT(large.callsPerItem, small.callsPerItem * 1.1)
+      << "system calls per item: " << small.callsPerItem << " at 2,000 items, "
+      << large.callsPerItem << " at 20,000";
+  std::printf("system calls per item: %.1f at 2,000 items, %.1f at 20,000\n", small.callsPerItem,
+              large.callsPerItem);
+}
+
+}  // namespace
