@@ -92,14 +92,9 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
   const std::string note = "{\\rtf1\\ansi {\\b bold} text{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
   ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), note));
   ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "just text"));
-#if defined(_WIN32)
-  // Windows limits whole paths (260 characters): a page path just inside,
-  // the paths of its pictures beyond.
-  const std::string longBase(257 - dir.Join("x.html").size(), 'a');
-#else
-  // A page name as long as a name may be (255): its picture folder's is longer.
+  // A page name as long as a name may be (255): its picture folder's is
+  // longer (the file layer takes whole paths beyond 260 characters).
   const std::string longBase(250, 'a');
-#endif
   struct Case {
     const char* what;
     std::string rtf, page;

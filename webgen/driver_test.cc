@@ -402,14 +402,9 @@ TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete)
 // the pictures. Here the picture folder's name ("<page>_files") is longer
 // than a name may be.
 TEST_F(DriverTest, ANoteThatLosesItsPicturesIsSaidInTheClosingMessage) {
-#if defined(_WIN32)
-  // Windows limits whole paths (260 characters): a page path just inside,
-  // the paths of its pictures beyond.
-  const std::string title(257 - Out("x.html").size(), 'a');
-#else
-  // A page name as long as a name may be (255): its picture folder's is longer.
+  // A page name as long as a name may be (255): its picture folder's is
+  // longer (the file layer takes whole paths beyond 260 characters).
   const std::string title(250, 'a');
-#endif
   db_.Item("Long", title)
       .Note("{\\rtf1\\ansi {\\b Bold} words{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}");
   db_.Item("Short", "Short")
