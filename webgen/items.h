@@ -36,6 +36,7 @@ class __TTreeWebItem {
   int Level = -1;        // 0 for a scope root, parent's level + 1 below
   TAutoStrings ItemLinks;    // paths of the items this one is linked to
   TAutoStrings Attachments;  // names of its attachment files in the output folder
+  bool WebContent = false;   // PageFile is the item's web content as it came, not a page the export wrote
 
   // The whole path: JoinPath of the parent's path and Name. Costs the
   // length of the path; loops over many items use a TItemPathBuffer.

@@ -566,10 +566,14 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
           [&](TMyStream& copy) { CopyToFile(copy, page); }))
     return false;
 
+  const std::string exported = page;
   if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts))
     ExportPageLinks(run, itemPath, page, chosen, files);
   else
     page = MakeImageFramePage(run, folder, chosenEntry, page);
+  // A picture's frame page is the export's own; the file itself is what the
+  // item holds (a web page's scripts too).
+  item.WebContent = page == exported;
 
   RemoveName(files, chosen);
   ExportAttachments(run, files, itemPath, item.Title);
