@@ -317,6 +317,16 @@ std::set<uint32_t> Find(SearchFiles& files, const std::string& typed) {
   return found;
 }
 
+// What is typed and the items that hold it.
+struct FindCase {
+  std::string typed;
+  std::set<uint32_t> docs;
+};
+
+void ExpectFinds(SearchFiles& files, const std::vector<FindCase>& cases) {
+  for (const FindCase& c : cases) EXPECT_EQ(c.docs, Find(files, c.typed)) << c.typed;
+}
+
 TEST_F(SearchIndexTest, FindsWordsOfEveryScriptFoldedAsTheyAreTyped) {
   // Page text by character reference, so that pages in any code page hold
   // it; titles in letters every page code page has.
@@ -336,10 +346,7 @@ TEST_F(SearchIndexTest, FindsWordsOfEveryScriptFoldedAsTheyAreTyped) {
   }
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
-  const struct {
-    const char* typed;
-    std::set<uint32_t> docs;
-  } cases[] = {
+  ExpectFinds(files, {
       {"\xCE\xB1\xCE\xB4\xCE\xB5\xCE\xB9\xCE\xB5\xCF\x82", {0}},  // "αδειες" finds "Άδειες"
       {"\xCE\x91\xCE\x94\xCE\x95\xCE\x99\xCE\x95\xCE\xA3", {0}},  // in capitals
       {"\xCE\xB9\xCF\x89\xCE\xBD\xCE\xB9\xCE\xB1", {0}},           // dialytika and tonos off
@@ -351,8 +358,7 @@ TEST_F(SearchIndexTest, FindsWordsOfEveryScriptFoldedAsTheyAreTyped) {
       {"strasse GRUSSE", {4}},
       {"Gr\xC3\xBC\xC3\x9F" "e", {4}},
       {"stra\xC3\x9F" "e viet", {}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.docs, Find(files, c.typed)) << c.typed;
+  });
 }
 
 TEST_F(SearchIndexTest, EmojiPartWordsAndTitlesThatAreNoUtf8ReadAsTheSiteShowsThem) {
@@ -367,13 +373,7 @@ TEST_F(SearchIndexTest, EmojiPartWordsAndTitlesThatAreNoUtf8ReadAsTheSiteShowsTh
   }
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
-  const struct {
-    const char* typed;
-    std::set<uint32_t> docs;
-  } cases[] = {
-      {"rain", {0}}, {"today", {0}}, {"sun", {0}}, {"au lait", {1}},
-  };
-  for (const auto& c : cases) EXPECT_EQ(c.docs, Find(files, c.typed)) << c.typed;
+  ExpectFinds(files, {{"rain", {0}}, {"today", {0}}, {"sun", {0}}, {"au lait", {1}}});
   if (utf8) {
     EXPECT_EQ(std::vector<std::string>({"caf", "card"}), files.TermsOfKey("c"))
         << "no windows-1252 letter where the tree shows U+FFFD";
@@ -413,23 +413,14 @@ TEST_F(SearchIndexTest, APageGivesAtMostItsCapOfDistinctWordsAndTheNextPageAllOf
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
   ASSERT_TRUE(files.ReadAllTerms()) << files.problem();
-  const struct {
-    std::string typed;
-    std::set<uint32_t> docs;
-  } cases[] = {
+  ExpectFinds(files, {
       {"w0", {0}},  // a word seen before the cap counts again after it
       {"w" + std::to_string(cap - 1), {0}},
       {"w" + std::to_string(cap), {}},
       {"w" + std::to_string(cap + 10), {1}},
       {"many list", {0}},  // title and attachment names are always indexed
       {"other", {1}},
-  };
-  for (const auto& c : cases) {
-    std::set<uint32_t> got;
-    for (const Posting& p : files.PostingsOf(c.typed)) got.insert(p.doc);
-    if (c.typed.find(' ') != std::string::npos) got = Find(files, c.typed);
-    EXPECT_EQ(c.docs, got) << c.typed;
-  }
+  });
   EXPECT_EQ(2u, files.PostingsOf("w0").at(0).count);
 }
 
