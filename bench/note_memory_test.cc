@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "bench/rtf_note.h"
 #include "grvdll/db_writer.h"
@@ -77,15 +78,18 @@ class NoteMemoryTest : public ::testing::Test {
     return db;
   }
 
-  // Peak resident memory of `kyx export db --all --out SITE options`, in
-  // bytes; 0 when the export failed.
-  double ExportPeak(const std::string& db, const std::string& option, const std::string& site) {
+  // Peak resident memory of `kyx export db --all --out SITE option
+  // --no-search` (with the search index when search), in bytes; 0 when the
+  // export failed.
+  double ExportPeak(const std::string& db, const std::string& option, const std::string& site,
+                    bool search = false) {
     std::string timeFile = dir_.File(site + ".time");
     std::string prefix = "XDG_CONFIG_HOME=" + kyxtest::Quoted(dir_.File("config")) +
                          " TMPDIR=" + kyxtest::Quoted(dir_.File("tmp")) + " " + kTime +
                          " -f %M -o " + kyxtest::Quoted(timeFile) + " ";
-    kyxtest::KyxResult r = kyxtest::RunKyx(
-        {"export", db, "--all", "--out", dir_.File(site), option, "--no-search"}, dir_, prefix);
+    std::vector<std::string> args = {"export", db, "--all", "--out", dir_.File(site), option};
+    if (!search) args.push_back("--no-search");
+    kyxtest::KyxResult r = kyxtest::RunKyx(args, dir_, prefix);
     EXPECT_EQ(r.status, 0) << option << "\n" << r.err;
     if (r.status != 0) return 0;
     std::ifstream in(timeFile);
@@ -138,6 +142,31 @@ TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
   const bench::NoteKind kind = FormattedNoteKind();
   const double pageShare = kind == bench::NoteKind::kPictures ? 0.001 : 0.1;
   ExpectAtMostThreeTimes("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
+}
+
+// The search index of a note of many distinct words (2 million in 13 MB):
+// the page's text gives at most a fixed number of them, so the index adds
+// at most half of what the export needs without it.
+TEST_F(NoteMemoryTest, TheSearchIndexOfAManyWordsNoteAddsAtMostHalf) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+  const int words = 2000000;
+  rtf.reserve(13u << 20);
+  for (int i = 0; i < words; ++i) {
+    for (int n = i, k = 0; k < 5; ++k, n /= 26) rtf += static_cast<char>('a' + n % 26);
+    rtf += i % 12 == 11 ? "\\par " : " ";
+  }
+  rtf += "}";
+  const std::string db = Database("words", rtf);
+  // With the index first: --no-search is stored as the setting.
+  const double with = ExportPeak(db, "--no-word", "words-searched", true);
+  const double without = ExportPeak(db, "--no-word", "words-plain");
+  ASSERT_GT(without, 0);
+  ASSERT_GT(with, 0);
+  struct stat list;
+  ASSERT_EQ(stat(dir_.File("words-searched/kyx2web_search.js").c_str(), &list), 0) << "no index written";
+  std::printf("note of %d distinct words, %zu bytes: peak %.1f MB without the index, %.1f MB with it (%.2f times)\n",
+              words, rtf.size(), without / 1e6, with / 1e6, with / without);
+  EXPECT_LE(with, 1.5 * without) << "without " << without << " bytes, with " << with << " bytes";
 }
 
 }  // namespace
