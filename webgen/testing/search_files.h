@@ -114,6 +114,7 @@ class SearchFiles {
     count_ = std::stoi(fields[0]);
     int block = std::stoi(fields[1]);
     for (const std::string& entry : Split(fields[2], ' ')) {
+      if (entry.empty()) continue;  // a list without keys
       std::vector<std::string> parts = Split(entry, '/');
       keys_.push_back(parts[0]);
       parts.erase(parts.begin());
