@@ -6,8 +6,8 @@
 // of its page file as it was written (tags dropped, whatever wrote the page:
 // a plain-text note, a converted note, web content) and the names of its
 // attachments. Words are folded (letter case and accents ignored, "Zürich"
-// is "zurich") by the same rules as the pane's script folds what a reader
-// types (templates/kyx2web_shared.js), so the two must change together.
+// is "zurich", "Άδειες" "αδειες") by webgen/wordfold.h, whose table the
+// build also puts into the pane's script: what a reader types folds alike.
 //
 // The pane already has the title, page and place of every item (the tree
 // script or the outline lists them in the order the export walks them), so
@@ -84,7 +84,7 @@ std::string EncodeUtf8(const std::u32string& text);
 std::u32string ReadableHtmlText(const std::u32string& html, size_t piece = 0);
 // Runs of white space made one blank, trimmed.
 std::u32string CollapsedText(const std::u32string& text);
-// The words of text, each folded: lower case, accents off, "ß" "ss", "æ" "ae".
+// The words of text, each folded (wordfold::AppendFolded).
 std::vector<std::u32string> FoldedWords(const std::u32string& text);
 // text as the inside of a double-quoted script string, ASCII only: "\\",
 // "\"", "<" and every character outside printable ASCII as an escape.

@@ -36,6 +36,8 @@ const NOTEBOOK = {
       { key: 'Text', title: 'Packing list', files: [{ name: 'list.txt', text: 'Sunscreen,\r\ntowel and a pocket wombat.' }] },
       // web content that runs script when it loads: the pane must never load it
       { key: 'Scripted', title: 'Scripted page', files: [{ name: 'scripted.html', text: SCRIPTED }] },
+      // words enough for their letter's terms to take several files
+      { key: 'Glossary', title: 'Glossary', note: Array.from({ length: 45000 }, (_, i) => `j${i}`).join(' ') },
       { key: 'Words', title: 'Object words', note: 'The constructor sets __proto__, hasOwnProperty and valueOf. Rain\u{1F327}\uFE0F today.' },
     ] },
     { key: 'Scripts', title: 'Scripts', items: [
@@ -201,6 +203,17 @@ for (const nav of ['tree', 'outline']) {
       }
       const words = (await search(page, pane, 'constructor')).results[0];
       assert.deepEqual(words.marks, ['constructor'], 'the snippet marks the word');
+
+      // Terms of one letter in several files: a word is found in the file
+      // the list names for it, whichever that is.
+      const parts = fs.readdirSync(site.dir).filter((n) => /^kyx2web_st_j(-\d+)?\.js$/.test(n));
+      assert.ok(parts.length >= 3, parts.join(' '));
+      for (const n of parts) assert.ok(fs.statSync(path.join(site.dir, n)).size < 256 * 1024, n);
+      for (const typed of ['j7', 'j20000', 'j31234', 'j44999', 'j4499']) {
+        const r = (await search(page, pane, typed)).results;
+        assert.deepEqual(r.map((x) => x.title), ['Glossary'], typed);
+      }
+      assert.deepEqual((await search(page, pane, 'j45000')).results, []);
 
       // Web content gets its stored snippet; its script never runs in the
       // pane (no dialog, no window, no forged text).
