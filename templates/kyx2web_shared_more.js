@@ -171,6 +171,8 @@ var zorbelsoft_index = {
     }
     for (var i = 0; i < firsts.length; i++) if (this.compare(firsts[i], word) <= 0) from = i + 1;
     out.push(from);
+    // A word of one letter is found as it is: it is the first term of its key.
+    if (word === key) return out;
     for (var k = from; k < firsts.length && firsts[k].lastIndexOf(word, 0) === 0; k++) out.push(k + 1);
     return out;
   },
