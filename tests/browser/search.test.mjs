@@ -38,7 +38,7 @@ const NOTEBOOK = {
       { key: 'Scripted', title: 'Scripted page', files: [{ name: 'scripted.html', text: SCRIPTED }] },
       // words enough for their letter's terms to take several files
       { key: 'Glossary', title: 'Glossary', note: Array.from({ length: 45000 }, (_, i) => `j${i}`).join(' ') },
-      { key: 'Words', title: 'Object words', note: 'The constructor sets __proto__, hasOwnProperty and valueOf. Rain\u{1F327}\uFE0F today.' },
+      { key: 'Words', title: 'Object words', note: 'The constructor sets __proto__, hasOwnProperty and valueOf. Rain\u{1F327}\uFE0Ftoday.' },
     ] },
     { key: 'Scripts', title: 'Scripts', items: [
       { key: 'Greek', title: '\u0386\u03b4\u03b5\u03b9\u03b5\u03c2', note: '\u039f\u03b4\u03b7\u03b3\u03af\u03b5\u03c2 \u03b3\u03b9\u03b1 \u03c4\u03b9\u03c2 \u0391\u0394\u0395\u0399\u0395\u03a3.' },
@@ -194,7 +194,7 @@ for (const nav of ['tree', 'outline']) {
         { typed: '__proto__', titles: ['Object words'], mark: null },
         { typed: 'hasOwnProperty valueOf', titles: ['Object words'], mark: null },
         // a word glued to an emoji is found by its letters
-        { typed: 'rain', titles: ['Object words'], mark: null },
+        { typed: 'rain today', titles: ['Object words'], mark: null },
       ];
       for (const c of scripts) {
         const facts = await search(page, pane, c.typed);
