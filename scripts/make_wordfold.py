@@ -8,7 +8,8 @@ Rules: a word character is a letter, digit or combining mark (general
 category L, N, Mn or Mc; not the variation selectors, which choose how an
 emoji looks). A word character folds to: its canonical decomposition, without the
 combining marks that carry an accent (nonspacing marks of a nonzero
-combining class, but not the viramas, which join consonants), then case
+combining class, but not the viramas, which join consonants, nor the kana
+voicing marks, which make another syllable: "が" stays), then case
 folded (full folding, so "ß" is "ss"); then the letters that have no
 decomposition but are read as a base letter with a stroke or as two letters
 ("ł" "l", "ø" "o", "æ" "ae", the dotless "ı" "i", ...). Repeated until
@@ -34,7 +35,9 @@ def is_word(ch):
 
 
 def is_accent(ch):
-    return ud.category(ch) == 'Mn' and ud.combining(ch) not in (0, 9)
+    # Viramas (class 9) join consonants and the kana voicing marks (class 8)
+    # make another syllable: neither is an accent.
+    return ud.category(ch) == 'Mn' and ud.combining(ch) not in (0, 8, 9)
 
 
 def one_step(text):

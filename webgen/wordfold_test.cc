@@ -36,6 +36,7 @@ TEST(WordFoldTest, FoldsCaseAndAccentsOfEveryScript) {
       {U"\u00C6on \u0152uvre \u00D8re \u00DEorn", U"aeonoeuvreorethorn"},
       {U"e\u0301te\u0300", U"ete"},  // combining accents go
       {U"\uFB01n", U"fin"},          // a ligature folds to its letters
+      {U"\u304C\u30D1", U"\u304B\u3099\u30CF\u309A"},  // kana keep their voicing marks
   };
   for (const auto& c : cases)
     EXPECT_EQ(searchindex::EncodeUtf8(c.folded), searchindex::EncodeUtf8(Folded(c.text)))
