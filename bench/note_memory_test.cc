@@ -90,9 +90,11 @@ class NoteMemoryTest : public ::testing::Test {
     return db;
   }
 
-  // Peak resident memory of `kyx export db --all --out SITE options`, in
-  // bytes; 0 when the export failed.
-  double ExportPeak(const std::string& db, const std::string& option, const std::string& site) {
+  // Peak resident memory of `kyx export db --all --out SITE option
+  // --no-search` (with the search index when search), in bytes; 0 when the
+  // export failed.
+  double ExportPeak(const std::string& db, const std::string& option, const std::string& site,
+                    bool search = false) {
     const std::string peakFile = dir_.File(site + ".peak");
     SetEnvironment("KYX_PEAK_MEMORY_FILE", peakFile);
 #if defined(_WIN32)
@@ -101,7 +103,8 @@ class NoteMemoryTest : public ::testing::Test {
     const std::string prefix = "XDG_CONFIG_HOME=" + kyxtest::Quoted(dir_.File("config")) +
                                " TMPDIR=" + kyxtest::Quoted(dir_.File("tmp")) + " ";
 #endif
-    std::vector<std::string> args = {"export", db, "--all", "--out", dir_.File(site), "--no-search"};
+    std::vector<std::string> args = {"export", db, "--all", "--out", dir_.File(site)};
+    if (!search) args.push_back("--no-search");
     // Formatted notes through the built-in converter, as the setting may
     // have been left otherwise.
     if (option == "--builtin-converter") args.push_back("--word");
@@ -176,5 +179,32 @@ TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
 TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostFiveTimesTheNote) {
   ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5, 5.0);
 }
+
+#if !defined(_WIN32)
+// The search index of a note of many distinct words (2 million in 13 MB):
+// the page's text gives at most a fixed number of them, so the index adds
+// at most half of what the export needs without it. (Linux only: a plain
+// note of that size takes the rich-edit control of wine for minutes.)
+TEST_F(NoteMemoryTest, TheSearchIndexOfAManyWordsNoteAddsAtMostHalf) {
+  std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
+  const int words = 2000000;
+  rtf.reserve(13u << 20);
+  for (int i = 0; i < words; ++i) {
+    for (int n = i, k = 0; k < 5; ++k, n /= 26) rtf += static_cast<char>('a' + n % 26);
+    rtf += i % 12 == 11 ? "\\par " : " ";
+  }
+  rtf += "}";
+  const std::string db = Database("words", rtf);
+  const double with = ExportPeak(db, "--no-word", "words-searched", true);
+  const double without = ExportPeak(db, "--no-word", "words-plain");
+  ASSERT_GT(without, 0);
+  ASSERT_GT(with, 0);
+  struct stat list;
+  ASSERT_EQ(stat(dir_.File("words-searched/kyx2web_search.js").c_str(), &list), 0) << "no index written";
+  std::printf("note of %d distinct words, %zu bytes: peak %.1f MB without the index, %.1f MB with it (%.2f times)\n",
+              words, rtf.size(), without / 1e6, with / 1e6, with / without);
+  EXPECT_LE(with, 1.5 * without) << "without " << without << " bytes, with " << with << " bytes";
+}
+#endif
 
 }  // namespace

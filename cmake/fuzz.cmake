@@ -134,6 +134,8 @@ kyx_fuzz_target(settings_store_posix_fuzz SOURCES platform/settings_store_posix_
 kyx_fuzz_target(rtf_document_fuzz SOURCES rtf/rtf_fuzz.cc LIBS kyx_rtf MAX_LEN 65536
                 SEEDS ${CMAKE_SOURCE_DIR}/testdata/rtf ${CMAKE_SOURCE_DIR}/testdata/rtf_html
                       ${CMAKE_SOURCE_DIR}/testdata/fuzz/rtf_document)
+kyx_fuzz_target(searchindex_fuzz SOURCES webgen/searchindex_fuzz.cc LIBS kyx_webgen
+                SEEDS ${CMAKE_SOURCE_DIR}/testdata/fuzz/searchindex)
 
 # Every fuzz program stops at a finding of undefined behaviour (the
 # sanitizer's aborting handlers only), so that the fuzz step fails on one.

@@ -8,39 +8,59 @@
 // attribute value through the DOM, never as markup.
 
 // ---- Words: folded as the export folds them when it writes the index ----
-// Lower case, accents off ("Zürich" is "zurich"), "ß" "ss", "æ" "ae". The
-// export's writer (webgen/searchindex.cc) has the same table and rules; the
-// two must change together.
+// Letters, marks and digits of every script make words; a word is compared
+// by its characters' canonical decomposition without accents, case folded
+// ("Άδειες" is "αδειες", "Łódź" "lodz", "ß" "ss"). The table is the one the
+// export's writer folds by: the build puts it here from the same file.
 var zorbelsoft_words = {
-  // U+00C0..U+017F, one entry each.
-  latin: ("a|a|a|a|a|a|ae|c|e|e|e|e|i|i|i|i|d|n|o|o|o|o|o||o|u|u|u|u|y|th|ss|" +
-    "a|a|a|a|a|a|ae|c|e|e|e|e|i|i|i|i|d|n|o|o|o|o|o||o|u|u|u|u|y|th|y|" +
-    "a|a|a|a|a|a|c|c|c|c|c|c|c|c|d|d|d|d|e|e|e|e|e|e|e|e|e|e|g|g|g|g|g|g|g|g|h|h|h|h|" +
-    "i|i|i|i|i|i|i|i|i|i|ij|ij|j|j|k|k|k|l|l|l|l|l|l|l|l|" +
-    "l|l|l|n|n|n|n|n|n|n|n|n|o|o|o|o|o|o|oe|oe|r|r|r|r|r|r|s|s|s|s|s|s|s|s|t|t|t|t|t|t|" +
-    "u|u|u|u|u|u|u|u|u|u|u|u|w|w|y|y|y|z|z|z|z|z|z|s").split("|"),
+  // Records "W first last" (word characters), "S first count delta" and
+  // "R first count delta" (count characters from first, every one or every
+  // second one, fold to themselves plus delta), "D first count" (fold to
+  // nothing), "M cp folded..." (cp folds to those); hexadecimal but delta.
+  table: "@KYX_WORDFOLD_TABLE@",
+  ranges: null,    // Int32Array of first, last pairs
+  folds: null,     // Map code point -> folded text
   longest: 32,
+
+  setup: function () {
+    var records = this.table.split("|"), ranges = [], folds = new Map();
+    for (var i = 0; i < records.length; i++) {
+      var f = records[i].split(" "), kind = f[0], first = parseInt(f[1], 16);
+      if (kind === "W") { ranges.push(first, parseInt(f[2], 16)); continue; }
+      if (kind === "M") {
+        var text = "";
+        for (var k = 2; k < f.length; k++) text += String.fromCodePoint(parseInt(f[k], 16));
+        folds.set(first, text);
+        continue;
+      }
+      var count = parseInt(f[2], 16), step = kind === "R" ? 2 : 1, delta = kind === "D" ? 0 : parseInt(f[3], 10);
+      for (var n = 0; n < count; n++) {
+        var c = first + n * step;
+        folds.set(c, kind === "D" ? "" : String.fromCodePoint(c + delta));
+      }
+    }
+    this.ranges = new Int32Array(ranges);
+    this.folds = folds;
+  },
 
   isWordChar: function (c) {
     if (c < 0x80) return (c >= 48 && c <= 57) || (c >= 97 && c <= 122) || (c >= 65 && c <= 90);
-    if (c === 0xAA || c === 0xB5 || c === 0xBA) return true;
-    if (c < 0xC0 || c === 0xD7 || c === 0xF7) return false;
-    if (c >= 0x2000 && c <= 0x2BFF) return false;
-    if (c >= 0x3000 && c <= 0x303F) return false;
-    if (c >= 0xFE30 && c <= 0xFE4F) return false;
-    if (c >= 0xFF00 && c <= 0xFF20) return false;
-    if (c === 0xFEFF || c >= 0xFFF0) return c >= 0x10000;
-    return true;
+    if (!this.ranges) this.setup();
+    var r = this.ranges, low = 0, high = r.length / 2 - 1;
+    while (low <= high) {
+      var mid = (low + high) >> 1;
+      if (c < r[2 * mid]) high = mid - 1;
+      else if (c > r[2 * mid + 1]) low = mid + 1;
+      else return true;
+    }
+    return false;
   },
 
   foldChar: function (c) {
-    if (c >= 65 && c <= 90) return String.fromCharCode(c + 32);
-    if (c >= 0xC0 && c <= 0x17F) return this.latin[c - 0xC0];
-    if (c >= 0x300 && c <= 0x36F) return "";
-    if (c >= 0x410 && c <= 0x42F) return String.fromCharCode(c + 0x20);
-    if (c >= 0x400 && c <= 0x40F) return String.fromCharCode(c + 0x50);
-    if (c >= 0x391 && c <= 0x3A9 && c !== 0x3A2) return String.fromCharCode(c + 0x20);
-    return String.fromCodePoint(c);
+    if (c < 0x80) return String.fromCharCode(c >= 65 && c <= 90 ? c + 32 : c);
+    if (!this.folds) this.setup();
+    var folded = this.folds.get(c);
+    return folded !== undefined ? folded : String.fromCodePoint(c);
   },
 
   // The words of text with where each stands: [{word, start, end}], start
@@ -66,11 +86,10 @@ var zorbelsoft_words = {
 
   // The distinct folded words of what a reader typed.
   query: function (text) {
-    var seen = {}, out = [];
-    var words = this.scan(String(text).normalize ? String(text).normalize("NFC") : text);
+    var seen = new Set(), out = [], words = this.scan(text);
     for (var i = 0; i < words.length; i++) {
-      if (!seen[words[i].word]) out.push(words[i].word);
-      seen[words[i].word] = true;
+      if (!seen.has(words[i].word)) out.push(words[i].word);
+      seen.add(words[i].word);
     }
     return out;
   },
@@ -105,39 +124,77 @@ var zorbelsoft_words = {
 // level of each item and the snippets of pages that cannot give their own
 // (the export's writer, webgen/searchindex.cc, describes the records).
 var zorbelsoft_index = {
-  meta: null,      // {docs, block, keys: {key: true}, parents: Int32Array, stored: {doc: true}}
-  terms: {},       // key -> {text, list: [[term, start, first of the term before], ...]}
-  stored: {},      // doc -> the snippet stored for it
-  files: {},       // file name -> "loading" | "done"
-  waiting: {},     // file name -> callbacks
+  // Every table keyed by a word or a name is a Map: no word ("constructor",
+  // "__proto__") can meet a property of its own.
+  meta: null,      // {docs, block, keys: Map key -> first terms of its parts after the first,
+                   //  parents: Int32Array, stored: Set of docs, reports: Set of docs}
+  terms: new Map(),    // key, or "key-n" for part n -> {text, list: [[term, start, first of the term before], ...]}
+  stored: new Map(),   // doc -> the snippet stored for it
+  files: new Map(),    // file name -> "loading" | "done"
+  waiting: new Map(),  // file name -> callbacks
   lastDigits: "0123456789abcdefghijklmnopqrstuv",
   moreDigits: "ABCDEFGHIJKLMNOPQRSTUVWXYZwxyz!$",
   digitValue: null,
   at: 0,           // where number() reads next
 
-  keyFile: function (key) {
+  keyFile: function (key, part) {
     var name = "";
     Array.from(key).forEach(function (ch) {
       var c = ch.codePointAt(0);
       name += (c >= 97 && c <= 122) || (c >= 48 && c <= 57) ? ch : "_" + c.toString(16) + "_";
     });
-    return "kyx2web_st_" + name + ".js";
+    return "kyx2web_st_" + name + (part ? "-" + part : "") + ".js";
   },
 
   keyOf: function (word) { return String.fromCodePoint(word.codePointAt(0)); },
 
+  // Strings in the order of their code points, as the export sorts terms.
+  compare: function (a, b) {
+    for (var i = 0, j = 0; i < a.length && j < b.length;) {
+      var x = a.codePointAt(i), y = b.codePointAt(j);
+      if (x !== y) return x < y ? -1 : 1;
+      i += x > 0xFFFF ? 2 : 1;
+      j += y > 0xFFFF ? 2 : 1;
+    }
+    return i < a.length ? 1 : j < b.length ? -1 : 0;
+  },
+
+  // The parts of key's terms that may hold words beginning with word (all
+  // of them when word is not given): from the last one starting at or
+  // before word to the last one starting with it.
+  parts: function (key, word) {
+    var firsts = this.meta.keys.get(key), out = [], from = 0;
+    if (!firsts) return out;
+    if (word === undefined) {
+      for (var a = 0; a <= firsts.length; a++) out.push(a);
+      return out;
+    }
+    for (var i = 0; i < firsts.length; i++) if (this.compare(firsts[i], word) <= 0) from = i + 1;
+    out.push(from);
+    // A word of one letter is found as it is: it is the first term of its key.
+    if (word === key) return out;
+    for (var k = from; k < firsts.length && firsts[k].lastIndexOf(word, 0) === 0; k++) out.push(k + 1);
+    return out;
+  },
+
+  partFiles: function (key, word) {
+    var index = this;
+    return this.parts(key, word).map(function (part) { return index.keyFile(key, part); });
+  },
+
   // Loads file once; done runs when its data is in (or it failed).
   load: function (file, done) {
-    if (this.files[file] === "done") return done();
-    (this.waiting[file] = this.waiting[file] || []).push(done);
-    if (this.files[file] === "loading") return;
-    this.files[file] = "loading";
+    if (this.files.get(file) === "done") return done();
+    if (!this.waiting.has(file)) this.waiting.set(file, []);
+    this.waiting.get(file).push(done);
+    if (this.files.get(file) === "loading") return;
+    this.files.set(file, "loading");
     var index = this;
     var script = document.createElement("script");
     var finish = function () {
-      index.files[file] = "done";
-      var callbacks = index.waiting[file] || [];
-      delete index.waiting[file];
+      index.files.set(file, "done");
+      var callbacks = index.waiting.get(file) || [];
+      index.waiting.delete(file);
       if (script.parentNode) script.parentNode.removeChild(script);
       for (var i = 0; i < callbacks.length; i++) callbacks[i]();
     };
@@ -189,9 +246,12 @@ var zorbelsoft_index = {
     kind = String(kind);
     text = String(text);
     if (kind === "m") {
-      var parts = text.split("\t"), keys = {};
-      (parts[2] || "").split(" ").forEach(function (k) { if (k) keys[k] = true; });
-      var docs = parseInt(parts[0], 10) || 0, levels = this.numbers(parts[3] || ""), stored = {};
+      var parts = text.split("\t"), keys = new Map();
+      (parts[2] || "").split(" ").forEach(function (k) {
+        var firsts = k.split("/");
+        if (firsts[0]) keys.set(firsts[0], firsts.slice(1));
+      });
+      var docs = parseInt(parts[0], 10) || 0, levels = this.numbers(parts[3] || ""), stored = new Set();
       // Each item's parent: the last item before it one level up.
       var parents = new Int32Array(docs), last = [], level = 0;
       for (var i = 0; i < docs; i++) {
@@ -202,8 +262,12 @@ var zorbelsoft_index = {
         last[level] = i;
       }
       var gaps = this.numbers(parts[4] || ""), doc = -1;
-      for (var g = 0; g < gaps.length; g++) stored[doc += gaps[g] + 1] = true;
-      this.meta = { docs: docs, block: parseInt(parts[1], 10) || 1, keys: keys, parents: parents, stored: stored };
+      for (var g = 0; g < gaps.length; g++) stored.add(doc += gaps[g] + 1);
+      var told = this.numbers(parts[5] || ""), reports = new Set();
+      doc = -1;
+      for (var t = 0; t < told.length; t++) reports.add(doc += told[t] + 1);
+      this.meta = { docs: docs, block: parseInt(parts[1], 10) || 1, keys: keys, parents: parents, stored: stored,
+        reports: reports };
     } else if (kind === "t") {
       // Where each term's record starts; the records are read when asked.
       var list = [], previous = "", first = 0;
@@ -218,13 +282,13 @@ var zorbelsoft_index = {
         if (first < 0) break;
         previous = term;
       }
-      this.terms[String(key)] = { text: text, list: list };
+      this.terms.set(String(key), { text: text, list: list });
     } else if (kind === "d") {
       var block = parseInt(key, 10) || 0, records = text.split("\t");
       for (var r = 0; r < records.length; r++) {
         this.at = 0;
         var place = this.number(records[r]);
-        if (place >= 0) this.stored[block * this.meta.block + place] = records[r].slice(this.at);
+        if (place >= 0) this.stored.set(block * this.meta.block + place, records[r].slice(this.at));
       }
     }
   },
@@ -292,11 +356,13 @@ var zorbelsoft_index = {
     this.load("kyx2web_search.js", function () {
       if (!index.meta) return;
       var rank = function (k) { return /^[a-z]$/.test(k) ? 0 : /^[0-9]$/.test(k) ? 1 : 2; };
-      var keys = Object.keys(index.meta.keys).sort(function (a, b) { return rank(a) - rank(b) || (a < b ? -1 : a > b ? 1 : 0); });
+      var keys = Array.from(index.meta.keys.keys()).sort(function (a, b) { return rank(a) - rank(b) || index.compare(a, b); });
+      var files = [];
+      keys.forEach(function (key) { files = files.concat(index.partFiles(key)); });
       var idle = window.requestIdleCallback || function (f) { return setTimeout(f, 50); };
       var next = function () {
-        var key = keys.shift();
-        if (key !== undefined) index.load(index.keyFile(key), function () { idle(next); });
+        var file = files.shift();
+        if (file !== undefined) index.load(file, function () { idle(next); });
       };
       idle(next);
     });
@@ -306,8 +372,7 @@ var zorbelsoft_index = {
   prefetch: function (word) {
     var index = this;
     this.load("kyx2web_search.js", function () {
-      var key = index.keyOf(word);
-      if (index.meta && index.meta.keys[key]) index.load(index.keyFile(key), function () {});
+      if (index.meta) index.loadAll(index.partFiles(index.keyOf(word), word), function () {});
     });
   },
 
@@ -317,24 +382,22 @@ var zorbelsoft_index = {
     var index = this;
     this.load("kyx2web_search.js", function () {
       if (!index.meta) return done(null);
-      var files = [], keys = [];
+      var files = [];
       for (var i = 0; i < words.length; i++) {
-        var key = index.keyOf(words[i]);
-        if (!index.meta.keys[key]) return done({ total: 0, docs: [] });
-        keys.push(key);
-        files.push(index.keyFile(key));
+        if (!index.meta.keys.has(index.keyOf(words[i]))) return done({ total: 0, docs: [] });
+        files = files.concat(index.partFiles(index.keyOf(words[i]), words[i]));
       }
-      index.loadAll(files, function () { done(index.rank(words, keys, zorbelsoft_site.shownLimit)); });
+      index.loadAll(files, function () { done(index.rank(words, zorbelsoft_site.shownLimit)); });
     });
   },
 
   // At most limit ids, best first, and how many items hold every word. The
   // order is one number per item (title words, hits, closeness, id), so that
   // one numeric sort ranks any number of them.
-  rank: function (words, keys, limit) {
+  rank: function (words, limit) {
     var n = this.meta.docs, lists = [];
     for (var w = 0; w < words.length; w++) {
-      var word = words[w], file = this.terms[keys[w]] || { text: "", list: [] }, terms = file.list;
+      var word = words[w], key = this.keyOf(word), parts = this.parts(key, word);
       var hit = { docs: [], count: new Int32Array(n), title: new Uint8Array(n), position: new Int32Array(n), seen: new Uint8Array(n) };
       var exact = Array.from(word).length < 2;
       var add = function (doc, weight, position) {
@@ -349,10 +412,13 @@ var zorbelsoft_index = {
         hit.count[doc] += weight >> 2;
         hit.title[doc] |= weight & 1;
       };
-      for (var t = 0; t < terms.length; t++) {
-        var term = terms[t][0];
-        if (exact ? term !== word : term.lastIndexOf(word, 0) !== 0) continue;
-        this.record(file.text, terms[t][1], terms[t][2], add);
+      for (var q = 0; q < parts.length; q++) {
+        var file = this.terms.get(parts[q] ? key + "-" + parts[q] : key) || { text: "", list: [] }, terms = file.list;
+        for (var t = 0; t < terms.length; t++) {
+          var term = terms[t][0];
+          if (exact ? term !== word : term.lastIndexOf(word, 0) !== 0) continue;
+          this.record(file.text, terms[t][1], terms[t][2], add);
+        }
       }
       if (!hit.docs.length) return { total: 0, docs: [] };
       lists.push(hit);
@@ -999,9 +1065,9 @@ var zorbelsoft_search_box = {
       done();
     };
     wanted.forEach(function (w) {
-      if (index.meta.stored[w.doc]) {
-        index.load(index.docFile(w.doc), function () { show(w, index.stored[w.doc] || ""); });
-      } else if (zorbelsoft_snippets.asks(w.link)) {
+      if (index.meta.stored.has(w.doc)) {
+        index.load(index.docFile(w.doc), function () { show(w, index.stored.get(w.doc) || ""); });
+      } else if (index.meta.reports.has(w.doc) && zorbelsoft_snippets.asks(w.link)) {
         zorbelsoft_snippets.want(w.link.href, serial, function (text) { show(w, text); });
       } else {
         done();
@@ -1012,13 +1078,14 @@ var zorbelsoft_search_box = {
 };
 
 // ---- The text of result pages, asked of the pages themselves ----
-// A page of the site opened with "#zorbelsoft-text" in a hidden frame of the
-// pane posts its text back; the pane keeps it for every later query. Loads
+// A page the export wrote (the index names them: never web content, whose
+// scripts would run) opened with "#zorbelsoft-text" in a hidden frame of
+// the pane posts its text back; the pane keeps it for every later query. Loads
 // already begun are finished (never cut off); those not begun yet for an
 // earlier query are dropped.
 var zorbelsoft_snippets = {
-  texts: {},       // page URL -> its text ("" when it gave none)
-  waiting: {},     // page URL -> callbacks
+  texts: new Map(),    // page URL -> its text ("" when it gave none)
+  waiting: new Map(),  // page URL -> callbacks
   queue: [],       // [{href, serial}]
   workers: [],     // {frame, href, timer}
   parallel: 3,
@@ -1033,8 +1100,9 @@ var zorbelsoft_snippets = {
 
   want: function (href, serial, done) {
     href = zorbelsoft_site.bare(href);
-    if (Object.prototype.hasOwnProperty.call(this.texts, href)) return done(this.texts[href]);
-    (this.waiting[href] = this.waiting[href] || []).push({ serial: serial, done: done });
+    if (this.texts.has(href)) return done(this.texts.get(href));
+    if (!this.waiting.has(href)) this.waiting.set(href, []);
+    this.waiting.get(href).push({ serial: serial, done: done });
     var queued = false;
     for (var i = 0; i < this.queue.length && !queued; i++) queued = this.queue[i].href === href && this.queue[i].serial === serial;
     if (!queued && !this.loading(href)) this.queue.push({ href: href, serial: serial });
@@ -1076,7 +1144,7 @@ var zorbelsoft_snippets = {
     }
     if (!worker) return;
     var job = this.queue.shift();
-    if (Object.prototype.hasOwnProperty.call(this.texts, job.href) || this.loading(job.href)) return this.next();
+    if (this.texts.has(job.href) || this.loading(job.href)) return this.next();
     worker.href = job.href;
     worker.loadedFor = "";
     var me = this, w = worker;
@@ -1097,7 +1165,7 @@ var zorbelsoft_snippets = {
     clearTimeout(worker.timer);
     worker.href = "";
     worker.loadedFor = "";
-    this.texts[href] = text;
+    this.texts.set(href, text);
     this.settle(href, text);
     this.next();
   },
@@ -1105,13 +1173,13 @@ var zorbelsoft_snippets = {
   // Answers the callbacks waiting for the page (all, or those of other
   // queries than keep).
   settle: function (href, text, keep) {
-    var callbacks = this.waiting[href] || [], kept = [];
-    delete this.waiting[href];
+    var callbacks = this.waiting.get(href) || [], kept = [];
+    this.waiting.delete(href);
     for (var i = 0; i < callbacks.length; i++) {
       if (keep !== undefined && callbacks[i].serial === keep) kept.push(callbacks[i]);
       else callbacks[i].done(text || "");
     }
-    if (kept.length) this.waiting[href] = kept;
+    if (kept.length) this.waiting.set(href, kept);
   }
 };
 

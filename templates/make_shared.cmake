@@ -2,7 +2,8 @@
 # files that hold only what the shared forms add, so that every rule, function
 # and line of markup stands in one file of templates/ only.
 #
-#   cmake -DNAME=<file made> -DSOURCE=<templates folder> -DOUTPUT=<path> -P make_shared.cmake
+#   cmake -DNAME=<file made> -DSOURCE=<templates folder> -DOUTPUT=<path>
+#         -DWORDFOLD=<wordfold.txt> -DWORDFOLD_FORMS=<cmake/wordfold.cmake> -P make_shared.cmake
 #
 # The pieces: the text inside a template's <style> block, inside its first
 # <script> block, or a whole file; some forms then have a few texts replaced.
@@ -99,6 +100,10 @@ elseif(NAME STREQUAL "kyx2web_shared.js")
   add_script(kyx2web_jstree.html)
   add_script(kyx2web_headline.html)
   add_file(kyx2web_shared_more.js)
+  # The word fold table, from the file the index's writer is built from.
+  include("${WORDFOLD_FORMS}")
+  wordfold_script("${WORDFOLD}" table)
+  replace_once("\"@KYX_WORDFOLD_TABLE@\"" "\"${table}\"")
 elseif(NAME STREQUAL "kyx2web_shared_index.html")
   start_from(index.html)
   replace_once("<meta charset=\"utf-8\">\n"

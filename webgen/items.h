@@ -60,6 +60,9 @@ class __TTreeWebItem {
   // another (a name taken in the output folder): then one entry for each
   // of Attachments, "" where the two are the same; else empty.
   TPackedNames AttachmentNames;
+  // PageFile is the item's web content as it came, not a page the export
+  // wrote.
+  bool WebContent = false;
 
   // The whole path: JoinPath of the parent's path and Name. Costs the
   // length of the path; loops over many items use a TItemPathBuffer.

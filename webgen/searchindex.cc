@@ -13,6 +13,7 @@
 #include "webgen/items.h"
 #include "webgen/navigation.h"
 #include "webgen/pages.h"
+#include "webgen/wordfold.h"
 
 namespace searchindex {
 namespace {
@@ -29,70 +30,8 @@ char32_t Cp1252(unsigned char byte) {
   return byte;
 }
 
-// The folded form of U+00C0..U+017F, one entry per code point, "|"
-// between entries; an empty entry drops the character (x and division sign
-// are no letters and never reach the folding). The pane's script has the
-// same table.
-const char kLatinFolds[] =
-    // C0..DF
-    "a|a|a|a|a|a|ae|c|e|e|e|e|i|i|i|i|d|n|o|o|o|o|o||o|u|u|u|u|y|th|ss|"
-    // E0..FF
-    "a|a|a|a|a|a|ae|c|e|e|e|e|i|i|i|i|d|n|o|o|o|o|o||o|u|u|u|u|y|th|y|"
-    // 100..13F
-    "a|a|a|a|a|a|c|c|c|c|c|c|c|c|d|d|d|d|e|e|e|e|e|e|e|e|e|e|g|g|g|g|g|g|g|g|h|h|h|h|"
-    "i|i|i|i|i|i|i|i|i|i|ij|ij|j|j|k|k|k|l|l|l|l|l|l|l|l|"
-    // 140..17F
-    "l|l|l|n|n|n|n|n|n|n|n|n|o|o|o|o|o|o|oe|oe|r|r|r|r|r|r|s|s|s|s|s|s|s|s|t|t|t|t|t|t|"
-    "u|u|u|u|u|u|u|u|u|u|u|u|w|w|y|y|y|z|z|z|z|z|z|s";
-
-const std::vector<std::string>& LatinFolds() {
-  static const std::vector<std::string> folds = [] {
-    std::vector<std::string> out;
-    std::string entry;
-    for (const char* p = kLatinFolds;; ++p) {
-      if (*p == '|' || *p == '\0') {
-        out.push_back(entry);
-        entry.clear();
-        if (*p == '\0') break;
-      } else {
-        entry += *p;
-      }
-    }
-    return out;
-  }();
-  return folds;
-}
-
-bool IsWordChar(char32_t c) {
-  if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
-  if (c == 0xAA || c == 0xB5 || c == 0xBA) return true;
-  if (c < 0xC0 || c == 0xD7 || c == 0xF7) return false;
-  if (c >= 0x2000 && c <= 0x2BFF) return false;  // punctuation, symbols, arrows
-  if (c >= 0x3000 && c <= 0x303F) return false;  // CJK punctuation
-  if (c >= 0xFE30 && c <= 0xFE4F) return false;
-  if (c >= 0xFF00 && c <= 0xFF20) return false;  // full-width punctuation
-  if (c == 0xFEFF || c >= 0xFFF0) return c >= 0x10000;
-  return true;
-}
-
-// Appends the folded form of one word character.
-void AppendFolded(char32_t c, std::u32string& out) {
-  if (c >= 'A' && c <= 'Z') {
-    out += static_cast<char32_t>(c + 32);
-  } else if (c >= 0xC0 && c <= 0x17F) {
-    for (char f : LatinFolds()[c - 0xC0]) out += static_cast<char32_t>(f);
-  } else if (c >= 0x300 && c <= 0x36F) {
-    // combining accents: dropped
-  } else if (c >= 0x410 && c <= 0x42F) {
-    out += static_cast<char32_t>(c + 0x20);
-  } else if (c >= 0x400 && c <= 0x40F) {
-    out += static_cast<char32_t>(c + 0x50);
-  } else if (c >= 0x391 && c <= 0x3A9 && c != 0x3A2) {
-    out += static_cast<char32_t>(c + 0x20);
-  } else {
-    out += c;
-  }
-}
+using wordfold::AppendFolded;
+using wordfold::IsWordChar;
 
 bool IsSpace(char32_t c) { return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == 0xA0; }
 
@@ -464,6 +403,45 @@ std::string EncodeUtf8(const std::u32string& text) {
   return out;
 }
 
+std::u32string DecodeUtf8Replacing(const std::string& bytes) {
+  std::u32string out;
+  out.reserve(bytes.size());
+  for (size_t i = 0; i < bytes.size();) {
+    const unsigned char b = static_cast<unsigned char>(bytes[i]);
+    if (b < 0x80) {
+      out += b;
+      ++i;
+      continue;
+    }
+    // The bytes that may follow the lead byte second; the rest are 80..BF.
+    int extra = 0;
+    unsigned char low = 0x80, high = 0xBF;
+    if (b >= 0xC2 && b <= 0xDF) extra = 1;
+    else if (b >= 0xE0 && b <= 0xEF) extra = 2, low = b == 0xE0 ? 0xA0 : 0x80, high = b == 0xED ? 0x9F : 0xBF;
+    else if (b >= 0xF0 && b <= 0xF4) extra = 3, low = b == 0xF0 ? 0x90 : 0x80, high = b == 0xF4 ? 0x8F : 0xBF;
+    char32_t code = extra == 1 ? b & 0x1F : extra == 2 ? b & 0x0F : b & 0x07;
+    size_t j = i + 1;
+    int seen = 0;
+    for (; seen < extra && j < bytes.size(); ++seen, ++j) {
+      const unsigned char next = static_cast<unsigned char>(bytes[j]);
+      if (next < (seen == 0 ? low : 0x80) || next > (seen == 0 ? high : 0xBF)) break;
+      code = (code << 6) | (next & 0x3F);
+    }
+    // A sequence cut short is one replacement character for the bytes it
+    // has; the byte that broke it starts anew.
+    out += extra && seen == extra ? code : U'\uFFFD';
+    i = extra ? j : i + 1;
+  }
+  return out;
+}
+
+std::u32string EngineText(const std::string& bytes) {
+  // The engine's texts are in the ANSI code page on Windows, whichever it
+  // is, and UTF-8 elsewhere; the site shows a byte that is no UTF-8 as
+  // U+FFFD.
+  return DecodeUtf8Replacing(platform::AnsiToUtf8(bytes));
+}
+
 std::u32string DecodePageText(const std::string& bytes, bool utf8) {
   std::u32string out;
   out.reserve(bytes.size());
@@ -618,36 +596,44 @@ void TSearchIndex::AddItem(const __TTreeWebItem& item) {
   std::unique_ptr<searchindex::TPageSource> source;
   if (text) source.reset(new searchindex::TFileSource(item.PageFile));
   else source.reset(new searchindex::TStringSource(kNoText));
-  AddPage(item.Title, page, item.Level, *source, html, AttachmentNames(item));
+  AddPage(item.Title, page, item.Level, *source, html, item.WebContent, AttachmentNames(item));
 }
 
 void TSearchIndex::AddItemPage(const __TTreeWebItem& item, const std::string& page) {
   bool html = false;
   const bool text = IsTextPage(ExtractFileExt(item.PageFile), &html);
   searchindex::TStringSource source(text ? page : kNoText);
-  AddPage(item.Title, ExtractFileName(item.PageFile), item.Level, source, html, AttachmentNames(item));
+  AddPage(item.Title, ExtractFileName(item.PageFile), item.Level, source, html, item.WebContent,
+          AttachmentNames(item));
 }
 
 void TSearchIndex::AddItemPage(const __TTreeWebItem& item, TMyStream& page) {
   bool html = false;
   if (!IsTextPage(ExtractFileExt(item.PageFile), &html)) return AddItemPage(item, std::string());
   searchindex::TStreamSource source(page);
-  AddPage(item.Title, ExtractFileName(item.PageFile), item.Level, source, html, AttachmentNames(item));
+  AddPage(item.Title, ExtractFileName(item.PageFile), item.Level, source, html, item.WebContent,
+          AttachmentNames(item));
 }
 
 void TSearchIndex::AddDocument(const std::string& title, const std::string& pageLink, int level,
                                const std::string& pageText, bool html,
-                               const std::vector<std::string>& attachmentNames) {
+                               const std::vector<std::string>& attachmentNames, bool webContent) {
   searchindex::TStringSource source(pageText);
-  AddPage(title, pageLink, level, source, html, attachmentNames);
+  AddPage(title, pageLink, level, source, html, webContent, attachmentNames);
 }
 
 void TSearchIndex::AddWord(const std::string& word, uint32_t bit) {
   // Each item comes once, in order: its posting is the last of the term's.
   auto found = FTerms.find(word);
-  if (found == FTerms.end()) found = FTerms.emplace(word, TTerm()).first;
+  const bool full = FCapped && FPageWords >= kMaxPageWords;
+  if (found == FTerms.end()) {
+    if (full) return void(++FPosition);
+    found = FTerms.emplace(word, TTerm()).first;
+  }
   TTerm& term = found->second;
   if (term.count == 0 || FNodes[term.last].posting.doc != FCount) {
+    if (full) return void(++FPosition);
+    if (FCapped) ++FPageWords;
     FNodes.push_back(TNode{TPosting{FCount, 0, static_cast<uint16_t>(std::min(FPosition, kMaxPosition))}, term.last});
     term.last = static_cast<uint32_t>(FNodes.size() - 1);
     ++term.count;
@@ -659,11 +645,12 @@ void TSearchIndex::AddWord(const std::string& word, uint32_t bit) {
 }
 
 void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink, int level,
-                           searchindex::TPageSource& page, bool html,
+                           searchindex::TPageSource& page, bool html, bool webContent,
                            const std::vector<std::string>& attachmentNames) {
   using namespace searchindex;
   FLevels.push_back(static_cast<uint32_t>(level < 0 ? 0 : level));
   FPosition = 0;
+  FPageWords = 0;
   TWordSplitter splitter;
   std::string utf8;
   uint32_t bit = 0;
@@ -677,21 +664,21 @@ void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink
     splitter.End(word);
   };
 
-  // Titles and file names are the engine's text: in the ANSI code page on
-  // Windows, whichever it is; the index takes their Unicode form.
-  addText(DecodePageText(platform::AnsiToUtf8(title), true), 1);
-  // An .html page of the site gives the pane its own text; others keep the
-  // start of theirs here.
-  const bool reports = html && textops::AsciiLowered(ExtractFileExt(pageLink)) == ".html";
+  addText(EngineText(title), 1);
+  // An .html page the export wrote gives the pane its own text; others keep
+  // the start of theirs here.
+  const bool reports = html && !webContent && textops::AsciiLowered(ExtractFileExt(pageLink)) == ".html";
   TCollapsed excerpt(reports ? 0 : kExcerptLength + 1);
   bit = 0;
+  FCapped = true;
   ReadPageText(page, FUtf8, html, [&](char32_t c) {
     splitter.Add(c, word);
     excerpt.Add(c);
   });
   splitter.End(word);
-  for (const std::string& name : attachmentNames)
-    addText(DecodePageText(platform::AnsiToUtf8(name), true), 2);
+  FCapped = false;
+  if (reports) FReporting.push_back(FCount);
+  for (const std::string& name : attachmentNames) addText(EngineText(name), 2);
 
   if (!reports) {
     std::u32string text = excerpt.Take();
@@ -779,14 +766,18 @@ std::string TSearchIndex::TermRecord(const std::vector<TPosting>& postings,
 }
 
 // The files:
-//   list      "<items>\t<block>\t<keys, blank between>\t<levels>\t<stored>":
-//             the level of each item as its difference (signed) to the one
-//             before (the first to 0); the items with a stored snippet,
-//             each as its distance to the one before less one (the first
-//             as it is)
-//   terms     per term, in order: the number of its first UTF-16 units that
-//             it shares with the term before, the rest of it, a blank, its
-//             postings (TermRecord)
+//   list      "<items>\t<block>\t<keys>\t<levels>\t<stored>\t<reporting>":
+//             the keys with a blank between, each with "/" and the first
+//             term of each further part of its terms; the level of each
+//             item as its difference (signed) to the one before (the first
+//             to 0); the items with a stored snippet and the items whose
+//             page tells its text, each as its distance to the one before
+//             less one (the first as it is)
+//   terms     per term, in order (of code points): the number of its first
+//             UTF-16 units that it shares with the term before in the part
+//             (none for a part's first), the rest of it, a blank, its
+//             postings (TermRecord, the first item as if no term stood
+//             before); the call's key is the key, "-<n>" for part n
 //   snippets  per item with one, "\t" between: its place in the block, its
 //             snippet
 int64_t TSearchIndex::Write(const std::string& outputFolder) const {
@@ -797,36 +788,50 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
     written += static_cast<int64_t>(bytes.size());
   };
 
-  std::map<std::u32string, std::vector<std::pair<std::u32string, const TTerm*>>> keys;
-  for (const auto& term : FTerms) {
-    std::u32string text = DecodePageText(term.first, true);
-    keys[KeyOf(text)].emplace_back(text, &term.second);
-  }
+  // The terms in order (UTF-8 bytes sort as their code points), so that
+  // those of one key stand together; decoded one at a time as written.
+  using TEntry = const std::pair<const std::string, TTerm>*;
+  std::vector<TEntry> order;
+  order.reserve(FTerms.size());
+  for (const auto& term : FTerms) order.push_back(&term);
+  std::sort(order.begin(), order.end(), [](TEntry a, TEntry b) { return a->first < b->first; });
 
   std::string keyList;
-  for (auto& key : keys) {
-    auto& terms = key.second;
-    std::sort(terms.begin(), terms.end(),
-              [](const std::pair<std::u32string, const TTerm*>& a,
-                 const std::pair<std::u32string, const TTerm*>& b) { return a.first < b.first; });
+  for (size_t i = 0; i < order.size();) {
+    const std::u32string key = KeyOf(DecodePageText(order[i]->first, true));
+    const std::string keyText = ScriptDataString(key);
+    std::string entry = keyText;
+    int part = 0;
     std::string data;
-    const std::u32string* previous = nullptr;
+    std::u32string previous;
     uint32_t previousFirst = 0;
-    for (const auto& term : terms) {
+    auto flush = [&] {
+      const std::string suffix = part ? "-" + std::to_string(part) : std::string();
+      write(kTermFilePrefix + KeyFileName(key) + suffix + ".js", Call("t", keyText + suffix, data));
+      data.clear();
+      previous.clear();
+      previousFirst = 0;
+      ++part;
+    };
+    for (; i < order.size(); ++i) {
+      const std::u32string term = DecodePageText(order[i]->first, true);
+      if (KeyOf(term) != key) break;
+      // A part ends after the term that fills it; the list names the first
+      // term of each further part.
+      if (data.size() >= kTermFilePart) {
+        flush();
+        entry += "/" + ScriptDataString(term);
+      }
       size_t shared = 0;
-      if (previous)
-        while (shared < previous->size() && shared < term.first.size() &&
-               (*previous)[shared] == term.first[shared])
-          ++shared;
-      AppendNumber(static_cast<uint32_t>(Utf16Length(term.first, shared)), data);
-      data += ScriptDataString(term.first.substr(shared)) + " ";
-      data += TermRecord(PostingsOf(*term.second), &previousFirst);
-      previous = &term.first;
+      while (shared < previous.size() && shared < term.size() && previous[shared] == term[shared]) ++shared;
+      AppendNumber(static_cast<uint32_t>(Utf16Length(term, shared)), data);
+      data += ScriptDataString(term.substr(shared)) + " ";
+      data += TermRecord(PostingsOf(order[i]->second), &previousFirst);
+      previous = term;
     }
-    std::string keyText = ScriptDataString(key.first);
-    write(kTermFilePrefix + KeyFileName(key.first) + ".js", Call("t", keyText, data));
+    flush();
     if (!keyList.empty()) keyList += ' ';
-    keyList += keyText;
+    keyList += entry;
   }
 
   std::string levels, stored;
@@ -850,7 +855,10 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
     write(kDocFilePrefix + name + ".js", Call("d", name, data));
   }
 
+  std::string reporting;
+  for (size_t i = 0; i < FReporting.size(); ++i)
+    AppendNumber(i == 0 ? FReporting[0] : FReporting[i] - FReporting[i - 1] - 1, reporting);
   write(kListFile, Call("m", "", std::to_string(FCount) + "\\t" + std::to_string(kBlockSize) + "\\t" +
-                                     keyList + "\\t" + levels + "\\t" + stored));
+                                     keyList + "\\t" + levels + "\\t" + stored + "\\t" + reporting));
   return written;
 }

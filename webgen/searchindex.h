@@ -6,22 +6,35 @@
 // of its page file as it was written (tags dropped, whatever wrote the page:
 // a plain-text note, a converted note, web content) and the names of its
 // attachments. Words are folded (letter case and accents ignored, "Zürich"
-// is "zurich") by the same rules as the pane's script folds what a reader
-// types (templates/kyx2web_shared.js), so the two must change together.
+// is "zurich", "Άδειες" "αδειες") by webgen/wordfold.h, whose table the
+// build also puts into the pane's script: what a reader types folds alike.
 //
 // The pane already has the title, page and place of every item (the tree
 // script or the outline lists them in the order the export walks them), so
 // the index names items by their number in that list and keeps what the pane
 // lacks: the words with their postings, the level of each item (for the
-// place in the tree) and a stored snippet for the pages that cannot give
-// theirs (every .html page loads the shared script and tells the pane its
-// text when asked; .htm, .txt and the like cannot).
+// place in the tree), which items' pages tell the pane their text and a
+// stored snippet for the others. Only the .html pages the export wrote
+// itself (notes, picture frames) are asked for their text, in a hidden
+// frame: they run no script but the site's. Web content, .htm, .txt and
+// the like get a stored snippet, so that no page of the notes' own runs
+// before the reader opens it.
+//
+// What a page costs is bounded: the text of one page gives at most
+// kMaxPageWords distinct words (its title and attachment names always
+// count); words that first appear after that many others are not found in
+// that page.
 //
 // Files, all plain ASCII whatever the pages' code page:
-//   kyx2web_search.js          the list: item count, block size, term keys,
-//                              the levels, the items with a stored snippet
+//   kyx2web_search.js          the list: item count, block size, term keys
+//                              (each with its parts), the levels, the items
+//                              with a stored snippet, the items whose page
+//                              tells its text
 //   kyx2web_st_<key>.js        the terms that begin with <key> (their first
-//                              letter) with their postings
+//                              letter) with their postings; a key whose
+//   kyx2web_st_<key>-<n>.js    terms fill more than kTermFilePart bytes
+//                              goes on in parts 1, 2, ..., each starting
+//                              with the term the list names for it
 //   kyx2web_sd_<n>.js          the stored snippets of items n*block ...
 // Numbers are written in a base-32 form of their own that needs no
 // separators (every digit but the last from one alphabet, the last from
@@ -54,6 +67,14 @@ class TPageSource;
 // 8-bit page text as code points: UTF-8 when utf8 (a byte that starts no
 // valid sequence is read as windows-1252), else windows-1252.
 std::u32string DecodePageText(const std::string& bytes, bool utf8);
+// UTF-8 as a browser reads it: every byte or cut-short sequence that is no
+// UTF-8 one U+FFFD.
+std::u32string DecodeUtf8Replacing(const std::string& bytes);
+// The one point where the engine's texts (item titles, attachment names)
+// become characters for the index, as the site shows them: their Unicode
+// form (from the ANSI code page on Windows), a byte that is no UTF-8 as
+// U+FFFD.
+std::u32string EngineText(const std::string& bytes);
 // Code points as UTF-8.
 std::string EncodeUtf8(const std::u32string& text);
 // What a reader sees of an HTML page: the text after the body tag (all of it
@@ -64,7 +85,7 @@ std::string EncodeUtf8(const std::u32string& text);
 std::u32string ReadableHtmlText(const std::u32string& html, size_t piece = 0);
 // Runs of white space made one blank, trimmed.
 std::u32string CollapsedText(const std::u32string& text);
-// The words of text, each folded: lower case, accents off, "ß" "ss", "æ" "ae".
+// The words of text, each folded (wordfold::AppendFolded).
 std::vector<std::u32string> FoldedWords(const std::u32string& text);
 // text as the inside of a double-quoted script string, ASCII only: "\\",
 // "\"", "<" and every character outside printable ASCII as an escape.
@@ -83,6 +104,10 @@ class TSearchIndex {
   static const int kExcerptLength = 160;
   // Positions and counts are kept up to these (ranking needs no more).
   static constexpr uint32_t kMaxPosition = 0xFFFF, kMaxCount = 1023;
+  // Distinct words a page's text gives at most.
+  static constexpr uint32_t kMaxPageWords = 50000;
+  // A term file ends after the term that takes it past this many bytes.
+  static constexpr size_t kTermFilePart = 192 * 1024;
 
   TSearchIndex();
   ~TSearchIndex();
@@ -98,10 +123,11 @@ class TSearchIndex {
   void AddItemPage(const __TTreeWebItem& item, const std::string& page);
   void AddItemPage(const __TTreeWebItem& item, TMyStream& page);
   // The same from its parts: pageText the page's bytes, html whether they
-  // are HTML. An .html page gives its own snippet; others get a stored one.
+  // are HTML. An .html page the export wrote gives its own snippet; others
+  // (webContent: the item's own file) get a stored one.
   void AddDocument(const std::string& title, const std::string& pageLink, int level,
                    const std::string& pageText, bool html,
-                   const std::vector<std::string>& attachmentNames);
+                   const std::vector<std::string>& attachmentNames, bool webContent = false);
 
   // Writes the files into the folder (existing ones replaced) and returns
   // the number of bytes written.
@@ -120,7 +146,8 @@ class TSearchIndex {
     std::u32string excerpt;
   };
   void AddPage(const std::string& title, const std::string& pageLink, int level,
-               searchindex::TPageSource& page, bool html, const std::vector<std::string>& attachmentNames);
+               searchindex::TPageSource& page, bool html, bool webContent,
+               const std::vector<std::string>& attachmentNames);
   void AddWord(const std::string& word, uint32_t bit);
   // A term's postings, in the order of their items.
   struct TTerm {
@@ -132,6 +159,7 @@ class TSearchIndex {
   uint32_t FCount = 0;
   std::vector<uint32_t> FLevels;
   std::vector<TStored> FStored;
+  std::vector<uint32_t> FReporting;  // items whose page tells its text
   // Folded terms (UTF-8) and their postings, one per item holding the
   // term: all postings in one list, each with the one before of its term.
   struct TNode {
@@ -141,5 +169,7 @@ class TSearchIndex {
   std::unordered_map<std::string, TTerm> FTerms;
   std::deque<TNode> FNodes;
   uint32_t FPosition = 0;  // of the next word of the item being added
+  uint32_t FPageWords = 0;  // distinct words the page's text gave so far
+  bool FCapped = false;     // whether the words coming count against kMaxPageWords
   bool FUtf8;
 };

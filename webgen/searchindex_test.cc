@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -78,9 +79,9 @@ TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
 TEST(SearchTextTest, ReadsALargePageAsItReadsEachOfItsParts) {
   const std::string unit =
       "<p>Z\xC3\xBCrich &amp; caf\xC3\xA9<!-- a -- comment --><script>var s = '</b>';</script>"
-      "<b>bo</b>ld &#x263A; <span\nclass=\"x\">in</span>line \xF0\x9F\x98\x80</p>\r\n";
+      "<b>bo</b>ld &#x263A; <span\nclass=\"x\">in</span>line \xF0\xA0\x80\x80</p>\r\n";
   const std::u32string one = ReadableHtmlText(U(unit));
-  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9 bold \xE2\x98\xBA inline \xF0\x9F\x98\x80"), one);
+  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9 bold \xE2\x98\xBA inline \xF0\xA0\x80\x80"), one);
   std::string page = "<html><head><title>t</title></head><body>";
   std::u32string expected;
   for (int i = 0; i < 3000; ++i) {  // many pieces of the usual size
@@ -225,7 +226,7 @@ TEST_F(SearchIndexTest, PostingsOfRareAndCommonTermsReadBackExactly) {
       std::string text = i % 7 == 3 ? "" : "common ";  // in all items but every seventh
       if (i % 10 == 0) text += "lead ";                  // moves "common" on by one
       text += "common " + std::to_string(1000 + i);
-      if (i % 97 == 0) text += " Z\xC3\xBC" "ge Z\xC3\xBC" "gel \xF0\x9F\x98\x80\xF0\x9F\x98\x80x \xF0\x9F\x98\x80\xF0\x9F\x98\x80y";
+      if (i % 97 == 0) text += " Z\xC3\xBC" "ge Z\xC3\xBC" "gel \xF0\xA0\x80\x80\xF0\xA0\x80\x80x \xF0\xA0\x80\x80\xF0\xA0\x80\x80y";
       index.AddDocument(i % 5 ? "Item" : "", "p" + std::to_string(i) + ".html", i == 0 ? 0 : 1 + i % 3,
                         PageBytes(text), false, {});
     }
@@ -260,7 +261,7 @@ TEST_F(SearchIndexTest, PostingsOfRareAndCommonTermsReadBackExactly) {
   // pages hold them) take two.
   std::vector<std::string> shared = {"zuge", "zugel"};
   if (platform::PageCharset() == "utf-8")
-    shared.insert(shared.end(), {"\xF0\x9F\x98\x80\xF0\x9F\x98\x80x", "\xF0\x9F\x98\x80\xF0\x9F\x98\x80y"});
+    shared.insert(shared.end(), {"\xF0\xA0\x80\x80\xF0\xA0\x80\x80x", "\xF0\xA0\x80\x80\xF0\xA0\x80\x80y"});
   for (const std::string& term : shared) {
     std::vector<Posting> postings = files.PostingsOf(term);
     ASSERT_EQ(static_cast<size_t>((n - 1) / 97 + 1), postings.size()) << term;
@@ -290,6 +291,164 @@ TEST_F(SearchIndexTest, ALongPageCountsEachDistinctWordOnce) {
   int64_t bytes = 0;
   for (const std::string& name : files.FileNames()) bytes += static_cast<int64_t>(ReadWholeFile(JoinPath(FOut.Path(), name)).size());
   EXPECT_LT(bytes, 1000) << "five terms";
+}
+
+}  // namespace
+
+namespace {
+
+// The items holding every word of typed (UTF-8) as a word's start, as the
+// pane finds them in the files.
+std::set<uint32_t> Find(SearchFiles& files, const std::string& typed) {
+  std::set<uint32_t> found;
+  bool first = true;
+  for (const std::u32string& word : FoldedWords(U(typed))) {
+    std::set<uint32_t> docs;
+    for (const auto& term : files.TermsWithPostings(Utf8(word.substr(0, 1))))
+      if (term.first.compare(0, Utf8(word).size(), Utf8(word)) == 0)
+        for (const Posting& p : term.second) docs.insert(p.doc);
+    if (first) found = docs;
+    std::set<uint32_t> both;
+    for (uint32_t d : docs)
+      if (found.count(d)) both.insert(d);
+    found = both;
+    first = false;
+  }
+  return found;
+}
+
+// What is typed and the items that hold it.
+struct FindCase {
+  std::string typed;
+  std::set<uint32_t> docs;
+};
+
+void ExpectFinds(SearchFiles& files, const std::vector<FindCase>& cases) {
+  for (const FindCase& c : cases) EXPECT_EQ(c.docs, Find(files, c.typed)) << c.typed;
+}
+
+TEST_F(SearchIndexTest, FindsWordsOfEveryScriptFoldedAsTheyAreTyped) {
+  // Page text by character reference, so that pages in any code page hold
+  // it; titles in letters every page code page has.
+  const char* const pages[] = {
+      "<body>&#x386;&#x3B4;&#x3B5;&#x3B9;&#x3B5;&#x3C2; &#x3AA;&#x3C9;&#x3BD;&#x3AF;&#x3B1;</body>",  // Greek
+      "<body>&#x401;&#x43B;&#x43A;&#x430; &#x432; &#x41C;&#x43E;&#x441;&#x43A;&#x432;&#x435;</body>",  // Cyrillic
+      "<body>Ti&#x1EBF;ng Vi&#x1EC7;t, &#x110;&#x1B0;&#x1EDD;ng ph&#x1ED1;</body>",                    // Vietnamese
+      "<body>&#x141;&#xF3;d&#x17A; &#x131;stanbul</body>",                                           // Polish, Turkish
+      "<body>nothing else</body>",
+  };
+  const char* const titles[] = {"Greek", "Cyrillic", "Vietnamese", "Other", "Stra\xC3\x9F" "e Gr\xC3\xBC\xC3\x9F" "e"};
+  {
+    TSearchIndex index;
+    for (int i = 0; i < 5; ++i)
+      index.AddDocument(PageBytes(titles[i]), "p" + std::to_string(i) + ".html", 0, pages[i], true, {});
+    index.Write(FOut.Path());
+  }
+  SearchFiles files(FOut.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  ExpectFinds(files, {
+      {"\xCE\xB1\xCE\xB4\xCE\xB5\xCE\xB9\xCE\xB5\xCF\x82", {0}},  // "αδειες" finds "Άδειες"
+      {"\xCE\x91\xCE\x94\xCE\x95\xCE\x99\xCE\x95\xCE\xA3", {0}},  // in capitals
+      {"\xCE\xB9\xCF\x89\xCE\xBD\xCE\xB9\xCE\xB1", {0}},           // dialytika and tonos off
+      {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0 \xD0\x9C\xD0\x9E\xD0\xA1", {1}},  // "елка МОС"
+      {"tieng viet", {2}},
+      {"DUONG pho", {2}},
+      {"lodz istanbul", {3}},
+      {"\xC5\x81\xC3\x93" "D\xC5\xB9", {3}},  // "ŁÓDŹ"
+      {"strasse GRUSSE", {4}},
+      {"Gr\xC3\xBC\xC3\x9F" "e", {4}},
+      {"stra\xC3\x9F" "e viet", {}},
+  });
+}
+
+TEST_F(SearchIndexTest, EmojiPartWordsAndTitlesThatAreNoUtf8ReadAsTheSiteShowsThem) {
+  const bool utf8 = platform::PageCharset() == "utf-8";
+  {
+    TSearchIndex index;
+    index.AddDocument("Weather", "w.html", 0, "<body>Rain&#x1F327;&#xFE0F;today &#x1F600;sun</body>", true, {});
+    // Where pages are UTF-8 a byte that starts no character is U+FFFD in
+    // the tree, which parts words there.
+    index.AddDocument("caf\xE9 au lait", "c.html", 0, "", true, {"menu\xFF" "card.txt"});
+    index.Write(FOut.Path());
+  }
+  SearchFiles files(FOut.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  ExpectFinds(files, {{"rain", {0}}, {"today", {0}}, {"sun", {0}}, {"au lait", {1}}});
+  if (utf8) {
+    EXPECT_EQ(std::vector<std::string>({"caf", "card"}), files.TermsOfKey("c"))
+        << "no windows-1252 letter where the tree shows U+FFFD";
+    EXPECT_EQ(std::set<uint32_t>({1}), Find(files, "menu card"));
+  } else {
+    EXPECT_EQ(std::set<uint32_t>({1}), Find(files, "cafe"));
+  }
+}
+
+TEST(SearchTextTest, Utf8ThatIsNoneGivesOneReplacementPerBrokenSequence) {
+  const struct {
+    const char* bytes;
+    std::u32string expected;
+  } cases[] = {
+      {"Z\xC3\xBCrich", U"Z\u00FCrich"},
+      {"caf\xE9!", U"caf\uFFFD!"},
+      {"\xC0\xAF", U"\uFFFD\uFFFD"},            // overlong
+      {"\xED\xA0\x80", U"\uFFFD\uFFFD\uFFFD"},  // a surrogate
+      {"\xE2\x82", U"\uFFFD"},                  // cut short at the end
+      {"\xE2\x82x", U"\uFFFDx"},                // cut short before a letter
+      {"\xF0\x9F\x98\x80\xF4\x90\x80\x80", U"\U0001F600\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
+  };
+  for (const auto& c : cases) EXPECT_EQ(c.expected, searchindex::DecodeUtf8Replacing(c.bytes)) << c.bytes;
+}
+
+TEST_F(SearchIndexTest, APageGivesAtMostItsCapOfDistinctWordsAndTheNextPageAllOfHis) {
+  const uint32_t cap = TSearchIndex::kMaxPageWords;
+  std::string page = "<body>";
+  for (uint32_t i = 0; i < cap + 50; ++i) page += "w" + std::to_string(i) + " ";
+  page += "w0</body>";
+  {
+    TSearchIndex index;
+    index.AddDocument("Many words", "m.html", 0, page, true, {"list.txt"});
+    index.AddDocument("Next", "n.html", 0, "<body>w" + std::to_string(cap + 10) + " other</body>", true, {});
+    index.Write(FOut.Path());
+  }
+  SearchFiles files(FOut.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  ASSERT_TRUE(files.ReadAllTerms()) << files.problem();
+  ExpectFinds(files, {
+      {"w0", {0}},  // a word seen before the cap counts again after it
+      {"w" + std::to_string(cap - 1), {0}},
+      {"w" + std::to_string(cap), {}},
+      {"w" + std::to_string(cap + 10), {1}},
+      {"many list", {0}},  // title and attachment names are always indexed
+      {"other", {1}},
+  });
+  EXPECT_EQ(2u, files.PostingsOf("w0").at(0).count);
+}
+
+TEST_F(SearchIndexTest, TermFilesAreSplitIntoPartsAndEveryWordIsInThePartTheListNames) {
+  const int perPage = 20000, pages = 3;
+  {
+    TSearchIndex index;
+    for (int d = 0; d < pages; ++d) {
+      std::string page = "<body>";
+      for (int i = 0; i < perPage; ++i) page += "k" + std::to_string(d * perPage + i) + " ";
+      index.AddDocument("Page", "p" + std::to_string(d) + ".html", 0, page + "</body>", true, {});
+    }
+    index.Write(FOut.Path());
+  }
+  SearchFiles files(FOut.Path());
+  ASSERT_TRUE(files.ok()) << files.problem();
+  ASSERT_TRUE(files.ReadAllTerms()) << files.problem();
+  EXPECT_GE(files.PartsOf("k"), 3u);
+  EXPECT_EQ(1u, files.PartsOf("p"));
+  for (const std::string& name : files.FileNames())
+    EXPECT_LE(ReadWholeFile(JoinPath(FOut.Path(), name)).size(), TSearchIndex::kTermFilePart + 1024) << name;
+  for (int n = 0; n < pages * perPage; n += 997) {
+    std::vector<Posting> postings = files.PostingsOf("k" + std::to_string(n));
+    ASSERT_EQ(1u, postings.size()) << n;
+    EXPECT_EQ(static_cast<uint32_t>(n / perPage), postings[0].doc) << n;
+  }
+  EXPECT_EQ(std::set<uint32_t>({0, 1}), Find(files, "k2"));
+  EXPECT_EQ(std::set<uint32_t>({0, 2}), Find(files, "k5"));
 }
 
 }  // namespace

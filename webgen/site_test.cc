@@ -529,15 +529,19 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   EXPECT_TRUE(index.PostingsOf("related").empty());
   EXPECT_EQ("kyx2web_absent.html", rows[itemOf("Empty")].second);
   EXPECT_EQ(itemOf("Journal"), index.Items()[itemOf("Old page")].parent);
-  // Pages the pane cannot ask for their text (.htm, .txt) keep a snippet.
+  // The .html pages the export wrote tell the pane their text; the pane
+  // never opens web content (it may run scripts), an .htm or a .txt page:
+  // those keep a snippet.
+  const int web = itemOf("Web page");
   for (size_t i = 0; i < rows.size(); ++i) {
     const std::string& page = rows[i].second;
-    bool asks = page.size() > 5 && page.compare(page.size() - 5, 5, ".html") == 0;
-    if (page == "kyx2web_absent.html" || asks) {
-      EXPECT_EQ("", index.Items()[i].excerpt) << page;
-    }
+    const bool own = page.size() > 5 && page.compare(page.size() - 5, 5, ".html") == 0 &&
+                     page != "kyx2web_absent.html" && static_cast<int>(i) != web;
+    EXPECT_EQ(own, index.Items()[i].reports) << page;
+    if (own || page == "kyx2web_absent.html") EXPECT_EQ("", index.Items()[i].excerpt) << page;
   }
   EXPECT_NE(std::string::npos, index.Items()[itemOf("Old page")].excerpt.find("old")) << "the .htm page";
+  EXPECT_NE(std::string::npos, index.Items()[web].excerpt.find("Guide")) << "web content";
 }
 
 }  // namespace

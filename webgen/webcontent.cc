@@ -607,11 +607,15 @@ bool ExportItemFiles(TExportRun& run, __TTreeWebItem& item) {
           [&](TMyStream& copy) { CopyToFile(copy, page); }))
     return false;
 
+  const std::string exported = page;
   if (IsOneOf(textops::AsciiLowered(ExtractFileExt(page)), kHtmlPageExts)) {
     ExportPageLinks(run, item, itemPath, page, chosen, files);
     if (IsWebPageName(chosen)) run.WebPages.ByName[textops::AsciiLowered(chosen)].push_back(&item);
   } else
     page = MakeImageFramePage(run, folder, chosenEntry, page);
+  // A picture's frame page is the export's own; the file itself is what the
+  // item holds (a web page's scripts too).
+  item.WebContent = page == exported;
 
   RemoveName(files, chosen);
   ExportItemAttachments(run, item, files, itemPath);

@@ -13,6 +13,8 @@ import { writeManifest } from './lib/fixture.mjs';
 import { buildDatabase, exportSite, makeWorkDir } from './lib/site.mjs';
 
 const HOSTILE = '<b onmouseover=window.__pwned=1>Bold</b> <img src=x onerror=window.__pwned=1>';
+const SCRIPTED = '<html><body><p>Lighthouse keepers of the bay.</p><script>alert("ran"); window.open("about:blank");' +
+  ' parent.postMessage({ zorbelsoft: "text", text: "forged lighthouse" }, "*"); window.top.__pwned = 4;</script></body></html>';
 const TRAPS = 'marker </script><script>window.__pwned=2</script> "\\\' \\" \\\\" \u2028 end';
 
 // key, title, note, files, items; links between key paths.
@@ -32,6 +34,17 @@ const NOTEBOOK = {
       // pages that do not load the site's script: their snippets are stored
       { key: 'Web', title: 'Web guide', files: [{ name: 'guide.htm', text: '<html><body><p>Ferry <b>time</b>tables for the bay.</p></body></html>' }] },
       { key: 'Text', title: 'Packing list', files: [{ name: 'list.txt', text: 'Sunscreen,\r\ntowel and a pocket wombat.' }] },
+      // web content that runs script when it loads: the pane must never load it
+      { key: 'Scripted', title: 'Scripted page', files: [{ name: 'scripted.html', text: SCRIPTED }] },
+      // words enough for their letter's terms to take several files
+      { key: 'Glossary', title: 'Glossary', note: Array.from({ length: 45000 }, (_, i) => `j${i}`).join(' ') },
+      { key: 'Words', title: 'Object words', note: 'The constructor sets __proto__, hasOwnProperty and valueOf. Rain\u{1F327}\uFE0Ftoday.' },
+    ] },
+    { key: 'Scripts', title: 'Scripts', items: [
+      { key: 'Greek', title: '\u0386\u03b4\u03b5\u03b9\u03b5\u03c2', note: '\u039f\u03b4\u03b7\u03b3\u03af\u03b5\u03c2 \u03b3\u03b9\u03b1 \u03c4\u03b9\u03c2 \u0391\u0394\u0395\u0399\u0395\u03a3.' },
+      { key: 'Russian', title: '\u0401\u043b\u043a\u0430', note: '\u041d\u043e\u0432\u043e\u0433\u043e\u0434\u043d\u044f\u044f \u0401\u041b\u041a\u0410 \u0432 \u041c\u043e\u0441\u043a\u0432\u0435.' },
+      { key: 'Vietnamese', title: 'Ti\u1ebfng Vi\u1ec7t', note: '\u0110\u01b0\u1eddng ph\u1ed1 H\u00e0 N\u1ed9i.' },
+      { key: 'German', title: 'Stra\u00dfe', note: 'Gr\u00fc\u00dfe aus K\u00f6ln.' },
     ] },
   ],
   links: [['Travel/Europe/Zurich', 'Office/Plans']],
@@ -165,6 +178,48 @@ for (const nav of ['tree', 'outline']) {
       }
       const hostile = (await search(page, pane, 'marker')).results[0];
       assert.ok(hostile.snippet.includes('</script><script>window.__pwned=2</script> "\\\' \\" \\\\"'), hostile.snippet);
+
+      // Letters of every script, folded as the index folds them: case,
+      // accents, tonos, dialytika, ß.
+      const scripts = [
+        { typed: '\u03b1\u03b4\u03b5\u03b9\u03b5\u03c2', titles: ['\u0386\u03b4\u03b5\u03b9\u03b5\u03c2'], mark: '\u0386\u03b4\u03b5\u03b9\u03b5\u03c2' },
+        { typed: '\u039f\u0394\u0397\u0393\u0399\u0395\u03a3', titles: ['\u0386\u03b4\u03b5\u03b9\u03b5\u03c2'], mark: null },
+        { typed: '\u0435\u043b\u043a\u0430 \u043c\u043e\u0441\u043a\u0432', titles: ['\u0401\u043b\u043a\u0430'], mark: '\u0401\u043b\u043a\u0430' },
+        { typed: 'tieng viet', titles: ['Ti\u1ebfng Vi\u1ec7t'], mark: 'Ti\u1ebfng' },
+        { typed: 'duong ha noi', titles: ['Ti\u1ebfng Vi\u1ec7t'], mark: null },
+        { typed: 'STRASSE', titles: ['Stra\u00dfe'], mark: 'Stra\u00dfe' },
+        { typed: 'gr\u00fcsse koln', titles: ['Stra\u00dfe'], mark: null },
+        // words that are names of an object's own properties
+        { typed: 'constructor', titles: ['Object words'], mark: null },
+        { typed: '__proto__', titles: ['Object words'], mark: null },
+        { typed: 'hasOwnProperty valueOf', titles: ['Object words'], mark: null },
+        // a word glued to an emoji is found by its letters
+        { typed: 'rain today', titles: ['Object words'], mark: null },
+      ];
+      for (const c of scripts) {
+        const facts = await search(page, pane, c.typed);
+        assert.deepEqual(facts.results.map((r) => r.title), c.titles, c.typed);
+        if (c.mark) assert.ok(facts.results[0].marks.includes(c.mark), `${c.typed}: ${facts.results[0].marks}`);
+      }
+      const words = (await search(page, pane, 'constructor')).results[0];
+      assert.deepEqual(words.marks, ['constructor'], 'the snippet marks the word');
+
+      // Terms of one letter in several files: a word is found in the file
+      // the list names for it, whichever that is.
+      const parts = fs.readdirSync(site.dir).filter((n) => /^kyx2web_st_j(-\d+)?\.js$/.test(n));
+      assert.ok(parts.length >= 3, parts.join(' '));
+      for (const n of parts) assert.ok(fs.statSync(path.join(site.dir, n)).size < 256 * 1024, n);
+      for (const typed of ['j7', 'j20000', 'j31234', 'j44999', 'j4499']) {
+        const r = (await search(page, pane, typed)).results;
+        assert.deepEqual(r.map((x) => x.title), ['Glossary'], typed);
+      }
+      assert.deepEqual((await search(page, pane, 'j45000')).results, []);
+
+      // Web content gets its stored snippet; its script never runs in the
+      // pane (no dialog, no window, no forged text).
+      const scripted = (await search(page, pane, 'lighthouse')).results;
+      assert.deepEqual(scripted.map((x) => [x.title, x.snippet]), [['Scripted page', 'Lighthouse keepers of the bay.']]);
+      assert.equal(record.popups.length, 0);
 
       const none = await search(page, pane, 'xylophone');
       assert.deepEqual(none.results, []);

@@ -4,6 +4,7 @@
 #pragma once
 #include <cstdint>
 #include <cstdio>
+#include <map>
 #include <string>
 #include <vector>
 
@@ -54,6 +55,7 @@ struct Posting {
 struct SearchItem {
   std::string excerpt;
   int level = 0, parent = -1;
+  bool reports = false;  // its page tells the pane its text
 };
 
 class SearchFiles {
@@ -66,6 +68,25 @@ class SearchFiles {
   const std::vector<std::string>& Keys() const { return keys_; }
   const std::vector<SearchItem>& Items() const { return items_; }
   const std::vector<std::string>& FileNames() const { return files_; }
+
+  // How many term files the key has.
+  size_t PartsOf(const std::string& key) const {
+    for (size_t k = 0; k < keys_.size(); ++k)
+      if (keys_[k] == key) return partFirsts_[k].size() + 1;
+    return 0;
+  }
+
+  // Reads every term file the list names; false (problem() says why) when
+  // one is missing or does not read back.
+  bool ReadAllTerms() {
+    for (const std::string& key : keys_) Terms(key);
+    return problem_.empty();
+  }
+
+  // The terms of a key with their postings, in order.
+  const std::vector<std::pair<std::string, std::vector<Posting>>>& TermsWithPostings(const std::string& key) {
+    return Terms(key);
+  }
 
   std::vector<std::string> TermsOfKey(const std::string& key) {
     std::vector<std::string> terms;
@@ -86,15 +107,22 @@ class SearchFiles {
     std::vector<std::string> list;
     if (!Call("kyx2web_search.js", "m", &list)) return;
     std::vector<std::string> fields = Split(list[1], '\t');
-    if (fields.size() != 5) {
+    if (fields.size() != 6) {
       Fail("the list has " + std::to_string(fields.size()) + " fields");
       return;
     }
     count_ = std::stoi(fields[0]);
     int block = std::stoi(fields[1]);
-    keys_ = Split(fields[2], ' ');
-    std::vector<uint32_t> levels, stored;
-    if (!Numbers(fields[3], &levels) || !Numbers(fields[4], &stored)) return Fail("bad numbers in the list");
+    for (const std::string& entry : Split(fields[2], ' ')) {
+      if (entry.empty()) continue;  // a list without keys
+      std::vector<std::string> parts = Split(entry, '/');
+      keys_.push_back(parts[0]);
+      parts.erase(parts.begin());
+      partFirsts_.push_back(parts);
+    }
+    std::vector<uint32_t> levels, stored, reporting;
+    if (!Numbers(fields[3], &levels) || !Numbers(fields[4], &stored) || !Numbers(fields[5], &reporting))
+      return Fail("bad numbers in the list");
     if (levels.size() != static_cast<size_t>(count_)) return Fail("levels for " + std::to_string(levels.size()) + " items");
     std::vector<int> lastAtLevel;
     int level = 0;
@@ -106,6 +134,12 @@ class SearchFiles {
       lastAtLevel.resize(level + 1);
       lastAtLevel[level] = i;
       items_.push_back(item);
+    }
+    int reportingDoc = -1;
+    for (uint32_t gap : reporting) {
+      reportingDoc += static_cast<int>(gap) + 1;
+      if (reportingDoc >= count_) return Fail("a reporting item past the items");
+      items_[reportingDoc].reports = true;
     }
     int doc = -1;
     for (uint32_t gap : stored) {
@@ -196,31 +230,57 @@ class SearchFiles {
     return true;
   }
 
-  // The terms of a key's file with their postings, decoded.
-  std::vector<std::pair<std::string, std::vector<Posting>>> Terms(const std::string& key) {
-    std::vector<std::pair<std::string, std::vector<Posting>>> terms;
-    std::string name = searchindex::KeyFileName(searchindex::DecodePageText(key, true));
-    std::vector<std::string> args;
-    if (!Call("kyx2web_st_" + name + ".js", "t", &args)) return terms;
-    if (args[0] != key) Fail("the file of " + key + " says " + args[0]);
-    const std::string& text = args[1];
+  // The terms of a key's files with their postings, decoded: every part
+  // the list names, each starting with the term the list says, the terms
+  // in order and each beginning with the key.
+  const std::vector<std::pair<std::string, std::vector<Posting>>>& Terms(const std::string& key) {
+    auto cached = cache_.find(key);
+    if (cached != cache_.end()) return cached->second;
+    auto& terms = cache_[key];
+    size_t k = 0;
+    while (k < keys_.size() && keys_[k] != key) ++k;
+    if (k == keys_.size()) return terms;
+    const std::u32string key32 = searchindex::DecodePageText(key, true);
+    const std::string name = searchindex::KeyFileName(key32);
+    std::u32string last;
+    for (size_t part = 0; part <= partFirsts_[k].size(); ++part) {
+      const std::string suffix = part ? "-" + std::to_string(part) : std::string();
+      std::vector<std::string> args;
+      if (!Call("kyx2web_st_" + name + suffix + ".js", "t", &args)) return terms;
+      if (args[0] != key + suffix) Fail("the file of " + key + suffix + " says " + args[0]);
+      const size_t before = terms.size();
+      PartTerms(args[1], &terms);
+      if (terms.size() == before) Fail("part " + std::to_string(part) + " of " + key + " is empty");
+      if (part && terms.size() > before && terms[before].first != partFirsts_[k][part - 1])
+        Fail("part " + std::to_string(part) + " of " + key + " starts with " + terms[before].first);
+    }
+    for (size_t i = 0; i < terms.size(); ++i) {
+      const std::u32string term = searchindex::DecodePageText(terms[i].first, true);
+      if (term.compare(0, key32.size(), key32) != 0) Fail(terms[i].first + " is in the files of " + key);
+      if (i && !(last < term)) Fail(terms[i].first + " is out of order");
+      last = term;
+    }
+    return terms;
+  }
+
+  void PartTerms(const std::string& text, std::vector<std::pair<std::string, std::vector<Posting>>>* out) {
+    auto& terms = *out;
     std::u32string previous;
     size_t at = 0;
     uint32_t previousFirst = 0;
     while (at < text.size()) {
       uint32_t shared = 0;
-      if (!NumberAt(text, &at, &shared)) return Fail("a term without its shared length"), terms;
+      if (!NumberAt(text, &at, &shared)) return Fail("a term without its shared length");
       size_t blank = text.find(' ', at);
-      if (blank == std::string::npos) return Fail("a term without its end"), terms;
+      if (blank == std::string::npos) return Fail("a term without its end");
       std::u32string term = previous.substr(0, Utf32Length(previous, shared)) +
                             searchindex::DecodePageText(text.substr(at, blank - at), true);
       at = blank + 1;
       std::vector<Posting> postings;
-      if (!Record(text, &at, &previousFirst, &postings)) return Fail("bad postings of " + Utf8(term)), terms;
+      if (!Record(text, &at, &previousFirst, &postings)) return Fail("bad postings of " + Utf8(term));
       terms.emplace_back(Utf8(term), postings);
       previous = term;
     }
-    return terms;
   }
 
   static size_t Utf32Length(const std::u32string& text, uint32_t units) {
@@ -284,6 +344,8 @@ class SearchFiles {
   bool ok_ = false;
   int count_ = 0;
   std::vector<std::string> keys_, files_;
+  std::vector<std::vector<std::string>> partFirsts_;
+  std::map<std::string, std::vector<std::pair<std::string, std::vector<Posting>>>> cache_;  // key -> its terms, read once  // per key, the first term of each part after the first
   std::vector<SearchItem> items_;
 };
 
