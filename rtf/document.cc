@@ -68,6 +68,9 @@ struct ParaState {
   int listOverride = 0;
   int listLevel = 0;
   int tableDepth = 0;
+  uint8_t borders = 0;
+  int borderColor = 0, borderWidth = 0;
+  Shading shading;
 };
 
 struct GroupState {
@@ -88,6 +91,7 @@ struct GroupState {
   bool pictureFound = false;  // in a \shppict or a \shp: a picture was read
   bool shapeGroup = false;     // \shp: a drawing object, maybe a floating picture
   bool shapeInstance = false;  // in its \shpinst: properties, one of them the picture
+  bool picturesOnly = false;   // in a \nonshppict: its pictures are the note's, not its text
 };
 
 struct Style {
@@ -329,15 +333,15 @@ enum class W : uint8_t {
   kIntbl, kItap, kPageBb,
   // tables
   kTrowd, kCellx, kClmgf, kClmrg, kClvmgf, kClvmrg, kClcbpat, kClbrdrt, kClbrdrl, kClbrdrb,
-  kClbrdrr, kBrdrOn, kBrdrNone, kTrbrdr,
+  kClbrdrr, kBrdrOn, kBrdrNone, kTrbrdr, kBrdrSide, kBrdrColor, kBrdrWidth, kCbPat, kCfPat, kShading,
   // destinations
   kFontTable, kColorTable, kStylesheet, kListTable, kList, kListLevel, kLevelText,
   kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kShp, kShpInst, kShpRslt, kField, kFldInst, kFldRslt,
-  kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kSkip, kChftn,
+  kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kNestTableProps, kSkip, kChftn,
   // tables of the document
   kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kOtherStyle, kListId, kLevelNfc, kLevelStartAt,
   // pictures
-  kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
+  kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kOtherBlip, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
   kPicScaleY,
   // legacy lists
   kPnLvlBlt, kPnLvlBody, kPnLvlCont, kPnLvl, kPnDec, kPnUcRm, kPnLcRm, kPnUcLtr, kPnLcLtr,
@@ -350,6 +354,30 @@ bool ChangesCharFormat(W w) {
   return (w >= W::kB && w <= W::kHighlight) || w == W::kPlain || w == W::kS || w == W::kCharStyle;
 }
 
+// The words that writers mark with \* and this reader reads (where they
+// stand: `in`); after \* any other word's group is skipped, as readers
+// that do not know a word skip it. Style sheet entries of character and
+// table styles start with \*\cs, \*\ts.
+bool IsDestination(W w, Dest in) {
+  switch (w) {
+    case W::kCharStyle:
+    case W::kOtherStyle:
+      return in == Dest::kStyleEntry;
+    case W::kListTable:
+    case W::kOverrideTable:
+    case W::kShpInst:
+    case W::kShpPict:
+    case W::kFldInst:
+    case W::kBkmkStart:
+    case W::kPn:
+    case W::kNestTableProps:
+    case W::kSkip:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct WordEntry {
   const char* name;
   W word;
@@ -357,21 +385,27 @@ struct WordEntry {
 };
 
 static constexpr WordEntry kWords[] = {
-    {"annotation", W::kSkip, 0}, {"atnauthor", W::kSkip, 0}, {"atnid", W::kSkip, 0},
-    {"author", W::kSkip, 0}, {"b", W::kB, 0}, {"bkmkend", W::kSkip, 0},
-    {"bkmkstart", W::kBkmkStart, 0}, {"blue", W::kBlue, 0}, {"brdrb", W::kSkip, -1},
-    {"brdrdash", W::kBrdrOn, 0}, {"brdrdb", W::kBrdrOn, 0}, {"brdrdot", W::kBrdrOn, 0},
-    {"brdrhair", W::kBrdrOn, 0}, {"brdrnil", W::kBrdrNone, 0}, {"brdrnone", W::kBrdrNone, 0},
-    {"brdrs", W::kBrdrOn, 0}, {"brdrth", W::kBrdrOn, 0}, {"brdrthtnsg", W::kBrdrOn, 0},
-    {"buptim", W::kSkip, 0}, {"caps", W::kCaps, 0}, {"cb", W::kCb, 0}, {"cell", W::kCell, 0},
-    {"cellx", W::kCellx, 0}, {"cf", W::kCf, 0}, {"chcbpat", W::kCb, 0}, {"chftn", W::kChftn, 0},
+    {"aftncn", W::kSkip, 0}, {"aftnsep", W::kSkip, 0}, {"aftnsepc", W::kSkip, 0},
+    {"annotation", W::kSkip, 0}, {"atnauthor", W::kSkip, 0}, {"atndate", W::kSkip, 0},
+    {"atnicn", W::kSkip, 0}, {"atnid", W::kSkip, 0}, {"atnparent", W::kSkip, 0},
+    {"atnref", W::kSkip, 0}, {"atntime", W::kSkip, 0}, {"author", W::kSkip, 0}, {"b", W::kB, 0},
+    {"bkmkend", W::kSkip, 0}, {"bkmkstart", W::kBkmkStart, 0}, {"blue", W::kBlue, 0},
+    {"box", W::kBrdrSide, 0x0F}, {"brdrb", W::kBrdrSide, kBorderBottom},
+    {"brdrcf", W::kBrdrColor, 0}, {"brdrdash", W::kBrdrOn, 0}, {"brdrdb", W::kBrdrOn, 0},
+    {"brdrdot", W::kBrdrOn, 0}, {"brdrhair", W::kBrdrOn, 0}, {"brdrl", W::kBrdrSide, kBorderLeft},
+    {"brdrnil", W::kBrdrNone, 0}, {"brdrnone", W::kBrdrNone, 0},
+    {"brdrr", W::kBrdrSide, kBorderRight}, {"brdrs", W::kBrdrOn, 0},
+    {"brdrt", W::kBrdrSide, kBorderTop}, {"brdrth", W::kBrdrOn, 0}, {"brdrthtnsg", W::kBrdrOn, 0},
+    {"brdrw", W::kBrdrWidth, 0}, {"buptim", W::kSkip, 0}, {"caps", W::kCaps, 0}, {"cb", W::kCb, 0},
+    {"cbpat", W::kCbPat, 0}, {"cell", W::kCell, 0}, {"cellx", W::kCellx, 0}, {"cf", W::kCf, 0},
+    {"cfpat", W::kCfPat, 0}, {"chcbpat", W::kCb, 0}, {"chftn", W::kChftn, 0},
     {"clbrdrb", W::kClbrdrb, 0}, {"clbrdrl", W::kClbrdrl, 0}, {"clbrdrr", W::kClbrdrr, 0},
     {"clbrdrt", W::kClbrdrt, 0}, {"clcbpat", W::kClcbpat, 0}, {"clmgf", W::kClmgf, 0},
     {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
-    {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0}, {"creatim", W::kSkip, 0},
-    {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0}, {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0},
-    {"dn", W::kDn, 0}, {"doccomm", W::kSkip, 0}, {"docvar", W::kSkip, 0}, {"ds", W::kOtherStyle, 0},
-    {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0}, {"falt", W::kSkip, 0},
+    {"colorschememapping", W::kSkip, 0}, {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0},
+    {"creatim", W::kSkip, 0}, {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0},
+    {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0}, {"docvar", W::kSkip, 0},
+    {"ds", W::kOtherStyle, 0}, {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0},
     {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
     {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
     {"filetbl", W::kSkip, 0}, {"fldinst", W::kFldInst, 0}, {"fldrslt", W::kFldRslt, 0},
@@ -386,16 +420,16 @@ static constexpr WordEntry kWords[] = {
     {"highlight", W::kHighlight, 0}, {"i", W::kI, 0}, {"ilvl", W::kIlvl, 0}, {"info", W::kInfo, 0},
     {"intbl", W::kIntbl, 0}, {"itap", W::kItap, 0}, {"jpegblip", W::kJpegBlip, 0},
     {"keywords", W::kSkip, 0}, {"latentstyles", W::kSkip, 0}, {"levelnfc", W::kLevelNfc, 0},
-    {"levelnfcn", W::kLevelNfc, 0}, {"levelnumbers", W::kSkip, 0},
-    {"levelstartat", W::kLevelStartAt, 0}, {"leveltext", W::kLevelText, 0}, {"li", W::kLi, 0},
-    {"lin", W::kLi, 0}, {"line", W::kLine, 0}, {"list", W::kList, 0}, {"listid", W::kListId, 0},
-    {"listlevel", W::kListLevel, 0}, {"listname", W::kSkip, 0}, {"listoverride", W::kOverride, 0},
-    {"listoverridetable", W::kOverrideTable, 0}, {"listpicture", W::kSkip, 0},
+    {"levelnfcn", W::kLevelNfc, 0}, {"levelstartat", W::kLevelStartAt, 0},
+    {"leveltext", W::kLevelText, 0}, {"li", W::kLi, 0}, {"lin", W::kLi, 0}, {"line", W::kLine, 0},
+    {"list", W::kList, 0}, {"listid", W::kListId, 0}, {"listlevel", W::kListLevel, 0},
+    {"listoverride", W::kOverride, 0}, {"listoverridetable", W::kOverrideTable, 0},
     {"listtable", W::kListTable, 0}, {"listtext", W::kSkip, 0}, {"ls", W::kLs, 0},
-    {"nestcell", W::kNestCell, 0}, {"nestrow", W::kNestRow, 0}, {"nesttableprops", W::kResult, 0},
+    {"nestcell", W::kNestCell, 0}, {"nestrow", W::kNestRow, 0}, {"nesttableprops", W::kNestTableProps, 0},
     {"nonesttables", W::kSkip, 0}, {"nonshppict", W::kNonShpPict, 0},
-    {"nosupersub", W::kNoSuperSub, 0}, {"objclass", W::kSkip, 0}, {"objdata", W::kSkip, 0},
-    {"object", W::kResult, 0}, {"objname", W::kSkip, 0}, {"operator", W::kSkip, 0},
+    {"nosupersub", W::kNoSuperSub, 0}, {"objalias", W::kSkip, 0}, {"objclass", W::kSkip, 0},
+    {"objdata", W::kSkip, 0}, {"object", W::kResult, 0}, {"objname", W::kSkip, 0},
+    {"objsect", W::kSkip, 0}, {"objtime", W::kSkip, 0}, {"operator", W::kSkip, 0},
     {"outlinelevel", W::kOutlineLevel, 0}, {"page", W::kPage, 0}, {"pagebb", W::kPageBb, 0},
     {"par", W::kPar, 0}, {"pard", W::kPard, 0}, {"pgdsctbl", W::kSkip, 0}, {"pich", W::kPicH, 0},
     {"pichgoal", W::kPicHGoal, 0}, {"picscalex", W::kPicScaleX, 0}, {"picscaley", W::kPicScaleY, 0},
@@ -410,23 +444,22 @@ static constexpr WordEntry kWords[] = {
     {"qr", W::kQr, 0}, {"red", W::kRed, 0}, {"result", W::kResult, 0}, {"revtbl", W::kSkip, 0},
     {"revtim", W::kSkip, 0}, {"ri", W::kRi, 0}, {"rin", W::kRi, 0}, {"row", W::kRow, 0},
     {"rsidtbl", W::kSkip, 0}, {"rxe", W::kSkip, 0}, {"s", W::kS, 0}, {"sa", W::kSa, 0},
-    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shp", W::kShp, 0},
-    {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0}, {"shprslt", W::kShpRslt, 0},
-    {"sl", W::kSl, 0},
-    {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
-    {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
-    {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
-    {"themedata", W::kSkip, 0}, {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0},
-    {"trbrdrh", W::kTrbrdr, 0}, {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0},
-    {"trbrdrt", W::kTrbrdr, 0}, {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0},
-    {"ts", W::kOtherStyle, 0}, {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0},
-    {"uldash", W::kUlDash, 0}, {"uldashd", W::kUlDash, 0}, {"uldashdd", W::kUlDash, 0},
-    {"uldb", W::kUlDb, 0}, {"ulhwave", W::kUlWave, 0}, {"ulldash", W::kUlDash, 0},
-    {"ulnone", W::kUlNone, 0}, {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0},
-    {"ulthdash", W::kUlTh, 0}, {"ululdbwave", W::kUlWave, 0}, {"ulw", W::kUlW, 0},
-    {"ulwave", W::kUlWave, 0}, {"up", W::kUp, 0}, {"userprops", W::kSkip, 0}, {"v", W::kV, 0},
-    {"wbitmap", W::kSkip, -1}, {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0},
-    {"xmlnstbl", W::kSkip, 0},
+    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shading", W::kShading, 0},
+    {"shp", W::kShp, 0}, {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0},
+    {"shprslt", W::kShpRslt, 0}, {"sl", W::kSl, 0}, {"slmult", W::kSlMult, 0},
+    {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0}, {"stylesheet", W::kStylesheet, 0},
+    {"sub", W::kSub, 0}, {"subject", W::kSkip, 0}, {"super", W::kSuper, 0}, {"tab", W::kTab, 0},
+    {"tc", W::kSkip, 0}, {"template", W::kSkip, 0}, {"themedata", W::kSkip, 0},
+    {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0}, {"trbrdrh", W::kTrbrdr, 0},
+    {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0}, {"trbrdrt", W::kTrbrdr, 0},
+    {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0}, {"ts", W::kOtherStyle, 0},
+    {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0}, {"uldash", W::kUlDash, 0},
+    {"uldashd", W::kUlDash, 0}, {"uldashdd", W::kUlDash, 0}, {"uldb", W::kUlDb, 0},
+    {"ulhwave", W::kUlWave, 0}, {"ulldash", W::kUlDash, 0}, {"ulnone", W::kUlNone, 0},
+    {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0}, {"ulthdash", W::kUlTh, 0},
+    {"ululdbwave", W::kUlWave, 0}, {"ulw", W::kUlW, 0}, {"ulwave", W::kUlWave, 0},
+    {"up", W::kUp, 0}, {"userprops", W::kSkip, 0}, {"v", W::kV, 0}, {"wbitmap", W::kOtherBlip, 0},
+    {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0}, {"xmlnstbl", W::kSkip, 0},
 };
 
 constexpr int CompareNames(const char* a, const char* b) {
@@ -623,8 +656,15 @@ class Builder : public Sink {
 
   WordAction Word(const ControlWord& w) override {
     const WordEntry* e = FindWord(w);
-    if (e == nullptr) return WordAction::kUnknown;
+    if (e == nullptr) {
+      // The many border styles (\brdrtriple, \brdrwavy, ...) all draw one.
+      if (w.length > 4 && std::memcmp(w.name, "brdr", 4) == 0) BorderOn(&states_.back().para);
+      return WordAction::kUnknown;
+    }
+    // After \* a word that is no destination is one this reader does not
+    // know as such: the group is skipped, as a reader skips unknown ones.
     GroupState& s = states_.back();
+    if (w.starred && !IsDestination(e->word, s.dest)) return WordAction::kSkipGroup;
     // The group's format number holds while its format does.
     if (ChangesCharFormat(e->word)) s.formatKnown = false;
     const int param = w.param;
@@ -660,6 +700,7 @@ class Builder : public Sink {
       case W::kPard:
         para = ParaState();
         legacy_ = LegacyList();
+        if (border_ != kRowBorders && (border_ & kParagraphBorders)) border_ = 0;
         break;
       case W::kPlain: {
         chr = CharFormat();
@@ -774,16 +815,26 @@ class Builder : public Sink {
       case W::kClbrdrl: border_ = kBorderLeft; break;
       case W::kClbrdrb: border_ = kBorderBottom; break;
       case W::kClbrdrr: border_ = kBorderRight; break;
-      case W::kTrbrdr: border_ = 0xF0; break;
-      case W::kBrdrOn:
-        if (border_ == 0xF0)
-          rowBorders_ = true;
-        else
-          cellDef_.borders |= border_;
-        break;
+      case W::kTrbrdr: border_ = kRowBorders; break;
+      case W::kBrdrSide: border_ = static_cast<uint8_t>(kParagraphBorders | e->value); break;
+      case W::kBrdrOn: BorderOn(&para); break;
       case W::kBrdrNone:
-        if (border_ != 0xF0) cellDef_.borders &= static_cast<uint8_t>(~border_);
+        if (border_ == kRowBorders) break;
+        if (border_ & kParagraphBorders)
+          para.borders &= static_cast<uint8_t>(~border_);
+        else
+          cellDef_.borders &= static_cast<uint8_t>(~border_);
         break;
+      case W::kBrdrColor:
+        if (border_ != kRowBorders && (border_ & kParagraphBorders)) para.borderColor = std::max(0, param);
+        break;
+      case W::kBrdrWidth:
+        if (border_ != kRowBorders && (border_ & kParagraphBorders))
+          para.borderWidth = std::min(std::max(param, 0), 255);
+        break;
+      case W::kCbPat: para.shading.background = std::max(0, param); break;
+      case W::kCfPat: para.shading.pattern = std::max(0, param); break;
+      case W::kShading: para.shading.percent = std::min(std::max(param, 0), 10000); break;
       // ---- destinations
       case W::kFontTable: s.dest = Dest::kFontTable; break;
       case W::kColorTable:
@@ -793,18 +844,19 @@ class Builder : public Sink {
       case W::kStylesheet: s.dest = Dest::kStylesheet; break;
       case W::kListTable: s.dest = Dest::kListTable; break;
       case W::kList:
-        if (s.dest != Dest::kListTable || lists_.size() >= kMaxTableEntries) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kListTable) break;  // a list only in the list table
+        if (lists_.size() >= kMaxTableEntries) return WordAction::kSkipGroup;
         s.dest = Dest::kList;
         lists_.emplace_back();
         break;
       case W::kListLevel:
-        if (s.dest != Dest::kList || lists_.empty() || lists_.back().levels.size() > kMaxListLevel)
-          return WordAction::kSkipGroup;
+        if (s.dest != Dest::kList) break;
+        if (lists_.empty() || lists_.back().levels.size() > kMaxListLevel) return WordAction::kSkipGroup;
         s.dest = Dest::kListLevel;
         lists_.back().levels.emplace_back();
         break;
       case W::kLevelText:
-        if (s.dest != Dest::kListLevel) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kListLevel) break;
         s.dest = Dest::kLevelText;
         break;
       case W::kListId:
@@ -823,18 +875,19 @@ class Builder : public Sink {
         break;
       case W::kOverrideTable: s.dest = Dest::kOverrideTable; break;
       case W::kOverride:
-        if (s.dest != Dest::kOverrideTable) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kOverrideTable) break;
         s.dest = Dest::kOverride;
         override_ = {0, 0};
         break;
       case W::kPict:
-        if (s.dest != Dest::kBody && !s.shapeInstance) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kBody && !s.shapeInstance && !s.picturesOnly) return WordAction::kSkipGroup;
         s.dest = Dest::kIgnore;
         s.pictureGroup = true;
         picture_ = PictureInProgress();
         return WordAction::kReadRaw;
       case W::kShpPict:
         s.shapePictureGroup = true;
+        if (s.dest == Dest::kBody && w.starred) PicturesOnly(&s);
         break;
       case W::kShp:
         if (s.dest == Dest::kBody) s.shapeGroup = true;
@@ -842,7 +895,8 @@ class Builder : public Sink {
       case W::kShpInst:
         // The shape's properties are nobody's text; its picture (in the
         // property "pib") is the note's.
-        if (states_.size() < 2 || !states_[states_.size() - 2].shapeGroup) return WordAction::kSkipGroup;
+        if (states_.size() < 2 || !states_[states_.size() - 2].shapeGroup)
+          return w.starred ? WordAction::kSkipGroup : WordAction::kHandled;
         s.dest = Dest::kIgnore;
         s.shapeInstance = true;
         break;
@@ -856,6 +910,7 @@ class Builder : public Sink {
         // picture above: only when that one gave nothing.
         if (shapePictureRead_) return WordAction::kSkipGroup;
         s.fallbackPictureGroup = true;
+        if (s.dest == Dest::kBody) PicturesOnly(&s);
         break;
       case W::kField:
         // Fields nest as their groups do: the entries of ended fields are
@@ -881,7 +936,6 @@ class Builder : public Sink {
           }
           if (f.link >= 0) s.link = f.link;
         }
-        s.dest = Dest::kBody;
         break;
       case W::kFootnote:
         if (s.dest != Dest::kBody || flows_.size() >= kMaxFlows ||
@@ -922,6 +976,9 @@ class Builder : public Sink {
         break;
       case W::kResult:
         break;  // the group's text is body text
+      case W::kNestTableProps:
+        s.dest = Dest::kIgnore;  // a nested row's properties and its end, no text
+        break;
       case W::kSkip:
         return WordAction::kSkipGroup;
       // ---- the document's tables
@@ -948,6 +1005,7 @@ class Builder : public Sink {
         picture_.announced = Picture::kBmp;
         picture_.dib = true;
         break;
+      case W::kOtherBlip: picture_.announced = Picture::kOther; break;
       case W::kPicW: picture_.picw = param; break;
       case W::kPicH: picture_.pich = param; break;
       case W::kPicWGoal: picture_.goalw = param; break;
@@ -1031,6 +1089,23 @@ class Builder : public Sink {
     }
   }
 
+  // \*\shppict and \nonshppict hold a picture for the note, and no text
+  // (a reader that knows neither skips both).
+  static void PicturesOnly(GroupState* s) {
+    s->dest = Dest::kIgnore;
+    s->picturesOnly = true;
+  }
+
+  // A border style word: the border named last is drawn.
+  void BorderOn(ParaState* para) {
+    if (border_ == kRowBorders)
+      rowBorders_ = true;
+    else if (border_ & kParagraphBorders)
+      para->borders |= border_ & 0x0F;
+    else
+      cellDef_.borders |= border_;
+  }
+
   void SetColor(uint8_t Color::*component, int value) {
     if (states_.back().dest != Dest::kColorTable) return;
     color_.*component = static_cast<uint8_t>(std::min(std::max(value, 0), 255));
@@ -1068,11 +1143,9 @@ class Builder : public Sink {
     // Symbol fonts by name as well: writers do not always give charset 2.
     if (textops::AsciiEqualNoCase(font_.name, "Symbol")) font_.codePage = kCodePageSymbol;
     if (textops::AsciiEqualNoCase(font_.name, "Wingdings")) font_.codePage = kCodePageWingdings;
-    auto it = fontIndex_.find(font_.number);
-    if (it != fontIndex_.end()) {
-      doc_->fonts[it->second] = font_;
-      return;
-    }
+    // A font is what its first entry says: text already read in it keeps
+    // its meaning.
+    if (fontIndex_.count(font_.number) != 0) return;
     fontIndex_[font_.number] = doc_->fonts.size();
     doc_->fonts.push_back(font_);
   }
@@ -1258,6 +1331,10 @@ class Builder : public Sink {
     p->spaceAfter = para.spaceAfter;
     p->lineSpacing = para.lineSpacing;
     p->lineMultiple = para.lineMultiple;
+    p->borders = para.borders;
+    p->borderColor = para.borderColor;
+    p->borderWidth = para.borderWidth;
+    p->shading = para.shading;
     p->pageBreakBefore = pageBreak_;
     pageBreak_ = false;
     int outline = para.outlineLevel;
@@ -1472,6 +1549,9 @@ class Builder : public Sink {
   bool pageBreak_ = false;
   std::vector<std::vector<Cell>> rowDefs_;
   Cell cellDef_;
+  // The border the style words apply to: a cell's side (kBorderTop ...),
+  // the row's (kRowBorders) or a paragraph's sides (kParagraphBorders | sides).
+  static constexpr uint8_t kRowBorders = 0xF0, kParagraphBorders = 0x10;
   uint8_t border_ = 0;
   bool rowBorders_ = false;
 };

@@ -84,6 +84,15 @@ constexpr size_t kMaxRunLength = (size_t{1} << 24) - 1;
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
 
+constexpr uint8_t kBorderTop = 1, kBorderLeft = 2, kBorderBottom = 4, kBorderRight = 8;
+
+// Shading behind a paragraph: the pattern colour (\cfpat) over the
+// background colour (\cbpat) at `percent` hundredths of a percent (\shading).
+struct Shading {
+  int pattern = 0, background = 0;  // colour table indexes, 0 automatic
+  int percent = 0;                  // 0 .. 10000
+};
+
 enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha };
 
 // A paragraph's place in a list, resolved when the paragraph ends.
@@ -105,6 +114,12 @@ struct Paragraph {
   Align align = Align::kLeft;
   bool lineMultiple = false;  // \slmult1: lineSpacing is 240ths of a line
   bool pageBreakBefore = false;
+  // Borders (kBorderTop | ...: a rule below the paragraph is kBorderBottom)
+  // in one colour and width, and the shading behind the text.
+  uint8_t borders = 0;
+  int borderColor = 0;  // colour table index, 0 automatic
+  int borderWidth = 0;  // twips, 0 the usual hairline
+  Shading shading;
   ListItem list;
   // The paragraph's runs: Document::inlines[firstInline, firstInline + inlineCount)
   // (one list for the document, not one per paragraph: Document::InlinesOf).
@@ -136,7 +151,6 @@ struct Cell {
   uint8_t borders = 0;                        // kBorderTop | ...
   std::vector<Block> blocks;
 };
-constexpr uint8_t kBorderTop = 1, kBorderLeft = 2, kBorderBottom = 4, kBorderRight = 8;
 
 struct Row {
   std::vector<Cell> cells;

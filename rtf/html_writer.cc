@@ -482,18 +482,38 @@ class Writer {
 
   // A paragraph's opening tag, without its ">": made once per paragraph
   // format of the document.
-  using ParagraphKey = std::array<int, 11>;
+  using ParagraphKey = std::array<int, 17>;
 
   const std::string& ParagraphTag(const Paragraph& p, bool inList) {
     const ParagraphKey key = {p.heading, static_cast<int>(p.align), p.leftIndent, p.rightIndent,
                               p.firstIndent, p.spaceBefore, p.spaceAfter, p.lineSpacing,
-                              p.lineMultiple, p.pageBreakBefore, inList};
+                              p.lineMultiple, p.pageBreakBefore, inList, p.borders, p.borderColor,
+                              p.borderWidth, p.shading.pattern, p.shading.background, p.shading.percent};
     auto it = paragraphTags_.find(key);
     if (it == paragraphTags_.end()) it = paragraphTags_.emplace(key, MakeParagraphTag(p, inList)).first;
     return it->second;
   }
 
-  static std::string MakeParagraphTag(const Paragraph& p, bool inList) {
+  // The colour of a shading: the pattern's colour (black unless given)
+  // over the background's (white unless given) at its percentage; the
+  // background alone without one.
+  std::string ShadingCss(const Shading& s) const {
+    if (s.percent == 0) return ColorCss(s.background);
+    const auto rgb = [&](int index, uint8_t fallback, int component) {
+      if (index <= 0 || static_cast<size_t>(index) >= doc_.colors.size() || doc_.colors[index].automatic)
+        return static_cast<int>(fallback);
+      const Color& c = doc_.colors[index];
+      return static_cast<int>(component == 0 ? c.r : component == 1 ? c.g : c.b);
+    };
+    int mixed[3];
+    for (int k = 0; k < 3; ++k)
+      mixed[k] = (rgb(s.pattern, 0, k) * s.percent + rgb(s.background, 255, k) * (10000 - s.percent) + 5000) / 10000;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", mixed[0], mixed[1], mixed[2]);
+    return buf;
+  }
+
+  std::string MakeParagraphTag(const Paragraph& p, bool inList) const {
     std::string style;
     static const char* const kAlign[] = {"", "center", "right", "justify"};
     if (p.align != Align::kLeft) style += std::string("text-align:") + kAlign[static_cast<int>(p.align)] + ";";
@@ -516,6 +536,18 @@ class Writer {
       }
     }
     if (p.pageBreakBefore) style += "break-before:page;";
+    if (p.borders != 0) {
+      // Widths in twips, at least a pixel; the colour as given, else the text's.
+      const int px = std::max(1, p.borderWidth / 15);
+      std::string color = ColorCss(p.borderColor);
+      if (color.empty()) color = "currentColor";
+      static const char* const kSides[] = {"top", "left", "bottom", "right"};
+      for (int side = 0; side < 4; ++side)
+        if (p.borders & (1 << side))
+          style += std::string("border-") + kSides[side] + ":" + std::to_string(px) + "px solid " + color + ";";
+    }
+    const std::string shading = ShadingCss(p.shading);
+    if (!shading.empty()) style += "background-color:" + shading + ";";
     std::string tag = p.heading > 0 ? "<h" + std::to_string(p.heading) : "<p";
     if (!style.empty()) tag += " style=\"" + style + "\"";
     return tag;
@@ -752,6 +784,18 @@ class Writer {
     return nullptr;
   }
 
+  // Whether the cell of row r ending at `right` continues a vertical merge
+  // begun in a row above.
+  static bool ContinuesMergeAbove(const Table& table, size_t r, int right) {
+    while (r-- > 0) {
+      const Cell* above = CellEndingAt(table.rows[r], right);
+      if (above == nullptr) return false;
+      if (above->vMergeFirst) return true;
+      if (!above->vMerged || !above->blocks.empty()) return false;
+    }
+    return false;
+  }
+
   void TableBlock(const Table& table, int depth) {
     // The table's grid: every cell edge of its rows.
     std::vector<int> grid;
@@ -768,13 +812,18 @@ class Writer {
       int left = 0;
       for (size_t c = 0; c < row.cells.size(); ++c) {
         const Cell& cell = row.cells[c];
-        if (cell.merged || cell.vMerged) {
+        // A cell merged into the one above is part of it (a merged cell
+        // that follows no first one of its merge, or holds text of its
+        // own, stands on its own: nothing the writer put in it is lost).
+        if (cell.vMerged && cell.blocks.empty() && ContinuesMergeAbove(table, r, cell.right)) {
           left = cell.right;
           continue;
         }
         size_t merged = 1;
         if (cell.mergeFirst)
-          while (c + merged < row.cells.size() && row.cells[c + merged].merged) ++merged;
+          while (c + merged < row.cells.size() && row.cells[c + merged].merged &&
+                 row.cells[c + merged].blocks.empty())
+            ++merged;
         size_t rowspan = 1;
         const int right = row.cells[c + merged - 1].right;
         // Columns of the table's grid the cell spans: rows with other cell
@@ -789,7 +838,7 @@ class Writer {
           // Rows below continue the merge with their cell of the same right edge.
           for (size_t k = r + 1; k < table.rows.size(); ++k) {
             const Cell* below = CellEndingAt(table.rows[k], right);
-            if (below == nullptr || !below->vMerged) break;
+            if (below == nullptr || !below->vMerged || !below->blocks.empty()) break;
             ++rowspan;
           }
         }

@@ -60,7 +60,9 @@ const PlainWordEntry* FindPlainWord(const ControlWord& word) {
 
 class PlainTextSink : public Sink {
  public:
-  explicit PlainTextSink(size_t sizeHint) { out_.reserve(sizeHint / 2); }
+  PlainTextSink(size_t sizeHint, PlainTextObserver* observer) : observer_(observer) {
+    out_.reserve(sizeHint / 2);
+  }
   void SetReader(Reader* reader) { reader_ = reader; }
 
   void Text(std::string_view utf8, bool wellFormed) override {
@@ -69,8 +71,16 @@ class PlainTextSink : public Sink {
     endsWithParagraph_ = false;
   }
 
+  void GroupOpen() override {
+    if (observer_) observer_->GroupOpen(out_.size());
+  }
+  void GroupClose() override {
+    if (observer_) observer_->GroupClose(out_.size());
+  }
+
   WordAction Word(const ControlWord& word) override {
     if (word.starred) return WordAction::kSkipGroup;
+    if (observer_) observer_->Word(word, out_.size());
     const PlainWordEntry* entry = FindPlainWord(word);
     if (entry == nullptr) return WordAction::kUnknown;  // formatting: nothing to show
     switch (entry->meaning) {
@@ -107,6 +117,7 @@ class PlainTextSink : public Sink {
   }
 
   Reader* reader_ = nullptr;
+  PlainTextObserver* observer_;
   std::string out_;
   bool endsWithParagraph_ = false;
   bool wellFormed_ = true;  // every text was the reader's own UTF-8
@@ -143,8 +154,13 @@ bool LooksLikeRtf(const std::string& bytes) {
 }
 
 std::string RtfToPlainText(const std::string& rtf, const MultiByteDecoder* decoder) {
+  return RtfToPlainText(rtf, decoder, nullptr);
+}
+
+std::string RtfToPlainText(const std::string& rtf, const MultiByteDecoder* decoder,
+                           PlainTextObserver* observer) {
   if (!LooksLikeRtf(rtf)) return PlainFileText(rtf);
-  PlainTextSink sink(rtf.size());
+  PlainTextSink sink(rtf.size(), observer);
   Reader reader(rtf, &sink, decoder);
   sink.SetReader(&reader);
   reader.Read();

@@ -1,0 +1,330 @@
+#include "rtf/text_oracle.h"
+
+#include <algorithm>
+#include <cstdlib>
+#include <cstring>
+#include <vector>
+
+#include "rtf/plain_text.h"
+#include "rtf/reader.h"
+
+namespace rtf {
+namespace {
+
+bool StartsWithAt(std::string_view s, size_t at, std::string_view prefix) {
+  return s.size() - at >= prefix.size() && s.compare(at, prefix.size(), prefix) == 0;
+}
+
+// Elements of a page that end a line of its text.
+bool IsBlockTag(std::string_view name) {
+  static const char* const kBlocks[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "td", "th",
+                                        "tr", "br", "table", "ul", "ol", "div", "hr"};
+  for (const char* b : kBlocks)
+    if (name == b) return true;
+  return false;
+}
+
+// The character a reference stands for (without its & and ;), or 0.
+uint32_t ReferenceChar(std::string_view ref) {
+  if (ref.size() >= 2 && ref[0] == '#') {
+    const bool hex = ref[1] == 'x' || ref[1] == 'X';
+    uint32_t cp = 0;
+    for (size_t i = hex ? 2 : 1; i < ref.size(); ++i) {
+      const char c = ref[i];
+      int v = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                             : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      if (v < 0 || cp > 0x10FFFF) return 0;
+      cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
+    }
+    return cp;
+  }
+  static const struct {
+    const char* name;
+    uint32_t cp;
+  } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}, {"shy", 0xAD}};
+  for (const auto& n : kNamed)
+    if (ref == n.name) return n.cp;
+  return 0;
+}
+
+// Skips from `at` (just after an opening tag) past the `close` that ends
+// the element, counting nested elements of the same name.
+size_t SkipElement(std::string_view html, size_t at, std::string_view name) {
+  const std::string open = "<" + std::string(name), close = "</" + std::string(name) + ">";
+  int depth = 1;
+  while (at < html.size() && depth > 0) {
+    const size_t lt = html.find('<', at);
+    if (lt == std::string_view::npos) return html.size();
+    if (StartsWithAt(html, lt, close)) {
+      --depth;
+      at = lt + close.size();
+    } else {
+      if (StartsWithAt(html, lt, open) && lt + open.size() < html.size() &&
+          (html[lt + open.size()] == '>' || html[lt + open.size()] == ' '))
+        ++depth;
+      at = lt + 1;
+    }
+  }
+  return at;
+}
+
+// Blanks for the comparison: controls, the blank, the no-break space, the
+// soft hyphen (an optional break) and the replacement character (each
+// route sanitizes bytes of its own pieces).
+bool IsBlank(uint32_t cp) { return cp <= 0x20 || cp == 0xA0 || cp == 0xAD || cp == 0xFFFD || cp == 0x7F; }
+
+uint32_t DecodeAt(std::string_view s, size_t* i) {
+  const unsigned char c = static_cast<unsigned char>(s[*i]);
+  size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+  if (*i + n > s.size()) n = 1;
+  uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1Fu : n == 3 ? c & 0x0Fu : c & 0x07u;
+  for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[*i + k]) & 0x3Fu);
+  *i += n;
+  return cp;
+}
+
+// The text without blanks, and its number of blank-separated words.
+std::string Squeezed(std::string_view text, size_t* words) {
+  std::string out;
+  out.reserve(text.size());
+  bool inWord = false;
+  for (size_t i = 0; i < text.size();) {
+    const size_t from = i;
+    const uint32_t cp = DecodeAt(text, &i);
+    if (IsBlank(cp)) {
+      inWord = false;
+      continue;
+    }
+    if (!inWord) ++*words;
+    inWord = true;
+    out.append(text.substr(from, i - from));
+  }
+  return out;
+}
+
+// Fonts whose bytes the page reads otherwise than the plain text: symbol
+// fonts, and fonts of a code page other than the document's (the plain-text
+// reader reads all bytes in the document's).
+bool ReadsOtherwise(const Font* f, int documentCodePage) {
+  return f != nullptr && f->codePage != 0 && f->codePage != documentCodePage;
+}
+
+// The document's code page, as its header gives it.
+int DocumentCodePage(const std::string& rtf) {
+  const size_t at = rtf.find("\\ansicpg");
+  if (at == std::string::npos || at > 4096) return 1252;
+  return std::atoi(rtf.c_str() + at + 8);
+}
+
+// Finds the stretches of the plain text that the page shows otherwise on
+// purpose (the list in the header): groups of \listtext and \nonesttables,
+// hidden text, text in a symbol font.
+class Differences : public PlainTextObserver {
+ public:
+  Differences(const Document& doc, int codePage) : doc_(doc), codePage_(codePage) {
+    groups_.push_back(State{});
+  }
+
+  void Word(const ControlWord& word, size_t at) override {
+    State& s = groups_.back();
+    const std::string_view name(word.name, word.length);
+    const bool on = !word.hasParam || word.param != 0;
+    if (name == "listtext" || name == "nonesttables" || (name == "shprslt" && s.shape)) s.marker = true;
+    else if (name == "shp") s.shape = true;
+    else if (name == "v") s.hidden = on;
+    else if (name == "plain") s.hidden = false, s.font = -1;
+    else if (name == "f") s.font = word.param;
+    Mark(at);
+  }
+  void GroupOpen(size_t at) override {
+    groups_.push_back(groups_.back());
+    Mark(at);
+  }
+  void GroupClose(size_t at) override {
+    if (groups_.size() > 1) groups_.pop_back();
+    Mark(at);
+  }
+
+  // The plain text in pieces, each with whether the page may leave it out.
+  struct Piece {
+    std::string text;
+    bool optional;
+  };
+  std::vector<Piece> Pieces(const std::string& plain) {
+    Mark(plain.size());
+    if (open_) spans_.push_back({start_, plain.size()});
+    std::vector<Piece> pieces;
+    size_t from = 0;
+    for (const auto& span : spans_) {
+      const size_t begin = std::min(span.first, plain.size()), end = std::min(span.second, plain.size());
+      if (begin > from) pieces.push_back({plain.substr(from, begin - from), false});
+      if (end > std::max(begin, from)) pieces.push_back({plain.substr(std::max(begin, from), end - std::max(begin, from)), true});
+      from = std::max(from, end);
+    }
+    if (from < plain.size()) pieces.push_back({plain.substr(from), false});
+    return pieces;
+  }
+
+ private:
+  struct State {
+    bool marker = false, hidden = false, shape = false;
+    int font = -1;  // -1: the document's default
+  };
+
+  bool Differs() const {
+    const State& s = groups_.back();
+    const int font = s.font >= 0 ? s.font : doc_.defaultFont;
+    return s.marker || s.hidden || ReadsOtherwise(doc_.FindFont(font), codePage_);
+  }
+
+  void Mark(size_t at) {
+    const bool differs = Differs();
+    if (differs == open_) return;
+    if (differs) {
+      start_ = at;
+    } else if (at > start_) {
+      spans_.push_back({start_, at});
+    }
+    open_ = differs;
+  }
+
+  const Document& doc_;
+  const int codePage_;
+  std::vector<State> groups_;
+  bool open_ = false;
+  size_t start_ = 0;
+  std::vector<std::pair<size_t, size_t>> spans_;
+};
+
+// The page's text (without blanks) without the runs in those fonts (found
+// in the order the model holds them).
+std::string WithoutOtherFontRuns(const Document& doc, int codePage, std::string text) {
+  size_t from = 0;
+  const auto drop = [&](const std::vector<Block>& blocks, const auto& self) -> void {
+    for (const Block& b : blocks) {
+      if (b.table) {
+        for (const Row& r : b.table->rows)
+          for (const Cell& c : r.cells) self(c.blocks, self);
+        continue;
+      }
+      for (const Inline& in : doc.InlinesOf(b.paragraph)) {
+        if (in.kind != InlineKind::kText) continue;
+        const CharFormat& f = doc.FormatOf(in);
+        if (f.hidden || !ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage))
+          continue;
+        size_t words = 0;
+        const std::string run = Squeezed(doc.TextOf(in), &words);
+        if (run.empty()) continue;
+        const size_t at = text.find(run, from);
+        if (at == std::string::npos) continue;
+        text.erase(at, run.size());
+        from = at;
+      }
+    }
+  };
+  drop(doc.blocks, drop);
+  return text;
+}
+
+}  // namespace
+
+std::string PageVisibleText(std::string_view html) {
+  std::string out;
+  size_t at = html.find("<body");
+  if (at == std::string_view::npos) at = 0;
+  const size_t end = std::min(html.size(), html.rfind("</body>"));
+  while (at < end) {
+    const char c = html[at];
+    if (c == '<') {
+      const size_t close = html.find('>', at);
+      if (close == std::string_view::npos) break;
+      const std::string_view tag = html.substr(at + 1, close - at - 1);
+      size_t nameEnd = 0;
+      while (nameEnd < tag.size() && tag[nameEnd] != ' ' && tag[nameEnd] != '/') ++nameEnd;
+      std::string_view name = tag.substr(0, nameEnd);
+      if (name.empty() && tag.size() > 1 && tag[0] == '/') {
+        name = tag.substr(1);
+        const size_t blank = name.find(' ');
+        if (blank != std::string_view::npos) name = name.substr(0, blank);
+      }
+      at = close + 1;
+      if (name == "a" && (tag.find("zorbelsoft-rtf-fnref") != std::string_view::npos ||
+                          tag.find("zorbelsoft-rtf-picture") != std::string_view::npos)) {
+        at = SkipElement(html, at, "a");
+      } else if (name == "ol" && tag.find("zorbelsoft-rtf-footnotes") != std::string_view::npos) {
+        at = SkipElement(html, at, "ol");
+      } else if (name == "style" || name == "script") {
+        at = SkipElement(html, at, name);
+      } else if (IsBlockTag(name)) {
+        out += '\n';
+      }
+    } else if (c == '&') {
+      const size_t semi = html.find(';', at);
+      const uint32_t cp = semi == std::string_view::npos || semi - at > 12 ? 0 : ReferenceChar(html.substr(at + 1, semi - at - 1));
+      if (cp == 0) {
+        out += '&';
+        ++at;
+      } else {
+        AppendUtf8(cp, &out);
+        at = semi + 1;
+      }
+    } else {
+      out += c;
+      ++at;
+    }
+  }
+  return out;
+}
+
+TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc, std::string_view html) {
+  const int codePage = DocumentCodePage(rtf);
+  Differences differences(doc, codePage);
+  const std::string plain = RtfToPlainText(rtf, nullptr, &differences);
+  TextComparison result;
+  const std::string got =
+      WithoutOtherFontRuns(doc, codePage, Squeezed(PageVisibleText(html), &result.pageWords));
+  // The plain text's pieces in turn: each must follow on the page, but for
+  // those the page may leave out.
+  struct Part {
+    std::string text;
+    size_t words;
+    bool optional;
+  };
+  std::vector<Part> pieces;
+  for (const auto& piece : differences.Pieces(plain)) {
+    size_t words = 0;
+    std::string text = Squeezed(piece.text, &words);
+    if (!text.empty()) pieces.push_back({std::move(text), words, piece.optional});
+  }
+  const auto follows = [&](size_t at, const std::string& text) {
+    return at <= got.size() && got.compare(at, text.size(), text) == 0;
+  };
+  std::string want;
+  size_t at = 0;
+  for (size_t i = 0; i < pieces.size(); ++i) {
+    const Part& piece = pieces[i];
+    if (piece.optional) {
+      if (!follows(at, piece.text)) continue;
+      // Shown or not: the text that must come next decides (a marker may
+      // read like the text after it).
+      size_t next = i + 1;
+      while (next < pieces.size() && pieces[next].optional) ++next;
+      if (next < pieces.size() && !follows(at + piece.text.size(), pieces[next].text) &&
+          follows(at, pieces[next].text))
+        continue;
+    }
+    want += piece.text;
+    result.plainWords += piece.words;
+    at += piece.text.size();
+  }
+  if (want == got) return result;
+  result.same = false;
+  const auto mismatch = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
+  result.plainAt = static_cast<size_t>(mismatch.first - want.begin());
+  result.pageAt = static_cast<size_t>(mismatch.second - got.begin());
+  result.plainNext = SanitizeUtf8(want.substr(result.plainAt, 60));
+  result.pageNext = SanitizeUtf8(got.substr(result.pageAt, 60));
+  return result;
+}
+
+}  // namespace rtf
