@@ -977,7 +977,9 @@ class Builder : public Sink {
       case W::kResult:
         break;  // the group's text is body text
       case W::kNestTableProps:
-        s.dest = Dest::kIgnore;  // a nested row's properties and its end, no text
+        // A nested row's properties and its end, and no text (without the
+        // \* a reader that does not know it shows what it holds).
+        if (w.starred) s.dest = Dest::kIgnore;
         break;
       case W::kSkip:
         return WordAction::kSkipGroup;

@@ -65,9 +65,14 @@ class PlainTextSink : public Sink {
   }
   void SetReader(Reader* reader) { reader_ = reader; }
 
+  // Raw bytes of a UTF-8 document are checked piece by piece, as the
+  // reader gives them: bytes on either side of a control word are no one
+  // character.
   void Text(std::string_view utf8, bool wellFormed) override {
-    out_ += utf8;
-    wellFormed_ = wellFormed_ && wellFormed;
+    if (wellFormed || IsValidUtf8(utf8))
+      out_ += utf8;
+    else
+      out_ += SanitizeUtf8(utf8);
     endsWithParagraph_ = false;
   }
 
@@ -105,8 +110,7 @@ class PlainTextSink : public Sink {
   std::string Result() {
     // The control keeps no empty paragraph after the last mark.
     if (endsWithParagraph_) out_.resize(out_.size() - 2);
-    if (wellFormed_) return std::move(out_);
-    return SanitizeUtf8(out_);
+    return std::move(out_);
   }
 
  private:
@@ -120,7 +124,6 @@ class PlainTextSink : public Sink {
   PlainTextObserver* observer_;
   std::string out_;
   bool endsWithParagraph_ = false;
-  bool wellFormed_ = true;  // every text was the reader's own UTF-8
 };
 
 bool StartsWith(const std::string& s, const char* prefix) {

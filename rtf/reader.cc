@@ -569,14 +569,17 @@ void Reader::ApplyWord(const ControlWord& word) {
       if (!groups_.empty())
         groups_.back().unicodeSkip = word.hasParam ? (word.param > 0 ? word.param : 0) : 1;
       break;
+    // The document's code page: said in its header, at the top level (in
+    // a group, such as a font table one reader skips and another reads, it
+    // would change the meaning of all text after it for one of them).
     case Own::kCodePage:
-      if (word.hasParam) codePage_ = word.param;
+      if (word.hasParam && depth_ == 1) codePage_ = word.param;
       break;
     case Own::kAnsi:
-      codePage_ = 1252;
+      if (depth_ == 1) codePage_ = 1252;
       break;
     case Own::kUtf8Rtf:
-      codePage_ = kCodePageUtf8;
+      if (depth_ == 1) codePage_ = kCodePageUtf8;
       break;
     case Own::kBinary:
       break;

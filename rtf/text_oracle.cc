@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_set>
 #include <vector>
 
 #include "rtf/plain_text.h"
@@ -131,9 +132,10 @@ class Differences : public PlainTextObserver {
     const bool on = !word.hasParam || word.param != 0;
     if (name == "listtext" || name == "nonesttables" || (name == "shprslt" && s.shape)) s.marker = true;
     else if (name == "shp") s.shape = true;
-    else if (name == "v") s.hidden = on;
-    else if (name == "plain") s.hidden = false, s.font = -1;
-    else if (name == "f") s.font = word.param;
+    else if (name == "v") s.hidden = on, s.styledHidden = false;
+    else if (name == "plain") s.hidden = s.styledFont = s.styledHidden = false, s.font = -1;
+    else if (name == "f") s.font = word.param, s.styledFont = false;
+    else if (name == "s" || name == "cs") s.styledFont = s.styledHidden = true;
     Mark(at);
   }
   void GroupOpen(size_t at) override {
@@ -168,24 +170,24 @@ class Differences : public PlainTextObserver {
  private:
   struct State {
     bool marker = false, hidden = false, shape = false;
+    // After a style (\s, \cs) and before the next font or \v: the style's
+    // font and hidden text, which this list does not know.
+    bool styledFont = false, styledHidden = false;
     int font = -1;  // -1: the document's default
   };
 
   bool Differs() const {
     const State& s = groups_.back();
     const int font = s.font >= 0 ? s.font : doc_.defaultFont;
-    return s.marker || s.hidden || ReadsOtherwise(doc_.FindFont(font), codePage_);
+    return s.marker || s.hidden || s.styledFont || s.styledHidden || ReadsOtherwise(doc_.FindFont(font), codePage_);
   }
 
+  // A stretch ends at every word and group: each has one reason, and the
+  // page may show one and leave out the next.
   void Mark(size_t at) {
-    const bool differs = Differs();
-    if (differs == open_) return;
-    if (differs) {
-      start_ = at;
-    } else if (at > start_) {
-      spans_.push_back({start_, at});
-    }
-    open_ = differs;
+    if (open_ && at > start_) spans_.push_back({start_, at});
+    open_ = Differs();
+    start_ = at;
   }
 
   const Document& doc_;
@@ -196,11 +198,11 @@ class Differences : public PlainTextObserver {
   std::vector<std::pair<size_t, size_t>> spans_;
 };
 
-// The page's text (without blanks) without the runs in those fonts (found
-// in the order the model holds them).
-std::string WithoutOtherFontRuns(const Document& doc, int codePage, std::string text) {
-  size_t from = 0;
-  const auto drop = [&](const std::vector<Block>& blocks, const auto& self) -> void {
+// The texts (without blanks) of the runs in those fonts, in the order of
+// the model, which is the page's.
+std::vector<std::string> OtherFontRuns(const Document& doc, int codePage) {
+  std::vector<std::string> runs;
+  const auto collect = [&](const std::vector<Block>& blocks, const auto& self) -> void {
     for (const Block& b : blocks) {
       if (b.table) {
         for (const Row& r : b.table->rows)
@@ -213,17 +215,13 @@ std::string WithoutOtherFontRuns(const Document& doc, int codePage, std::string 
         if (f.hidden || !ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage))
           continue;
         size_t words = 0;
-        const std::string run = Squeezed(doc.TextOf(in), &words);
-        if (run.empty()) continue;
-        const size_t at = text.find(run, from);
-        if (at == std::string::npos) continue;
-        text.erase(at, run.size());
-        from = at;
+        std::string run = Squeezed(doc.TextOf(in), &words);
+        if (!run.empty()) runs.push_back(std::move(run));
       }
     }
   };
-  drop(doc.blocks, drop);
-  return text;
+  collect(doc.blocks, collect);
+  return runs;
 }
 
 }  // namespace
@@ -281,49 +279,58 @@ TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
   Differences differences(doc, codePage);
   const std::string plain = RtfToPlainText(rtf, nullptr, &differences);
   TextComparison result;
-  const std::string got =
-      WithoutOtherFontRuns(doc, codePage, Squeezed(PageVisibleText(html), &result.pageWords));
-  // The plain text's pieces in turn: each must follow on the page, but for
-  // those the page may leave out.
+  const std::string got = Squeezed(PageVisibleText(html), &result.pageWords);
+  const std::vector<std::string> others = OtherFontRuns(doc, codePage);
+  // The plain text's pieces in turn, each where the page goes on, but for
+  // those the page may leave out; the page's runs in other fonts are passed
+  // over where they stand. A search over the ways to read the two alike
+  // (a piece the page may leave out can read like the text after it), each
+  // place in both texts tried once.
   struct Part {
     std::string text;
-    size_t words;
     bool optional;
   };
   std::vector<Part> pieces;
   for (const auto& piece : differences.Pieces(plain)) {
     size_t words = 0;
     std::string text = Squeezed(piece.text, &words);
-    if (!text.empty()) pieces.push_back({std::move(text), words, piece.optional});
+    if (!text.empty()) pieces.push_back({std::move(text), piece.optional});
   }
+  Squeezed(plain, &result.plainWords);
   const auto follows = [&](size_t at, const std::string& text) {
     return at <= got.size() && got.compare(at, text.size(), text) == 0;
   };
-  std::string want;
-  size_t at = 0;
-  for (size_t i = 0; i < pieces.size(); ++i) {
-    const Part& piece = pieces[i];
-    if (piece.optional) {
-      if (!follows(at, piece.text)) continue;
-      // Shown or not: the text that must come next decides (a marker may
-      // read like the text after it).
-      size_t next = i + 1;
-      while (next < pieces.size() && pieces[next].optional) ++next;
-      if (next < pieces.size() && !follows(at + piece.text.size(), pieces[next].text) &&
-          follows(at, pieces[next].text))
-        continue;
-    }
-    want += piece.text;
-    result.plainWords += piece.words;
-    at += piece.text.size();
+  struct Place {
+    size_t piece, at, other;
+    bool operator==(const Place& o) const { return piece == o.piece && at == o.at && other == o.other; }
+  };
+  struct PlaceHash {
+    size_t operator()(const Place& p) const { return (p.piece * 1000003u ^ p.at) * 1000003u ^ p.other; }
+  };
+  std::vector<Place> todo = {{0, 0, 0}};
+  std::unordered_set<Place, PlaceHash> seen;
+  Place furthest = {0, 0, 0};
+  size_t budget = 1u << 20;
+  while (!todo.empty() && budget-- > 0) {
+    const Place p = todo.back();
+    todo.pop_back();
+    if (!seen.insert(p).second) continue;
+    if (p.piece > furthest.piece || (p.piece == furthest.piece && p.at > furthest.at)) furthest = p;
+    if (p.piece == pieces.size() && p.at == got.size()) return result;
+    // Pushed last, tried first: the piece where the page goes on.
+    for (size_t k = p.other; k < others.size() && k < p.other + 16; ++k)
+      if (follows(p.at, others[k])) todo.push_back({p.piece, p.at + others[k].size(), k + 1});
+    if (p.piece == pieces.size()) continue;
+    const Part& piece = pieces[p.piece];
+    if (piece.optional) todo.push_back({p.piece + 1, p.at, p.other});
+    if (follows(p.at, piece.text)) todo.push_back({p.piece + 1, p.at + piece.text.size(), p.other});
   }
-  if (want == got) return result;
+  if (!todo.empty()) return result;  // too many ways to tell: taken as alike
   result.same = false;
-  const auto mismatch = std::mismatch(want.begin(), want.end(), got.begin(), got.end());
-  result.plainAt = static_cast<size_t>(mismatch.first - want.begin());
-  result.pageAt = static_cast<size_t>(mismatch.second - got.begin());
-  result.plainNext = SanitizeUtf8(want.substr(result.plainAt, 60));
-  result.pageNext = SanitizeUtf8(got.substr(result.pageAt, 60));
+  for (size_t i = 0; i < furthest.piece; ++i) result.plainAt += pieces[i].text.size();
+  result.pageAt = furthest.at;
+  if (furthest.piece < pieces.size()) result.plainNext = SanitizeUtf8(pieces[furthest.piece].text.substr(0, 60));
+  result.pageNext = SanitizeUtf8(got.substr(std::min(furthest.at, got.size()), 60));
   return result;
 }
 

@@ -21,8 +21,9 @@
 //     plain text shows it, the page shows it only when it shows no picture
 //     of the shape;
 //   - pictures the browser cannot show: the page links them with a word.
-// The plain text's pieces of the first five kinds may be on the page or not;
-// those of other fonts are compared with neither.
+// The plain text's pieces of these kinds may be on the page or not (so may
+// text after a style word and before the next font word, whose font the
+// check does not know); the page's runs in other fonts are passed over.
 // Everything else that differs is a fault of the converter (or of the
 // plain-text reader).
 #pragma once
@@ -40,8 +41,8 @@ struct TextComparison {
   // blanks), and a few characters of each from there.
   size_t plainAt = 0, pageAt = 0;
   std::string plainNext, pageNext;
-  // Blank-separated words of each text, as a reader counts them (after the
-  // differences above are left out).
+  // Blank-separated words of each whole text (the differences above
+  // included), as a reader counts them.
   size_t plainWords = 0, pageWords = 0;
 };
 
