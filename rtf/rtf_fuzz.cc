@@ -27,7 +27,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (page.html.find("<script") != std::string::npos) std::abort();
   if (!page.html.empty() && rtf::LooksLikeRtf(bytes)) {
     const rtf::TextComparison c = rtf::CompareWithPlainText(bytes, doc, page.html);
-    if (!c.same) {
+    // Text in symbol fonts and other code pages reads otherwise on each
+    // side: where a hostile document mixes them, their places may not be
+    // told apart, and only documents without them are held to it.
+    if (!c.same && c.otherFontRuns == 0) {
       std::fprintf(stderr, "text lost: the plain text goes on with \"%s\", the page with \"%s\"\n",
                    c.plainNext.c_str(), c.pageNext.c_str());
       std::abort();

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <cstring>
+#include <unordered_map>
 #include <unordered_set>
 #include <vector>
 
@@ -117,12 +118,69 @@ int DocumentCodePage(const std::string& rtf) {
   return std::atoi(rtf.c_str() + at + 8);
 }
 
+// The fonts and hidden text the styles of the style sheet give their text
+// (the plain-text reader skips the style sheet, so it is read for the check
+// on its own).
+struct StyleFormat {
+  int font = -1;  // -1: none given
+  bool hidden = false;
+};
+struct StyleSheet {
+  std::unordered_map<int, StyleFormat> paragraph, character;
+};
+
+class StyleSheetReader : public Sink {
+ public:
+  void Text(std::string_view, bool) override {}
+  void GroupOpen() override { ++depth_; }
+  void GroupClose() override {
+    if (sheet_ != 0 && depth_ == sheet_ + 1 && entry_) {
+      (character_ ? result.character : result.paragraph)[number_] = format_;
+      entry_ = false;
+    }
+    if (depth_ == sheet_) sheet_ = 0;
+    --depth_;
+  }
+  WordAction Word(const ControlWord& word) override {
+    const std::string_view name(word.name, word.length);
+    if (sheet_ == 0) {
+      if (name == "stylesheet") sheet_ = depth_;
+      return WordAction::kHandled;
+    }
+    if (depth_ != sheet_ + 1) return WordAction::kHandled;
+    if (!entry_) {
+      entry_ = true, character_ = false, number_ = 0, format_ = StyleFormat();
+    }
+    if (name == "s") number_ = word.param, character_ = false;
+    else if (name == "cs") number_ = word.param, character_ = true;
+    else if (name == "ds" || name == "ts") entry_ = false;  // no style of text
+    else if (name == "f") format_.font = word.param;
+    else if (name == "v") format_.hidden = !word.hasParam || word.param != 0;
+    return WordAction::kHandled;
+  }
+  StyleSheet result;
+
+ private:
+  size_t depth_ = 0, sheet_ = 0;
+  bool entry_ = false, character_ = false;
+  int number_ = 0;
+  StyleFormat format_;
+};
+
+StyleSheet ReadStyleSheet(const std::string& rtf) {
+  StyleSheetReader sink;
+  Reader reader(rtf, &sink);
+  reader.Read();
+  return std::move(sink.result);
+}
+
 // Finds the stretches of the plain text that the page shows otherwise on
 // purpose (the list in the header): groups of \listtext and \nonesttables,
 // hidden text, text in a symbol font.
 class Differences : public PlainTextObserver {
  public:
-  Differences(const Document& doc, int codePage) : doc_(doc), codePage_(codePage) {
+  Differences(const Document& doc, int codePage, StyleSheet styles)
+      : doc_(doc), codePage_(codePage), styles_(std::move(styles)) {
     groups_.push_back(State{});
   }
 
@@ -132,10 +190,11 @@ class Differences : public PlainTextObserver {
     const bool on = !word.hasParam || word.param != 0;
     if (name == "listtext" || name == "nonesttables" || (name == "shprslt" && s.shape)) s.marker = true;
     else if (name == "shp") s.shape = true;
-    else if (name == "v") s.hidden = on, s.styledHidden = false;
-    else if (name == "plain") s.hidden = s.styledFont = s.styledHidden = false, s.font = -1;
-    else if (name == "f") s.font = word.param, s.styledFont = false;
-    else if (name == "s" || name == "cs") s.styledFont = s.styledHidden = true;
+    else if (name == "v") s.hidden = on;
+    else if (name == "plain") s.hidden = false, s.font = -1;
+    else if (name == "f") s.font = word.param;
+    else if (name == "s") ApplyStyle(styles_.paragraph, word.param, true);
+    else if (name == "cs") ApplyStyle(styles_.character, word.param, false);
     Mark(at);
   }
   void GroupOpen(size_t at) override {
@@ -170,16 +229,23 @@ class Differences : public PlainTextObserver {
  private:
   struct State {
     bool marker = false, hidden = false, shape = false;
-    // After a style (\s, \cs) and before the next font or \v: the style's
-    // font and hidden text, which this list does not know.
-    bool styledFont = false, styledHidden = false;
     int font = -1;  // -1: the document's default
   };
+
+  // A paragraph style gives its text its font and hidden text; a character
+  // style what it gives.
+  void ApplyStyle(const std::unordered_map<int, StyleFormat>& styles, int number, bool paragraph) {
+    auto it = styles.find(number);
+    if (it == styles.end()) return;
+    State& s = groups_.back();
+    if (paragraph || it->second.font >= 0) s.font = it->second.font;
+    if (paragraph || it->second.hidden) s.hidden = it->second.hidden;
+  }
 
   bool Differs() const {
     const State& s = groups_.back();
     const int font = s.font >= 0 ? s.font : doc_.defaultFont;
-    return s.marker || s.hidden || s.styledFont || s.styledHidden || ReadsOtherwise(doc_.FindFont(font), codePage_);
+    return s.marker || s.hidden || ReadsOtherwise(doc_.FindFont(font), codePage_);
   }
 
   // A stretch ends at every word and group: each has one reason, and the
@@ -192,6 +258,7 @@ class Differences : public PlainTextObserver {
 
   const Document& doc_;
   const int codePage_;
+  const StyleSheet styles_;
   std::vector<State> groups_;
   bool open_ = false;
   size_t start_ = 0;
@@ -276,11 +343,12 @@ std::string PageVisibleText(std::string_view html) {
 
 TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc, std::string_view html) {
   const int codePage = DocumentCodePage(rtf);
-  Differences differences(doc, codePage);
+  Differences differences(doc, codePage, ReadStyleSheet(rtf));
   const std::string plain = RtfToPlainText(rtf, nullptr, &differences);
   TextComparison result;
   const std::string got = Squeezed(PageVisibleText(html), &result.pageWords);
   const std::vector<std::string> others = OtherFontRuns(doc, codePage);
+  result.otherFontRuns = others.size();
   // The plain text's pieces in turn, each where the page goes on, but for
   // those the page may leave out; the page's runs in other fonts are passed
   // over where they stand. A search over the ways to read the two alike
@@ -326,11 +394,22 @@ TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
     if (follows(p.at, piece.text)) todo.push_back({p.piece + 1, p.at + piece.text.size(), p.other});
   }
   if (!todo.empty()) return result;  // too many ways to tell: taken as alike
+  // Told from the furthest place reached: where in its piece the two part.
   result.same = false;
   for (size_t i = 0; i < furthest.piece; ++i) result.plainAt += pieces[i].text.size();
-  result.pageAt = furthest.at;
-  if (furthest.piece < pieces.size()) result.plainNext = SanitizeUtf8(pieces[furthest.piece].text.substr(0, 60));
-  result.pageNext = SanitizeUtf8(got.substr(std::min(furthest.at, got.size()), 60));
+  size_t common = 0;
+  if (furthest.piece < pieces.size()) {
+    const std::string& text = pieces[furthest.piece].text;
+    while (common < text.size() && furthest.at + common < got.size() && text[common] == got[furthest.at + common])
+      ++common;
+    while (common > 0 && (static_cast<unsigned char>(text[common]) & 0xC0) == 0x80) --common;
+    result.plainNext = text.substr(common, 60);
+  }
+  result.plainAt += common;
+  result.pageAt = std::min(furthest.at + common, got.size());
+  result.pageNext = got.substr(result.pageAt, 60);
+  result.plainNext = SanitizeUtf8(result.plainNext);
+  result.pageNext = SanitizeUtf8(result.pageNext);
   return result;
 }
 

@@ -21,9 +21,9 @@
 //     plain text shows it, the page shows it only when it shows no picture
 //     of the shape;
 //   - pictures the browser cannot show: the page links them with a word.
-// The plain text's pieces of these kinds may be on the page or not (so may
-// text after a style word and before the next font word, whose font the
-// check does not know); the page's runs in other fonts are passed over.
+// The plain text's pieces of these kinds may be on the page or not; the
+// page's runs in other fonts are passed over. Fonts and hidden text come
+// from the words and from the styles of the style sheet.
 // Everything else that differs is a fault of the converter (or of the
 // plain-text reader).
 #pragma once
@@ -44,6 +44,9 @@ struct TextComparison {
   // Blank-separated words of each whole text (the differences above
   // included), as a reader counts them.
   size_t plainWords = 0, pageWords = 0;
+  // Runs of the page in other fonts, which the comparison passes over where
+  // it can tell their place (in a hostile document it may not).
+  size_t otherFontRuns = 0;
 };
 
 // The characters a reader sees on a converter page: the body's text with
