@@ -80,6 +80,7 @@ struct GroupState {
   int field = -1;  // fields_ index of the field this group is in
   bool fieldGroup = false;  // the group of that field: it ends with it
   int link = kNoLink;  // Document::links index of the field result this group is in
+  int language = 0;    // \lang, 0 not given
   // Document::formats index of chr while formatKnown: a group's runs, and
   // its parent's again after it, need no lookup.
   uint32_t formatId = 0;
@@ -101,6 +102,7 @@ struct Style {
   std::string name;
   int outlineLevel = -1;
   int halfPoints = 0;
+  int language = 0;  // \lang of its text
   // A paragraph style's formats, for paragraphs that name the style and do
   // not repeat them (most writers repeat them; those that come after \sN
   // win either way).
@@ -339,7 +341,7 @@ enum class W : uint8_t {
   kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kShp, kShpInst, kShpRslt, kField, kFldInst, kFldRslt,
   kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kNestTableProps, kSkip, kChftn,
   // tables of the document
-  kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kOtherStyle, kListId, kLevelNfc, kLevelStartAt,
+  kDeff, kDefLang, kLang, kFcharset, kFamily, kRed, kGreen, kBlue, kOtherStyle, kListId, kLevelNfc, kLevelStartAt,
   // pictures
   kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kOtherBlip, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
   kPicScaleY,
@@ -404,7 +406,7 @@ static constexpr WordEntry kWords[] = {
     {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
     {"colorschememapping", W::kSkip, 0}, {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0},
     {"creatim", W::kSkip, 0}, {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0},
-    {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0}, {"docvar", W::kSkip, 0},
+    {"deff", W::kDeff, 0}, {"deflang", W::kDefLang, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0}, {"docvar", W::kSkip, 0},
     {"ds", W::kOtherStyle, 0}, {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0},
     {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
     {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
@@ -419,7 +421,7 @@ static constexpr WordEntry kWords[] = {
     {"headerf", W::kSkip, 0}, {"headerl", W::kSkip, 0}, {"headerr", W::kSkip, 0},
     {"highlight", W::kHighlight, 0}, {"i", W::kI, 0}, {"ilvl", W::kIlvl, 0}, {"info", W::kInfo, 0},
     {"intbl", W::kIntbl, 0}, {"itap", W::kItap, 0}, {"jpegblip", W::kJpegBlip, 0},
-    {"keywords", W::kSkip, 0}, {"latentstyles", W::kSkip, 0}, {"levelnfc", W::kLevelNfc, 0},
+    {"keywords", W::kSkip, 0}, {"lang", W::kLang, 0}, {"latentstyles", W::kSkip, 0}, {"levelnfc", W::kLevelNfc, 0},
     {"levelnfcn", W::kLevelNfc, 0}, {"levelstartat", W::kLevelStartAt, 0},
     {"leveltext", W::kLevelText, 0}, {"li", W::kLi, 0}, {"lin", W::kLi, 0}, {"line", W::kLine, 0},
     {"list", W::kList, 0}, {"listid", W::kListId, 0}, {"listlevel", W::kListLevel, 0},
@@ -536,8 +538,19 @@ class Builder : public Sink {
     while (flows_.size() > 1) PopFlow();
     EndParagraphIfContent(0);
     CloseTablesDeeperThan(0);
+    int normalLanguage = 0;
     for (const Style& s : styles_)
-      if (s.paragraphStyle && s.number == 0 && s.halfPoints > 0) doc_->defaultHalfPoints = s.halfPoints;
+      if (s.paragraphStyle && s.number == 0) {
+        if (s.halfPoints > 0) doc_->defaultHalfPoints = s.halfPoints;
+        normalLanguage = s.language;
+      }
+    // The first text's language, else the document's default, else that of
+    // the Normal style (\lang1024 is "no language").
+    for (const int language : {firstLanguage_, defaultLanguage_, normalLanguage})
+      if (language > 0 && language != 1024) {
+        doc_->language = language;
+        break;
+      }
   }
 
   void GroupOpen() override {
@@ -704,6 +717,7 @@ class Builder : public Sink {
         break;
       case W::kPlain: {
         chr = CharFormat();
+        s.language = 0;
         SetFontCodePage(doc_->defaultFont);
         break;
       }
@@ -987,6 +1001,12 @@ class Builder : public Sink {
       case W::kDeff:
         doc_->defaultFont = param;
         break;
+      case W::kDefLang:
+        if (reader_->Depth() == 1 && w.hasParam) defaultLanguage_ = param;
+        break;
+      case W::kLang:
+        s.language = param;
+        break;
       case W::kFcharset:
         if (s.dest == Dest::kFontEntry || s.dest == Dest::kFontTable)
           font_.codePage = CodePageOfCharset(param);
@@ -1058,6 +1078,7 @@ class Builder : public Sink {
       para.listLevel = kept.listLevel;
       para.tableDepth = kept.tableDepth;
       s->chr = st.chr;
+      s->language = st.language;
       SetFontCodePage(s->chr.font);
     }
     para.style = number;
@@ -1169,6 +1190,7 @@ class Builder : public Sink {
           Style& st = styles_.back();
           while (!st.name.empty() && (st.name.back() == ';' || st.name.back() == ' ')) st.name.pop_back();
           st.halfPoints = closed.chr.halfPoints;
+          st.language = closed.language;
           st.para = closed.para;
           st.chr = closed.chr;
           if (st.paragraphStyle) styleIndex_[st.number] = styles_.size() - 1;
@@ -1254,6 +1276,11 @@ class Builder : public Sink {
 
   void BodyText(std::string_view utf8, bool wellFormed) {
     GroupState& s = states_.back();
+    if (!languageKnown_) {
+      // The language of the first text (in the body, not a footnote).
+      languageKnown_ = true;
+      firstLanguage_ = s.language;
+    }
     const Font* f = FindFont(s.chr.font);
     shapePictureRead_ = false;
     std::string& text = doc_->text;
@@ -1549,6 +1576,8 @@ class Builder : public Sink {
   PictureInProgress picture_;
   bool shapePictureRead_ = false;
   bool pageBreak_ = false;
+  int defaultLanguage_ = 0, firstLanguage_ = 0;
+  bool languageKnown_ = false;
   std::vector<std::vector<Cell>> rowDefs_;
   Cell cellDef_;
   // The border the style words apply to: a cell's side (kBorderTop ...),

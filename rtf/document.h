@@ -193,6 +193,9 @@ struct Document {
   std::string title;               // \info \title
   int defaultFont = 0;             // \deff
   int defaultHalfPoints = 24;      // the Normal style's size, else 12 points
+  // The document's language (a Windows language identifier, language.h):
+  // that of its first text (\lang), else the default (\deflang); 0 none.
+  int language = 0;
 
   const Font* FindFont(int number) const;
   const CharFormat& FormatOf(const Inline& in) const { return formats[in.format]; }

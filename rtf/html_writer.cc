@@ -7,6 +7,7 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "rtf/language.h"
 #include "textops/ascii.h"
 
 namespace rtf {
@@ -158,7 +159,14 @@ class Writer {
     // page is not copied as it grows.
     out_.reserve(streamed_ ? 2 * kPageBlockBytes
                            : 4096 + textBytes_ + textBytes_ / 4 + items_ * kTagBytesPerItem);
-    out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
+    out_ += "<!DOCTYPE html>\n<html";
+    const std::string_view language = LanguageTag(doc_.language);
+    if (!language.empty()) {
+      out_ += " lang=\"";
+      out_ += language;
+      out_ += "\"";
+    }
+    out_ += ">\n<head>\n<meta charset=\"";
     Attr(options_.charset);
     out_ += "\">\n<title>";
     Text(doc_.title.empty() ? options_.title : doc_.title, false);

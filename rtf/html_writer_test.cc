@@ -171,6 +171,58 @@ TEST(HtmlWriter, TablesWithMergedAndNestedCells) {
             "</table>\n</td></tr>\n</table>\n");
 }
 
+TEST(HtmlWriter, MergedCellsThatHoldTextShowIt) {
+  // Merged cells hold nothing as writers write them; one that holds text
+  // stands on its own, in its place.
+  const std::string row1 = "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000\\intbl a\\cell b\\cell c\\cell\\row";
+  const std::string row2 = "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl d\\cell e\\cell f\\cell\\row";
+  EXPECT_EQ(Body(Doc(row1 + row2)),
+            "<table class=\"zorbelsoft-rtf-table\">\n"
+            "<tr><td style=\"width:50pt;\"><p>a</p>\n</td><td style=\"width:50pt;\"><p>b</p>\n</td>"
+            "<td style=\"width:50pt;\"><p>c</p>\n</td></tr>\n"
+            "<tr><td style=\"width:50pt;\"><p>d</p>\n</td><td style=\"width:50pt;\"><p>e</p>\n</td>"
+            "<td style=\"width:50pt;\"><p>f</p>\n</td></tr>\n</table>\n");
+}
+
+TEST(HtmlWriter, ParagraphBordersAndShading) {
+  ExpectBodies({
+      {"a rule below, and the text after it in the group",
+       "{\\pard\\brdrb\\brdrs\\brdrw10\\brsp20 ruled\\par\\pard after\\par}",
+       "<p style=\"border-bottom:1px solid currentColor;\">ruled</p>\n<p>after</p>\n"},
+      {"a box, its width and colour", "\\pard\\box\\brdrdb\\brdrw45\\brdrcf1 boxed\\par",
+       "<p style=\"border-top:3px solid #ff0000;border-left:3px solid #ff0000;border-bottom:3px solid #ff0000;"
+       "border-right:3px solid #ff0000;\">boxed</p>\n"},
+      {"each side with a style of its own, one of them none",
+       "\\pard\\brdrt\\brdrtriple\\brdrl\\brdrwavy\\brdrr\\brdrnone x\\par",
+       "<p style=\"border-top:1px solid currentColor;border-left:1px solid currentColor;\">x</p>\n"},
+      {"a side without a style draws nothing", "\\pard\\brdrb\\brdrw10 x\\par", "<p>x</p>\n"},
+      {"\\pard ends the borders", "\\pard\\brdrb\\brdrs a\\par\\pard\\brdrs b\\par",
+       "<p style=\"border-bottom:1px solid currentColor;\">a</p>\n<p>b</p>\n"},
+      {"a background colour", "\\pard\\cbpat2 x\\par", "<p style=\"background-color:#0000ff;\">x</p>\n"},
+      {"a shading of black over white", "\\pard\\shading2500 x\\par", "<p style=\"background-color:#bfbfbf;\">x</p>\n"},
+      {"a shading of a colour over a colour", "\\pard\\cfpat1\\cbpat2\\shading5000 x\\par",
+       "<p style=\"background-color:#800080;\">x</p>\n"},
+      {"a cell's borders stay the cell's", "\\trowd\\clbrdrb\\brdrs\\cellx1000\\pard\\intbl c\\cell\\row",
+       "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:50pt;border-bottom:1px solid #000;\"><p>c</p>\n"
+       "</td></tr>\n</table>\n"},
+  });
+}
+
+// Words after \\* are skipped unless the reader knows them as destinations
+// that hold text; words that are destinations only in a table are none
+// elsewhere, and picture groups hold pictures.
+TEST(HtmlWriter, WhichGroupsHoldText) {
+  ExpectBodies({
+      {"a formatting word after \\*", "a{\\*\\b hidden}b\\par", "<p>ab</p>\n"},
+      {"a character style outside the style sheet", "a{\\*\\cs5 hidden}b\\par", "<p>ab</p>\n"},
+      {"list table words in the body", "{\\list x}{\\listlevel y}{\\leveltext z}\\par", "<p>xyz</p>\n"},
+      {"a font's alternative name in the body", "{\\falt shown}\\par", "<p>shown</p>\n"},
+      {"text of a picture group", "a{\\*\\shppict b}{\\nonshppict c}d\\par", "<p>ad</p>\n"},
+      {"endnote separators and annotation parts", "a{\\aftnsep x}{\\atndate y}{\\objtime z}b\\par", "<p>ab</p>\n"},
+      {"nested table properties", "a{\\*\\nesttableprops x}{\\nesttableprops y}b\\par", "<p>ayb</p>\n"},
+  });
+}
+
 TEST(HtmlWriter, LinksBookmarksFootnotesAndPictures) {
   ExpectBodies({
       {"hyperlink field",
