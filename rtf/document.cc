@@ -948,7 +948,7 @@ class Builder : public Sink {
             doc_->links.push_back(target);
             f.link = static_cast<int>(doc_->links.size()) - 1;
           }
-          if (f.link >= 0) s.link = f.link;
+          s.link = f.link >= 0 ? f.link : kFieldResult;
         }
         break;
       case W::kFootnote:

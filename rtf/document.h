@@ -56,6 +56,9 @@ struct CharFormat {
 static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat is compared bytewise");
 
 constexpr int kNoLink = -1;
+// The ref of a text in the result of a field that is no hyperlink: no link
+// either, but no text typed outside fields.
+constexpr int kFieldResult = -2;
 
 // Of the width of Inline::length, so that the two share a word in every
 // compiler's layout of bit fields.

@@ -9,6 +9,7 @@
 
 #include "rtf/language.h"
 #include "textops/ascii.h"
+#include "textops/links.h"
 
 namespace rtf {
 namespace {
@@ -607,7 +608,11 @@ class Writer {
           length += next.length;
           at = ++piece;
         }
-        Text(std::string_view(doc_.text).substr(in.begin, length), true);
+        const std::string_view text = std::string_view(doc_.text).substr(in.begin, length);
+        if (options_.detectLinks && in.ref == kNoLink)
+          TextWithLinks(text);
+        else
+          Text(text, true);
         out_ += tags.close;
         if (linked) out_ += "</a>";
         return true;
@@ -637,6 +642,29 @@ class Writer {
         return false;
     }
     return false;
+  }
+
+  // A text typed outside fields: its addresses become links inside the
+  // run's format, so that they keep its look; one whose target a page may
+  // not link stays text.
+  void TextWithLinks(std::string_view text) {
+    textops::LinkFinder links(text);
+    size_t pos = 0, start = 0, end = 0;
+    while (pos < text.size() && links.Next(pos, &start, &end)) {
+      const std::string target = SafeLinkTarget(textops::LinkTarget(text.substr(start, end - start)));
+      if (target.empty()) {
+        Text(text.substr(pos, end - pos), true);
+      } else {
+        Text(text.substr(pos, start - pos), true);
+        out_ += "<a href=\"";
+        Attr(target);
+        out_ += "\">";
+        Text(text.substr(start, end - start), true);
+        out_ += "</a>";
+      }
+      pos = end;
+    }
+    Text(text.substr(pos), true);
   }
 
   void PictureItem(const Inline& in) {

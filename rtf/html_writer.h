@@ -33,6 +33,9 @@ struct HtmlOptions {
   std::string pictureFolder;
   // The page's title when the document has none.
   std::string title;
+  // Addresses typed into the text outside fields become links, as on the
+  // plain-text route (textops/links.h).
+  bool detectLinks = false;
 };
 
 struct PictureFile {

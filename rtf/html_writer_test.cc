@@ -223,6 +223,40 @@ TEST(HtmlWriter, WhichGroupsHoldText) {
   });
 }
 
+TEST(HtmlWriter, AddressesTypedIntoTheTextBecomeLinks) {
+  const struct {
+    const char* what;
+    std::string body;
+    bool detect;
+    std::string html;
+  } kCases[] = {
+      {"www. gets its scheme", "see www.example.org now\\par", true,
+       "<p>see <a href=\"http://www.example.org\">www.example.org</a> now</p>\n"},
+      {"the link keeps the run's look", "{\\b\\cf1 http://a.example/x}\\par", true,
+       "<p><strong><span style=\"color:#ff0000;\"><a href=\"http://a.example/x\">http://a.example/x</a>"
+       "</span></strong></p>\n"},
+      {"where an address ends", "(mailto:a@b.example, HTTPS://C.example/p?q=1&r=2 'x')\\par", true,
+       "<p>(<a href=\"mailto:a@b.example\">mailto:a@b.example</a>, "
+       "<a href=\"HTTPS://C.example/p?q=1&amp;r=2\">HTTPS://C.example/p?q=1&amp;r=2</a> &#39;x&#39;)</p>\n"},
+      {"a scheme a page may not link stays text", "telnet://host\\par", true, "<p>telnet://host</p>\n"},
+      {"a hyperlink field is linked once",
+       "{\\field{\\*\\fldinst HYPERLINK \"http://f.example\"}{\\fldrslt www.shown.example}}\\par", true,
+       "<p><a href=\"http://f.example\">www.shown.example</a></p>\n"},
+      {"another field's result is not typed text",
+       "{\\field{\\*\\fldinst QUOTE}{\\fldrslt www.quoted.example}}\\par", true, "<p>www.quoted.example</p>\n"},
+      {"without detection", "see www.example.org\\par", false, "<p>see www.example.org</p>\n"},
+  };
+  for (const auto& c : kCases) {
+    Document doc;
+    ASSERT_TRUE(ReadDocument(Doc(c.body), &doc, nullptr)) << c.what;
+    HtmlOptions options;
+    options.detectLinks = c.detect;
+    const std::string html = WriteHtmlPage(doc, options).html;
+    const size_t start = html.find('>', html.find("<div class=\"zorbelsoft-rtf\"")) + 2;
+    EXPECT_EQ(html.substr(start, html.rfind("</div>\n</body>") - start), c.html) << c.what;
+  }
+}
+
 TEST(HtmlWriter, LinksBookmarksFootnotesAndPictures) {
   ExpectBodies({
       {"hyperlink field",

@@ -113,6 +113,7 @@ bool ReadsOtherwise(const Font* f, int documentCodePage) {
 
 // The document's code page, as its header gives it.
 int DocumentCodePage(const std::string& rtf) {
+  if (rtf.compare(0, 6, "{\\urtf") == 0) return kCodePageUtf8;
   const size_t at = rtf.find("\\ansicpg");
   if (at == std::string::npos || at > 4096) return 1252;
   return std::atoi(rtf.c_str() + at + 8);
