@@ -211,8 +211,8 @@ std::string HyperlinkTarget(const std::string& instruction) {
       const char sw = textops::AsciiLower(t[1]);
       if (sw == 'l' && k + 1 < tokens.size())
         bookmark = tokens[++k];
-      else if ((sw == 'o' || sw == 't') && k + 1 < tokens.size())
-        ++k;  // tooltip, target frame
+      else if ((sw == 'o' || sw == 't' || sw == '*') && k + 1 < tokens.size())
+        ++k;  // tooltip, target frame, the result's format (\* MERGEFORMAT)
     } else if (target.empty()) {
       target = t;
     }
@@ -231,8 +231,8 @@ NumberStyle StyleOfNfc(int nfc) {
     case 2: return NumberStyle::kLowerRoman;
     case 3: return NumberStyle::kUpperAlpha;
     case 4: return NumberStyle::kLowerAlpha;
-    case 23:
-    case 255: return NumberStyle::kBullet;
+    case 23: return NumberStyle::kBullet;
+    case 255: return NumberStyle::kNone;
     default: return NumberStyle::kDecimal;
   }
 }
@@ -326,7 +326,7 @@ const HexDigits kHexDigits;
 // The words the builder knows, looked up by binary search.
 enum class W : uint8_t {
   // structure
-  kPar, kLine, kTab, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
+  kPar, kLine, kTab, kOptionalHyphen, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
   // character format (kB .. kHighlight: ChangesCharFormat)
   kB, kI, kUl, kUlNone, kUlDb, kUlD, kUlDash, kUlWave, kUlTh, kUlW, kStrike, kStrikeD, kSuper,
   kSub, kNoSuperSub, kUp, kDn, kCaps, kScaps, kV, kF, kFs, kCf, kCb, kHighlight,
@@ -406,9 +406,9 @@ static constexpr WordEntry kWords[] = {
     {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
     {"colorschememapping", W::kSkip, 0}, {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0},
     {"creatim", W::kSkip, 0}, {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0},
-    {"deff", W::kDeff, 0}, {"deflang", W::kDefLang, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0}, {"docvar", W::kSkip, 0},
-    {"ds", W::kOtherStyle, 0}, {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0},
-    {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
+    {"deff", W::kDeff, 0}, {"deflang", W::kDefLang, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0},
+    {"docvar", W::kSkip, 0}, {"ds", W::kOtherStyle, 0}, {"emfblip", W::kEmfBlip, 0},
+    {"f", W::kF, 0}, {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
     {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
     {"filetbl", W::kSkip, 0}, {"fldinst", W::kFldInst, 0}, {"fldrslt", W::kFldRslt, 0},
     {"fmodern", W::kFamily, Font::kModern}, {"fnil", W::kFamily, Font::kNil},
@@ -421,13 +421,14 @@ static constexpr WordEntry kWords[] = {
     {"headerf", W::kSkip, 0}, {"headerl", W::kSkip, 0}, {"headerr", W::kSkip, 0},
     {"highlight", W::kHighlight, 0}, {"i", W::kI, 0}, {"ilvl", W::kIlvl, 0}, {"info", W::kInfo, 0},
     {"intbl", W::kIntbl, 0}, {"itap", W::kItap, 0}, {"jpegblip", W::kJpegBlip, 0},
-    {"keywords", W::kSkip, 0}, {"lang", W::kLang, 0}, {"latentstyles", W::kSkip, 0}, {"levelnfc", W::kLevelNfc, 0},
-    {"levelnfcn", W::kLevelNfc, 0}, {"levelstartat", W::kLevelStartAt, 0},
-    {"leveltext", W::kLevelText, 0}, {"li", W::kLi, 0}, {"lin", W::kLi, 0}, {"line", W::kLine, 0},
-    {"list", W::kList, 0}, {"listid", W::kListId, 0}, {"listlevel", W::kListLevel, 0},
-    {"listoverride", W::kOverride, 0}, {"listoverridetable", W::kOverrideTable, 0},
-    {"listtable", W::kListTable, 0}, {"listtext", W::kSkip, 0}, {"ls", W::kLs, 0},
-    {"nestcell", W::kNestCell, 0}, {"nestrow", W::kNestRow, 0}, {"nesttableprops", W::kNestTableProps, 0},
+    {"keywords", W::kSkip, 0}, {"lang", W::kLang, 0}, {"latentstyles", W::kSkip, 0},
+    {"levelnfc", W::kLevelNfc, 0}, {"levelnfcn", W::kLevelNfc, 0},
+    {"levelstartat", W::kLevelStartAt, 0}, {"leveltext", W::kLevelText, 0}, {"li", W::kLi, 0},
+    {"lin", W::kLi, 0}, {"line", W::kLine, 0}, {"list", W::kList, 0}, {"listid", W::kListId, 0},
+    {"listlevel", W::kListLevel, 0}, {"listoverride", W::kOverride, 0},
+    {"listoverridetable", W::kOverrideTable, 0}, {"listtable", W::kListTable, 0},
+    {"listtext", W::kSkip, 0}, {"ls", W::kLs, 0}, {"nestcell", W::kNestCell, 0},
+    {"nestrow", W::kNestRow, 0}, {"nesttableprops", W::kNestTableProps, 0},
     {"nonesttables", W::kSkip, 0}, {"nonshppict", W::kNonShpPict, 0},
     {"nosupersub", W::kNoSuperSub, 0}, {"objalias", W::kSkip, 0}, {"objclass", W::kSkip, 0},
     {"objdata", W::kSkip, 0}, {"object", W::kResult, 0}, {"objname", W::kSkip, 0},
@@ -448,20 +449,21 @@ static constexpr WordEntry kWords[] = {
     {"rsidtbl", W::kSkip, 0}, {"rxe", W::kSkip, 0}, {"s", W::kS, 0}, {"sa", W::kSa, 0},
     {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shading", W::kShading, 0},
     {"shp", W::kShp, 0}, {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0},
-    {"shprslt", W::kShpRslt, 0}, {"sl", W::kSl, 0}, {"slmult", W::kSlMult, 0},
-    {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0}, {"stylesheet", W::kStylesheet, 0},
-    {"sub", W::kSub, 0}, {"subject", W::kSkip, 0}, {"super", W::kSuper, 0}, {"tab", W::kTab, 0},
-    {"tc", W::kSkip, 0}, {"template", W::kSkip, 0}, {"themedata", W::kSkip, 0},
-    {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0}, {"trbrdrh", W::kTrbrdr, 0},
-    {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0}, {"trbrdrt", W::kTrbrdr, 0},
-    {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0}, {"ts", W::kOtherStyle, 0},
-    {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0}, {"uldash", W::kUlDash, 0},
-    {"uldashd", W::kUlDash, 0}, {"uldashdd", W::kUlDash, 0}, {"uldb", W::kUlDb, 0},
-    {"ulhwave", W::kUlWave, 0}, {"ulldash", W::kUlDash, 0}, {"ulnone", W::kUlNone, 0},
-    {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0}, {"ulthdash", W::kUlTh, 0},
-    {"ululdbwave", W::kUlWave, 0}, {"ulw", W::kUlW, 0}, {"ulwave", W::kUlWave, 0},
-    {"up", W::kUp, 0}, {"userprops", W::kSkip, 0}, {"v", W::kV, 0}, {"wbitmap", W::kOtherBlip, 0},
-    {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0}, {"xmlnstbl", W::kSkip, 0},
+    {"shprslt", W::kShpRslt, 0}, {"shy", W::kOptionalHyphen, 0}, {"sl", W::kSl, 0},
+    {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
+    {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
+    {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
+    {"themedata", W::kSkip, 0}, {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0},
+    {"trbrdrh", W::kTrbrdr, 0}, {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0},
+    {"trbrdrt", W::kTrbrdr, 0}, {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0},
+    {"ts", W::kOtherStyle, 0}, {"txe", W::kSkip, 0}, {"ul", W::kUl, 0}, {"uld", W::kUlD, 0},
+    {"uldash", W::kUlDash, 0}, {"uldashd", W::kUlDash, 0}, {"uldashdd", W::kUlDash, 0},
+    {"uldb", W::kUlDb, 0}, {"ulhwave", W::kUlWave, 0}, {"ulldash", W::kUlDash, 0},
+    {"ulnone", W::kUlNone, 0}, {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0},
+    {"ulthdash", W::kUlTh, 0}, {"ululdbwave", W::kUlWave, 0}, {"ulw", W::kUlW, 0},
+    {"ulwave", W::kUlWave, 0}, {"up", W::kUp, 0}, {"userprops", W::kSkip, 0}, {"v", W::kV, 0},
+    {"wbitmap", W::kOtherBlip, 0}, {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0},
+    {"xmlnstbl", W::kSkip, 0},
 };
 
 constexpr int CompareNames(const char* a, const char* b) {
@@ -701,6 +703,10 @@ class Builder : public Sink {
         break;
       case W::kTab:
         if (s.dest == Dest::kBody) AddInline(InlineKind::kTab);
+        break;
+      case W::kOptionalHyphen:
+        // Kept as the soft hyphen, which the browser shows where it breaks the word.
+        if (s.dest == Dest::kBody) BodyText("\xC2\xAD", true);
         break;
       case W::kCell:
       case W::kNestCell:
@@ -1238,8 +1244,12 @@ class Builder : public Sink {
     pic.bytes = std::move(p.bytes);
     // The display size: the goal size in twips, scaled; without one, the
     // picture's own size (pixels for bitmaps).
-    pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(p.picw * 15, p.scalex);
-    pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(p.pich * 15, p.scaley);
+    // Without a goal size: a bitmap's \picw, \pich are pixels, a
+    // metafile's hundredths of a millimetre (1440 twips are 2540 of them).
+    const bool metafile = pic.format == Picture::kWmf || pic.format == Picture::kEmf;
+    const auto own = [&](int64_t v) { return metafile ? v * 1440 / 2540 : v * 15; };
+    pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(own(p.picw), p.scalex);
+    pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(own(p.pich), p.scaley);
     if (pic.widthPx == 0 || pic.heightPx == 0) pic.widthPx = pic.heightPx = 0;
     pic.link = closed.link;
     doc_->pictures.push_back(std::move(pic));
@@ -1394,11 +1404,18 @@ class Builder : public Sink {
         auto l = listIndex_.find(listId);
         if (l != listIndex_.end()) def = &lists_[l->second];
       }
+      // A number that names no list is no list; a level without a number
+      // or marker (office suites hang their headings' outline on one) is
+      // no list item.
+      if (def == nullptr) return;
+      if (static_cast<size_t>(para.listLevel) < def->levels.size() &&
+          def->levels[para.listLevel].style == NumberStyle::kNone)
+        return;
       item.active = true;
-      item.list = found ? listId : para.listOverride;
+      item.list = listId;
       item.level = para.listLevel;
       item.style = NumberStyle::kBullet;
-      if (def != nullptr && static_cast<size_t>(para.listLevel) < def->levels.size()) {
+      if (static_cast<size_t>(para.listLevel) < def->levels.size()) {
         ListLevel& lv = def->levels[para.listLevel];
         item.style = lv.style;
         item.start = lv.start;
@@ -1442,7 +1459,44 @@ class Builder : public Sink {
       if (static_cast<unsigned char>(c) >= 0x20 && c != ';') clean.push_back(c);
     const Font* f = FindFont(fontNumber);
     if (IsSymbolFont(f)) clean = SymbolText(clean, f->codePage);
-    return SanitizeUtf8(clean);
+    return WithoutPrivateUse(SanitizeUtf8(clean), f);
+  }
+
+  // A marker never shows a private-use character (a box in a browser): a
+  // symbol font's byte b written as U+F000 + b, or an office suite's
+  // U+E000 + b, is the font's character; where the font is none of the two
+  // (or missing from the font table), Symbol's bullet for its byte B7 and
+  // Wingdings' characters for the others, as writers use them; the usual
+  // bullet for the rest.
+  static std::string WithoutPrivateUse(const std::string& marker, const Font* f) {
+    std::string out;
+    for (size_t i = 0; i < marker.size();) {
+      const size_t from = i;
+      const unsigned char c = static_cast<unsigned char>(marker[i]);
+      uint32_t cp = c;
+      if (c >= 0xE0 && c < 0xF0 && i + 2 < marker.size()) {
+        cp = (c & 0x0Fu) << 12 | (marker[i + 1] & 0x3Fu) << 6 | (marker[i + 2] & 0x3Fu);
+        i += 3;
+      } else {
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : 4;
+      }
+      if (cp < 0xE000 || cp > 0xF8FF) {
+        out.append(marker, from, std::min(i, marker.size()) - from);
+        continue;
+      }
+      uint32_t shown = 0x2022;
+      const bool fontByte = (cp >= 0xF020 && cp <= 0xF0FF) || (cp >= 0xE020 && cp <= 0xE0FF);
+      if (fontByte) {
+        const unsigned char byte = static_cast<unsigned char>(cp & 0xFF);
+        const int codePage = IsSymbolFont(f) ? f->codePage
+                             : byte == 0xB7  ? kCodePageSymbol
+                                             : kCodePageWingdings;
+        const uint32_t mapped = SymbolFontChar(codePage, byte);
+        if (mapped > 0x20 && (mapped < 0xE000 || mapped > 0xF8FF)) shown = mapped;
+      }
+      AppendUtf8(shown, &out);
+    }
+    return out;
   }
 
   void EndParagraph(int depth) {

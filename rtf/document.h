@@ -96,7 +96,8 @@ struct Shading {
   int percent = 0;                  // 0 .. 10000
 };
 
-enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha };
+// kNone: a list level that shows no number or marker (\levelnfc255).
+enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha, kNone };
 
 // A paragraph's place in a list, resolved when the paragraph ends.
 struct ListItem {

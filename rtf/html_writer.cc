@@ -442,7 +442,7 @@ class Writer {
 
   void OpenListElement(const ListItem& item, bool ordered, int level) {
     if (ordered) {
-      static const char* const kTypes[] = {"", "1", "I", "i", "A", "a"};
+      static const char* const kTypes[] = {"", "1", "I", "i", "A", "a", "1"};
       const int done = counters_[item.list][level];
       out_ += "<ol type=\"";
       out_ += kTypes[static_cast<int>(item.style)];

@@ -147,6 +147,64 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
   EXPECT_EQ(Body(Doc("{\\stylesheet{Normal;}{\\s3 heading 3;}}\\s3 T\\par")), "<h3>T</h3>\n");
 }
 
+// What office suites and word processors write into their list tables.
+TEST(HtmlWriter, ListLevelsAndTheirMarkers) {
+  // \ls1: a level without a number over a numbered one; \ls2: bullets of
+  // the usual symbol fonts; \ls3: bullets whose font is missing (f9).
+  const std::string lists =
+      "{\\*\\listtable{\\list{\\listlevel\\levelnfc255{\\leveltext\\'00;}}"
+      "{\\listlevel\\levelnfc0\\levelstartat4{\\leveltext\\'02\\'01.;}}\\listid1}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f2}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3929 ?;}\\f5}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-8169 ?;}\\f1}\\listid2}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3880 ?;}\\f9}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f9}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-8185 ?;}\\f9}\\listid3}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
+      "{\\listoverride\\listid3\\ls3}}";
+  const std::string wingdings = "{\\fonttbl{\\f5\\fnil\\fcharset2 Wingdings;}}";
+  ExpectBodies({
+      {"a heading on a level without a number is no list item",
+       lists + "\\pard\\ls1\\outlinelevel0 Title\\par\\pard\\ls1\\ilvl1 Point\\par",
+       "<h1>Title</h1>\n<ol type=\"1\" start=\"4\"><li style=\"list-style-type:none\">"
+       "<ol type=\"1\" start=\"4\"><li><p>Point</p></li></ol>\n</li></ol>\n"},
+      {"a list number without a list is no list", "\\pard\\ls7 Plain\\par", "<p>Plain</p>\n"},
+      {"Symbol and Wingdings bullets", wingdings + lists + "\\pard\\ls2 a\\par\\pard\\ls2\\ilvl1 b\\par",
+       "<ul style=\"list-style-type:disc\"><li><p>a</p><ul style=\"list-style-type:square\"><li><p>b</p></li></ul>\n"
+       "</li></ul>\n"},
+      {"an office suite's private-use bullet", lists + "\\pard\\ls2\\ilvl2 c\\par",
+       "<ul style=\"list-style-type:disc\"><li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\">"
+       "<li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n"
+       "</li></ul>\n"},
+      {"bullets of a font the table lacks", lists + "\\pard\\ls3 a\\par\\pard\\ls3\\ilvl1 b\\par\\pard\\ls3\\ilvl2 c\\par",
+       "<ul style=\"list-style-type:&quot;\xE2\x9E\xA2 &quot;\"><li><p>a</p>"
+       "<ul style=\"list-style-type:disc\"><li><p>b</p>"
+       "<ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n</li></ul>\n"},
+  });
+}
+
+TEST(HtmlWriter, HyphensPicturesAndFieldSwitches) {
+  ExpectBodies({
+      {"an optional hyphen", "hy\\-phen\\par", "<p>hy\xC2\xADphen</p>\n"},
+      {"the bookmark of a link with a format switch",
+       "{\\field{\\*\\fldinst HYPERLINK \\\\l \"here\" \\\\* MERGEFORMAT}{\\fldrslt x}}\\par",
+       "<p><a href=\"#here\">x</a></p>\n"},
+  });
+  // A metafile without a goal size: \picw, \pich in hundredths of a millimetre.
+  Document doc;
+  ASSERT_TRUE(ReadDocument(Doc("{\\pict\\emfblip\\picw2540\\pich1270 0100000000}\\par"), &doc, nullptr));
+  ASSERT_EQ(doc.pictures.size(), 1u);
+  EXPECT_EQ(doc.pictures[0].widthPx, 96);
+  EXPECT_EQ(doc.pictures[0].heightPx, 48);
+  // A bitmap's are pixels, each axis scaled by its own factor.
+  ASSERT_TRUE(ReadDocument(Doc("{\\pict\\pngblip\\picw40\\pich20\\picscalex50\\picscaley200 "
+                               "89504e470d0a1a0a0000}\\par"),
+                           &doc, nullptr));
+  ASSERT_EQ(doc.pictures.size(), 1u);
+  EXPECT_EQ(doc.pictures[0].widthPx, 20);
+  EXPECT_EQ(doc.pictures[0].heightPx, 40);
+}
+
 TEST(HtmlWriter, TablesWithMergedAndNestedCells) {
   const std::string row1 =
       "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\clcbpat1\\clbrdrt\\brdrs\\cellx3000"

@@ -1,7 +1,6 @@
 #include "rtf/text_oracle.h"
 
 #include <algorithm>
-#include <cstdlib>
 #include <cstring>
 #include <unordered_map>
 #include <unordered_set>
@@ -111,23 +110,17 @@ bool ReadsOtherwise(const Font* f, int documentCodePage) {
   return f != nullptr && f->codePage != 0 && f->codePage != documentCodePage;
 }
 
-// The document's code page, as its header gives it.
-int DocumentCodePage(const std::string& rtf) {
-  if (rtf.compare(0, 6, "{\\urtf") == 0) return kCodePageUtf8;
-  const size_t at = rtf.find("\\ansicpg");
-  if (at == std::string::npos || at > 4096) return 1252;
-  return std::atoi(rtf.c_str() + at + 8);
-}
 
 // The fonts and hidden text the styles of the style sheet give their text
 // (the plain-text reader skips the style sheet, so it is read for the check
-// on its own).
+// on its own), and the document's code page.
 struct StyleFormat {
   int font = -1;  // -1: none given
   bool hidden = false;
 };
 struct StyleSheet {
   std::unordered_map<int, StyleFormat> paragraph, character;
+  int codePage = 1252;  // the document's
 };
 
 class StyleSheetReader : public Sink {
@@ -172,6 +165,7 @@ StyleSheet ReadStyleSheet(const std::string& rtf) {
   StyleSheetReader sink;
   Reader reader(rtf, &sink);
   reader.Read();
+  sink.result.codePage = reader.DocumentCodePage();
   return std::move(sink.result);
 }
 
@@ -343,8 +337,9 @@ std::string PageVisibleText(std::string_view html) {
 }
 
 TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc, std::string_view html) {
-  const int codePage = DocumentCodePage(rtf);
-  Differences differences(doc, codePage, ReadStyleSheet(rtf));
+  StyleSheet styles = ReadStyleSheet(rtf);
+  const int codePage = styles.codePage;
+  Differences differences(doc, codePage, std::move(styles));
   const std::string plain = RtfToPlainText(rtf, nullptr, &differences);
   TextComparison result;
   const std::string got = Squeezed(PageVisibleText(html), &result.pageWords);
