@@ -14,10 +14,12 @@
 namespace rtf {
 namespace {
 
+// Headings look as the document makes them (their runs carry its size and
+// weight), not as a browser draws headings.
 const char kPageStyle[] =
     "<style>\n"
     ".zorbelsoft-rtf p, .zorbelsoft-rtf h1, .zorbelsoft-rtf h2, .zorbelsoft-rtf h3,\n"
-    ".zorbelsoft-rtf h4, .zorbelsoft-rtf h5, .zorbelsoft-rtf h6 { margin: 0; }\n"
+    ".zorbelsoft-rtf h4, .zorbelsoft-rtf h5, .zorbelsoft-rtf h6 { margin: 0; font-size: 1em; font-weight: normal; }\n"
     ".zorbelsoft-rtf ul, .zorbelsoft-rtf ol { margin-top: 0; margin-bottom: 0; }\n"
     ".zorbelsoft-rtf table { border-collapse: collapse; }\n"
     ".zorbelsoft-rtf td { vertical-align: top; padding: 0 5.4pt; }\n"
