@@ -1,6 +1,7 @@
 #include "rtf/document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -1370,10 +1371,7 @@ class Builder : public Sink {
     p->spaceAfter = para.spaceAfter;
     p->lineSpacing = para.lineSpacing;
     p->lineMultiple = para.lineMultiple;
-    p->borders = para.borders;
-    p->borderColor = para.borderColor;
-    p->borderWidth = para.borderWidth;
-    p->shading = para.shading;
+    p->decoration = DecorationNumber(para);
     p->pageBreakBefore = pageBreak_;
     pageBreak_ = false;
     int outline = para.outlineLevel;
@@ -1437,6 +1435,26 @@ class Builder : public Sink {
       item.start = legacy_.start;
       if (legacy_.bullet) item.bullet = BulletNumber(BulletOf(legacy_.textBefore, legacy_.font));
     }
+  }
+
+  // A paragraph's Document::decorations number (index + 1), each once; 0
+  // for none.
+  uint32_t DecorationNumber(const ParaState& para) {
+    if (para.borders == 0 && para.shading.background == 0 && para.shading.percent == 0) return 0;
+    const std::array<int, 6> key = {para.borders, para.borderColor, para.borderWidth,
+                                    para.shading.pattern, para.shading.background, para.shading.percent};
+    auto it = decorationIndex_.find(key);
+    if (it != decorationIndex_.end()) return it->second;
+    if (doc_->decorations.size() >= kMaxTableEntries) return 0;
+    Decoration d;
+    d.borders = para.borders;
+    d.borderColor = para.borderColor;
+    d.borderWidth = para.borderWidth;
+    d.shading = para.shading;
+    doc_->decorations.push_back(d);
+    const uint32_t number = static_cast<uint32_t>(doc_->decorations.size());
+    decorationIndex_.emplace(key, number);
+    return number;
   }
 
   // A bullet list marker's Document::bullets index, each marker once; -1
@@ -1616,6 +1634,14 @@ class Builder : public Sink {
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::unordered_map<std::string, int> bulletIndex_;  // Document::bullets
+  struct DecorationHash {
+    size_t operator()(const std::array<int, 6>& k) const {
+      size_t h = 0;
+      for (int v : k) h = h * 1000003u ^ static_cast<size_t>(v);
+      return h;
+    }
+  };
+  std::unordered_map<std::array<int, 6>, uint32_t, DecorationHash> decorationIndex_;  // Document::decorations
   std::unordered_map<CharFormat, uint32_t, CharFormatHash> formatIndex_;  // Document::formats
   static constexpr size_t kRecentFormats = 64;
   uint32_t recentFormats_[kRecentFormats] = {};

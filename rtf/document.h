@@ -96,6 +96,15 @@ struct Shading {
   int percent = 0;                  // 0 .. 10000
 };
 
+// A paragraph's borders (kBorderTop | ...: a rule below it is
+// kBorderBottom) in one colour and width, and the shading behind its text.
+struct Decoration {
+  uint8_t borders = 0;
+  int borderColor = 0;  // colour table index, 0 automatic
+  int borderWidth = 0;  // twips, 0 the usual hairline
+  Shading shading;
+};
+
 // kNone: a list level that shows no number or marker (\levelnfc255).
 enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha, kNone };
 
@@ -118,12 +127,9 @@ struct Paragraph {
   Align align = Align::kLeft;
   bool lineMultiple = false;  // \slmult1: lineSpacing is 240ths of a line
   bool pageBreakBefore = false;
-  // Borders (kBorderTop | ...: a rule below the paragraph is kBorderBottom)
-  // in one colour and width, and the shading behind the text.
-  uint8_t borders = 0;
-  int borderColor = 0;  // colour table index, 0 automatic
-  int borderWidth = 0;  // twips, 0 the usual hairline
-  Shading shading;
+  // Its borders and shading: Document::decorations[decoration - 1], 0 none
+  // (few paragraphs have them, and a large note has many paragraphs).
+  uint32_t decoration = 0;
   ListItem list;
   // The paragraph's runs: Document::inlines[firstInline, firstInline + inlineCount)
   // (one list for the document, not one per paragraph: Document::InlinesOf).
@@ -193,6 +199,7 @@ struct Document {
   std::vector<CharFormat> formats;  // the formats of the runs, each once
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> bullets;  // the markers of bullet lists, UTF-8, each once
+  std::vector<Decoration> decorations;  // of paragraphs, each once
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
   std::string title;               // \info \title
   int defaultFont = 0;             // \deff

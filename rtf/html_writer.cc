@@ -493,13 +493,12 @@ class Writer {
 
   // A paragraph's opening tag, without its ">": made once per paragraph
   // format of the document.
-  using ParagraphKey = std::array<int, 17>;
+  using ParagraphKey = std::array<int, 12>;
 
   const std::string& ParagraphTag(const Paragraph& p, bool inList) {
     const ParagraphKey key = {p.heading, static_cast<int>(p.align), p.leftIndent, p.rightIndent,
                               p.firstIndent, p.spaceBefore, p.spaceAfter, p.lineSpacing,
-                              p.lineMultiple, p.pageBreakBefore, inList, p.borders, p.borderColor,
-                              p.borderWidth, p.shading.pattern, p.shading.background, p.shading.percent};
+                              p.lineMultiple, p.pageBreakBefore, inList, static_cast<int>(p.decoration)};
     auto it = paragraphTags_.find(key);
     if (it == paragraphTags_.end()) it = paragraphTags_.emplace(key, MakeParagraphTag(p, inList)).first;
     return it->second;
@@ -547,18 +546,19 @@ class Writer {
       }
     }
     if (p.pageBreakBefore) style += "break-before:page;";
-    if (p.borders != 0) {
+    if (p.decoration > 0 && p.decoration <= doc_.decorations.size()) {
+      const Decoration& d = doc_.decorations[p.decoration - 1];
       // Widths in twips, at least a pixel; the colour as given, else the text's.
-      const int px = std::max(1, p.borderWidth / 15);
-      std::string color = ColorCss(p.borderColor);
+      const int px = std::max(1, d.borderWidth / 15);
+      std::string color = ColorCss(d.borderColor);
       if (color.empty()) color = "currentColor";
       static const char* const kSides[] = {"top", "left", "bottom", "right"};
       for (int side = 0; side < 4; ++side)
-        if (p.borders & (1 << side))
+        if (d.borders & (1 << side))
           style += std::string("border-") + kSides[side] + ":" + std::to_string(px) + "px solid " + color + ";";
+      const std::string shading = ShadingCss(d.shading);
+      if (!shading.empty()) style += "background-color:" + shading + ";";
     }
-    const std::string shading = ShadingCss(p.shading);
-    if (!shading.empty()) style += "background-color:" + shading + ";";
     std::string tag = p.heading > 0 ? "<h" + std::to_string(p.heading) : "<p";
     if (!style.empty()) tag += " style=\"" + style + "\"";
     return tag;
