@@ -125,40 +125,46 @@ struct StyleSheet {
 
 class StyleSheetReader : public Sink {
  public:
+  StyleSheetReader() { formats_.emplace_back(); }
   void Text(std::string_view, bool) override {}
-  void GroupOpen() override { ++depth_; }
+  // An entry starts from the format where the style sheet stands, as the
+  // converter's styles do.
+  void GroupOpen() override {
+    ++depth_;
+    formats_.push_back(formats_.back());
+    if (sheet_ != 0 && depth_ == sheet_ + 1) entry_ = true, character_ = false, number_ = 0;
+  }
   void GroupClose() override {
-    if (sheet_ != 0 && depth_ == sheet_ + 1 && entry_) {
-      (character_ ? result.character : result.paragraph)[number_] = format_;
-      entry_ = false;
-    }
+    if (sheet_ != 0 && depth_ == sheet_ + 1 && entry_)
+      (character_ ? result.character : result.paragraph)[number_] = formats_.back();
     if (depth_ == sheet_) sheet_ = 0;
+    if (formats_.size() > 1) formats_.pop_back();
     --depth_;
   }
   WordAction Word(const ControlWord& word) override {
     const std::string_view name(word.name, word.length);
+    StyleFormat& f = formats_.back();
+    if (name == "f") f.font = word.param;
+    else if (name == "v") f.hidden = !word.hasParam || word.param != 0;
+    else if (name == "plain") f = StyleFormat();
     if (sheet_ == 0) {
-      if (name == "stylesheet") sheet_ = depth_;
+      if (name == "stylesheet" && done_++ == 0) sheet_ = depth_;
       return WordAction::kHandled;
     }
     if (depth_ != sheet_ + 1) return WordAction::kHandled;
-    if (!entry_) {
-      entry_ = true, character_ = false, number_ = 0, format_ = StyleFormat();
-    }
     if (name == "s") number_ = word.param, character_ = false;
     else if (name == "cs") number_ = word.param, character_ = true;
     else if (name == "ds" || name == "ts") entry_ = false;  // no style of text
-    else if (name == "f") format_.font = word.param;
-    else if (name == "v") format_.hidden = !word.hasParam || word.param != 0;
     return WordAction::kHandled;
   }
   StyleSheet result;
 
  private:
   size_t depth_ = 0, sheet_ = 0;
+  int done_ = 0;  // style sheets begun: the first one counts
   bool entry_ = false, character_ = false;
   int number_ = 0;
-  StyleFormat format_;
+  std::vector<StyleFormat> formats_;
 };
 
 StyleSheet ReadStyleSheet(const std::string& rtf) {
@@ -188,8 +194,9 @@ class Differences : public PlainTextObserver {
     else if (name == "v") s.hidden = on;
     else if (name == "plain") s.hidden = false, s.font = -1;
     else if (name == "f") s.font = word.param;
-    else if (name == "s") ApplyStyle(styles_.paragraph, word.param, true);
-    else if (name == "cs") ApplyStyle(styles_.character, word.param, false);
+    else if (name == "stylesheet") styleSheetRead_ = true;  // the styles are known from here on
+    else if (name == "s" && styleSheetRead_) ApplyStyle(styles_.paragraph, word.param, true);
+    else if (name == "cs" && styleSheetRead_) ApplyStyle(styles_.character, word.param, false);
     Mark(at);
   }
   void GroupOpen(size_t at) override {
@@ -254,6 +261,7 @@ class Differences : public PlainTextObserver {
   const Document& doc_;
   const int codePage_;
   const StyleSheet styles_;
+  bool styleSheetRead_ = false;
   std::vector<State> groups_;
   bool open_ = false;
   size_t start_ = 0;
