@@ -959,6 +959,7 @@ class Builder : public Sink {
         }
         break;
       case W::kFootnote:
+        if (s.footnoteGroup) break;  // the group is a footnote already
         if (s.dest != Dest::kBody || flows_.size() >= kMaxFlows ||
             doc_->footnotes.size() >= kMaxTableEntries) {
           return WordAction::kSkipGroup;
