@@ -1007,7 +1007,9 @@ class Builder : public Sink {
         return WordAction::kSkipGroup;
       // ---- the document's tables
       case W::kDeff:
-        doc_->defaultFont = param;
+        // The header's: text already read in the default font keeps it.
+        if (!defaultFontSet_) doc_->defaultFont = param;
+        defaultFontSet_ = true;
         break;
       case W::kDefLang:
         if (reader_->Depth() == 1 && w.hasParam) defaultLanguage_ = param;
@@ -1657,6 +1659,7 @@ class Builder : public Sink {
   PictureInProgress picture_;
   bool shapePictureRead_ = false;
   bool pageBreak_ = false;
+  bool defaultFontSet_ = false;
   int defaultLanguage_ = 0, firstLanguage_ = 0;
   bool languageKnown_ = false;
   std::vector<std::vector<Cell>> rowDefs_;
