@@ -933,7 +933,7 @@ class Writer {
   const HtmlOptions& options_;
   std::unordered_map<int, size_t> fonts_;
   std::vector<std::string> links_;
-  static constexpr size_t kTagBytesPerItem = 48;
+  static constexpr size_t kTagBytesPerItem = 50;
   size_t items_ = 0;      // blocks, rows, cells and inlines, for the page's size
   size_t textBytes_ = 0;  // of the shown runs (of tables up to the depth written)
   int bodyFont_ = 0;
