@@ -133,7 +133,8 @@ kyx_fuzz_target(settings_store_posix_fuzz SOURCES platform/settings_store_posix_
                 LIBS kyx_platform SEEDS ${CMAKE_SOURCE_DIR}/testdata/fuzz/settings_store_posix)
 kyx_fuzz_target(rtf_document_fuzz SOURCES rtf/rtf_fuzz.cc LIBS kyx_rtf MAX_LEN 65536
                 SEEDS ${CMAKE_SOURCE_DIR}/testdata/rtf ${CMAKE_SOURCE_DIR}/testdata/rtf_html
-                      ${CMAKE_SOURCE_DIR}/testdata/fuzz/rtf_document)
+                      ${CMAKE_SOURCE_DIR}/testdata/fuzz/rtf_document
+                      ${CMAKE_SOURCE_DIR}/testdata/rtf_corpus)
 kyx_fuzz_target(searchindex_fuzz SOURCES webgen/searchindex_fuzz.cc LIBS kyx_webgen
                 SEEDS ${CMAKE_SOURCE_DIR}/testdata/fuzz/searchindex)
 

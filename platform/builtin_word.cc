@@ -118,7 +118,8 @@ void SplitPagePath(const std::string& page, std::string* folder, std::string* ba
 
 class BuiltinDocument : public AutoObject {
  public:
-  explicit BuiltinDocument(rtf::Document doc) : doc_(std::move(doc)) {}
+  BuiltinDocument(rtf::Document doc, const BuiltinWordOptions& options)
+      : doc_(std::move(doc)), options_(options) {}
 
   bool GetProperty(const std::string&, AutoValue*) override { return false; }
   bool PutProperty(const std::string&, const AutoValue&) override { return false; }
@@ -172,6 +173,7 @@ class BuiltinDocument : public AutoObject {
     options.asciiOnly = !textops::AsciiEqualNoCase(options.charset, "utf-8");
     options.title = base;
     options.pictures = false;
+    options.detectLinks = options_.detectLinks;
     std::string pictures;  // the picture folder's path, once made
     if (!doc_.pictures.empty()) {
       const std::string name = FreeFolderName(folder, base + "_files");
@@ -239,6 +241,7 @@ class BuiltinDocument : public AutoObject {
   }
 
   rtf::Document doc_;
+  const BuiltinWordOptions options_;
   bool closed_ = false;
   std::string problem_;  // of the last SaveAs
 };
@@ -259,7 +262,8 @@ class BuiltinDocuments : public AutoObject {
 
 class BuiltinApplication : public AutoObject {
  public:
-  BuiltinApplication() : documents_(std::make_shared<BuiltinDocuments>(this)) {}
+  explicit BuiltinApplication(const BuiltinWordOptions& options)
+      : options_(options), documents_(std::make_shared<BuiltinDocuments>(this)) {}
 
   bool GetProperty(const std::string& name, AutoValue* result) override {
     *result = AutoValue();
@@ -312,7 +316,7 @@ class BuiltinApplication : public AutoObject {
       if (result) *result = AutoValue::FromString(problem);
       return false;
     }
-    active_ = std::make_shared<BuiltinDocument>(std::move(doc));
+    active_ = std::make_shared<BuiltinDocument>(std::move(doc), options_);
     if (result) {
       result->kind = AutoValue::Object;
       result->obj = active_;
@@ -321,6 +325,7 @@ class BuiltinApplication : public AutoObject {
   }
 
  private:
+  const BuiltinWordOptions options_;
   std::shared_ptr<BuiltinDocuments> documents_;
   std::shared_ptr<BuiltinDocument> active_;
 };
@@ -334,8 +339,8 @@ bool BuiltinDocuments::CallMethod(const std::string& name, const std::vector<Aut
 
 }  // namespace
 
-std::shared_ptr<AutoObject> CreateBuiltinWordProcessor() {
-  return std::make_shared<BuiltinApplication>();
+std::shared_ptr<AutoObject> CreateBuiltinWordProcessor(const BuiltinWordOptions& options) {
+  return std::make_shared<BuiltinApplication>(options);
 }
 
 }  // namespace platform

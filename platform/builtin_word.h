@@ -29,6 +29,11 @@
 
 namespace platform {
 
-std::shared_ptr<AutoObject> CreateBuiltinWordProcessor();
+struct BuiltinWordOptions {
+  // Addresses typed into a note become links (the export's "URLDetect").
+  bool detectLinks = false;
+};
+
+std::shared_ptr<AutoObject> CreateBuiltinWordProcessor(const BuiltinWordOptions& options = {});
 
 }  // namespace platform

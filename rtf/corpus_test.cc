@@ -5,10 +5,13 @@
 // KYX_UPDATE_GOLDEN=1 writes the pages anew).
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <sstream>
 #include <string>
+#include <vector>
 
 #include "rtf/document.h"
 #include "rtf/html_writer.h"
@@ -30,18 +33,22 @@ std::string ReadAll(const std::string& path) {
 }
 
 TEST(Corpus, EachSampleGivesItsExpectedPage) {
-  static const char* const kSamples[] = {"wordpad", "word_processor", "text_editor", "office_suite", "pandoc", "richedit_wine"};
+  std::vector<std::string> samples;
+  for (const auto& entry : std::filesystem::directory_iterator(CorpusPath("")))
+    if (entry.path().extension() == ".rtf") samples.push_back(entry.path().stem().string());
+  std::sort(samples.begin(), samples.end());
+  ASSERT_GE(samples.size(), 27u);
   const bool update = std::getenv("KYX_UPDATE_GOLDEN") != nullptr;
-  for (const char* name : kSamples) {
-    const std::string rtf = ReadAll(CorpusPath(std::string(name) + ".rtf"));
+  for (const std::string& name : samples) {
+    const std::string rtf = ReadAll(CorpusPath(name + ".rtf"));
     ASSERT_FALSE(rtf.empty()) << name;
     Document doc;
     ASSERT_TRUE(ReadDocument(rtf, &doc, nullptr)) << name;
     HtmlOptions options;
-    options.pictureFolder = std::string(name) + "_files";
+    options.pictureFolder = name + "_files";
     options.title = name;
     const HtmlPage page = WriteHtmlPage(doc, options);
-    const std::string golden = CorpusPath(std::string(name) + ".html");
+    const std::string golden = CorpusPath(name + ".html");
     if (update) {
       std::ofstream(golden, std::ios::binary) << page.html;
       continue;

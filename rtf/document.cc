@@ -1,6 +1,7 @@
 #include "rtf/document.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include <unordered_map>
 
@@ -68,6 +69,9 @@ struct ParaState {
   int listOverride = 0;
   int listLevel = 0;
   int tableDepth = 0;
+  uint8_t borders = 0;
+  int borderColor = 0, borderWidth = 0;
+  Shading shading;
 };
 
 struct GroupState {
@@ -77,6 +81,7 @@ struct GroupState {
   int field = -1;  // fields_ index of the field this group is in
   bool fieldGroup = false;  // the group of that field: it ends with it
   int link = kNoLink;  // Document::links index of the field result this group is in
+  int language = 0;    // \lang, 0 not given
   // Document::formats index of chr while formatKnown: a group's runs, and
   // its parent's again after it, need no lookup.
   uint32_t formatId = 0;
@@ -88,6 +93,7 @@ struct GroupState {
   bool pictureFound = false;  // in a \shppict or a \shp: a picture was read
   bool shapeGroup = false;     // \shp: a drawing object, maybe a floating picture
   bool shapeInstance = false;  // in its \shpinst: properties, one of them the picture
+  bool picturesOnly = false;   // in a \nonshppict: its pictures are the note's, not its text
 };
 
 struct Style {
@@ -97,6 +103,7 @@ struct Style {
   std::string name;
   int outlineLevel = -1;
   int halfPoints = 0;
+  int language = 0;  // \lang of its text
   // A paragraph style's formats, for paragraphs that name the style and do
   // not repeat them (most writers repeat them; those that come after \sN
   // win either way).
@@ -205,8 +212,8 @@ std::string HyperlinkTarget(const std::string& instruction) {
       const char sw = textops::AsciiLower(t[1]);
       if (sw == 'l' && k + 1 < tokens.size())
         bookmark = tokens[++k];
-      else if ((sw == 'o' || sw == 't') && k + 1 < tokens.size())
-        ++k;  // tooltip, target frame
+      else if ((sw == 'o' || sw == 't' || sw == '*') && k + 1 < tokens.size())
+        ++k;  // tooltip, target frame, the result's format (\* MERGEFORMAT)
     } else if (target.empty()) {
       target = t;
     }
@@ -225,8 +232,8 @@ NumberStyle StyleOfNfc(int nfc) {
     case 2: return NumberStyle::kLowerRoman;
     case 3: return NumberStyle::kUpperAlpha;
     case 4: return NumberStyle::kLowerAlpha;
-    case 23:
-    case 255: return NumberStyle::kBullet;
+    case 23: return NumberStyle::kBullet;
+    case 255: return NumberStyle::kNone;
     default: return NumberStyle::kDecimal;
   }
 }
@@ -320,7 +327,7 @@ const HexDigits kHexDigits;
 // The words the builder knows, looked up by binary search.
 enum class W : uint8_t {
   // structure
-  kPar, kLine, kTab, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
+  kPar, kLine, kTab, kOptionalHyphen, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
   // character format (kB .. kHighlight: ChangesCharFormat)
   kB, kI, kUl, kUlNone, kUlDb, kUlD, kUlDash, kUlWave, kUlTh, kUlW, kStrike, kStrikeD, kSuper,
   kSub, kNoSuperSub, kUp, kDn, kCaps, kScaps, kV, kF, kFs, kCf, kCb, kHighlight,
@@ -329,15 +336,15 @@ enum class W : uint8_t {
   kIntbl, kItap, kPageBb,
   // tables
   kTrowd, kCellx, kClmgf, kClmrg, kClvmgf, kClvmrg, kClcbpat, kClbrdrt, kClbrdrl, kClbrdrb,
-  kClbrdrr, kBrdrOn, kBrdrNone, kTrbrdr,
+  kClbrdrr, kBrdrOn, kBrdrNone, kTrbrdr, kBrdrSide, kBrdrColor, kBrdrWidth, kCbPat, kCfPat, kShading,
   // destinations
   kFontTable, kColorTable, kStylesheet, kListTable, kList, kListLevel, kLevelText,
   kOverrideTable, kOverride, kPict, kShpPict, kNonShpPict, kShp, kShpInst, kShpRslt, kField, kFldInst, kFldRslt,
-  kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kSkip, kChftn,
+  kFootnote, kBkmkStart, kPn, kPnText, kInfo, kTitle, kResult, kNestTableProps, kSkip, kChftn,
   // tables of the document
-  kDeff, kFcharset, kFamily, kRed, kGreen, kBlue, kOtherStyle, kListId, kLevelNfc, kLevelStartAt,
+  kDeff, kDefLang, kLang, kFcharset, kFamily, kRed, kGreen, kBlue, kOtherStyle, kListId, kLevelNfc, kLevelStartAt,
   // pictures
-  kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
+  kPngBlip, kJpegBlip, kEmfBlip, kWmf, kDib, kOtherBlip, kPicW, kPicH, kPicWGoal, kPicHGoal, kPicScaleX,
   kPicScaleY,
   // legacy lists
   kPnLvlBlt, kPnLvlBody, kPnLvlCont, kPnLvl, kPnDec, kPnUcRm, kPnLcRm, kPnUcLtr, kPnLcLtr,
@@ -350,6 +357,30 @@ bool ChangesCharFormat(W w) {
   return (w >= W::kB && w <= W::kHighlight) || w == W::kPlain || w == W::kS || w == W::kCharStyle;
 }
 
+// The words that writers mark with \* and this reader reads (where they
+// stand: `in`); after \* any other word's group is skipped, as readers
+// that do not know a word skip it. Style sheet entries of character and
+// table styles start with \*\cs, \*\ts.
+bool IsDestination(W w, Dest in) {
+  switch (w) {
+    case W::kCharStyle:
+    case W::kOtherStyle:
+      return in == Dest::kStyleEntry;
+    case W::kListTable:
+    case W::kOverrideTable:
+    case W::kShpInst:
+    case W::kShpPict:
+    case W::kFldInst:
+    case W::kBkmkStart:
+    case W::kPn:
+    case W::kNestTableProps:
+    case W::kSkip:
+      return true;
+    default:
+      return false;
+  }
+}
+
 struct WordEntry {
   const char* name;
   W word;
@@ -357,22 +388,28 @@ struct WordEntry {
 };
 
 static constexpr WordEntry kWords[] = {
-    {"annotation", W::kSkip, 0}, {"atnauthor", W::kSkip, 0}, {"atnid", W::kSkip, 0},
-    {"author", W::kSkip, 0}, {"b", W::kB, 0}, {"bkmkend", W::kSkip, 0},
-    {"bkmkstart", W::kBkmkStart, 0}, {"blue", W::kBlue, 0}, {"brdrb", W::kSkip, -1},
-    {"brdrdash", W::kBrdrOn, 0}, {"brdrdb", W::kBrdrOn, 0}, {"brdrdot", W::kBrdrOn, 0},
-    {"brdrhair", W::kBrdrOn, 0}, {"brdrnil", W::kBrdrNone, 0}, {"brdrnone", W::kBrdrNone, 0},
-    {"brdrs", W::kBrdrOn, 0}, {"brdrth", W::kBrdrOn, 0}, {"brdrthtnsg", W::kBrdrOn, 0},
-    {"buptim", W::kSkip, 0}, {"caps", W::kCaps, 0}, {"cb", W::kCb, 0}, {"cell", W::kCell, 0},
-    {"cellx", W::kCellx, 0}, {"cf", W::kCf, 0}, {"chcbpat", W::kCb, 0}, {"chftn", W::kChftn, 0},
+    {"aftncn", W::kSkip, 0}, {"aftnsep", W::kSkip, 0}, {"aftnsepc", W::kSkip, 0},
+    {"annotation", W::kSkip, 0}, {"atnauthor", W::kSkip, 0}, {"atndate", W::kSkip, 0},
+    {"atnicn", W::kSkip, 0}, {"atnid", W::kSkip, 0}, {"atnparent", W::kSkip, 0},
+    {"atnref", W::kSkip, 0}, {"atntime", W::kSkip, 0}, {"author", W::kSkip, 0}, {"b", W::kB, 0},
+    {"bkmkend", W::kSkip, 0}, {"bkmkstart", W::kBkmkStart, 0}, {"blue", W::kBlue, 0},
+    {"box", W::kBrdrSide, 0x0F}, {"brdrb", W::kBrdrSide, kBorderBottom},
+    {"brdrcf", W::kBrdrColor, 0}, {"brdrdash", W::kBrdrOn, 0}, {"brdrdb", W::kBrdrOn, 0},
+    {"brdrdot", W::kBrdrOn, 0}, {"brdrhair", W::kBrdrOn, 0}, {"brdrl", W::kBrdrSide, kBorderLeft},
+    {"brdrnil", W::kBrdrNone, 0}, {"brdrnone", W::kBrdrNone, 0},
+    {"brdrr", W::kBrdrSide, kBorderRight}, {"brdrs", W::kBrdrOn, 0},
+    {"brdrt", W::kBrdrSide, kBorderTop}, {"brdrth", W::kBrdrOn, 0}, {"brdrthtnsg", W::kBrdrOn, 0},
+    {"brdrw", W::kBrdrWidth, 0}, {"buptim", W::kSkip, 0}, {"caps", W::kCaps, 0}, {"cb", W::kCb, 0},
+    {"cbpat", W::kCbPat, 0}, {"cell", W::kCell, 0}, {"cellx", W::kCellx, 0}, {"cf", W::kCf, 0},
+    {"cfpat", W::kCfPat, 0}, {"chcbpat", W::kCb, 0}, {"chftn", W::kChftn, 0},
     {"clbrdrb", W::kClbrdrb, 0}, {"clbrdrl", W::kClbrdrl, 0}, {"clbrdrr", W::kClbrdrr, 0},
     {"clbrdrt", W::kClbrdrt, 0}, {"clcbpat", W::kClcbpat, 0}, {"clmgf", W::kClmgf, 0},
     {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
-    {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0}, {"creatim", W::kSkip, 0},
-    {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0}, {"deff", W::kDeff, 0}, {"dibitmap", W::kDib, 0},
-    {"dn", W::kDn, 0}, {"doccomm", W::kSkip, 0}, {"docvar", W::kSkip, 0}, {"ds", W::kOtherStyle, 0},
-    {"emfblip", W::kEmfBlip, 0}, {"f", W::kF, 0}, {"falt", W::kSkip, 0},
-    {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
+    {"colorschememapping", W::kSkip, 0}, {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0},
+    {"creatim", W::kSkip, 0}, {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0},
+    {"deff", W::kDeff, 0}, {"deflang", W::kDefLang, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0},
+    {"docvar", W::kSkip, 0}, {"ds", W::kOtherStyle, 0}, {"emfblip", W::kEmfBlip, 0},
+    {"f", W::kF, 0}, {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
     {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
     {"filetbl", W::kSkip, 0}, {"fldinst", W::kFldInst, 0}, {"fldrslt", W::kFldRslt, 0},
     {"fmodern", W::kFamily, Font::kModern}, {"fnil", W::kFamily, Font::kNil},
@@ -385,17 +422,18 @@ static constexpr WordEntry kWords[] = {
     {"headerf", W::kSkip, 0}, {"headerl", W::kSkip, 0}, {"headerr", W::kSkip, 0},
     {"highlight", W::kHighlight, 0}, {"i", W::kI, 0}, {"ilvl", W::kIlvl, 0}, {"info", W::kInfo, 0},
     {"intbl", W::kIntbl, 0}, {"itap", W::kItap, 0}, {"jpegblip", W::kJpegBlip, 0},
-    {"keywords", W::kSkip, 0}, {"latentstyles", W::kSkip, 0}, {"levelnfc", W::kLevelNfc, 0},
-    {"levelnfcn", W::kLevelNfc, 0}, {"levelnumbers", W::kSkip, 0},
+    {"keywords", W::kSkip, 0}, {"lang", W::kLang, 0}, {"latentstyles", W::kSkip, 0},
+    {"levelnfc", W::kLevelNfc, 0}, {"levelnfcn", W::kLevelNfc, 0},
     {"levelstartat", W::kLevelStartAt, 0}, {"leveltext", W::kLevelText, 0}, {"li", W::kLi, 0},
     {"lin", W::kLi, 0}, {"line", W::kLine, 0}, {"list", W::kList, 0}, {"listid", W::kListId, 0},
-    {"listlevel", W::kListLevel, 0}, {"listname", W::kSkip, 0}, {"listoverride", W::kOverride, 0},
-    {"listoverridetable", W::kOverrideTable, 0}, {"listpicture", W::kSkip, 0},
-    {"listtable", W::kListTable, 0}, {"listtext", W::kSkip, 0}, {"ls", W::kLs, 0},
-    {"nestcell", W::kNestCell, 0}, {"nestrow", W::kNestRow, 0}, {"nesttableprops", W::kResult, 0},
+    {"listlevel", W::kListLevel, 0}, {"listoverride", W::kOverride, 0},
+    {"listoverridetable", W::kOverrideTable, 0}, {"listtable", W::kListTable, 0},
+    {"listtext", W::kSkip, 0}, {"ls", W::kLs, 0}, {"nestcell", W::kNestCell, 0},
+    {"nestrow", W::kNestRow, 0}, {"nesttableprops", W::kNestTableProps, 0},
     {"nonesttables", W::kSkip, 0}, {"nonshppict", W::kNonShpPict, 0},
-    {"nosupersub", W::kNoSuperSub, 0}, {"objclass", W::kSkip, 0}, {"objdata", W::kSkip, 0},
-    {"object", W::kResult, 0}, {"objname", W::kSkip, 0}, {"operator", W::kSkip, 0},
+    {"nosupersub", W::kNoSuperSub, 0}, {"objalias", W::kSkip, 0}, {"objclass", W::kSkip, 0},
+    {"objdata", W::kSkip, 0}, {"object", W::kResult, 0}, {"objname", W::kSkip, 0},
+    {"objsect", W::kSkip, 0}, {"objtime", W::kSkip, 0}, {"operator", W::kSkip, 0},
     {"outlinelevel", W::kOutlineLevel, 0}, {"page", W::kPage, 0}, {"pagebb", W::kPageBb, 0},
     {"par", W::kPar, 0}, {"pard", W::kPard, 0}, {"pgdsctbl", W::kSkip, 0}, {"pich", W::kPicH, 0},
     {"pichgoal", W::kPicHGoal, 0}, {"picscalex", W::kPicScaleX, 0}, {"picscaley", W::kPicScaleY, 0},
@@ -410,9 +448,9 @@ static constexpr WordEntry kWords[] = {
     {"qr", W::kQr, 0}, {"red", W::kRed, 0}, {"result", W::kResult, 0}, {"revtbl", W::kSkip, 0},
     {"revtim", W::kSkip, 0}, {"ri", W::kRi, 0}, {"rin", W::kRi, 0}, {"row", W::kRow, 0},
     {"rsidtbl", W::kSkip, 0}, {"rxe", W::kSkip, 0}, {"s", W::kS, 0}, {"sa", W::kSa, 0},
-    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shp", W::kShp, 0},
-    {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0}, {"shprslt", W::kShpRslt, 0},
-    {"sl", W::kSl, 0},
+    {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shading", W::kShading, 0},
+    {"shp", W::kShp, 0}, {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0},
+    {"shprslt", W::kShpRslt, 0}, {"shy", W::kOptionalHyphen, 0}, {"sl", W::kSl, 0},
     {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
     {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
     {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
@@ -425,7 +463,7 @@ static constexpr WordEntry kWords[] = {
     {"ulnone", W::kUlNone, 0}, {"ulth", W::kUlTh, 0}, {"ulthd", W::kUlTh, 0},
     {"ulthdash", W::kUlTh, 0}, {"ululdbwave", W::kUlWave, 0}, {"ulw", W::kUlW, 0},
     {"ulwave", W::kUlWave, 0}, {"up", W::kUp, 0}, {"userprops", W::kSkip, 0}, {"v", W::kV, 0},
-    {"wbitmap", W::kSkip, -1}, {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0},
+    {"wbitmap", W::kOtherBlip, 0}, {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0},
     {"xmlnstbl", W::kSkip, 0},
 };
 
@@ -539,8 +577,19 @@ class Builder : public Sink {
     while (flows_.size() > 1) PopFlow();
     EndParagraphIfContent(0);
     CloseTablesDeeperThan(0);
+    int normalLanguage = 0;
     for (const Style& s : styles_)
-      if (s.paragraphStyle && s.number == 0 && s.halfPoints > 0) doc_->defaultHalfPoints = s.halfPoints;
+      if (s.paragraphStyle && s.number == 0) {
+        if (s.halfPoints > 0) doc_->defaultHalfPoints = s.halfPoints;
+        normalLanguage = s.language;
+      }
+    // The first text's language, else the document's default, else that of
+    // the Normal style (\lang1024 is "no language").
+    for (const int language : {firstLanguage_, defaultLanguage_, normalLanguage})
+      if (language > 0 && language != 1024) {
+        doc_->language = language;
+        break;
+      }
   }
 
   void GroupOpen() override {
@@ -659,8 +708,15 @@ class Builder : public Sink {
 
   WordAction Word(const ControlWord& w) override {
     const WordEntry* e = FindWord(w);
-    if (e == nullptr) return WordAction::kUnknown;
+    if (e == nullptr) {
+      // The many border styles (\brdrtriple, \brdrwavy, ...) all draw one.
+      if (w.length > 4 && std::memcmp(w.name, "brdr", 4) == 0) BorderOn(&states_.back().para);
+      return WordAction::kUnknown;
+    }
+    // After \* a word that is no destination is one this reader does not
+    // know as such: the group is skipped, as a reader skips unknown ones.
     GroupState& s = states_.back();
+    if (w.starred && !IsDestination(e->word, s.dest)) return WordAction::kSkipGroup;
     // The group's format number holds while its format does.
     if (ChangesCharFormat(e->word)) s.formatKnown = false;
     const int param = w.param;
@@ -685,6 +741,10 @@ class Builder : public Sink {
       case W::kTab:
         if (s.dest == Dest::kBody) AddInline(InlineKind::kTab);
         break;
+      case W::kOptionalHyphen:
+        // Kept as the soft hyphen, which the browser shows where it breaks the word.
+        if (s.dest == Dest::kBody) BodyText("\xC2\xAD", true);
+        break;
       case W::kCell:
       case W::kNestCell:
         if (s.dest == Dest::kBody) EndCell(std::max(1, para.tableDepth));
@@ -696,9 +756,11 @@ class Builder : public Sink {
       case W::kPard:
         para = ParaState();
         legacy_ = LegacyList();
+        if (border_ != kRowBorders && (border_ & kParagraphBorders)) border_ = 0;
         break;
       case W::kPlain: {
         chr = CharFormat();
+        s.language = 0;
         SetFontCodePage(doc_->defaultFont);
         break;
       }
@@ -810,16 +872,26 @@ class Builder : public Sink {
       case W::kClbrdrl: border_ = kBorderLeft; break;
       case W::kClbrdrb: border_ = kBorderBottom; break;
       case W::kClbrdrr: border_ = kBorderRight; break;
-      case W::kTrbrdr: border_ = 0xF0; break;
-      case W::kBrdrOn:
-        if (border_ == 0xF0)
-          rowBorders_ = true;
-        else
-          cellDef_.borders |= border_;
-        break;
+      case W::kTrbrdr: border_ = kRowBorders; break;
+      case W::kBrdrSide: border_ = static_cast<uint8_t>(kParagraphBorders | e->value); break;
+      case W::kBrdrOn: BorderOn(&para); break;
       case W::kBrdrNone:
-        if (border_ != 0xF0) cellDef_.borders &= static_cast<uint8_t>(~border_);
+        if (border_ == kRowBorders) break;
+        if (border_ & kParagraphBorders)
+          para.borders &= static_cast<uint8_t>(~border_);
+        else
+          cellDef_.borders &= static_cast<uint8_t>(~border_);
         break;
+      case W::kBrdrColor:
+        if (border_ != kRowBorders && (border_ & kParagraphBorders)) para.borderColor = std::max(0, param);
+        break;
+      case W::kBrdrWidth:
+        if (border_ != kRowBorders && (border_ & kParagraphBorders))
+          para.borderWidth = std::min(std::max(param, 0), 255);
+        break;
+      case W::kCbPat: para.shading.background = std::max(0, param); break;
+      case W::kCfPat: para.shading.pattern = std::max(0, param); break;
+      case W::kShading: para.shading.percent = std::min(std::max(param, 0), 10000); break;
       // ---- destinations
       case W::kFontTable: s.dest = Dest::kFontTable; break;
       case W::kColorTable:
@@ -829,18 +901,19 @@ class Builder : public Sink {
       case W::kStylesheet: s.dest = Dest::kStylesheet; break;
       case W::kListTable: s.dest = Dest::kListTable; break;
       case W::kList:
-        if (s.dest != Dest::kListTable || lists_.size() >= kMaxTableEntries) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kListTable) break;  // a list only in the list table
+        if (lists_.size() >= kMaxTableEntries) return WordAction::kSkipGroup;
         s.dest = Dest::kList;
         lists_.emplace_back();
         break;
       case W::kListLevel:
-        if (s.dest != Dest::kList || lists_.empty() || lists_.back().levels.size() > kMaxListLevel)
-          return WordAction::kSkipGroup;
+        if (s.dest != Dest::kList) break;
+        if (lists_.empty() || lists_.back().levels.size() > kMaxListLevel) return WordAction::kSkipGroup;
         s.dest = Dest::kListLevel;
         lists_.back().levels.emplace_back();
         break;
       case W::kLevelText:
-        if (s.dest != Dest::kListLevel) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kListLevel) break;
         s.dest = Dest::kLevelText;
         break;
       case W::kListId:
@@ -859,18 +932,19 @@ class Builder : public Sink {
         break;
       case W::kOverrideTable: s.dest = Dest::kOverrideTable; break;
       case W::kOverride:
-        if (s.dest != Dest::kOverrideTable) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kOverrideTable) break;
         s.dest = Dest::kOverride;
         override_ = {0, 0};
         break;
       case W::kPict:
-        if (s.dest != Dest::kBody && !s.shapeInstance) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kBody && !s.shapeInstance && !s.picturesOnly) return WordAction::kSkipGroup;
         s.dest = Dest::kIgnore;
         s.pictureGroup = true;
         picture_ = PictureInProgress();
         return WordAction::kReadRaw;
       case W::kShpPict:
         s.shapePictureGroup = true;
+        if (s.dest == Dest::kBody && w.starred) PicturesOnly(&s);
         break;
       case W::kShp:
         if (s.dest == Dest::kBody) s.shapeGroup = true;
@@ -878,7 +952,8 @@ class Builder : public Sink {
       case W::kShpInst:
         // The shape's properties are nobody's text; its picture (in the
         // property "pib") is the note's.
-        if (states_.size() < 2 || !states_[states_.size() - 2].shapeGroup) return WordAction::kSkipGroup;
+        if (states_.size() < 2 || !states_[states_.size() - 2].shapeGroup)
+          return w.starred ? WordAction::kSkipGroup : WordAction::kHandled;
         s.dest = Dest::kIgnore;
         s.shapeInstance = true;
         break;
@@ -892,6 +967,7 @@ class Builder : public Sink {
         // picture above: only when that one gave nothing.
         if (shapePictureRead_) return WordAction::kSkipGroup;
         s.fallbackPictureGroup = true;
+        if (s.dest == Dest::kBody) PicturesOnly(&s);
         break;
       case W::kField:
         // Fields nest as their groups do: the entries of ended fields are
@@ -915,11 +991,11 @@ class Builder : public Sink {
             doc_->links.push_back(target);
             f.link = static_cast<int>(doc_->links.size()) - 1;
           }
-          if (f.link >= 0) s.link = f.link;
+          s.link = f.link >= 0 ? f.link : kFieldResult;
         }
-        s.dest = Dest::kBody;
         break;
       case W::kFootnote:
+        if (s.footnoteGroup) break;  // the group is a footnote already
         if (s.dest != Dest::kBody || flows_.size() >= kMaxFlows ||
             doc_->footnotes.size() >= kMaxTableEntries) {
           return WordAction::kSkipGroup;
@@ -958,11 +1034,24 @@ class Builder : public Sink {
         break;
       case W::kResult:
         break;  // the group's text is body text
+      case W::kNestTableProps:
+        // A nested row's properties and its end, and no text (without the
+        // \* a reader that does not know it shows what it holds).
+        if (w.starred) s.dest = Dest::kIgnore;
+        break;
       case W::kSkip:
         return WordAction::kSkipGroup;
       // ---- the document's tables
       case W::kDeff:
-        doc_->defaultFont = param;
+        // The header's: text already read in the default font keeps it.
+        if (!defaultFontSet_) doc_->defaultFont = param;
+        defaultFontSet_ = true;
+        break;
+      case W::kDefLang:
+        if (reader_->Depth() == 1 && w.hasParam) defaultLanguage_ = param;
+        break;
+      case W::kLang:
+        s.language = param;
         break;
       case W::kFcharset:
         if (s.dest == Dest::kFontEntry || s.dest == Dest::kFontTable)
@@ -984,6 +1073,7 @@ class Builder : public Sink {
         picture_.announced = Picture::kBmp;
         picture_.dib = true;
         break;
+      case W::kOtherBlip: picture_.announced = Picture::kOther; break;
       case W::kPicW: picture_.picw = param; break;
       case W::kPicH: picture_.pich = param; break;
       case W::kPicWGoal: picture_.goalw = param; break;
@@ -1034,6 +1124,7 @@ class Builder : public Sink {
       para.listLevel = kept.listLevel;
       para.tableDepth = kept.tableDepth;
       s->chr = st.chr;
+      s->language = st.language;
       SetFontCodePage(s->chr.font);
     }
     para.style = number;
@@ -1065,6 +1156,23 @@ class Builder : public Sink {
       chr.font = st.chr.font;
       SetFontCodePage(chr.font);
     }
+  }
+
+  // \*\shppict and \nonshppict hold a picture for the note, and no text
+  // (a reader that knows neither skips both).
+  static void PicturesOnly(GroupState* s) {
+    s->dest = Dest::kIgnore;
+    s->picturesOnly = true;
+  }
+
+  // A border style word: the border named last is drawn.
+  void BorderOn(ParaState* para) {
+    if (border_ == kRowBorders)
+      rowBorders_ = true;
+    else if (border_ & kParagraphBorders)
+      para->borders |= border_ & 0x0F;
+    else
+      cellDef_.borders |= border_;
   }
 
   void SetColor(uint8_t Color::*component, int value) {
@@ -1104,11 +1212,9 @@ class Builder : public Sink {
     // Symbol fonts by name as well: writers do not always give charset 2.
     if (textops::AsciiEqualNoCase(font_.name, "Symbol")) font_.codePage = kCodePageSymbol;
     if (textops::AsciiEqualNoCase(font_.name, "Wingdings")) font_.codePage = kCodePageWingdings;
-    auto it = fontIndex_.find(font_.number);
-    if (it != fontIndex_.end()) {
-      doc_->fonts[it->second] = font_;
-      return;
-    }
+    // A font is what its first entry says: text already read in it keeps
+    // its meaning.
+    if (fontIndex_.count(font_.number) != 0) return;
     fontIndex_[font_.number] = doc_->fonts.size();
     doc_->fonts.push_back(font_);
   }
@@ -1130,6 +1236,7 @@ class Builder : public Sink {
           Style& st = styles_.back();
           while (!st.name.empty() && (st.name.back() == ';' || st.name.back() == ' ')) st.name.pop_back();
           st.halfPoints = closed.chr.halfPoints;
+          st.language = closed.language;
           st.para = closed.para;
           st.chr = closed.chr;
           if (st.paragraphStyle) styleIndex_[st.number] = styles_.size() - 1;
@@ -1177,8 +1284,12 @@ class Builder : public Sink {
     pic.bytes = std::move(p.bytes);
     // The display size: the goal size in twips, scaled; without one, the
     // picture's own size (pixels for bitmaps).
-    pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(p.picw * 15, p.scalex);
-    pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(p.pich * 15, p.scaley);
+    // Without a goal size: a bitmap's \picw, \pich are pixels, a
+    // metafile's hundredths of a millimetre (1440 twips are 2540 of them).
+    const bool metafile = pic.format == Picture::kWmf || pic.format == Picture::kEmf;
+    const auto own = [&](int64_t v) { return metafile ? v * 1440 / 2540 : v * 15; };
+    pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(own(p.picw), p.scalex);
+    pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(own(p.pich), p.scaley);
     if (pic.widthPx == 0 || pic.heightPx == 0) pic.widthPx = pic.heightPx = 0;
     pic.link = closed.link;
     doc_->pictures.push_back(std::move(pic));
@@ -1215,6 +1326,11 @@ class Builder : public Sink {
 
   void BodyText(std::string_view utf8, bool wellFormed) {
     GroupState& s = states_.back();
+    if (!languageKnown_) {
+      // The language of the first text (in the body, not a footnote).
+      languageKnown_ = true;
+      firstLanguage_ = s.language;
+    }
     const Font* f = FindFont(s.chr.font);
     shapePictureRead_ = false;
     std::string& text = doc_->text;
@@ -1289,6 +1405,7 @@ class Builder : public Sink {
     p->spaceAfter = para.spaceAfter;
     p->lineSpacing = para.lineSpacing;
     p->lineMultiple = para.lineMultiple;
+    p->decoration = DecorationNumber(para);
     p->pageBreakBefore = pageBreak_;
     pageBreak_ = false;
     int outline = para.outlineLevel;
@@ -1319,11 +1436,18 @@ class Builder : public Sink {
         auto l = listIndex_.find(listId);
         if (l != listIndex_.end()) def = &lists_[l->second];
       }
+      // A number that names no list is no list; a level without a number
+      // or marker (office suites hang their headings' outline on one) is
+      // no list item.
+      if (def == nullptr) return;
+      if (static_cast<size_t>(para.listLevel) < def->levels.size() &&
+          def->levels[para.listLevel].style == NumberStyle::kNone)
+        return;
       item.active = true;
-      item.list = found ? listId : para.listOverride;
+      item.list = listId;
       item.level = para.listLevel;
       item.style = NumberStyle::kBullet;
-      if (def != nullptr && static_cast<size_t>(para.listLevel) < def->levels.size()) {
+      if (static_cast<size_t>(para.listLevel) < def->levels.size()) {
         ListLevel& lv = def->levels[para.listLevel];
         item.style = lv.style;
         item.start = lv.start;
@@ -1347,6 +1471,26 @@ class Builder : public Sink {
     }
   }
 
+  // A paragraph's Document::decorations number (index + 1), each once; 0
+  // for none.
+  uint32_t DecorationNumber(const ParaState& para) {
+    if (para.borders == 0 && para.shading.background == 0 && para.shading.percent == 0) return 0;
+    const std::array<int, 6> key = {para.borders, para.borderColor, para.borderWidth,
+                                    para.shading.pattern, para.shading.background, para.shading.percent};
+    auto it = decorationIndex_.find(key);
+    if (it != decorationIndex_.end()) return it->second;
+    if (doc_->decorations.size() >= kMaxTableEntries) return 0;
+    Decoration d;
+    d.borders = para.borders;
+    d.borderColor = para.borderColor;
+    d.borderWidth = para.borderWidth;
+    d.shading = para.shading;
+    doc_->decorations.push_back(d);
+    const uint32_t number = static_cast<uint32_t>(doc_->decorations.size());
+    decorationIndex_.emplace(key, number);
+    return number;
+  }
+
   // A bullet list marker's Document::bullets index, each marker once; -1
   // for none (the usual disc).
   int BulletNumber(const std::string& marker) {
@@ -1367,7 +1511,44 @@ class Builder : public Sink {
       if (static_cast<unsigned char>(c) >= 0x20 && c != ';') clean.push_back(c);
     const Font* f = FindFont(fontNumber);
     if (IsSymbolFont(f)) clean = SymbolText(clean, f->codePage);
-    return SanitizeUtf8(clean);
+    return WithoutPrivateUse(SanitizeUtf8(clean), f);
+  }
+
+  // A marker never shows a private-use character (a box in a browser): a
+  // symbol font's byte b written as U+F000 + b, or an office suite's
+  // U+E000 + b, is the font's character; where the font is none of the two
+  // (or missing from the font table), Symbol's bullet for its byte B7 and
+  // Wingdings' characters for the others, as writers use them; the usual
+  // bullet for the rest.
+  static std::string WithoutPrivateUse(const std::string& marker, const Font* f) {
+    std::string out;
+    for (size_t i = 0; i < marker.size();) {
+      const size_t from = i;
+      const unsigned char c = static_cast<unsigned char>(marker[i]);
+      uint32_t cp = c;
+      if (c >= 0xE0 && c < 0xF0 && i + 2 < marker.size()) {
+        cp = (c & 0x0Fu) << 12 | (marker[i + 1] & 0x3Fu) << 6 | (marker[i + 2] & 0x3Fu);
+        i += 3;
+      } else {
+        i += c < 0x80 ? 1 : c < 0xE0 ? 2 : 4;
+      }
+      if (cp < 0xE000 || cp > 0xF8FF) {
+        out.append(marker, from, std::min(i, marker.size()) - from);
+        continue;
+      }
+      uint32_t shown = 0x2022;
+      const bool fontByte = (cp >= 0xF020 && cp <= 0xF0FF) || (cp >= 0xE020 && cp <= 0xE0FF);
+      if (fontByte) {
+        const unsigned char byte = static_cast<unsigned char>(cp & 0xFF);
+        const int codePage = IsSymbolFont(f) ? f->codePage
+                             : byte == 0xB7  ? kCodePageSymbol
+                                             : kCodePageWingdings;
+        const uint32_t mapped = SymbolFontChar(codePage, byte);
+        if (mapped > 0x20 && (mapped < 0xE000 || mapped > 0xF8FF)) shown = mapped;
+      }
+      AppendUtf8(shown, &out);
+    }
+    return out;
   }
 
   void EndParagraph(int depth) {
@@ -1487,6 +1668,14 @@ class Builder : public Sink {
   bool fontCacheValid_ = false;
   std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
   std::unordered_map<std::string, int> bulletIndex_;  // Document::bullets
+  struct DecorationHash {
+    size_t operator()(const std::array<int, 6>& k) const {
+      size_t h = 0;
+      for (int v : k) h = h * 1000003u ^ static_cast<size_t>(v);
+      return h;
+    }
+  };
+  std::unordered_map<std::array<int, 6>, uint32_t, DecorationHash> decorationIndex_;  // Document::decorations
   FormatNumbers formatNumbers_;  // Document::formats
   static constexpr size_t kRecentFormats = 64;
   uint32_t recentFormats_[kRecentFormats] = {};
@@ -1501,8 +1690,14 @@ class Builder : public Sink {
   PictureInProgress picture_;
   bool shapePictureRead_ = false;
   bool pageBreak_ = false;
+  bool defaultFontSet_ = false;
+  int defaultLanguage_ = 0, firstLanguage_ = 0;
+  bool languageKnown_ = false;
   std::vector<std::vector<Cell>> rowDefs_;
   Cell cellDef_;
+  // The border the style words apply to: a cell's side (kBorderTop ...),
+  // the row's (kRowBorders) or a paragraph's sides (kParagraphBorders | sides).
+  static constexpr uint8_t kRowBorders = 0xF0, kParagraphBorders = 0x10;
   uint8_t border_ = 0;
   bool rowBorders_ = false;
 };

@@ -75,6 +75,9 @@ class FormatList {
 };
 
 constexpr int kNoLink = -1;
+// The ref of a text in the result of a field that is no hyperlink: no link
+// either, but no text typed outside fields.
+constexpr int kFieldResult = -2;
 
 // Of the width of Inline::length, so that the two share a word in every
 // compiler's layout of bit fields.
@@ -103,7 +106,26 @@ constexpr size_t kMaxRunLength = (size_t{1} << 24) - 1;
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
 
-enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha };
+constexpr uint8_t kBorderTop = 1, kBorderLeft = 2, kBorderBottom = 4, kBorderRight = 8;
+
+// Shading behind a paragraph: the pattern colour (\cfpat) over the
+// background colour (\cbpat) at `percent` hundredths of a percent (\shading).
+struct Shading {
+  int pattern = 0, background = 0;  // colour table indexes, 0 automatic
+  int percent = 0;                  // 0 .. 10000
+};
+
+// A paragraph's borders (kBorderTop | ...: a rule below it is
+// kBorderBottom) in one colour and width, and the shading behind its text.
+struct Decoration {
+  uint8_t borders = 0;
+  int borderColor = 0;  // colour table index, 0 automatic
+  int borderWidth = 0;  // twips, 0 the usual hairline
+  Shading shading;
+};
+
+// kNone: a list level that shows no number or marker (\levelnfc255).
+enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha, kNone };
 
 // A paragraph's place in a list, resolved when the paragraph ends.
 struct ListItem {
@@ -124,6 +146,9 @@ struct Paragraph {
   Align align = Align::kLeft;
   bool lineMultiple = false;  // \slmult1: lineSpacing is 240ths of a line
   bool pageBreakBefore = false;
+  // Its borders and shading: Document::decorations[decoration - 1], 0 none
+  // (few paragraphs have them, and a large note has many paragraphs).
+  uint32_t decoration = 0;
   ListItem list;
   // The paragraph's runs: Document::inlines[firstInline, firstInline + inlineCount)
   // (one list for the document, not one per paragraph: Document::InlinesOf).
@@ -155,7 +180,6 @@ struct Cell {
   uint8_t borders = 0;                        // kBorderTop | ...
   std::vector<Block> blocks;
 };
-constexpr uint8_t kBorderTop = 1, kBorderLeft = 2, kBorderBottom = 4, kBorderRight = 8;
 
 struct Row {
   std::vector<Cell> cells;
@@ -194,10 +218,14 @@ struct Document {
   FormatList formats;  // the formats of the runs, each once
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> bullets;  // the markers of bullet lists, UTF-8, each once
+  std::vector<Decoration> decorations;  // of paragraphs, each once
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
   std::string title;               // \info \title
   int defaultFont = 0;             // \deff
   int defaultHalfPoints = 24;      // the Normal style's size, else 12 points
+  // The document's language (a Windows language identifier, language.h):
+  // that of its first text (\lang), else the default (\deflang); 0 none.
+  int language = 0;
 
   const Font* FindFont(int number) const;
   const CharFormat& FormatOf(const Inline& in) const { return formats[in.format]; }

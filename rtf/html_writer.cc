@@ -8,15 +8,19 @@
 #include <string_view>
 #include <unordered_map>
 
+#include "rtf/language.h"
 #include "textops/ascii.h"
+#include "textops/links.h"
 
 namespace rtf {
 namespace {
 
+// Headings look as the document makes them (their runs carry its size and
+// weight), not as a browser draws headings.
 const char kPageStyle[] =
     "<style>\n"
     ".zorbelsoft-rtf p, .zorbelsoft-rtf h1, .zorbelsoft-rtf h2, .zorbelsoft-rtf h3,\n"
-    ".zorbelsoft-rtf h4, .zorbelsoft-rtf h5, .zorbelsoft-rtf h6 { margin: 0; }\n"
+    ".zorbelsoft-rtf h4, .zorbelsoft-rtf h5, .zorbelsoft-rtf h6 { margin: 0; font-size: 1em; font-weight: normal; }\n"
     ".zorbelsoft-rtf ul, .zorbelsoft-rtf ol { margin-top: 0; margin-bottom: 0; }\n"
     ".zorbelsoft-rtf table { border-collapse: collapse; }\n"
     ".zorbelsoft-rtf td { vertical-align: top; padding: 0 5.4pt; }\n"
@@ -170,7 +174,14 @@ class Writer {
     // page is not copied as it grows.
     out_.reserve(streamed_ ? 2 * kPageBlockBytes
                            : 4096 + textBytes_ + textBytes_ / 4 + items_ * kTagBytesPerItem);
-    out_ += "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"";
+    out_ += "<!DOCTYPE html>\n<html";
+    const std::string_view language = LanguageTag(doc_.language);
+    if (!language.empty()) {
+      out_ += " lang=\"";
+      out_ += language;
+      out_ += "\"";
+    }
+    out_ += ">\n<head>\n<meta charset=\"";
     Attr(options_.charset);
     out_ += "\">\n<title>";
     Text(doc_.title.empty() ? options_.title : doc_.title, false);
@@ -445,7 +456,7 @@ class Writer {
 
   void OpenListElement(const ListItem& item, bool ordered, int level) {
     if (ordered) {
-      static const char* const kTypes[] = {"", "1", "I", "i", "A", "a"};
+      static const char* const kTypes[] = {"", "1", "I", "i", "A", "a", "1"};
       const int done = counters_[item.list][level];
       out_ += "<ol type=\"";
       out_ += kTypes[static_cast<int>(item.style)];
@@ -496,19 +507,38 @@ class Writer {
 
   // A paragraph's opening tag, without its ">": made once per paragraph
   // format of the document (up to kMaxKeptStyles of them).
-  using ParagraphKey = std::array<int, 11>;
+  using ParagraphKey = std::array<int, 12>;
 
   const std::string& ParagraphTag(const Paragraph& p, bool inList) {
     const ParagraphKey key = {p.heading, static_cast<int>(p.align), p.leftIndent, p.rightIndent,
                               p.firstIndent, p.spaceBefore, p.spaceAfter, p.lineSpacing,
-                              p.lineMultiple, p.pageBreakBefore, inList};
+                              p.lineMultiple, p.pageBreakBefore, inList, static_cast<int>(p.decoration)};
     auto it = paragraphTags_.find(key);
     if (it != paragraphTags_.end()) return it->second;
     if (paragraphTags_.size() >= kMaxKeptStyles) return styleScratch_ = MakeParagraphTag(p, inList);
     return paragraphTags_.emplace(key, MakeParagraphTag(p, inList)).first->second;
   }
 
-  static std::string MakeParagraphTag(const Paragraph& p, bool inList) {
+  // The colour of a shading: the pattern's colour (black unless given)
+  // over the background's (white unless given) at its percentage; the
+  // background alone without one.
+  std::string ShadingCss(const Shading& s) const {
+    if (s.percent == 0) return ColorCss(s.background);
+    const auto rgb = [&](int index, uint8_t fallback, int component) {
+      if (index <= 0 || static_cast<size_t>(index) >= doc_.colors.size() || doc_.colors[index].automatic)
+        return static_cast<int>(fallback);
+      const Color& c = doc_.colors[index];
+      return static_cast<int>(component == 0 ? c.r : component == 1 ? c.g : c.b);
+    };
+    int mixed[3];
+    for (int k = 0; k < 3; ++k)
+      mixed[k] = (rgb(s.pattern, 0, k) * s.percent + rgb(s.background, 255, k) * (10000 - s.percent) + 5000) / 10000;
+    char buf[8];
+    std::snprintf(buf, sizeof buf, "#%02x%02x%02x", mixed[0], mixed[1], mixed[2]);
+    return buf;
+  }
+
+  std::string MakeParagraphTag(const Paragraph& p, bool inList) const {
     std::string style;
     static const char* const kAlign[] = {"", "center", "right", "justify"};
     if (p.align != Align::kLeft) style += std::string("text-align:") + kAlign[static_cast<int>(p.align)] + ";";
@@ -531,6 +561,19 @@ class Writer {
       }
     }
     if (p.pageBreakBefore) style += "break-before:page;";
+    if (p.decoration > 0 && p.decoration <= doc_.decorations.size()) {
+      const Decoration& d = doc_.decorations[p.decoration - 1];
+      // Widths in twips, at least a pixel; the colour as given, else the text's.
+      const int px = std::max(1, d.borderWidth / 15);
+      std::string color = ColorCss(d.borderColor);
+      if (color.empty()) color = "currentColor";
+      static const char* const kSides[] = {"top", "left", "bottom", "right"};
+      for (int side = 0; side < 4; ++side)
+        if (d.borders & (1 << side))
+          style += std::string("border-") + kSides[side] + ":" + std::to_string(px) + "px solid " + color + ";";
+      const std::string shading = ShadingCss(d.shading);
+      if (!shading.empty()) style += "background-color:" + shading + ";";
+    }
     std::string tag = p.heading > 0 ? "<h" + std::to_string(p.heading) : "<p";
     if (!style.empty()) tag += " style=\"" + style + "\"";
     return tag;
@@ -582,7 +625,11 @@ class Writer {
           length += next.length;
           at = ++piece;
         }
-        Text(std::string_view(doc_.text).substr(in.begin, length), true);
+        const std::string_view text = std::string_view(doc_.text).substr(in.begin, length);
+        if (options_.detectLinks && in.ref == kNoLink)
+          TextWithLinks(text);
+        else
+          Text(text, true);
         out_ += tags.close;
         if (linked) out_ += "</a>";
         return true;
@@ -612,6 +659,29 @@ class Writer {
         return false;
     }
     return false;
+  }
+
+  // A text typed outside fields: its addresses become links inside the
+  // run's format, so that they keep its look; one whose target a page may
+  // not link stays text.
+  void TextWithLinks(std::string_view text) {
+    textops::LinkFinder links(text);
+    size_t pos = 0, start = 0, end = 0;
+    while (pos < text.size() && links.Next(pos, &start, &end)) {
+      const std::string target = SafeLinkTarget(textops::LinkTarget(text.substr(start, end - start)));
+      if (target.empty()) {
+        Text(text.substr(pos, end - pos), true);
+      } else {
+        Text(text.substr(pos, start - pos), true);
+        out_ += "<a href=\"";
+        Attr(target);
+        out_ += "\">";
+        Text(text.substr(start, end - start), true);
+        out_ += "</a>";
+      }
+      pos = end;
+    }
+    Text(text.substr(pos), true);
   }
 
   void PictureItem(const Inline& in) {
@@ -779,6 +849,18 @@ class Writer {
     return nullptr;
   }
 
+  // Whether the cell of row r ending at `right` continues a vertical merge
+  // begun in a row above.
+  static bool ContinuesMergeAbove(const Table& table, size_t r, int right) {
+    while (r-- > 0) {
+      const Cell* above = CellEndingAt(table.rows[r], right);
+      if (above == nullptr) return false;
+      if (above->vMergeFirst) return true;
+      if (!above->vMerged || !above->blocks.empty()) return false;
+    }
+    return false;
+  }
+
   void TableBlock(const Table& table, int depth) {
     // The table's grid: every cell edge of its rows.
     std::vector<int> grid;
@@ -795,13 +877,18 @@ class Writer {
       int left = 0;
       for (size_t c = 0; c < row.cells.size(); ++c) {
         const Cell& cell = row.cells[c];
-        if (cell.merged || cell.vMerged) {
+        // A cell merged into the one above is part of it (a merged cell
+        // that follows no first one of its merge, or holds text of its
+        // own, stands on its own: nothing the writer put in it is lost).
+        if (cell.vMerged && cell.blocks.empty() && ContinuesMergeAbove(table, r, cell.right)) {
           left = cell.right;
           continue;
         }
         size_t merged = 1;
         if (cell.mergeFirst)
-          while (c + merged < row.cells.size() && row.cells[c + merged].merged) ++merged;
+          while (c + merged < row.cells.size() && row.cells[c + merged].merged &&
+                 row.cells[c + merged].blocks.empty())
+            ++merged;
         size_t rowspan = 1;
         const int right = row.cells[c + merged - 1].right;
         // Columns of the table's grid the cell spans: rows with other cell
@@ -816,7 +903,7 @@ class Writer {
           // Rows below continue the merge with their cell of the same right edge.
           for (size_t k = r + 1; k < table.rows.size(); ++k) {
             const Cell* below = CellEndingAt(table.rows[k], right);
-            if (below == nullptr || !below->vMerged) break;
+            if (below == nullptr || !below->vMerged || !below->blocks.empty()) break;
             ++rowspan;
           }
         }
@@ -873,7 +960,7 @@ class Writer {
   const HtmlOptions& options_;
   std::unordered_map<int, size_t> fonts_;
   std::vector<std::string> links_;
-  static constexpr size_t kTagBytesPerItem = 48;
+  static constexpr size_t kTagBytesPerItem = 50;
   size_t items_ = 0;      // blocks, rows, cells and inlines, for the page's size
   size_t textBytes_ = 0;  // of the shown runs (of tables up to the depth written)
   int bodyFont_ = 0;

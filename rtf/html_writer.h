@@ -36,6 +36,9 @@ struct HtmlOptions {
   // False: the pictures are left out of the page (nothing in their place)
   // and none is named, for a page whose pictures cannot be written.
   bool pictures = true;
+  // Addresses typed into the text outside fields become links, as on the
+  // plain-text route (textops/links.h).
+  bool detectLinks = false;
 };
 
 struct PictureFile {

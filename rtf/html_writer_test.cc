@@ -154,6 +154,64 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
   EXPECT_EQ(Body(Doc("{\\stylesheet{Normal;}{\\s3 heading 3;}}\\s3 T\\par")), "<h3>T</h3>\n");
 }
 
+// What office suites and word processors write into their list tables.
+TEST(HtmlWriter, ListLevelsAndTheirMarkers) {
+  // \ls1: a level without a number over a numbered one; \ls2: bullets of
+  // the usual symbol fonts; \ls3: bullets whose font is missing (f9).
+  const std::string lists =
+      "{\\*\\listtable{\\list{\\listlevel\\levelnfc255{\\leveltext\\'00;}}"
+      "{\\listlevel\\levelnfc0\\levelstartat4{\\leveltext\\'02\\'01.;}}\\listid1}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f2}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3929 ?;}\\f5}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-8169 ?;}\\f1}\\listid2}"
+      "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3880 ?;}\\f9}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f9}"
+      "{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-8185 ?;}\\f9}\\listid3}}"
+      "{\\*\\listoverridetable{\\listoverride\\listid1\\ls1}{\\listoverride\\listid2\\ls2}"
+      "{\\listoverride\\listid3\\ls3}}";
+  const std::string wingdings = "{\\fonttbl{\\f5\\fnil\\fcharset2 Wingdings;}}";
+  ExpectBodies({
+      {"a heading on a level without a number is no list item",
+       lists + "\\pard\\ls1\\outlinelevel0 Title\\par\\pard\\ls1\\ilvl1 Point\\par",
+       "<h1>Title</h1>\n<ol type=\"1\" start=\"4\"><li style=\"list-style-type:none\">"
+       "<ol type=\"1\" start=\"4\"><li><p>Point</p></li></ol>\n</li></ol>\n"},
+      {"a list number without a list is no list", "\\pard\\ls7 Plain\\par", "<p>Plain</p>\n"},
+      {"Symbol and Wingdings bullets", wingdings + lists + "\\pard\\ls2 a\\par\\pard\\ls2\\ilvl1 b\\par",
+       "<ul style=\"list-style-type:disc\"><li><p>a</p><ul style=\"list-style-type:square\"><li><p>b</p></li></ul>\n"
+       "</li></ul>\n"},
+      {"an office suite's private-use bullet", lists + "\\pard\\ls2\\ilvl2 c\\par",
+       "<ul style=\"list-style-type:disc\"><li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\">"
+       "<li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n"
+       "</li></ul>\n"},
+      {"bullets of a font the table lacks", lists + "\\pard\\ls3 a\\par\\pard\\ls3\\ilvl1 b\\par\\pard\\ls3\\ilvl2 c\\par",
+       "<ul style=\"list-style-type:&quot;\xE2\x9E\xA2 &quot;\"><li><p>a</p>"
+       "<ul style=\"list-style-type:disc\"><li><p>b</p>"
+       "<ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n</li></ul>\n"},
+  });
+}
+
+TEST(HtmlWriter, HyphensPicturesAndFieldSwitches) {
+  ExpectBodies({
+      {"an optional hyphen", "hy\\-phen\\par", "<p>hy\xC2\xADphen</p>\n"},
+      {"the bookmark of a link with a format switch",
+       "{\\field{\\*\\fldinst HYPERLINK \\\\l \"here\" \\\\* MERGEFORMAT}{\\fldrslt x}}\\par",
+       "<p><a href=\"#here\">x</a></p>\n"},
+  });
+  // A metafile without a goal size: \picw, \pich in hundredths of a millimetre.
+  Document doc;
+  ASSERT_TRUE(ReadDocument(Doc("{\\pict\\emfblip\\picw2540\\pich1270 0100000000}\\par"), &doc, nullptr));
+  ASSERT_EQ(doc.pictures.size(), 1u);
+  EXPECT_EQ(doc.pictures[0].widthPx, 96);
+  EXPECT_EQ(doc.pictures[0].heightPx, 48);
+  // A bitmap's are pixels, each axis scaled by its own factor.
+  ASSERT_TRUE(ReadDocument(Doc("{\\pict\\pngblip\\picw40\\pich20\\picscalex50\\picscaley200 "
+                               "89504e470d0a1a0a0000}\\par"),
+                           &doc, nullptr));
+  ASSERT_EQ(doc.pictures.size(), 1u);
+  EXPECT_EQ(doc.pictures[0].widthPx, 20);
+  EXPECT_EQ(doc.pictures[0].heightPx, 40);
+}
+
 TEST(HtmlWriter, TablesWithMergedAndNestedCells) {
   const std::string row1 =
       "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\clcbpat1\\clbrdrt\\brdrs\\cellx3000"
@@ -176,6 +234,92 @@ TEST(HtmlWriter, TablesWithMergedAndNestedCells) {
             "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:200pt;\"><p>outer</p>\n"
             "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:100pt;\"><p>inner</p>\n</td></tr>\n"
             "</table>\n</td></tr>\n</table>\n");
+}
+
+TEST(HtmlWriter, MergedCellsThatHoldTextShowIt) {
+  // Merged cells hold nothing as writers write them; one that holds text
+  // stands on its own, in its place.
+  const std::string row1 = "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000\\intbl a\\cell b\\cell c\\cell\\row";
+  const std::string row2 = "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl d\\cell e\\cell f\\cell\\row";
+  EXPECT_EQ(Body(Doc(row1 + row2)),
+            "<table class=\"zorbelsoft-rtf-table\">\n"
+            "<tr><td style=\"width:50pt;\"><p>a</p>\n</td><td style=\"width:50pt;\"><p>b</p>\n</td>"
+            "<td style=\"width:50pt;\"><p>c</p>\n</td></tr>\n"
+            "<tr><td style=\"width:50pt;\"><p>d</p>\n</td><td style=\"width:50pt;\"><p>e</p>\n</td>"
+            "<td style=\"width:50pt;\"><p>f</p>\n</td></tr>\n</table>\n");
+}
+
+TEST(HtmlWriter, ParagraphBordersAndShading) {
+  ExpectBodies({
+      {"a rule below, and the text after it in the group",
+       "{\\pard\\brdrb\\brdrs\\brdrw10\\brsp20 ruled\\par\\pard after\\par}",
+       "<p style=\"border-bottom:1px solid currentColor;\">ruled</p>\n<p>after</p>\n"},
+      {"a box, its width and colour", "\\pard\\box\\brdrdb\\brdrw45\\brdrcf1 boxed\\par",
+       "<p style=\"border-top:3px solid #ff0000;border-left:3px solid #ff0000;border-bottom:3px solid #ff0000;"
+       "border-right:3px solid #ff0000;\">boxed</p>\n"},
+      {"each side with a style of its own, one of them none",
+       "\\pard\\brdrt\\brdrtriple\\brdrl\\brdrwavy\\brdrr\\brdrnone x\\par",
+       "<p style=\"border-top:1px solid currentColor;border-left:1px solid currentColor;\">x</p>\n"},
+      {"a side without a style draws nothing", "\\pard\\brdrb\\brdrw10 x\\par", "<p>x</p>\n"},
+      {"\\pard ends the borders", "\\pard\\brdrb\\brdrs a\\par\\pard\\brdrs b\\par",
+       "<p style=\"border-bottom:1px solid currentColor;\">a</p>\n<p>b</p>\n"},
+      {"a background colour", "\\pard\\cbpat2 x\\par", "<p style=\"background-color:#0000ff;\">x</p>\n"},
+      {"a shading of black over white", "\\pard\\shading2500 x\\par", "<p style=\"background-color:#bfbfbf;\">x</p>\n"},
+      {"a shading of a colour over a colour", "\\pard\\cfpat1\\cbpat2\\shading5000 x\\par",
+       "<p style=\"background-color:#800080;\">x</p>\n"},
+      {"a cell's borders stay the cell's", "\\trowd\\clbrdrb\\brdrs\\cellx1000\\pard\\intbl c\\cell\\row",
+       "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:50pt;border-bottom:1px solid #000;\"><p>c</p>\n"
+       "</td></tr>\n</table>\n"},
+  });
+}
+
+// Words after \\* are skipped unless the reader knows them as destinations
+// that hold text; words that are destinations only in a table are none
+// elsewhere, and picture groups hold pictures.
+TEST(HtmlWriter, WhichGroupsHoldText) {
+  ExpectBodies({
+      {"a formatting word after \\*", "a{\\*\\b hidden}b\\par", "<p>ab</p>\n"},
+      {"a character style outside the style sheet", "a{\\*\\cs5 hidden}b\\par", "<p>ab</p>\n"},
+      {"list table words in the body", "{\\list x}{\\listlevel y}{\\leveltext z}\\par", "<p>xyz</p>\n"},
+      {"a font's alternative name in the body", "{\\falt shown}\\par", "<p>shown</p>\n"},
+      {"text of a picture group", "a{\\*\\shppict b}{\\nonshppict c}d\\par", "<p>ad</p>\n"},
+      {"endnote separators and annotation parts", "a{\\aftnsep x}{\\atndate y}{\\objtime z}b\\par", "<p>ab</p>\n"},
+      {"nested table properties", "a{\\*\\nesttableprops x}{\\nesttableprops y}b\\par", "<p>ayb</p>\n"},
+  });
+}
+
+TEST(HtmlWriter, AddressesTypedIntoTheTextBecomeLinks) {
+  const struct {
+    const char* what;
+    std::string body;
+    bool detect;
+    std::string html;
+  } kCases[] = {
+      {"www. gets its scheme", "see www.example.org now\\par", true,
+       "<p>see <a href=\"http://www.example.org\">www.example.org</a> now</p>\n"},
+      {"the link keeps the run's look", "{\\b\\cf1 http://a.example/x}\\par", true,
+       "<p><strong><span style=\"color:#ff0000;\"><a href=\"http://a.example/x\">http://a.example/x</a>"
+       "</span></strong></p>\n"},
+      {"where an address ends", "(mailto:a@b.example, HTTPS://C.example/p?q=1&r=2 'x')\\par", true,
+       "<p>(<a href=\"mailto:a@b.example\">mailto:a@b.example</a>, "
+       "<a href=\"HTTPS://C.example/p?q=1&amp;r=2\">HTTPS://C.example/p?q=1&amp;r=2</a> &#39;x&#39;)</p>\n"},
+      {"a scheme a page may not link stays text", "telnet://host\\par", true, "<p>telnet://host</p>\n"},
+      {"a hyperlink field is linked once",
+       "{\\field{\\*\\fldinst HYPERLINK \"http://f.example\"}{\\fldrslt www.shown.example}}\\par", true,
+       "<p><a href=\"http://f.example\">www.shown.example</a></p>\n"},
+      {"another field's result is not typed text",
+       "{\\field{\\*\\fldinst QUOTE}{\\fldrslt www.quoted.example}}\\par", true, "<p>www.quoted.example</p>\n"},
+      {"without detection", "see www.example.org\\par", false, "<p>see www.example.org</p>\n"},
+  };
+  for (const auto& c : kCases) {
+    Document doc;
+    ASSERT_TRUE(ReadDocument(Doc(c.body), &doc, nullptr)) << c.what;
+    HtmlOptions options;
+    options.detectLinks = c.detect;
+    const std::string html = WriteHtmlPage(doc, options).html;
+    const size_t start = html.find('>', html.find("<div class=\"zorbelsoft-rtf\"")) + 2;
+    EXPECT_EQ(html.substr(start, html.rfind("</div>\n</body>") - start), c.html) << c.what;
+  }
 }
 
 TEST(HtmlWriter, LinksBookmarksFootnotesAndPictures) {

@@ -60,17 +60,32 @@ const PlainWordEntry* FindPlainWord(const ControlWord& word) {
 
 class PlainTextSink : public Sink {
  public:
-  explicit PlainTextSink(size_t sizeHint) { out_.reserve(sizeHint / 2); }
+  PlainTextSink(size_t sizeHint, PlainTextObserver* observer) : observer_(observer) {
+    out_.reserve(sizeHint / 2);
+  }
   void SetReader(Reader* reader) { reader_ = reader; }
 
+  // Raw bytes of a UTF-8 document are checked piece by piece, as the
+  // reader gives them: bytes on either side of a control word are no one
+  // character.
   void Text(std::string_view utf8, bool wellFormed) override {
-    out_ += utf8;
-    wellFormed_ = wellFormed_ && wellFormed;
+    if (wellFormed || IsValidUtf8(utf8))
+      out_ += utf8;
+    else
+      out_ += SanitizeUtf8(utf8);
     endsWithParagraph_ = false;
+  }
+
+  void GroupOpen() override {
+    if (observer_) observer_->GroupOpen(out_.size());
+  }
+  void GroupClose() override {
+    if (observer_) observer_->GroupClose(out_.size());
   }
 
   WordAction Word(const ControlWord& word) override {
     if (word.starred) return WordAction::kSkipGroup;
+    if (observer_) observer_->Word(word, out_.size());
     const PlainWordEntry* entry = FindPlainWord(word);
     if (entry == nullptr) return WordAction::kUnknown;  // formatting: nothing to show
     switch (entry->meaning) {
@@ -95,8 +110,7 @@ class PlainTextSink : public Sink {
   std::string Result() {
     // The control keeps no empty paragraph after the last mark.
     if (endsWithParagraph_) out_.resize(out_.size() - 2);
-    if (wellFormed_) return std::move(out_);
-    return SanitizeUtf8(out_);
+    return std::move(out_);
   }
 
  private:
@@ -107,9 +121,9 @@ class PlainTextSink : public Sink {
   }
 
   Reader* reader_ = nullptr;
+  PlainTextObserver* observer_;
   std::string out_;
   bool endsWithParagraph_ = false;
-  bool wellFormed_ = true;  // every text was the reader's own UTF-8
 };
 
 bool StartsWith(const std::string& s, const char* prefix) {
@@ -143,8 +157,13 @@ bool LooksLikeRtf(const std::string& bytes) {
 }
 
 std::string RtfToPlainText(const std::string& rtf, const MultiByteDecoder* decoder) {
+  return RtfToPlainText(rtf, decoder, nullptr);
+}
+
+std::string RtfToPlainText(const std::string& rtf, const MultiByteDecoder* decoder,
+                           PlainTextObserver* observer) {
   if (!LooksLikeRtf(rtf)) return PlainFileText(rtf);
-  PlainTextSink sink(rtf.size());
+  PlainTextSink sink(rtf.size(), observer);
   Reader reader(rtf, &sink, decoder);
   sink.SetReader(&reader);
   reader.Read();

@@ -24,11 +24,26 @@
 #include <string>
 
 #include "rtf/codepages.h"
+#include "rtf/reader.h"
 
 namespace rtf {
 
 // Line breaks come as "\r\n".
 std::string RtfToPlainText(const std::string& rtf, const MultiByteDecoder* decoder = nullptr);
+
+// Hears what the plain-text reader reads, with the length of the text it
+// has made so far: the words it does not skip and the groups around them,
+// so that a caller can tell which of the text stood where (the check of the
+// converter against this reader does). Text is only ever appended.
+class PlainTextObserver {
+ public:
+  virtual ~PlainTextObserver() = default;
+  virtual void Word(const ControlWord& word, size_t textLength) = 0;
+  virtual void GroupOpen(size_t textLength) = 0;
+  virtual void GroupClose(size_t textLength) = 0;
+};
+std::string RtfToPlainText(const std::string& rtf, const MultiByteDecoder* decoder,
+                           PlainTextObserver* observer);
 
 // The deepest nesting of groups in the bytes (escaped braces \{ \} do not
 // count, everything else does, also after the document's end and inside

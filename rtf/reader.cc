@@ -81,7 +81,7 @@ int HexValue(unsigned char c) {
 }
 
 // The words the reader handles itself.
-enum class Own : uint8_t { kChar, kUnicode, kUnicodeSkip, kCodePage, kAnsi, kUtf8Rtf, kBinary };
+enum class Own : uint8_t { kChar, kUnicode, kUnicodeSkip, kCodePage, kNamedCodePage, kAnsi, kUtf8Rtf, kBinary };
 
 struct OwnWord {
   const char* name;
@@ -103,6 +103,9 @@ static constexpr OwnWord kOwnWords[] = {
     {"ldblquote", Own::kChar, 0x201C},
     {"lquote", Own::kChar, 0x2018},
     {"ltrmark", Own::kChar, 0x200E},
+    {"mac", Own::kNamedCodePage, 10000},
+    {"pc", Own::kNamedCodePage, 437},
+    {"pca", Own::kNamedCodePage, 850},
     {"qmspace", Own::kChar, 0x2005},
     {"rdblquote", Own::kChar, 0x201D},
     {"rquote", Own::kChar, 0x2019},
@@ -140,6 +143,8 @@ struct SynthesizedName {
   char letters[WordIndex::kNamePadding];
 };
 constexpr SynthesizedName kParName = {"par"}, kLineName = {"line"};
+// \- (an optional hyphen): the sink decides whether it shows one.
+constexpr SynthesizedName kOptionalHyphenName = {"shy"};
 
 ControlWord SynthesizedWord(const SynthesizedName& name) {
   return {name.letters, false, 0, false, static_cast<uint32_t>(std::strlen(name.letters)),
@@ -458,8 +463,11 @@ void Reader::ReadControl() {
     case ':':
       Emit(':');  // an index subentry mark; outside an index entry the control shows it
       break;
+    case '-':
+      CallWord(SynthesizedWord(kOptionalHyphenName));
+      break;
     default:
-      break;  // \- optional hyphen, \| and the rest show nothing
+      break;  // \| and the rest show nothing
   }
 }
 
@@ -569,14 +577,20 @@ void Reader::ApplyWord(const ControlWord& word) {
       if (!groups_.empty())
         groups_.back().unicodeSkip = word.hasParam ? (word.param > 0 ? word.param : 0) : 1;
       break;
+    // The document's code page: said in its header, at the top level (in
+    // a group, such as a font table one reader skips and another reads, it
+    // would change the meaning of all text after it for one of them).
     case Own::kCodePage:
-      if (word.hasParam) codePage_ = word.param;
+      if (word.hasParam && depth_ == 1) codePage_ = word.param;
       break;
     case Own::kAnsi:
-      codePage_ = 1252;
+      if (depth_ == 1) codePage_ = 1252;
+      break;
+    case Own::kNamedCodePage:  // \mac, \pc, \pca
+      if (depth_ == 1) codePage_ = static_cast<int>(own->value);
       break;
     case Own::kUtf8Rtf:
-      codePage_ = kCodePageUtf8;
+      if (depth_ == 1) codePage_ = kCodePageUtf8;
       break;
     case Own::kBinary:
       break;

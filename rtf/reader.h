@@ -59,8 +59,8 @@ class Sink {
   // wellFormed: UTF-8 the reader made itself; false when raw bytes of a
   // UTF-8 document (\urtf) are among it, which may be malformed.
   virtual void Text(std::string_view utf8, bool wellFormed) = 0;
-  // Also the reader's own line breaks (\u10, \u13) come as "line", and an
-  // escaped line end as "par".
+  // Also the reader's own line breaks (\u10, \u13) come as "line", an
+  // escaped line end as "par" and an optional hyphen (\-) as "shy".
   virtual WordAction Word(const ControlWord& word) = 0;
   virtual void GroupOpen() {}
   virtual void GroupClose() {}
@@ -89,6 +89,9 @@ class Reader {
   void FlushPendingSurrogate();
   // Number of open groups, the document's included.
   size_t Depth() const { return depth_; }
+  // The document's code page as its header has set it so far (\ansicpg,
+  // \urtf, \mac, ...).
+  int DocumentCodePage() const { return codePage_; }
 
   static constexpr size_t kMaxKeptGroups = 4096;
 

@@ -4,7 +4,9 @@
 # (a database with one item per sample, default settings) and by each
 # independent converter that is installed, and the visible text of each
 # pair (words in order, after stripping tags) is compared. Prints, per
-# sample and converter, the word counts and where the words differ.
+# sample and converter, the word counts and where the words differ; for the
+# converters that write HTML also the bold and italic words, the headings,
+# the list items and the table cells, where they differ.
 #
 # Optional: no test runs or needs it, and it always exits 0 once it has
 # run (2 on a usage error); the differences are for judging by eye.
@@ -83,7 +85,7 @@ python3 - "$work" "${converters[*]}" "${names[@]}" <<'PY'
 import difflib, html.parser, os, re, sys
 
 work, converters, names = sys.argv[1], sys.argv[2].split(), sys.argv[3:]
-MARKER = re.compile(r"^([\u2022\u00b7\u25cf\u25cb\u25aa\u25a0\u25e6\u2013\u2014\uf0b7o-]|[0-9]+[.)]|[a-zA-Z][.)]|[ivxlcIVXLC]+[.)])$")
+MARKER = re.compile(r"^([\u2022\u00b7\u25cf\u25cb\u25aa\u25a0\u25e6\u2013\u2014\uf0b7o-]|[0-9]+(\.[0-9]+)*[.)]|[a-zA-Z][.)]|[ivxlcIVXLC]+[.)])$")
 
 
 # Tags that break the text (words on either side are not joined); all
@@ -93,17 +95,34 @@ BREAKS = {"address", "blockquote", "br", "center", "dd", "div", "dl", "dt", "h1"
 VOID = {"br", "hr", "img", "meta", "link", "input", "col"}
 
 
+# What a reader tells apart besides the words: the words that are bold or
+# italic, and those of headings, list items and table cells, each kind in
+# the order of the page.
+KINDS = ("bold", "italic", "headings", "list items", "table cells")
+KIND_TAGS = {"b": "bold", "strong": "bold", "i": "italic", "em": "italic", "li": "list items",
+             "td": "table cells", "th": "table cells", **{f"h{n}": "headings" for n in range(1, 7)}}
+
+
 class Text(html.parser.HTMLParser):
     """The text a reader sees: everything outside <head>, <style> and <script>;
-    with inside_class, only what lies inside the element of that class."""
+    with inside_class, only what lies inside the element of that class. Also
+    the text of each kind in KINDS (a style's bold or italic counts too)."""
 
     def __init__(self, inside_class=None):
         super().__init__(convert_charrefs=True)
         self.inside_class, self.depth, self.skip, self.parts = inside_class, 0, 0, []
+        self.open = []  # the kinds each open element gives its text
+        self.kinds = {k: [] for k in KINDS}
+
+    def separate(self):
+        self.parts.append(" ")
+        for _, kinds in self.open:
+            for k in kinds:
+                self.kinds[k].append(" ")
 
     def handle_starttag(self, tag, attrs):
         if tag in BREAKS:
-            self.parts.append(" ")
+            self.separate()
         if tag in VOID:
             return
         if tag in ("head", "style", "script", "title"):
@@ -112,6 +131,13 @@ class Text(html.parser.HTMLParser):
             self.depth += 1
         elif self.inside_class and self.inside_class in (dict(attrs).get("class") or "").split():
             self.depth = 1
+        style = (dict(attrs).get("style") or "").replace(" ", "").lower()
+        kinds = {KIND_TAGS[tag]} if tag in KIND_TAGS else set()
+        if re.search(r"font-weight:(bold|[6-9]00)", style):
+            kinds.add("bold")
+        if "font-style:italic" in style:
+            kinds.add("italic")
+        self.open.append((tag, kinds))
 
     def handle_endtag(self, tag):
         if tag in VOID:
@@ -121,21 +147,33 @@ class Text(html.parser.HTMLParser):
         if self.depth:
             self.depth -= 1
         if tag in BREAKS:
-            self.parts.append(" ")
+            self.separate()
+        # Closes the element and any left open inside it.
+        for i in range(len(self.open) - 1, -1, -1):
+            if self.open[i][0] == tag:
+                for _, kinds in self.open[i:]:
+                    for k in kinds:
+                        self.kinds[k].append(" ")
+                del self.open[i:]
+                break
 
     def handle_data(self, data):
         if not self.skip and (self.depth or not self.inside_class):
             self.parts.append(data)
+            for k in set().union(*(kinds for _, kinds in self.open)) if self.open else ():
+                self.kinds[k].append(data)
 
 
 def words(text):
     return [w for w in text.split() if not MARKER.match(w)]
 
 
-def page_words(path, inside_class=None):
+def page_words(path, inside_class=None, kinds=False):
     parser = Text(inside_class)
     with open(path, encoding="utf-8", errors="replace") as f:
         parser.feed(f.read())
+    if kinds:
+        return {k: words("".join(parts)) for k, parts in parser.kinds.items()}
     return words("".join(parser.parts))
 
 
@@ -177,5 +215,17 @@ for name in names:
         print(f"== {name} / {converter}: {len(ours)} words ours, {len(other)} theirs, {verdict}")
         for _, i1, i2, j1, j2 in ops:
             print(f"   at word {i1 + 1}: ours {show(ours[i1:i2])}  {converter} {show(other[j1:j2])}")
+        if converter != "unrtf":
+            continue  # the office suite's text export has no formats
+        our_kinds = page_words(ours_path, "zorbelsoft-rtf", kinds=True)
+        their_kinds = page_words(os.path.join(work, "unrtf", name + ".html"), kinds=True)
+        for kind in KINDS:
+            a, b = our_kinds[kind], their_kinds[kind]
+            if a == b:
+                continue
+            ops = [op for op in difflib.SequenceMatcher(None, a, b, autojunk=False).get_opcodes() if op[0] != "equal"]
+            print(f"   {kind}: {len(a)} words ours, {len(b)} theirs")
+            for _, i1, i2, j1, j2 in ops[:4]:
+                print(f"      ours {show(a[i1:i2], 8)}  {converter} {show(b[j1:j2], 8)}")
 PY
 exit 0

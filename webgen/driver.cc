@@ -120,7 +120,9 @@ class TWordProcessor {
     const bool registered = automation.ProgIdRegistered(kWordProgId);
     if (!GetKeepRtfFormatting()) return;
     if (!registered || GetBuiltinConverter()) {
-      FObject = platform::CreateBuiltinWordProcessor();
+      platform::BuiltinWordOptions options;
+      options.detectLinks = GetURLDetect();
+      FObject = platform::CreateBuiltinWordProcessor(options);
       return;
     }
     try {

@@ -14,6 +14,7 @@
 #include "webgen/escape.h"
 #include "webgen/export_run.h"
 #include "webgen/templates.h"
+#include "textops/links.h"
 
 namespace {
 
@@ -26,11 +27,6 @@ const char kLineBreakHtml[] = "<br>\r\n";
 // its last blank plain (the browser shows that one anyway).
 const char kNbsp[] = "&nbsp;";
 const int kTabNbspCount = 8;
-// Whichever of these occurs first starts the next link.
-const char* const kLinkPrefixes[] = {
-    "http://", "mailto:", "file://", "ftp://",  "telnet://",
-    "gopher://", "news://", "wais://", "https://", "www.",
-};
 
 const char kTextContentsTemplate[] = "kyx2web_txtcontents.html";
 const char kNoContentText[] = "<br><br>Note/Web contents absent.";
@@ -51,15 +47,6 @@ void TrimInPlace(std::string* text) {
   size_t start = 0;
   while (start < end && IsCharOfClasses(static_cast<unsigned char>((*text)[start]), wsAll)) ++start;
   text->erase(0, start);
-}
-
-// Blanks, control characters and every byte of 128 and above (negative as
-// a signed byte) end a link, and so do these six.
-bool IsLinkEnd(char c) {
-  if (static_cast<signed char>(c) <= 32) return true;
-  for (const char* p = "<>'\",*"; *p; ++p)
-    if (c == *p) return true;
-  return false;
 }
 
 const std::vector<std::string> kTextPagePlaceholders = {"%NoteText%", "%DocumentTitle%"};
@@ -128,39 +115,20 @@ std::string KeepBlanksVisible(const std::string& text) {
 }
 
 std::string MakeUrlAnchor(const std::string& linkText) {
-  if (linkText.empty()) return linkText;
-  bool hasPrefix = false;
-  for (const char* prefix : kLinkPrefixes)
-    if (FindNoCase(linkText, prefix, 0) == 0) hasPrefix = true;
-  if (!hasPrefix) return linkText;
-  TMyString address(linkText.c_str());
-  if (!address.CompleteURL()) return linkText;
-  std::string href = address.Str();
+  if (linkText.empty() || !textops::StartsWithLinkPrefix(linkText)) return linkText;
+  const std::string href = textops::LinkTarget(linkText);
   std::vector<char> buffer(sizeof kAnchorFormat + href.size() + linkText.size());
   snprintf(buffer.data(), buffer.size(), kAnchorFormat, href.c_str(), linkText.c_str());
   return buffer.data();
 }
 
-// Walks the text once: each prefix's next occurrence is remembered until the
-// walk passes it, so a long note with many links is not searched again from
-// the start for every link.
+// The addresses of the text (textops/links.h, which the built-in converter
+// uses too), found in one walk.
 std::string LinkUrls(const std::string& text) {
-  constexpr size_t kPrefixCount = sizeof kLinkPrefixes / sizeof kLinkPrefixes[0];
-  size_t next[kPrefixCount];
-  for (size_t k = 0; k < kPrefixCount; ++k) next[k] = FindNoCase(text, kLinkPrefixes[k], 0);
-
+  textops::LinkFinder links(text);
   std::string out;
-  size_t pos = 0;
-  while (pos < text.size()) {
-    size_t start = std::string::npos;
-    for (size_t k = 0; k < kPrefixCount; ++k) {
-      if (next[k] != std::string::npos && next[k] < pos)
-        next[k] = FindNoCase(text, kLinkPrefixes[k], pos);
-      if (next[k] < start) start = next[k];
-    }
-    if (start == std::string::npos) break;
-    size_t end = start;
-    while (end < text.size() && !IsLinkEnd(text[end])) ++end;
+  size_t pos = 0, start = 0, end = 0;
+  while (pos < text.size() && links.Next(pos, &start, &end)) {
     out.append(text, pos, start - pos);
     out += MakeUrlAnchor(text.substr(start, end - start));
     pos = end;
