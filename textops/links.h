@@ -35,15 +35,19 @@ inline size_t FindLowerNoCase(std::string_view text, std::string_view what, size
   if (what.empty() || text.size() < what.size()) return std::string_view::npos;
   const char lower = what[0], upper = AsciiUpper(what[0]);
   const size_t last = text.size() - what.size();
-  for (size_t i = from; i <= last;) {
-    // The next place of the first letter, in either case.
-    size_t hit = text.find(lower, i);
-    if (upper != lower) hit = std::min(hit, text.find(upper, i));
+  // The next place of the first letter in each case, each looked for again
+  // only once the walk has passed it: a letter of one case that is frequent
+  // while the other is rare (or absent) costs one pass, not one a hit.
+  size_t nextLower = text.find(lower, from);
+  size_t nextUpper = upper != lower ? text.find(upper, from) : std::string_view::npos;
+  while (true) {
+    const size_t hit = std::min(nextLower, nextUpper);
     if (hit == std::string_view::npos || hit > last) break;
     size_t k = 1;
     while (k < what.size() && AsciiLower(text[hit + k]) == what[k]) ++k;
     if (k == what.size()) return hit;
-    i = hit + 1;
+    if (hit == nextLower) nextLower = text.find(lower, hit + 1);
+    if (hit == nextUpper) nextUpper = text.find(upper, hit + 1);
   }
   return std::string_view::npos;
 }
