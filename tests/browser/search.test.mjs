@@ -110,10 +110,11 @@ async function search(page, nav, text) {
 // its loads stopped that way are no trouble, anything else is.
 const notStoppedByDeepLink = (trouble) => trouble.filter((t) => !/^failed load: .* \(net::ERR_ABORTED\)$/.test(t));
 
-// The page file of an item, as the pane links it.
+// The page file of an item, as the pane links it: from the pane's list of
+// items, which also holds the items of folders whose rows are not made.
 async function pageOf(nav, title) {
   return nav.evaluate((t) => {
-    const a = Array.from(document.querySelectorAll('a[target="__tsq_data_pane"]')).find((x) => x.textContent === t);
+    const a = Array.from(zorbelsoft_site.items()).find((x) => x.textContent === t);
     return a ? a.getAttribute('href') : null;
   }, title);
 }

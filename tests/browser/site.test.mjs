@@ -62,11 +62,19 @@ for (const config of CONFIGS) {
     let nav;
     let content;
     let hrefs; // nav link target per entry, by key path
+    let opened; // the tree's links as the site opens
 
     before(async () => {
       site = exportSite(db, work, config);
       ({ context, record } = await newRecordedContext(browser));
       ({ page, nav, content } = await openSite(context, site.index));
+      if (config.nav === 'tree') {
+        // The tree makes rows only for open folders: every folder opened
+        // and closed again, every row is there, as the site opened.
+        opened = await nav.evaluate(navEntries);
+        await nav.click('text=Open all');
+        await nav.click('text=Close all');
+      }
       const found = await nav.evaluate(navEntries);
       hrefs = new Map(entries.map((e, i) => [e.keyPath, found[i] && found[i].href]));
     });
@@ -144,6 +152,12 @@ for (const config of CONFIGS) {
           .map((d) => ({ id: d.id, top: !d.parentElement.closest('[id^="div"]'), display: getComputedStyle(d).display })));
         assert.ok(hidden.length > 0);
         for (const d of hidden) assert.equal(d.display === 'none', !d.top, JSON.stringify(d));
+      });
+
+      it('makes rows for the top-level items only until a folder is opened', async () => {
+        const top = entries.filter((e) => e.level === 0);
+        assert.ok(top.length < entries.length);
+        assert.deepEqual(opened.map((f) => [f.text, f.treeLevel, f.visible]), top.map((e) => [e.title, 0, true]));
       });
 
       it('shows a folder control on folders only; it opens and closes the folder, plus and minus', async () => {
