@@ -10,7 +10,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, navigates, newRecordedContext, openSite, withSite } from './lib/browser.mjs';
+import { launch, makeEveryRow, navigates, newRecordedContext, openSite, withSite } from './lib/browser.mjs';
 import { SCREENSHOTS, exportSite, prepareFixture } from './lib/site.mjs';
 
 const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -159,9 +159,7 @@ async function focusedIn(frame, selector) {
 describe('keyboard alone', () => {
   it('the tree is a tree: levels, open state, its groups, one tab stop, the page shown', async () => {
     await withSite(browser, sites.tree.index, {}, async (s) => {
-    // Rows are made as folders open: all opened and closed, each is there.
-    await s.nav.click('text=Open all');
-    await s.nav.click('text=Close all');
+    await makeEveryRow(s.nav);
     const facts = await s.nav.evaluate(treeFacts);
     assert.equal(facts.label, 'Contents');
     const want = prepared.entries.map((e) => ({ title: e.title, level: e.level + 1, expanded: e.folder ? 'false' : null, group: e.folder ? 'group' : null }));

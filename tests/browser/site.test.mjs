@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { clickLink, fileUrl, launch, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
+import { clickLink, fileUrl, launch, makeEveryRow, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
 import { linkedTitles } from './lib/fixture.mjs';
 import { menuFacts, navEntries, noteFacts, pageFacts } from './lib/page_facts.mjs';
 import { exportSite, prepareFixture } from './lib/site.mjs';
@@ -72,8 +72,7 @@ for (const config of CONFIGS) {
         // The tree makes rows only for open folders: every folder opened
         // and closed again, every row is there, as the site opened.
         opened = await nav.evaluate(navEntries);
-        await nav.click('text=Open all');
-        await nav.click('text=Close all');
+        await makeEveryRow(nav);
       }
       const found = await nav.evaluate(navEntries);
       hrefs = new Map(entries.map((e, i) => [e.keyPath, found[i] && found[i].href]));
