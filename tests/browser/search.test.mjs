@@ -239,6 +239,10 @@ for (const nav of ['tree', 'outline']) {
           const marked = await navFrame.evaluate(paneFacts);
           assert.equal(marked.current, c.current, c.hash);
           assert.ok(marked.currentOpen && marked.currentInView, `${c.hash}: the row is open and in view`);
+          // Rows are made for the folders open: the top and the branch of the page.
+          const hidden = await navFrame.evaluate(() => Array.from(document.querySelectorAll('#zorbelsoft_tree [role=treeitem]'))
+            .filter((a) => !a.getClientRects().length).map((a) => a.textContent));
+          assert.deepEqual(hidden, [], `${c.hash}: rows made in closed folders`);
           assert.ok(page.url().endsWith(`#${c.shown}`), page.url());
         }
         assert.equal(facts.pwned, null);
