@@ -70,6 +70,14 @@ const char kDivisionStartCall[] = "zorbelsoft_divstart(%d,\"div%d\",\"sty%d\");"
 const char kFolderNodeCall[] = "zorbelsoft_adddir(%d,\"div%d\",\"img%d\",\"%s\",\"%s\");";
 const char kLeafNodeCall[] = "zorbelsoft_addleaf(%d,\"img%d\",\"%s\",\"%s\");";
 const char kDivisionEndCall[] = "\r\nzorbelsoft_divend();";
+// The tree page's calls standing alone in a script block, and what goes
+// between two blocks. Titles and links are script strings without control
+// characters, so a line break followed by the call prefix only ever starts
+// a call.
+const char kTreeCallsBlock[] = "<script>\n%OutlineItems%\n</script>";
+const char kTreeCallStart[] = "\r\nzorbelsoft_";
+const char kTreeBlockBreak[] = "\n</script>\n<script>";
+const size_t kTreeBlockBytes = 32 * 1024;
 
 const char kOutlineIndent[] = "&nbsp;&nbsp;&nbsp;";
 // Rows deeper than this are indented as rows at this level: an indent per
@@ -290,6 +298,8 @@ void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
   script[0] = ScriptTreeText(run, scopeList);
   std::string pane;
   const bool havePane = TitledPage(run, kTreePage, documentTitle, &pane);
+  if (havePane && pane.find(kTreeCallsBlock) != std::string::npos)
+    script[0] = SplitTreeScript(script[0], kTreeBlockBytes);
   if (havePane) {
     pane = FillTemplateText(std::move(pane), {"%OutlineItems%"}, script);
     script.clear();
@@ -297,6 +307,20 @@ void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
   }
   WriteFrameset(run, JoinPath(run.OutputFolder, kTreePage), havePane ? &pane : nullptr,
                 documentTitle);
+}
+
+std::string SplitTreeScript(const std::string& script, size_t blockBytes) {
+  if (script.size() <= blockBytes) return script;
+  std::string out;
+  out.reserve(script.size() + script.size() / std::max<size_t>(blockBytes, 1) * (sizeof kTreeBlockBreak));
+  size_t from = 0;
+  for (size_t cut; (cut = script.find(kTreeCallStart, from + std::max<size_t>(blockBytes, 1))) != std::string::npos;
+       from = cut) {
+    out.append(script, from, cut - from);
+    out += kTreeBlockBreak;
+  }
+  out.append(script, from, std::string::npos);
+  return out;
 }
 
 std::string ScriptTreeText(const TExportRun& run, const TAutoStrings& scopeList) {

@@ -57,6 +57,14 @@ std::string OutlineItemText(const __TTreeWebItem& item, const std::string& itemT
 void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
                          const std::string& documentTitle);
 
+// The tree calls of script cut into script blocks of about blockBytes each,
+// always before a call: the closing and opening tags go between two calls.
+// For a page whose calls stand alone in one script block, the browser runs
+// each block as soon as it is read, so the tree's top rows show before the
+// page has been read to its end. A script of at most blockBytes is returned
+// as it is.
+std::string SplitTreeScript(const std::string& script, size_t blockBytes);
+
 // One tree script of an export; the numbers start at 0 for each export.
 struct TScriptTree {
   const TExportRun* run = nullptr;

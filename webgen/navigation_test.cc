@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -181,6 +182,53 @@ TEST_F(ScriptTreeTest, WalksDeepNesting) {
   EXPECT_EQ(folders, static_cast<size_t>(kDepth - 1));
   EXPECT_EQ(ends, static_cast<size_t>(kDepth));
   EXPECT_NE(script.find("zorbelsoft_addleaf(999,\"img999\",\"D\","), std::string::npos);
+}
+
+// The blocks of a split tree script, the tags between them taken out.
+std::vector<std::string> TreeBlocks(const std::string& split) {
+  const std::string tags = "\n</script>\n<script>";
+  std::vector<std::string> blocks;
+  size_t from = 0;
+  for (size_t at; (at = split.find(tags, from)) != std::string::npos; from = at + tags.size())
+    blocks.push_back(split.substr(from, at - from));
+  blocks.push_back(split.substr(from));
+  return blocks;
+}
+
+TEST(SplitTreeScriptTest, CutsBetweenCallsIntoBlocksOfAboutTheSize) {
+  // Titles that hold the call prefix, a closing script tag written as a
+  // script string, and long ones, so that a cut inside a call would show.
+  std::string script = "\r\nzorbelsoft_divstart(0,\"div0\",\"sty0\");";
+  const std::string call = "\r\nzorbelsoft_addleaf(1,\"img1\",\"";
+  const std::vector<std::string> titles = {"zorbelsoft_addleaf", "\\x3C/script>", std::string(300, 'x'), "a"};
+  size_t longest = 0;
+  for (int i = 0; i < 200; ++i) {
+    std::string one = call + titles[i % titles.size()] + "\",\"p" + std::to_string(i) + ".html\");";
+    longest = std::max(longest, one.size());
+    script += one;
+  }
+  script += "\r\nzorbelsoft_divend();";
+  struct Case {
+    size_t blockBytes;
+    bool split;
+  } cases[] = {{script.size(), false}, {script.size() + 1, false}, {1, true}, {100, true}, {1000, true},
+               {script.size() / 2, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.blockBytes);
+    const std::string split = SplitTreeScript(script, c.blockBytes);
+    const std::vector<std::string> blocks = TreeBlocks(split);
+    std::string joined;
+    for (const std::string& block : blocks) joined += block;
+    EXPECT_EQ(joined, script);
+    EXPECT_EQ(blocks.size() > 1, c.split);
+    for (size_t i = 0; i < blocks.size(); ++i) {
+      EXPECT_EQ(blocks[i].rfind("\r\nzorbelsoft_", 0), 0u) << i;
+      if (i + 1 < blocks.size()) {
+        EXPECT_GE(blocks[i].size(), c.blockBytes) << i;
+        EXPECT_LT(blocks[i].size(), c.blockBytes + longest) << i;
+      }
+    }
+  }
 }
 
 // InstallSiteFiles of an export into out, with no database.

@@ -10,7 +10,7 @@ import { createRequire } from 'node:module';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { launch, navigates, newRecordedContext, openSite, withSite } from './lib/browser.mjs';
+import { launch, makeEveryRow, navigates, newRecordedContext, openSite, withSite } from './lib/browser.mjs';
 import { SCREENSHOTS, exportSite, prepareFixture } from './lib/site.mjs';
 
 const AXE = fs.readFileSync(createRequire(import.meta.url).resolve('axe-core/axe.min.js'), 'utf8');
@@ -81,6 +81,11 @@ describe('axe finds nothing serious', () => {
           };
           await check(s.page.mainFrame(), 'frameset');
           await check(s.nav, 'navigation pane');
+          // Every folder of a tree open, so that every page's row is there.
+          if (await s.nav.locator('text=Open all').count()) {
+            await s.nav.click('text=Open all');
+            await check(s.nav, 'navigation pane, every folder open');
+          }
           const pages = pagesByKind(prepared.entries, await itemLinks(s.nav));
           const kinds = new Set(prepared.entries.filter((e) => pages.some((p) => p.label.includes(`"${e.title}"`))).map((e) => e.kind));
           for (const k of ['note', 'web', 'picture', 'files-only', 'none']) assert.ok(kinds.has(k), `a ${k} page is checked`);
@@ -154,6 +159,7 @@ async function focusedIn(frame, selector) {
 describe('keyboard alone', () => {
   it('the tree is a tree: levels, open state, its groups, one tab stop, the page shown', async () => {
     await withSite(browser, sites.tree.index, {}, async (s) => {
+    await makeEveryRow(s.nav);
     const facts = await s.nav.evaluate(treeFacts);
     assert.equal(facts.label, 'Contents');
     const want = prepared.entries.map((e) => ({ title: e.title, level: e.level + 1, expanded: e.folder ? 'false' : null, group: e.folder ? 'group' : null }));

@@ -11,7 +11,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { fileUrl, launch, navigates, newRecordedContext, openSite, withSite } from './lib/browser.mjs';
+import { fileUrl, launch, makeEveryRow, navigates, newRecordedContext, openSite, withSite } from './lib/browser.mjs';
 import { makePng, writeManifest } from './lib/fixture.mjs';
 import { SCREENSHOTS, buildDatabase, exportSite, makeWorkDir } from './lib/site.mjs';
 
@@ -104,11 +104,13 @@ function lookFacts() {
 }
 
 async function pageOf(nav, title) {
+  await makeEveryRow(nav);
   return nav.evaluate((t) => Array.from(document.querySelectorAll('a[target="__tsq_data_pane"]'))
     .find((x) => x.textContent === t).getAttribute('href'), title);
 }
 
 async function openItem(s, title) {
+  await makeEveryRow(s.nav);
   await navigates(s.page, s.content, () => s.nav.evaluate((t) => Array.from(document.querySelectorAll('a[target="__tsq_data_pane"]'))
     .find((x) => x.textContent === t).click(), title));
 }

@@ -9,7 +9,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { clickLink, launch, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
+import { clickLink, launch, makeEveryRow, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
 import { navEntries, pageFacts } from './lib/page_facts.mjs';
 import { KYX, REPO, buildDatabase, exportSite, makeWorkDir } from './lib/site.mjs';
 
@@ -52,6 +52,7 @@ async function opensEveryItem(site, config) {
   const { context, record } = await newRecordedContext(browser);
   try {
     const { page, nav, content } = await openSite(context, site.index);
+    await makeEveryRow(nav);
     const found = await nav.evaluate(navEntries);
     assert.deepEqual(found.map((f) => f.text), items.map((i) => i.title));
     const links = nav.locator('a[href]');

@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { clickLink, launch, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
+import { clickLink, launch, makeEveryRow, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
 import { overlapping, visibleBoxes } from './lib/layout.mjs';
 import { SCREENSHOTS, exportSite, prepareFixture } from './lib/site.mjs';
 
@@ -119,6 +119,7 @@ describe('screenshots', () => {
       const { context, record } = await newRecordedContext(browser, { viewport: scene.viewport });
       try {
         const s = await openSite(context, sites[scene.site].index);
+        await makeEveryRow(s.nav);
         await scene.steps(s);
         for (const [frame, selectors] of [[s.nav, scene.nav], [s.content, scene.content]]) {
           if (!selectors) continue;

@@ -123,10 +123,11 @@ async function search(page, nav, text) {
 // its loads stopped that way are no trouble, anything else is.
 const notStoppedByDeepLink = (trouble) => trouble.filter((t) => !/^failed load: .* \(net::ERR_ABORTED\)$/.test(t));
 
-// The page file of an item, as the pane links it.
+// The page file of an item, as the pane links it: from the pane's list of
+// items, which also holds the items of folders whose rows are not made.
 async function pageOf(nav, title) {
   return nav.evaluate((t) => {
-    const a = Array.from(document.querySelectorAll('a[target="__tsq_data_pane"]')).find((x) => x.textContent === t);
+    const a = Array.from(zorbelsoft_site.items()).find((x) => x.textContent === t);
     return a ? a.getAttribute('href') : null;
   }, title);
 }
@@ -293,6 +294,10 @@ for (const nav of ['tree', 'outline']) {
           const marked = await navFrame.evaluate(paneFacts);
           assert.equal(marked.current, c.current, c.hash);
           assert.ok(marked.currentOpen && marked.currentInView, `${c.hash}: the row is open and in view`);
+          // Rows are made for the folders open: the top and the branch of the page.
+          const hidden = await navFrame.evaluate(() => Array.from(document.querySelectorAll('#zorbelsoft_tree [role=treeitem]'))
+            .filter((a) => !a.getClientRects().length).map((a) => a.textContent));
+          assert.deepEqual(hidden, [], `${c.hash}: rows made in closed folders`);
           assert.ok(page.url().endsWith(`#${c.shown}`), page.url());
         }
         assert.equal(facts.pwned, null);

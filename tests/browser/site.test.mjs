@@ -8,7 +8,7 @@ import fs from 'node:fs';
 import path from 'node:path';
 import { after, before, describe, it } from 'node:test';
 
-import { clickLink, fileUrl, launch, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
+import { clickLink, fileUrl, launch, makeEveryRow, navigates, newRecordedContext, openSite } from './lib/browser.mjs';
 import { linkedTitles } from './lib/fixture.mjs';
 import { menuFacts, navEntries, noteFacts, pageFacts } from './lib/page_facts.mjs';
 import { exportSite, prepareFixture } from './lib/site.mjs';
@@ -62,11 +62,18 @@ for (const config of CONFIGS) {
     let nav;
     let content;
     let hrefs; // nav link target per entry, by key path
+    let opened; // the tree's links as the site opens
 
     before(async () => {
       site = exportSite(db, work, config);
       ({ context, record } = await newRecordedContext(browser));
       ({ page, nav, content } = await openSite(context, site.index));
+      if (config.nav === 'tree') {
+        // The tree makes rows only for open folders: every folder opened
+        // and closed again, every row is there, as the site opened.
+        opened = await nav.evaluate(navEntries);
+        await makeEveryRow(nav);
+      }
       const found = await nav.evaluate(navEntries);
       hrefs = new Map(entries.map((e, i) => [e.keyPath, found[i] && found[i].href]));
     });
@@ -144,6 +151,12 @@ for (const config of CONFIGS) {
           .map((d) => ({ id: d.id, top: !d.parentElement.closest('[id^="div"]'), display: getComputedStyle(d).display })));
         assert.ok(hidden.length > 0);
         for (const d of hidden) assert.equal(d.display === 'none', !d.top, JSON.stringify(d));
+      });
+
+      it('makes rows for the top-level items only until a folder is opened', async () => {
+        const top = entries.filter((e) => e.level === 0);
+        assert.ok(top.length < entries.length);
+        assert.deepEqual(opened.map((f) => [f.text, f.treeLevel, f.visible]), top.map((e) => [e.title, 0, true]));
       });
 
       it('shows a folder control on folders only; it opens and closes the folder, plus and minus', async () => {

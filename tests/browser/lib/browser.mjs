@@ -92,6 +92,20 @@ export async function navigates(page, frame, action) {
 
 // Clicks a link near its start, where a reader would: a long title is cut
 // off at the pane's edge, and the middle of its box may lie outside it.
+// The tree makes a folder's rows when the folder first opens: with every
+// folder opened and closed again through the pane's buttons (clicked
+// without moving the focus), every row is there and the tree looks as it
+// did. Nothing happens in a pane without them (the outline).
+export async function makeEveryRow(nav) {
+  await nav.evaluate(() => {
+    const tools = Array.from(document.querySelectorAll('.zorbelsoft-treetool'));
+    for (const label of ['Open all', 'Close all']) {
+      const button = tools.find((b) => b.textContent === label);
+      if (button) button.click();
+    }
+  });
+}
+
 export function clickLink(locator) {
   return locator.click({ position: { x: 4, y: 4 } });
 }
