@@ -271,7 +271,7 @@ TWaitCursor::TWaitCursor() : FPrevious(platform::ShowWaitCursor()) {}
 TWaitCursor::~TWaitCursor() { platform::RestoreCursor(FPrevious); }
 
 int RunExportCommand(const char* params, char* result, const TExportCommandHooks& hooks) {
-  RecordParamBlock(params);
+  const TRecordedParamBlock recorded(params);
   WriteExportResult(result);
   if (params == nullptr) return -1;
   try {

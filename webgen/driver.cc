@@ -278,7 +278,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
 
     // A site with holes is not announced as a success. Notes that lost
     // some of their formatting are said in the closing message, whichever.
-    const int templatesMissing = TemplateFailureCount() - run.TemplateFailuresBefore;
+    const int templatesMissing = run.Templates.Failures();
     noteLosses = NoteLossesText(run);
     if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
       std::string text = IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(),
