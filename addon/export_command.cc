@@ -41,15 +41,12 @@ constexpr int kRangeEntireDatabase = 1;
 
 // The values of the parameter block that the command reads.
 struct THostValues {
-  platform::WindowRef MainWindow = 0;
-  GrvHandle Database = 0;
+  // What goes on to the driver; the command adds the binding, the scope
+  // and the target folder.
+  TExportRequest Export;
   uint32_t Version = 0;
   platform::ModuleRef EngineModule = 0;
-  unsigned ProgressRangeMsg = 0;
-  unsigned ProgressStepMsg = 0;
   std::string SelectedItem;
-  std::string DatabaseFile;
-  std::string ItemLinksFile;
   std::string AddonFile;
 };
 
@@ -126,9 +123,9 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   }
   // The host's values that the export cannot do without: named, so that the
   // user learns which one the host left out.
-  const char* missing = host.MainWindow == 0     ? "MainWindow.HWND"
-                        : host.EngineModule == 0 ? "grvdll.HINSTANCE"
-                                                 : nullptr;
+  const char* missing = host.Export.MainWindow == 0 ? "MainWindow.HWND"
+                        : host.EngineModule == 0      ? "grvdll.HINSTANCE"
+                                                      : nullptr;
   if (missing) {
     ShowMsgBox(std::string(kGenerationFailedMessage) + "\n\nThe host gave no " + missing + ".",
                kMsgError);
@@ -160,14 +157,14 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
     return -1;
   }
 
-  if (engine->grv_get_folder(host.Database, host.SelectedItem.c_str(), 0) == 0) {
+  if (engine->grv_get_folder(host.Export.Database, host.SelectedItem.c_str(), 0) == 0) {
     // A stale database handle or an item that is not (or no longer) there.
     ShowMsgBox(std::string(kNoItemSelectedMessage) + "\n\nThe item '" + host.SelectedItem +
                    "' is not in the open database." + EngineErrorLine(*engine),
                kMsgError);
     return -1;
   }
-  if (engine->grv_islocked(host.Database) != 0) {
+  if (engine->grv_islocked(host.Export.Database) != 0) {
     ShowMsgBox(kLockedDatabaseMessage, kMsgError);
     return -1;
   }
@@ -202,9 +199,11 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
 
   bool completed = false;
   try {
-    completed = GenerateTreeWeb(host.MainWindow, host.ProgressRangeMsg, host.ProgressStepMsg,
-                                *engine, host.Database, root, targetFolder, host.DatabaseFile,
-                                host.ItemLinksFile);
+    TExportRequest request = host.Export;
+    request.Engine = engine;
+    request.Scope = root;
+    request.OutputFolder = targetFolder;
+    completed = GenerateTreeWeb(request);
   } catch (const std::exception& e) {
     ShowMsgBox(std::string(kGenerationFailedMessage) + "\n\n" + FailureReason(e), kMsgError);
     return -1;
@@ -212,7 +211,7 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
     ShowMsgBox(kGenerationFailedMessage, kMsgError);
     return -1;
   }
-  platform::SendWindowMessage(host.MainWindow, host.ProgressRangeMsg, 0, 0);
+  platform::SendWindowMessage(host.Export.MainWindow, host.Export.ProgressRangeMsg, 0, 0);
   // A run that stopped early or left items out has said why; the host
   // learns that the site is not complete.
   if (!completed) return -1;
@@ -224,26 +223,26 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
 
 int RunExportSteps(const char* params, const TExportCommandHooks& hooks) {
   THostValues host;
-  host.MainWindow = GetParamPtr(params, "MainWindow.HWND", 0);
-  host.Database = static_cast<GrvHandle>(GetParamInt(params, "Database.HANDLE", 0));
-  if (host.Database == 0) {
+  host.Export.MainWindow = GetParamPtr(params, "MainWindow.HWND", 0);
+  host.Export.Database = static_cast<GrvHandle>(GetParamInt(params, "Database.HANDLE", 0));
+  if (host.Export.Database == 0) {
     ShowMsgBox(kNoDatabaseMessage, kMsgInformation);
     return -1;
   }
-  SetApplicationWindow(host.MainWindow);
+  SetApplicationWindow(host.Export.MainWindow);
   SetApplicationTitle(GetParamText(params, "Application.CurTitle", "Tessaly"));
 
   host.Version = static_cast<uint32_t>(GetParamInt(params, "Application.VersionNum", 0));
   if (!PassesVersionGate(host.Version)) return -1;
 
   host.EngineModule = GetParamPtr(params, "grvdll.HINSTANCE", 0);
-  host.ProgressRangeMsg =
+  host.Export.ProgressRangeMsg =
       static_cast<unsigned>(GetParamInt(params, "MainWindow.WM_PROGRESS_RANGE", 0));
-  host.ProgressStepMsg =
+  host.Export.ProgressStepMsg =
       static_cast<unsigned>(GetParamInt(params, "MainWindow.WM_PROGRESS_CONTROL", 0));
   host.SelectedItem = GetParamText(params, "TreeView.CurNode_GrvPath", "");
-  host.DatabaseFile = GetParamText(params, "Database.FullPath", "");
-  host.ItemLinksFile = GetParamText(params, "Database.ItemLinksFile", "");
+  host.Export.DatabaseFile = GetParamText(params, "Database.FullPath", "");
+  host.Export.ItemLinksFile = GetParamText(params, "Database.ItemLinksFile", "");
   host.AddonFile = GetParamText(params, "AddonDLL.FullPath", "");
   return ExportOpenDatabase(host, hooks);
 }
@@ -271,7 +270,7 @@ TWaitCursor::TWaitCursor() : FPrevious(platform::ShowWaitCursor()) {}
 TWaitCursor::~TWaitCursor() { platform::RestoreCursor(FPrevious); }
 
 int RunExportCommand(const char* params, char* result, const TExportCommandHooks& hooks) {
-  RecordParamBlock(params);
+  const TRecordedParamBlock recorded(params);
   WriteExportResult(result);
   if (params == nullptr) return -1;
   try {

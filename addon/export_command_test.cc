@@ -43,13 +43,33 @@ TEST(ExportCommand, RecordsTheBlockAndWritesTheResultFirst) {
     RecordParamBlock("stale");
     EXPECT_EQ(RunExportCommand(c.params, c.withResult ? result : nullptr), -1)
         << (c.params ? "block" : "null block") << (c.withResult ? "" : ", no result buffer");
-    EXPECT_EQ(RecordedParamBlock(), c.params);
+    // The host's block is not kept past its call.
+    EXPECT_EQ(RecordedParamBlock(), nullptr);
     if (c.withResult) {
       EXPECT_STREQ(result, "refresh.how=0");
       EXPECT_EQ(result[14], 'Z');
     }
   }
-  RecordParamBlock(nullptr);
+}
+
+// While the call runs, the translated-text request reads the call's own
+// block: a host too old for the add-on is asked for the prompt's text.
+TEST(ExportCommand, AsksForTextsThroughTheBlockOfTheRunningCall) {
+  constexpr unsigned kLocaleMessage = 0x8007;
+  FakeHost host;
+  const std::string block = "MainWindow.HWND=" + std::to_string(host.Window()) +
+                            "\nMainWindow.WM_LOCALE_MSG=" + std::to_string(kLocaleMessage) +
+                            "\nDatabase.HANDLE=1\nApplication.VersionNum=1\n";
+  const char* recordedDuringCall = "not asked";
+  host.SetMessageHandler([&](unsigned message, uintptr_t, intptr_t) -> intptr_t {
+    if (message == kLocaleMessage) recordedDuringCall = RecordedParamBlock();
+    return 0;
+  });
+  RecordParamBlock("stale");
+  EXPECT_EQ(RunExportCommand(block.c_str(), nullptr), -1);
+  EXPECT_EQ(recordedDuringCall, block.c_str());
+  EXPECT_EQ(RecordedParamBlock(), nullptr);
+  SetApplicationWindow(0);
 }
 
 TEST(FormatHigherVersionPrompt, FillsTheVersionBytesIntoAFormatOfDecimals) {

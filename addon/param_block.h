@@ -10,10 +10,12 @@
 // untrimmed. Keys compare ignoring ASCII case; the first matching line wins.
 // A line whose trimmed key is longer than 4095 characters matches no key.
 //
-// Process-wide state: the block of the most recent export command, recorded
-// by that command, which the translated-text request reads. The host main
-// window that the request is sent to is the application window of
-// base/errors.h, which the export command sets from the block.
+// Process-wide state: the block of the export command that is running,
+// recorded by that command for as long as the host's call lasts (the host
+// owns it and may free it once the call returns), which the translated-text
+// request reads. The host main window that the request is sent to is the
+// application window of base/errors.h, which the export command sets from
+// the block.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -48,9 +50,19 @@ uintptr_t GetParamPtr(const char* block, const char* key, uintptr_t defaultValue
 // The raw value of key, untrimmed, or defaultValue when the key is absent.
 std::string GetParamText(const char* block, const char* key, const std::string& defaultValue);
 
-// The recorded parameter block; null until an export command records one.
+// The recorded parameter block; null while no export command runs.
 void RecordParamBlock(const char* block);
 const char* RecordedParamBlock();
+
+// Records block for its lifetime, the length of one host call, and clears
+// the record when it ends, however it ends.
+class TRecordedParamBlock {
+ public:
+  explicit TRecordedParamBlock(const char* block) { RecordParamBlock(block); }
+  ~TRecordedParamBlock() { RecordParamBlock(nullptr); }
+  TRecordedParamBlock(const TRecordedParamBlock&) = delete;
+  TRecordedParamBlock& operator=(const TRecordedParamBlock&) = delete;
+};
 
 // The host's translation of the message msgId, asked for with the message
 // numbered "MainWindow.WM_LOCALE_MSG" in the recorded block, sent to the

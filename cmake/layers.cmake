@@ -35,6 +35,19 @@ set(KYX_LAYERS
   "bench: <")
 set(KYX_TEST_INCLUDES testing grvdll)
 
+# The loops inside a folder that the tree still has, as the include check
+# reports them ("folder: module module ..."): modules whose files include
+# each other round. They are let be until their folder is untangled; the
+# entry goes with the loop, and any other loop fails the check.
+set(KYX_INCLUDE_LOOPS_LEFT
+  "nameindex: folder_index_posix resolve_posix"
+  "platform: beneath_posix fs"
+  "base: autostrings containers errors files staging streams"
+  "webgen: export_run itemtree notetext webcontent"
+  "webgen: navigation pages searchindex"
+  "webgen: sharedfiles templates"
+  "host: command export_options")
+
 # KYX_ALL_DIRS: the folders in that order.
 set(KYX_ALL_DIRS "")
 foreach(entry ${KYX_LAYERS})
@@ -60,4 +73,26 @@ function(kyx_layer_allowed dir out)
     list(APPEND before ${name})
   endforeach()
   message(FATAL_ERROR "${dir} is not in KYX_LAYERS (cmake/layers.cmake)")
+endfunction()
+
+# kyx_layer_depends_violations(DIR KIND DEPENDENCIES OUT): one line for each
+# dependency of a module of DIR whose folder DIR may not include;
+# DEPENDENCIES are "target=folder" pairs, KIND "test" for a test (which may
+# also use KYX_TEST_INCLUDES). The module helper (module.cmake) checks every
+# module with it.
+function(kyx_layer_depends_violations dir kind dependencies out)
+  kyx_layer_allowed(${dir} allowed)
+  if(kind STREQUAL "test")
+    list(APPEND allowed ${KYX_TEST_INCLUDES})
+  endif()
+  set(found "")
+  foreach(pair ${dependencies})
+    string(REGEX REPLACE "=.*" "" target "${pair}")
+    string(REGEX REPLACE "^[^=]*=" "" folder "${pair}")
+    if(NOT folder STREQUAL dir AND NOT folder IN_LIST allowed)
+      list(JOIN allowed " " allowed_text)
+      list(APPEND found "depends on ${target} of ${folder}/ (${dir}/ may use: ${allowed_text})")
+    endif()
+  endforeach()
+  set(${out} ${found} PARENT_SCOPE)
 endfunction()

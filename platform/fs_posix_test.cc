@@ -74,7 +74,7 @@ TEST_F(FsPosixTest, ReadOnlyFilesRefuseWriting) {
     OpenFlags f;
     f.read = mode[0] == 'r';
     f.write = true;
-    f.createAlways = mode[2] == 'c';
+    f.createAlways = std::string(mode) == "rwc";
     FileHandle h = OpenFile(file, f);
     EXPECT_EQ(h, kInvalidFile) << mode;
     EXPECT_EQ(LastError(), EACCES) << mode;

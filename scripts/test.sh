@@ -1,5 +1,6 @@
 #!/usr/bin/env bash
-# The whole check, as CI runs it: setup, build, then the Linux suite and the
+# The whole check, as CI runs it: setup, build, then the Linux suite, the
+# Linux unit suites under the sanitizers (scripts/sanitize.sh) and the
 # Windows suite (under wine, in a fresh wine prefix inside build/, so its
 # registry starts clean). Ends with the totals; exits nonzero on any failure.
 # KYX_TEST_JOBS sets how many tests ctest runs at once (default 1),
@@ -46,6 +47,9 @@ timeout="${KYX_TEST_TIMEOUT:-900}"
 run_suite linux ctest --test-dir "$root/build/linux" --output-on-failure \
   --parallel "$jobs" --timeout "$timeout"
 run_suite browser "$root/tests/browser/run.sh"
+# The unit suites again, under AddressSanitizer and UndefinedBehaviorSanitizer
+# in a build of their own (about two minutes on top).
+run_suite sanitize "$root/scripts/sanitize.sh" --timeout "$timeout"
 
 # The Windows suite gets a wine prefix of its own (a clean registry, and no
 # clash with another run), removed at the end.

@@ -12,11 +12,6 @@ namespace {
 
 const char kCorruptedMessage[] = "The plugin file was corrupted, please re-install the plugin.";
 
-int& TemplateFailures() {
-  static int failures = 0;
-  return failures;
-}
-
 std::string& TemplateFolderOverride() {
   static std::string folder;
   return folder;
@@ -67,16 +62,21 @@ std::string EngineFailureLines(const TGRV_DllWrapper& engine) {
   return lines;
 }
 
-// The template's source for a copy, or "" with the message said.
-std::string SourceForCopy(const std::string& path) {
+void CountFailure(TTemplateCache* cache) {
+  if (cache) cache->CountFailure();
+}
+
+// The template's source for a copy, or "" with the message said (and
+// counted in cache).
+std::string SourceForCopy(const std::string& path, TTemplateCache* cache) {
   std::string whyNot;
-  std::string source = ResolveTemplateFile(path, &whyNot);
+  std::string source = ResolveTemplateFile(path, &whyNot, cache);
   if (!source.empty() && !IsFile(source)) {
     whyNot = "The extracted copy " + source + " is gone (" + NoFileReason(source) + ")";
     source.clear();
   }
   if (source.empty()) {
-    ++TemplateFailures();
+    CountFailure(cache);
     ShowMsgBox(TemplateNotFoundMessage(ExtractFileName(path), whyNot), kMsgError);
   }
   return source;
@@ -118,8 +118,6 @@ std::string TemplatePath(const std::string& name, TTemplateCache* cache) {
   return JoinPath(cache ? cache->AddOnFolder() : ModuleFolder(), name);
 }
 
-int TemplateFailureCount() { return TemplateFailures(); }
-
 void SetTemplateFolderForTesting(const std::string& folder) { TemplateFolderOverride() = folder; }
 
 TObjList<TAutoRemoveFile*>& ExtractedTemplateFiles() {
@@ -134,7 +132,8 @@ std::string TemplateNotFoundMessage(const std::string& name, const std::string& 
   return reason.empty() ? text : text + "\n\n" + reason;
 }
 
-std::string ResolveTemplateFile(const std::string& path, std::string* whyNot) {
+std::string ResolveTemplateFile(const std::string& path, std::string* whyNot,
+                                TTemplateCache* cache) {
   if (IsFile(path)) return path;
   std::string notBeside = "Not beside the add-on: " + path + " (" + NoFileReason(path) + ")";
   std::string packPath = JoinPath(kPackFolder, ExtractFileName(path));
@@ -168,37 +167,37 @@ std::string ResolveTemplateFile(const std::string& path, std::string* whyNot) {
   // with that as its one message.
   RaiseIfTempFolderFull();
   if (whyNot) *whyNot = notBeside + "\nNot in the template pack:" + reason.substr(1);
-  ++TemplateFailures();
+  CountFailure(cache);
   if (ShowMsgBox(kCorruptedMessage + reason, kMsgErrorOkCancel) != platform::kIdOk)
     throw ECancelled();
   return std::string();
 }
 
 std::string ReadTemplateText(const std::string& path, TTemplateCache* cache) {
-  cache = CacheFor(path, cache);
-  if (cache)
-    if (const std::string* kept = cache->Find(path)) return *kept;
+  TTemplateCache* keep = CacheFor(path, cache);
+  if (keep)
+    if (const std::string* kept = keep->Find(path)) return *kept;
   TClearExtractedOnExit clear;
-  std::string file = ResolveTemplateFile(path);
+  std::string file = ResolveTemplateFile(path, nullptr, cache);
   if (file.empty()) return std::string();
   std::string text = ReadWholeFile(file);
-  if (cache) cache->Keep(path, text);
+  if (keep) keep->Keep(path, text);
   return text;
 }
 
 bool ReadTemplateForCopy(const std::string& path, TTemplateCache* cache, std::string* bytes) {
-  cache = CacheFor(path, cache);
-  if (cache) {
-    if (const std::string* kept = cache->Find(path)) {
+  TTemplateCache* keep = CacheFor(path, cache);
+  if (keep) {
+    if (const std::string* kept = keep->Find(path)) {
       *bytes = *kept;
       return true;
     }
   }
   TClearExtractedOnExit clear;
-  std::string source = SourceForCopy(path);
+  std::string source = SourceForCopy(path, cache);
   if (source.empty()) return false;
   *bytes = ReadWholeFile(source);
-  if (cache) cache->Keep(path, *bytes);
+  if (keep) keep->Keep(path, *bytes);
   return true;
 }
 
@@ -209,7 +208,7 @@ int InstallTemplateFile(const std::string& path, const std::string& destination,
     return ReadTemplateForCopy(path, cache, &bytes) ? WriteTemplateCopy(bytes, destination) : -1;
   }
   TClearExtractedOnExit clear;
-  std::string source = SourceForCopy(path);
+  std::string source = SourceForCopy(path, cache);
   return source.empty() ? -1 : CopyWholeFile(source, destination);
 }
 

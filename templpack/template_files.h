@@ -13,7 +13,8 @@
 // then clears the list.
 //
 // The lookups take an optional TTemplateCache, the memory of one export: the
-// generator passes its run's, the options dialog none.
+// generator passes its run's, the options dialog none. The cache also counts
+// the templates that could not be had while it was given.
 //
 // Single-threaded: everything runs on the host's user-interface thread.
 #pragma once
@@ -43,7 +44,7 @@ class ECancelled : public EMyExceptionBase {
 // those bytes, so it holds exactly what a copy of the file would.
 // TemplatePath also keeps the add-on folder it found first. A template that
 // could not be found is not kept: every later call looks for it again, with
-// the same messages as without a cache.
+// the same messages as without a cache, and counts again.
 class TTemplateCache {
  public:
   TTemplateCache() = default;
@@ -55,9 +56,14 @@ class TTemplateCache {
   void Keep(const std::string& path, const std::string& bytes);
   // The add-on folder, found once.
   const std::string& AddOnFolder();
+  // How many times a template could not be had (each time said in a
+  // message box) by a lookup given this cache.
+  int Failures() const { return FFailures; }
+  void CountFailure() { ++FFailures; }
 
  private:
   std::vector<std::pair<std::string, std::string>> FTemplates;  // path, bytes
+  int FFailures = 0;
   std::string FAddOnFolder;
   bool FHaveAddOnFolder = false;
 };
@@ -66,11 +72,7 @@ class TTemplateCache {
 std::string TemplatePath(const std::string& name, TTemplateCache* cache = nullptr);
 // Tests cannot put files beside their own executable's module: a non-empty
 // folder replaces ModuleFolder() in TemplatePath until it is reset with an
-// empty one.
-// How many times, in this process, a template could not be had (each time
-// said in a message box): a run compares the count before and after.
-int TemplateFailureCount();
-
+// empty one (process-wide, for the tests only).
 void SetTemplateFolderForTesting(const std::string& folder);
 
 // A readable file holding the template, or "" when it cannot be found. When
@@ -79,8 +81,10 @@ void SetTemplateFolderForTesting(const std::string& folder);
 // entry, the temporary file and the engine's reason: OK gives "", anything
 // else raises ECancelled. The failed temporary file is removed at once.
 // whyNot, when given, gets for "" the places looked in, one line each (the
-// file beside the add-on, the pack entry) with the reason for each.
-std::string ResolveTemplateFile(const std::string& path, std::string* whyNot = nullptr);
+// file beside the add-on, the pack entry) with the reason for each. A failure
+// to extract is counted in cache when one is given.
+std::string ResolveTemplateFile(const std::string& path, std::string* whyNot = nullptr,
+                                TTemplateCache* cache = nullptr);
 // "Could not find template file '<name>'." and, below a blank line, the
 // reason when there is one.
 std::string TemplateNotFoundMessage(const std::string& name, const std::string& reason);
@@ -102,6 +106,8 @@ bool ReadTemplateForCopy(const std::string& path, TTemplateCache* cache, std::st
 int CopyWholeFile(const std::string& source, const std::string& destination);
 
 // The module-wide list of extracted template files; it owns its entries and
-// deletes their files when cleared or when the module is unloaded.
+// deletes their files when cleared or when the module is unloaded. It is
+// empty between operations (see above); a list of the module's, not of a
+// run's, because the options dialog extracts templates too, outside any run.
 TObjList<TAutoRemoveFile*>& ExtractedTemplateFiles();
 void ClearExtractedTemplateFiles();

@@ -206,10 +206,13 @@ std::string DocumentTitleOf(const std::string& dbFilePath) {
   return ChangeFileExt(ExtractFileName(dbFilePath), "");
 }
 
-bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
-                     unsigned progressStepMsg, TGRV_DllWrapper& engine, GrvHandle db,
-                     const std::string& scope, const std::string& outputFolder,
-                     const std::string& dbFilePath, const std::string& itemLinksFilePath) {
+bool GenerateTreeWeb(const TExportRequest& request) {
+  TGRV_DllWrapper& engine = *request.Engine;
+  const GrvHandle db = request.Database;
+  const std::string& scope = request.Scope;
+  const std::string& outputFolder = request.OutputFolder;
+  const std::string& dbFilePath = request.DatabaseFile;
+  const std::string& itemLinksFilePath = request.ItemLinksFile;
   TAutoStrings scopeList;
   int roots = ResolveScopePaths(scope, engine, db, scopeList);
   if (roots == 0) return false;
@@ -244,11 +247,12 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
   {
     // The links and the items go when the run goes: after the rich-edit
     // control and the word processor, which the run only refers to.
-    TExportRun run(mainWindow, progressRangeMsg, progressStepMsg, engine, db, outputFolder);
+    TExportRun run(request.MainWindow, request.ProgressRangeMsg, request.ProgressStepMsg, engine,
+                   db, outputFolder);
     TWordProcessor word;
     word.Connect();
     std::unique_ptr<platform::RichEditControl> richEdit =
-        platform::CreateRichEditControl(mainWindow);
+        platform::CreateRichEditControl(request.MainWindow);
     word.QuitAtEnd();
     run.Word = word.Get();
     run.RichEdit = richEdit.get();
@@ -280,7 +284,7 @@ bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
 
     // A site with holes is not announced as a success. Notes that lost
     // some of their formatting are said in the closing message, whichever.
-    const int templatesMissing = TemplateFailureCount() - run.TemplateFailuresBefore;
+    const int templatesMissing = run.Templates.Failures();
     noteLosses = NoteLossesText(run);
     if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
       std::string text = IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(),

@@ -27,6 +27,26 @@ extern const char kScanningPhase1[];  // "Scanning 1 ..."
 extern const char kScanningPhase2[];  // "Scanning 2 ..."
 // Phase 3's text is sent by the navigation pane (navigation.cc).
 
+// One export as the export command asks for it: the host's values from its
+// parameter block, the engine binding the command made, the part of the
+// database and the folder the site goes into. The export command fills it
+// once and hands it to GenerateTreeWeb, which makes the run from it.
+struct TExportRequest {
+  // The host's main window and its progress messages (export_run.h).
+  platform::WindowRef MainWindow = 0;
+  unsigned ProgressRangeMsg = 0;
+  unsigned ProgressStepMsg = 0;
+  // The binding the export command holds, and the open database.
+  TGRV_DllWrapper* Engine = nullptr;
+  GrvHandle Database = 0;
+  // The scope roots, ";"-separated; "" exports the whole database.
+  std::string Scope;
+  std::string OutputFolder;
+  // The database's file and its item-links file, as the host names them.
+  std::string DatabaseFile;
+  std::string ItemLinksFile;
+};
+
 // False when there is nothing to export (no scope root), when a scope root
 // is not in the database (the engine's error shown; nothing written) and
 // when the tree scan stopped, and when the site is not complete (items left
@@ -37,10 +57,7 @@ extern const char kScanningPhase2[];  // "Scanning 2 ..."
 // holds the output folder's lock file (kExportLockFileName); when another
 // export holds it, FolderBusyMessage is shown, nothing is written and the
 // result is false.
-bool GenerateTreeWeb(platform::WindowRef mainWindow, unsigned progressRangeMsg,
-                     unsigned progressStepMsg, TGRV_DllWrapper& engine, GrvHandle db,
-                     const std::string& scope, const std::string& outputFolder,
-                     const std::string& dbFilePath, const std::string& itemLinksFilePath);
+bool GenerateTreeWeb(const TExportRequest& request);
 
 // The closing message of an export that went on past failures: how many of
 // the items scanned have no page, how many templates could not be had, and

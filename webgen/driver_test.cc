@@ -146,11 +146,24 @@ class DriverTest : public ::testing::Test {
     TFakeAutomation::Get().outputFolder = out_;
     SetAutomationServicesForTesting(&kFakeServices);
   }
+  // The export command's request for an export into out_.
+  TExportRequest Request(THost& host, TGRV_DllWrapper& engine, GrvHandle db,
+                         const std::string& scope = "") const {
+    TExportRequest request;
+    request.MainWindow = host.Window();
+    request.ProgressRangeMsg = kRangeMsg;
+    request.ProgressStepMsg = kStepMsg;
+    request.Engine = &engine;
+    request.Database = db;
+    request.Scope = scope;
+    request.OutputFolder = out_;
+    request.DatabaseFile = "C:\\Notes\\Work.kyx";
+    request.ItemLinksFile = grv::kItemLinksPath;
+    return request;
+  }
   bool Run(THost& host, GrvHandle db, const std::string& scope = "") {
     // The driver takes the binding as the export command holds it.
-    return GenerateTreeWeb(host.Window(), kRangeMsg, kStepMsg,
-                           const_cast<TGRV_DllWrapper&>(site_.engine()), db, scope, out_,
-                           "C:\\Notes\\Work.kyx", grv::kItemLinksPath);
+    return GenerateTreeWeb(Request(host, const_cast<TGRV_DllWrapper&>(site_.engine()), db, scope));
   }
   // The names in a folder, "." and ".." left out.
   static std::string Listing(const std::string& folder) {
@@ -384,8 +397,7 @@ TEST_F(DriverTest, ANoteThatCannotBeExportedIsShownCountedAndTheRunIsIncomplete)
   gFileExports = 0;
   engine.grv_file_exportto = &FirstNoteExportFails;
   THost host({});
-  EXPECT_FALSE(GenerateTreeWeb(host.Window(), kRangeMsg, kStepMsg, engine, db, "", out_,
-                               "C:\\Notes\\Work.kyx", grv::kItemLinksPath));
+  EXPECT_FALSE(GenerateTreeWeb(Request(host, engine, db)));
   const std::vector<kyxtest::ShownBox> boxes = host.Boxes();
   ASSERT_EQ(boxes.size(), 2u) << host.BoxTexts();
   EXPECT_NE(boxes[0].text.find("MsgID="), std::string::npos) << boxes[0].text;
@@ -448,8 +460,7 @@ TEST_F(DriverTest, AnIncompleteRunKeepsTheFramesetOfTheSiteThatWasThere) {
       for (const char* name : frameset) ASSERT_TRUE(WriteWholeFile(Out(name), name));
     gFileExports = 0;
     THost host({});
-    EXPECT_FALSE(GenerateTreeWeb(host.Window(), kRangeMsg, kStepMsg, engine, db, "", out_,
-                                 "C:\\Notes\\Work.kyx", grv::kItemLinksPath));
+    EXPECT_FALSE(GenerateTreeWeb(Request(host, engine, db)));
     const std::vector<kyxtest::ShownBox> boxes = host.Boxes();
     ASSERT_EQ(boxes.size(), 2u) << host.BoxTexts();
     EXPECT_EQ(boxes[1].text, IncompleteSiteMessage(1, 5, 0, out_, earlier));

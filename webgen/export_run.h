@@ -12,10 +12,26 @@
 // rich-edit control and the word processor object (the driver's, for the
 // length of the tree scan).
 //
-// The only process-wide state the export uses is what the host contract
-// makes process-wide: the current engine binding and the current template
-// pack handle (engine/grv_wrapper.h), through which templpack/ extracts the
-// packed templates. Single-threaded, like the whole export.
+// The process-wide state the export uses is what the host contract or a
+// layer below the run makes process-wide, and only this:
+// - the current engine binding and the current template pack handle
+//   (engine/grv_wrapper.h), through which templpack/ extracts the packed
+//   templates;
+// - the block of the running export command (addon/param_block.h), recorded
+//   for the length of the host's call and cleared when it returns;
+// - the host's main window and title for message boxes (base/errors.h),
+//   set by the export command from the block, since a box may be shown from
+//   any layer;
+// - the output folder of the file layer's link check (platform/fs.h), set
+//   for the run's length by OutputFolderScope below, since every write of
+//   every layer is checked against it;
+// - the extracted template files (templpack/template_files.h), empty
+//   between two template operations;
+// - the counter of untitled page names (base/mystring.h), which goes on
+//   from export to export in one host session so that later untitled
+//   pages do not take earlier ones' names.
+// The templates that could not be had are counted in the run's template
+// cache. Single-threaded, like the whole export.
 #pragma once
 #include <string>
 #include <vector>
@@ -99,10 +115,8 @@ class TExportRun {
   // items whose note could not be exported, templates that could not be
   // had (each reported as it happened).
   int ItemsLeftOut = 0;
-  int TemplateFailuresBefore = TemplateFailureCount();
-  bool Complete() const {
-    return ItemsLeftOut == 0 && TemplateFailureCount() == TemplateFailuresBefore;
-  }
+  // (The templates that could not be had are counted in Templates.)
+  bool Complete() const { return ItemsLeftOut == 0 && Templates.Failures() == 0; }
   // Attached files that could not be exported, said once after the
   // pages' files.
   TLeftOutFiles FilesLeftOut;

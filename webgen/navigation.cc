@@ -88,8 +88,8 @@ const char kCountsLinkTitle[] = "Attachments(%d), ItemLinks(%d)";
 
 // The outline item template, read once for the whole outline. Without it the
 // empty path is opened, which raises the stream error that ends the export.
-std::string ReadOutlineItemTemplate() {
-  std::string file = ResolveTemplateFile(TemplatePath(kOutlineItemTemplate));
+std::string ReadOutlineItemTemplate(TExportRun& run) {
+  std::string file = ResolveTemplateFile(TemplatePath(kOutlineItemTemplate), nullptr, &run.Templates);
   std::string text;
   try {
     text = ReadWholeFile(file);
@@ -268,7 +268,7 @@ void BuildOutlinePage(TExportRun& run, const std::string& documentTitle) {
   std::string outline, itemTemplate;
   for (int i = 0; i < items.Count(); ++i) {
     run.SendProgressStep();
-    if (i == 0) itemTemplate = ReadOutlineItemTemplate();
+    if (i == 0) itemTemplate = ReadOutlineItemTemplate(run);
     if (items[i]) outline += OutlineItemText(*items[i], itemTemplate);
   }
   if (havePane) pane = FillTemplateText(pane, {"%OutlineItems%"}, {outline});

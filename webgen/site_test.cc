@@ -160,8 +160,7 @@ class SiteTest : public ::testing::Test {
     GrvHandle db = site_.Open(database);
     ASSERT_TRUE(db);
     FakeHost boxes({platform::kIdNo});
-    EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg, const_cast<TGRV_DllWrapper&>(site_.engine()),
-                                db, "", site_.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
+    EXPECT_TRUE(GenerateTreeWeb(site_.Request(db, kRangeMsg, kStepMsg, "C:\\Notes\\Sample.kyx")));
     // The stale link and the web page's guide are no trouble; the only
     // question is the last one.
     EXPECT_EQ(boxes.BoxTexts(),
@@ -444,9 +443,8 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   ASSERT_TRUE(db);
   {
     FakeHost boxes({platform::kIdNo});
-    EXPECT_TRUE(GenerateTreeWeb(0, kRangeMsg, kStepMsg,
-                                const_cast<TGRV_DllWrapper&>(searched.engine()), db, "",
-                                searched.out(), "C:\\Notes\\Sample.kyx", grv::kItemLinksPath));
+    EXPECT_TRUE(
+        GenerateTreeWeb(searched.Request(db, kRangeMsg, kStepMsg, "C:\\Notes\\Sample.kyx")));
     EXPECT_EQ(1u, boxes.Boxes().size()) << boxes.BoxTexts();
   }
   auto templateText = [](const char* name) {

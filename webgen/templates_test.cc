@@ -289,6 +289,7 @@ TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
   EXPECT_EQ(-1, InstallFilledTemplateFile(TemplatePath("index.html", &cache),
                                           FOut.File("index.html"), {}, {}, &cache));
   EXPECT_FALSE(PathExists(FOut.File("index.html")));
+  EXPECT_EQ(cache.Failures(), 2) << "every lookup that could not have it counts";
   // Once it is there it is used.
   FFolder.Write("index.html", "<html>%A%</html>");
   EXPECT_EQ(16, InstallFilledTemplateFile(TemplatePath("index.html", &cache),
@@ -297,6 +298,7 @@ TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
   EXPECT_EQ(
       "Could not find template file 'index.html'.\nCould not find template file 'index.html'.\n",
       FirstLines(boxes));
+  EXPECT_EQ(cache.Failures(), 2);
 }
 
 TEST_F(TemplatesTest, MissingTemplateWithoutPackShowsNothing) {

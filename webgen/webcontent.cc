@@ -519,7 +519,7 @@ std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
   const TGRV_DllWrapper& engine = run.Engine;
   std::string result = pictureFile;
   std::string frameTemplate =
-      ResolveTemplateFile(TemplatePath(kImageFrameTemplate, &run.Templates));
+      ResolveTemplateFile(TemplatePath(kImageFrameTemplate, &run.Templates), nullptr, &run.Templates);
   if (IsOneOf(textops::AsciiLowered(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
       !frameTemplate.empty() && PathExists(frameTemplate) && run.Settings.PhotoFrameEnabled()) {
     std::string title = HintOf(engine, folder);
@@ -531,7 +531,7 @@ std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
     if (title.empty()) title = pictureName;
 
     result = FinalPageFileName(ChangeFileExt(pictureFile, ".html"), &run.PageNumbers);
-    InstallTemplateFile(frameTemplate, result);
+    InstallTemplateFile(frameTemplate, result, &run.Templates);
     FillTemplatePage(result,
                      {"%PictureFilePath%", "%PictureFileName%", "%PictureTitle%", "%PictureHint%"},
                      {PageHref(pictureName), HtmlEscape(pictureName), HtmlEscape(title),

@@ -109,9 +109,8 @@ class RouteTestBase : public ::testing::Test {
     EXPECT_TRUE(handle);
     FakeHost recorder(std::move(answers));
     try {
-      result.value = GenerateTreeWeb(0, kRangeMsg, kStepMsg,
-                                     const_cast<TGRV_DllWrapper&>(site_->engine()), handle, "",
-                                     site_->out(), "C:\\Notes\\Work.kyx", grv::kItemLinksPath);
+      result.value =
+          GenerateTreeWeb(site_->Request(handle, kRangeMsg, kStepMsg, "C:\\Notes\\Work.kyx"));
       result.valueKnown = true;
     } catch (...) {
       result.raised = true;

@@ -16,6 +16,7 @@
 #include "grvdll/host_layout.h"
 #include "grvdll/testing/db_builder.h"
 #include "settings/settings.h"
+#include "webgen/driver.h"
 #include "webgen/export_run.h"
 #include "webgen/items.h"
 #include "platform/dynlib.h"
@@ -174,6 +175,20 @@ class SiteFixture {
   std::string Out(const std::string& name) const { return JoinPath(out_, name); }
   // The scratch folder that holds the output folder.
   const std::string& root() const { return root_.path(); }
+  // The export command's request for an export of db into out() with
+  // the host's progress messages, no main window and the whole database.
+  TExportRequest Request(GrvHandle db, unsigned rangeMsg, unsigned stepMsg,
+                         const std::string& databaseFile) const {
+    TExportRequest request;
+    request.ProgressRangeMsg = rangeMsg;
+    request.ProgressStepMsg = stepMsg;
+    request.Engine = const_cast<TGRV_DllWrapper*>(&engine());
+    request.Database = db;
+    request.OutputFolder = out_;
+    request.DatabaseFile = databaseFile;
+    request.ItemLinksFile = grv::kItemLinksPath;
+    return request;
+  }
 
  private:
   static std::string JoinPath(const std::string& folder, const std::string& name) {
