@@ -83,6 +83,11 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes);
 // a missing file, a folder, a read-only file, a file this process holds
 // open and a link (LinkRefusedError()). On POSIX other processes' handles do not hold it back.
 bool EmptyFile(const std::string& path);
+// True where a file this process keeps open can still be written, and
+// replaced, by name by other code (the storage engine): on POSIX. On
+// Windows an open handle refuses the rename that replaces a file, so
+// files the engine writes are opened for each use there.
+bool MayHoldFilesOthersWrite();
 bool DeleteFile(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level
 bool RemoveDirectory(const std::string& path);

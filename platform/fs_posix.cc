@@ -339,6 +339,9 @@ bool MayChangeFile(const struct stat& st) {
 }
 }  // namespace
 
+// An open descriptor neither blocks nor follows a rename over its name.
+bool MayHoldFilesOthersWrite() { return true; }
+
 bool EmptyFile(const std::string& path) {
   Resolved r;
   struct stat st;
