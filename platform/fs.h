@@ -94,6 +94,10 @@ bool RemoveDirectory(const std::string& path);
 
 // The system's temporary folder, ending with a separator.
 bool GetTempFolder(std::string* folder);
+// A folder for temporary files that live in memory, with a trailing
+// separator: the shared-memory file system where the system has one
+// (POSIX); false when there is none (Windows).
+bool GetMemoryTempFolder(std::string* folder);
 // GetTempFileNameA semantics with unique number 0: creates an empty file
 // folder\PPPXXXX.tmp (first three prefix characters, up to four hex digits)
 // and gives its name. False when the folder does not exist or no name is free.

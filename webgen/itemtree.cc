@@ -42,8 +42,13 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
   if (!note) return true;
   TNoteBuffer& buffer = run.Notes;
   TNoteBufferUse emptiedAfter(buffer);
-  const std::string& rtfPath = buffer.Path();
-  if (rtfPath.empty() || run.Engine.grv_file_exportto(note, rtfPath.c_str()) < 1) {
+  const auto exported = [&] {
+    const std::string& path = buffer.Path();
+    return !path.empty() && run.Engine.grv_file_exportto(note, path.c_str()) >= 1;
+  };
+  // A note too large for memory goes through the temporary folder (and so
+  // do the notes after it).
+  if (!exported() && !(buffer.LeaveMemory() && exported())) {
     // A note that is there but cannot be read (damaged, cut short, no room
     // for its copy): the item goes without its page, and the user is told;
     // a full temporary folder stops the export instead.
@@ -52,6 +57,7 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
     ++run.ItemsLeftOut;
     return true;
   }
+  const std::string& rtfPath = buffer.Path();
   if (run.Word) {
     candidate = FinalPageFileName(candidate, &run.PageNumbers);
     std::string problem;

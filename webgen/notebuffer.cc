@@ -4,13 +4,34 @@
 #include <stdexcept>
 
 #include "base/files.h"
+#include "platform/disk_space.h"
 #include "platform/richedit.h"
+
+namespace {
+
+// Room for the largest note, and as much again for everything else that
+// lives in memory.
+bool MemoryHasRoom(const std::string& folder) {
+  int64_t room = 0, size = 0;
+  return platform::FreeDiskSpace(folder, &room, &size) && room >= 2 * platform::kMaxRtfFileSize;
+}
+
+}  // namespace
 
 TNoteBuffer::~TNoteBuffer() { Drop(); }
 
 const std::string& TNoteBuffer::Path() {
   if (!FPath.empty()) return FPath;
-  FPath = TTempFile().MakeName();
+  std::string memory;
+  if (!FMemoryRefused && platform::GetMemoryTempFolder(&memory) && MemoryHasRoom(memory)) {
+    try {
+      FPath = TTempFile(memory.c_str(), nullptr, true).MakeName();
+    } catch (...) {
+      FPath.clear();  // the temporary folder, then
+    }
+    FInMemory = !FPath.empty();
+  }
+  if (FPath.empty()) FPath = TTempFile().MakeName();
   if (!FPath.empty() && platform::MayHoldFilesOthersWrite()) {
     platform::OpenFlags flags;
     flags.read = flags.write = true;
@@ -64,10 +85,19 @@ void TNoteBuffer::Empty() {
   Drop();
 }
 
+bool TNoteBuffer::LeaveMemory() {
+  std::string memory;
+  if (!FInMemory || !platform::GetMemoryTempFolder(&memory) || MemoryHasRoom(memory)) return false;
+  Drop();
+  FMemoryRefused = true;
+  return true;
+}
+
 void TNoteBuffer::Drop() {
   if (FHandle != platform::kInvalidFile) platform::CloseFile(FHandle);
   FHandle = platform::kInvalidFile;
   FMoved = false;
+  FInMemory = false;
   if (!FPath.empty()) TAutoRemoveFile remove(FPath, true);
   FPath.clear();
 }

@@ -1,6 +1,8 @@
 // The one temporary file every note of an export passes through: the engine
 // writes a note into it by name, the export takes the note's bytes and
-// empties the file for the next one. Where the platform lets a file stay
+// empties the file for the next one. The file is made in memory where the
+// system has a file system for that (platform::GetMemoryTempFolder) with
+// room for the largest note, else in the temporary folder. Where the platform lets a file stay
 // open while others write it by name (platform::MayHoldFilesOthersWrite),
 // the file is opened once for the whole export: a note then costs a size
 // query, one read and one truncation on that handle. Elsewhere, and
@@ -28,6 +30,11 @@ class TNoteBuffer {
   // Empties the file for the next note; a file that cannot be emptied is
   // deleted, and the next Path makes a new one.
   void Empty();
+  // After a failed write: when the file is in memory and memory has no
+  // longer room for the largest note, lets the file go, and the next Path
+  // makes one in the temporary folder; true then. False for any other
+  // failure, which is the note's own.
+  bool LeaveMemory();
 
  private:
   void Drop();
@@ -35,6 +42,7 @@ class TNoteBuffer {
   platform::FileHandle FHandle = platform::kInvalidFile;
   // The handle's position is past the start (a note was read through it).
   bool FMoved = false;
+  bool FInMemory = false, FMemoryRefused = false;
 };
 
 // Empties the buffer when the note step ends, however it ends.

@@ -6,7 +6,9 @@
 #include <vector>
 
 #include "base/files.h"
+#include "platform/disk_space.h"
 #include "platform/fs.h"
+#include "platform/richedit.h"
 #include "webgen/testing/webgen_fixture.h"
 
 namespace {
@@ -60,6 +62,28 @@ TEST(NoteBuffer, GivesEachNoteWhateverWayItWasWritten) {
     }
     EXPECT_FALSE(PathExists(path)) << path;
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The file lives in memory where the system can hold it there; a failed
+// write while memory still has room is the note's own and does not move it.
+TEST(NoteBuffer, KeepsItsFileInMemoryWhileThereIsRoom) {
+  std::string memory, temp;
+  ASSERT_TRUE(platform::GetTempFolder(&temp));
+  int64_t room = 0, size = 0;
+  const bool inMemory = platform::GetMemoryTempFolder(&memory) &&
+                        platform::FreeDiskSpace(memory, &room, &size) &&
+                        room >= 2 * platform::kMaxRtfFileSize;
+  TNoteBuffer buffer;
+  const std::string first = buffer.Path();
+  EXPECT_EQ(ExtractFilePath(first), inMemory ? memory : temp) << first;
+  EXPECT_FALSE(buffer.LeaveMemory());
+  EXPECT_EQ(buffer.Path(), first);
+  ASSERT_TRUE(WriteNote(Writer::InPlace, first, "{\\rtf1 x}"));
+  EXPECT_EQ(buffer.Read(), "{\\rtf1 x}");
 }
 
 }  // namespace
