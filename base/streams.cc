@@ -304,8 +304,12 @@ void ChangeWholeFile(const std::string& path,
     return;
   }
   int size = file->GetSize();
-  if (changeLarge && size > largeSize && changeLarge(*file, size)) return;
-  file->seek(0, 0);
+  // A file just opened is read from its start; one the large change looked
+  // at and left is taken back there.
+  if (changeLarge && size > largeSize) {
+    if (changeLarge(*file, size)) return;
+    file->seek(0, 0);
+  }
   std::string bytes(size > 0 ? size : 0, '\0');
   file->read(&bytes[0], static_cast<int>(bytes.size()));
   std::string changed = change(bytes);

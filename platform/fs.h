@@ -83,12 +83,21 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes);
 // a missing file, a folder, a read-only file, a file this process holds
 // open and a link (LinkRefusedError()). On POSIX other processes' handles do not hold it back.
 bool EmptyFile(const std::string& path);
+// True where a file this process keeps open can still be written, and
+// replaced, by name by other code (the storage engine): on POSIX. On
+// Windows an open handle refuses the rename that replaces a file, so
+// files the engine writes are opened for each use there.
+bool MayHoldFilesOthersWrite();
 bool DeleteFile(const std::string& path);
 bool CreateDirectory(const std::string& path);  // one level
 bool RemoveDirectory(const std::string& path);
 
 // The system's temporary folder, ending with a separator.
 bool GetTempFolder(std::string* folder);
+// A folder for temporary files that live in memory, with a trailing
+// separator: the shared-memory file system where the system has one
+// (POSIX); false when there is none (Windows).
+bool GetMemoryTempFolder(std::string* folder);
 // GetTempFileNameA semantics with unique number 0: creates an empty file
 // folder\PPPXXXX.tmp (first three prefix characters, up to four hex digits)
 // and gives its name. False when the folder does not exist or no name is free.

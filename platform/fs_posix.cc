@@ -26,6 +26,7 @@
 #include <stdlib.h>
 #include <string.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -339,6 +340,9 @@ bool MayChangeFile(const struct stat& st) {
 }
 }  // namespace
 
+// An open descriptor neither blocks nor follows a rename over its name.
+bool MayHoldFilesOthersWrite() { return true; }
+
 bool EmptyFile(const std::string& path) {
   Resolved r;
   struct stat st;
@@ -428,6 +432,17 @@ bool GetTempFolder(std::string* folder) {
   dir = posix::CorePath(dir);
   if (dir.back() != '\\') dir += '\\';
   *folder = dir;
+  return true;
+}
+
+bool GetMemoryTempFolder(std::string* folder) {
+  const char kShared[] = "/dev/shm";
+  const long kTmpfsMagic = 0x01021994;
+  struct statfs fs;
+  if (statfs(kShared, &fs) != 0 || static_cast<long>(fs.f_type) != kTmpfsMagic ||
+      access(kShared, W_OK | X_OK) != 0)
+    return false;
+  *folder = posix::CorePath(kShared) + '\\';
   return true;
 }
 

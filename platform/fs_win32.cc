@@ -203,6 +203,10 @@ bool SetFileAttributes(const std::string& path, uint32_t attributes) {
   return SetFileAttributesW(WideFromAnsi(path).c_str(), attributes) != 0;
 }
 
+bool MayHoldFilesOthersWrite() { return false; }
+
+bool GetMemoryTempFolder(std::string* /*folder*/) { return false; }
+
 bool EmptyFile(const std::string& path) {
   if (PassesThroughLink(path)) return false;
   DWORD attributes = GetFileAttributesW(WideFromAnsi(path).c_str());

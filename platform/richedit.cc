@@ -10,10 +10,6 @@
 namespace platform {
 namespace {
 
-// Documents larger than this are not notes; refusing them keeps a 32-bit
-// process from running out of address space on a damaged file.
-constexpr int64_t kMaxRtfFileSize = 256 * 1024 * 1024;
-
 class FileCloser {
  public:
   explicit FileCloser(FileHandle h) : h_(h) {}
@@ -26,6 +22,8 @@ class FileCloser {
 };
 
 }  // namespace
+
+void RichEditControl::LoadRtfFile(const std::string& path) { LoadRtf(ReadRtfFile(path)); }
 
 std::string ReadRtfFile(const std::string& path) {
   OpenFlags flags;

@@ -13,8 +13,8 @@ class PosixRichEditControl : public RichEditControl {
  public:
   void Clear() override { text_.clear(); }
   // Loading replaces the content, as streaming into the control does.
-  void LoadRtfFile(const std::string& path) override {
-    text_ = rtf::RtfToPlainText(ReadRtfFile(path), &SystemCodePageDecoder());
+  void LoadRtf(const std::string& bytes) override {
+    text_ = rtf::RtfToPlainText(bytes, &SystemCodePageDecoder());
   }
   std::string AnsiGetText() override { return text_; }
   std::string TakeAnsiText() override {

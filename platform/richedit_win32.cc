@@ -106,8 +106,7 @@ class Win32RichEditControl : public RichEditControl {
     SendMessageA(window_.get(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
   }
 
-  void LoadRtfFile(const std::string& path) override {
-    const std::string bytes = ReadRtfFile(path);
+  void LoadRtf(const std::string& bytes) override {
     if (!IsRtf(bytes)) {
       StreamIn(bytes.data(), bytes.size(), SF_TEXT);
     } else if (rtf::RtfMaxGroupDepth(bytes) > kMaxControlGroupDepth) {

@@ -44,6 +44,7 @@
 #include "templpack/template_files.h"
 #include "webgen/exportsettings.h"
 #include "webgen/items.h"
+#include "webgen/notebuffer.h"
 #include "webgen/itemtree.h"
 #include "webgen/webcontent.h"
 
@@ -131,6 +132,8 @@ class TExportRun {
   TTemplateCache Templates;
   TExportSettings Settings;
   TTempFilePool TempFiles;
+  // The temporary file the notes pass through, one after the other.
+  TNoteBuffer Notes;
   TPageNumberMemo PageNumbers;
   TWebPageLinks WebPages;
 };

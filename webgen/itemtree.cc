@@ -40,8 +40,15 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
   page->clear();
   GrvEntry note = run.Engine.grv_folder_getfile(folder, kNoteFileName, 0);
   if (!note) return true;
-  TScopedTempFile rtf(&run.TempFiles);
-  if (run.Engine.grv_file_exportto(note, rtf.Path().c_str()) < 1) {
+  TNoteBuffer& buffer = run.Notes;
+  TNoteBufferUse emptiedAfter(buffer);
+  const auto exported = [&] {
+    const std::string& path = buffer.Path();
+    return !path.empty() && run.Engine.grv_file_exportto(note, path.c_str()) >= 1;
+  };
+  // A note too large for memory goes through the temporary folder (and so
+  // do the notes after it).
+  if (!exported() && !(buffer.LeaveMemory() && exported())) {
     // A note that is there but cannot be read (damaged, cut short, no room
     // for its copy): the item goes without its page, and the user is told;
     // a full temporary folder stops the export instead.
@@ -50,10 +57,11 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
     ++run.ItemsLeftOut;
     return true;
   }
+  const std::string& rtfPath = buffer.Path();
   if (run.Word) {
     candidate = FinalPageFileName(candidate, &run.PageNumbers);
     std::string problem;
-    const bool converted = ConvertWithWordProcessor(run.Word, rtf.Path(), candidate, &problem);
+    const bool converted = ConvertWithWordProcessor(run.Word, rtfPath, candidate, &problem);
     // A note that keeps less than its formatting is said at the end: a page
     // without its pictures, or one of plain text.
     if (!converted || !problem.empty()) AddNoteLoss(run, title, !converted, problem);
@@ -62,7 +70,7 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
       return true;
     }
   }
-  return WriteRichEditNotePage(run, rtf.Path(), candidate, title, page);
+  return WriteRichEditNotePage(run, [&buffer] { return buffer.Read(); }, candidate, title, page);
 }
 
 }  // namespace

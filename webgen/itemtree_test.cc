@@ -177,7 +177,7 @@ TEST_F(ItemTreeTest, StopsAtAFolderTheEngineCannotGive) {
 class FailingRichEdit : public platform::RichEditControl {
  public:
   void Clear() override {}
-  void LoadRtfFile(const std::string&) override { throw std::runtime_error("unreadable"); }
+  void LoadRtf(const std::string&) override { throw std::runtime_error("unreadable"); }
   std::string AnsiGetText() override { return ""; }
 };
 

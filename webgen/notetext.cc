@@ -226,7 +226,7 @@ bool GoOnAfterUnloadableNote(TExportRun& run, const std::string& title, const st
 }
 }  // namespace
 
-bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
+bool WriteRichEditNotePage(TExportRun& run, const std::function<std::string()>& readNote,
                            const std::string& candidate, const std::string& title,
                            std::string* page) {
   page->clear();
@@ -235,7 +235,7 @@ bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
   try {
     if (!edit) throw EMisuse("no rich-edit control");
     edit->Clear();
-    edit->LoadRtfFile(rtfFile);
+    edit->LoadRtf(readNote());
     text = edit->TakeAnsiText();
     TrimInPlace(&text);
   } catch (const std::exception& e) {

@@ -9,6 +9,7 @@
 // template. Pages are named by the rules of items.h just before they are
 // written. Nothing is kept between calls.
 #pragma once
+#include <functional>
 #include <stdexcept>
 #include <string>
 
@@ -40,12 +41,13 @@ void AddNoteLoss(TExportRun& run, const std::string& title, bool asPlainText,
 // The paragraph about run.NoteLosses for the closing message; "" when none.
 std::string NoteLossesText(const TExportRun& run);
 
-// The note step of the plain-text route: run.RichEdit loads rtfFile and its
+// The note step of the plain-text route: run.RichEdit loads the note's RTF
+// bytes (readNote gives them, or throws when they cannot be read) and its
 // trimmed text becomes a page (named from candidate) stored in *page, or
 // *page stays empty when the note has no text. A load failure asks the user
 // whether to go on; returns false when the user declines or the page could
 // not be written, which stops the export.
-bool WriteRichEditNotePage(TExportRun& run, const std::string& rtfFile,
+bool WriteRichEditNotePage(TExportRun& run, const std::function<std::string()>& readNote,
                            const std::string& candidate, const std::string& title,
                            std::string* page);
 

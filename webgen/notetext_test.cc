@@ -216,12 +216,15 @@ TEST_F(NotePageTest, GivesAnItemWithAttachmentsTheContentsAbsentPage) {
             "_spaced_.html");
 }
 
+// The fake control below ignores the bytes it is given.
+std::string SomeNote() { return "{\\rtf1 x}"; }
+
 // A rich-edit control that gives a fixed text, or fails to load.
 class FakeRichEdit : public platform::RichEditControl {
  public:
   FakeRichEdit(std::string text, bool failLoad) : text_(std::move(text)), failLoad_(failLoad) {}
   void Clear() override { cleared_ = true; }
-  void LoadRtfFile(const std::string&) override {
+  void LoadRtf(const std::string&) override {
     if (failLoad_) throw std::runtime_error("bad rtf");
   }
   std::string AnsiGetText() override { return cleared_ ? text_ : "not cleared"; }
@@ -242,7 +245,7 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
     FakeHost boxes({c.answer});
     FakeRichEdit edit("", true);
     std::string page = "stale";
-    EXPECT_EQ(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page),
+    EXPECT_EQ(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.path(), "T.html"), "T", &page),
               c.goesOn)
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
@@ -261,7 +264,7 @@ TEST_F(NotePageTest, WritesThePlainTextOfTheLoadedNote) {
     FakeHost boxes;
     FakeRichEdit edit(c.text, false);
     std::string page;
-    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "Hello.html"), "Hello",
+    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.path(), "Hello.html"), "Hello",
                                       &page));
     EXPECT_EQ(ExtractFileName(page), c.page) << c.text;
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
@@ -274,7 +277,7 @@ TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
   FakeHost boxes;
   FakeRichEdit edit("text", false);
   std::string page;
-  EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), "x.rtf", JoinPath(out_.path(), "T.html"), "T", &page));
+  EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.path(), "T.html"), "T", &page));
   EXPECT_EQ(page, "");
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
