@@ -9,23 +9,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
-#include <sstream>
 #include <string>
 
 #include "bench/bench_db.h"
 #include "bench/bench_export.h"
 #include "grvdll/db_writer.h"
 #include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Runs `sh -c script` in a process of its own and waits for it.
 int RunShell(const std::string& script) {
@@ -84,11 +76,11 @@ TEST(ForeignName, ANameTakenDuringTheExportIsSeen) {
     ASSERT_TRUE(RunBenchExport(args, &report)) << c.name << ": " << report.problem;
     ASSERT_TRUE(taken) << c.name;
     ASSERT_EQ(report.items, kItems) << c.name;
-    EXPECT_EQ(ReadAll(out + "/" + c.foreign), "foreign") << c.name;
-    const std::string tree = ReadAll(out + "/kyx2web_jstree.html");
+    EXPECT_EQ(kyxtest::ReadWholeFile(out + "/" + c.foreign), "foreign") << c.name;
+    const std::string tree = kyxtest::ReadWholeFile(out + "/kyx2web_jstree.html");
     EXPECT_NE(tree.find(std::string("\"Item 299\",\"") + c.page + "\""), std::string::npos)
         << c.name;
-    EXPECT_NE(ReadAll(out + "/" + c.page).find("Item 299"), std::string::npos) << c.name;
+    EXPECT_NE(kyxtest::ReadWholeFile(out + "/" + c.page).find("Item 299"), std::string::npos) << c.name;
     if (std::string(c.foreign) != "item_299.html")
       EXPECT_EQ(access((out + "/item_299.html").c_str(), F_OK), -1)
           << c.name << ": a second spelling of the taken name";

@@ -9,23 +9,15 @@
 #include <unistd.h>
 
 #include <cstdlib>
-#include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 
 #include "bench/bench_db.h"
 #include "grvdll/db_writer.h"
 #include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 namespace {
-
-std::string ReadAll(const std::string& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
 
 // Quoted for sh.
 std::string Quoted(const std::string& s) {
@@ -55,11 +47,11 @@ TCounted CountedExport(const grvtest::TempDir& dir, const std::string& bin, int 
                         " export " + Quoted(dir / ("bench" + name + ".kyx")) + " --all --out " +
                         Quoted(dir / ("site" + name)) + " >/dev/null 2>" + Quoted(err);
   if (std::system(command.c_str()) != 0) {
-    run.problem = "the export failed: " + ReadAll(err);
+    run.problem = "the export failed: " + kyxtest::ReadWholeFile(err);
     return run;
   }
   std::smatch m;
-  const std::string progress = ReadAll(err), table = ReadAll(counts);
+  const std::string progress = kyxtest::ReadWholeFile(err), table = kyxtest::ReadWholeFile(counts);
   std::string::const_iterator from = progress.begin();
   // The navigation phase's range is the number of items (its last one).
   static const std::regex steps("Scanning 3 \\.\\.\\. \\(([0-9]+) steps\\)");

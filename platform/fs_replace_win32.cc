@@ -16,14 +16,6 @@
 namespace platform {
 namespace {
 
-std::wstring Wide(const std::string& text) {
-  if (text.empty()) return std::wstring();
-  int n = MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
-  std::wstring wide(n > 0 ? static_cast<size_t>(n) : 0, L'\0');
-  if (n > 0) MultiByteToWideChar(CP_ACP, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
-  return wide;
-}
-
 std::vector<HANDLE>& Held() {
   static std::vector<HANDLE> held;
   return held;
@@ -38,7 +30,7 @@ EntryKind HoldEntry(const std::string& path) {
   // removed or swapped for a reparse point. Held first, then looked at
   // both by its name and by the handle (wine shows a link as a reparse
   // point by its name only).
-  HANDLE h = CreateFileW(Wide(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
+  HANDLE h = CreateFileW(WideFromAnsi(path).c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr,
                          OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS | FILE_FLAG_OPEN_REPARSE_POINT,
                          nullptr);
   if (h == INVALID_HANDLE_VALUE) {
@@ -67,12 +59,13 @@ void ReleaseHeld() {
 
 bool MoveFileOver(const std::string& from, const std::string& to) {
   if (PassesThroughLink(from) || PassesThroughLink(to)) return false;
-  return MoveFileExW(Wide(from).c_str(), Wide(to).c_str(), MOVEFILE_REPLACE_EXISTING) != 0;
+  return MoveFileExW(WideFromAnsi(from).c_str(), WideFromAnsi(to).c_str(),
+                     MOVEFILE_REPLACE_EXISTING) != 0;
 }
 
 FileHandle TakeFolderLock(const std::string& lockPath, bool* heldElsewhere) {
   *heldElsewhere = false;
-  HANDLE h = CreateFileW(Wide(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+  HANDLE h = CreateFileW(WideFromAnsi(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
                          OPEN_ALWAYS,
                          FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE |
                              FILE_FLAG_OPEN_REPARSE_POINT,
