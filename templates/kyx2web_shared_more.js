@@ -127,7 +127,7 @@ var zorbelsoft_index = {
   // Every table keyed by a word or a name is a Map: no word ("constructor",
   // "__proto__") can meet a property of its own.
   meta: null,      // {docs, block, keys: Map key -> first terms of its parts after the first,
-                   //  parents: Int32Array, stored: Set of docs, reports: Set of docs}
+                   //  levels, gaps, told: the texts of the lists below, read when first asked}
   terms: new Map(),    // key, or "key-n" for part n -> {text, list: [[term, start, first of the term before], ...]}
   stored: new Map(),   // doc -> the snippet stored for it
   files: new Map(),    // file name -> "loading" | "done"
@@ -182,8 +182,9 @@ var zorbelsoft_index = {
     return this.parts(key, word).map(function (part) { return index.keyFile(key, part); });
   },
 
-  // Loads file once; done runs when its data is in (or it failed).
-  load: function (file, done) {
+  // Loads file once; done runs when its data is in (or it failed). Files a
+  // reader waits for go before those loaded ahead (ahead).
+  load: function (file, done, ahead) {
     if (this.files.get(file) === "done") return done();
     if (!this.waiting.has(file)) this.waiting.set(file, []);
     this.waiting.get(file).push(done);
@@ -200,6 +201,7 @@ var zorbelsoft_index = {
     };
     script.onload = finish;
     script.onerror = finish;
+    script.fetchPriority = ahead ? "low" : "high";
     script.src = file;
     document.head.appendChild(script);
   },
@@ -251,23 +253,8 @@ var zorbelsoft_index = {
         var firsts = k.split("/");
         if (firsts[0]) keys.set(firsts[0], firsts.slice(1));
       });
-      var docs = parseInt(parts[0], 10) || 0, levels = this.numbers(parts[3] || ""), stored = new Set();
-      // Each item's parent: the last item before it one level up.
-      var parents = new Int32Array(docs), last = [], level = 0;
-      for (var i = 0; i < docs; i++) {
-        level += this.signed(levels[i] || 0);
-        if (level < 0) level = 0;
-        parents[i] = level > 0 && last.length >= level ? last[level - 1] : -1;
-        last.length = level + 1;
-        last[level] = i;
-      }
-      var gaps = this.numbers(parts[4] || ""), doc = -1;
-      for (var g = 0; g < gaps.length; g++) stored.add(doc += gaps[g] + 1);
-      var told = this.numbers(parts[5] || ""), reports = new Set();
-      doc = -1;
-      for (var t = 0; t < told.length; t++) reports.add(doc += told[t] + 1);
-      this.meta = { docs: docs, block: parseInt(parts[1], 10) || 1, keys: keys, parents: parents, stored: stored,
-        reports: reports };
+      this.meta = { docs: parseInt(parts[0], 10) || 0, block: parseInt(parts[1], 10) || 1, keys: keys,
+        levels: parts[3] || "", gaps: parts[4] || "", told: parts[5] || "" };
     } else if (kind === "t") {
       // Where each term's record starts; the records are read when asked.
       var list = [], previous = "", first = 0;
@@ -346,6 +333,34 @@ var zorbelsoft_index = {
     return first;
   },
 
+  // Each item's parent (-1 at the top): the last item before it one level up.
+  parents: function () {
+    var meta = this.meta;
+    if (meta.parents) return meta.parents;
+    var docs = meta.docs, levels = this.numbers(meta.levels), parents = new Int32Array(docs), last = [], level = 0;
+    for (var i = 0; i < docs; i++) {
+      level += this.signed(levels[i] || 0);
+      if (level < 0) level = 0;
+      parents[i] = level > 0 && last.length >= level ? last[level - 1] : -1;
+      last.length = level + 1;
+      last[level] = i;
+    }
+    return (meta.parents = parents);
+  },
+
+  // Whether an item is on a list of the index ("stored": its snippet is in
+  // the index, "reports": its page tells its text), one flag per item.
+  listed: function (which) {
+    var meta = this.meta;
+    if (!meta[which]) {
+      var text = which === "stored" ? meta.gaps : meta.told, flags = new Uint8Array(meta.docs), doc = -1, gap;
+      this.at = 0;
+      while ((gap = this.number(text)) >= 0 && (doc += gap + 1) < meta.docs) flags[doc] = 1;
+      meta[which] = flags;
+    }
+    return meta[which];
+  },
+
   docFile: function (id) { return "kyx2web_sd_" + Math.floor(id / this.meta.block) + ".js"; },
 
   // Loads the parts of the index one after the other while the pane is
@@ -362,7 +377,7 @@ var zorbelsoft_index = {
       var idle = window.requestIdleCallback || function (f) { return setTimeout(f, 50); };
       var next = function () {
         var file = files.shift();
-        if (file !== undefined) index.load(file, function () { idle(next); });
+        if (file !== undefined) index.load(file, function () { idle(next); }, true);
       };
       idle(next);
     });
@@ -378,7 +393,9 @@ var zorbelsoft_index = {
 
   // The ids of the items that hold every word (as a word's start), best
   // first: title hits above text hits, then more hits, then closer ones.
-  find: function (words, done) {
+  // Not ranked when, by the time the files are in, wanted() says the answer
+  // is no longer asked for.
+  find: function (words, done, wanted) {
     var index = this;
     this.load("kyx2web_search.js", function () {
       if (!index.meta) return done(null);
@@ -387,7 +404,7 @@ var zorbelsoft_index = {
         if (!index.meta.keys.has(index.keyOf(words[i]))) return done({ total: 0, docs: [] });
         files = files.concat(index.partFiles(index.keyOf(words[i]), words[i]));
       }
-      index.loadAll(files, function () { done(index.rank(words, zorbelsoft_site.shownLimit)); });
+      index.loadAll(files, function () { if (wanted()) done(index.rank(words, zorbelsoft_site.shownLimit)); });
     });
   },
 
@@ -638,6 +655,16 @@ var zorbelsoft_site = {
     return this.byHref;
   },
 
+  // The item links to href (an address without its fragment), in order.
+  linksOf: function (href) { return this.links()[href]; },
+
+  // The titles above the item, from the top.
+  placeOf: function (doc) {
+    var titles = [], parents = zorbelsoft_index.parents(), items = this.items(), guard = 0;
+    for (var p = parents[doc]; p >= 0 && guard++ < 100000; p = parents[p]) titles.push(items[p].textContent);
+    return titles.reverse();
+  },
+
   // The pane's item links in order: the index names items by their place
   // here.
   itemLinks: null,
@@ -654,10 +681,23 @@ var zorbelsoft_site = {
     return false;
   },
 
-  navigation: function () {
-    var site = this;
+  // The search box works as soon as the pane's list of items is begun: on
+  // the tree page from the first item on (the box stands above the tree),
+  // on the outline page when the page is read.
+  searchStarted: false,
+  complete: false,   // whether the pane's list of items is whole
+  searchPane: function () {
+    if (this.searchStarted) return;
+    this.searchStarted = true;
     zorbelsoft_search_box.attach(document.getElementById("zorbelsoft_query"),
       document.getElementById("zorbelsoft_results"));
+  },
+
+  navigation: function () {
+    var site = this;
+    this.searchPane();
+    this.complete = true;
+    zorbelsoft_search_box.listed();
     this.listenKeys();
     // The first stop of the keyboard: straight to the page (as F6 does).
     var skip = document.createElement("button");
@@ -693,7 +733,7 @@ var zorbelsoft_site = {
         document.getElementById("zorbelsoft_query");
       if (to) to.focus();
     } else if (d.zorbelsoft === "open") {
-      var found = this.links()[href];
+      var found = this.linksOf(href);
       if (found) {
         var content = this.frame(this.contentFrame);
         try { content.location.replace(found[0].href); } catch (x) { /* stays on the default page */ }
@@ -707,7 +747,7 @@ var zorbelsoft_site = {
   // the row in view. A page that several rows share keeps the row marked
   // already when it is one of them.
   follow: function (href) {
-    var found = this.links()[href];
+    var found = this.linksOf(href);
     if (!found) return;
     if (this.currentLink && found.indexOf(this.currentLink) >= 0) {
       this.reveal(this.currentLink);
@@ -875,13 +915,13 @@ var zorbelsoft_search_box = {
     list.parentNode.insertBefore(this.live, list.nextSibling);
     this.tree = document.getElementById("zorbelsoft_tree") || document.getElementById("zorbelsoft_outline");
     var search = this;
-    // The list of the index's parts and the pane's list of items before the
-    // first key, then the parts.
-    setTimeout(function () {
-      zorbelsoft_site.items();
-      zorbelsoft_index.preload();
-    }, 0);
+    // The list of the index's parts at once, the pane's list of items before
+    // the first key, then the parts.
+    zorbelsoft_index.preload();
+    setTimeout(function () { zorbelsoft_site.items(); }, 0);
     box.addEventListener("input", function () { search.run(box.value); }, false);
+    // What was typed before the box listened.
+    if (box.value) this.run(box.value);
     box.addEventListener("keydown", function (e) { search.key(e); }, false);
     // Typing anywhere in the pane goes to the box; so does "/".
     document.addEventListener("keydown", function (e) {
@@ -970,18 +1010,32 @@ var zorbelsoft_search_box = {
     zorbelsoft_index.find(words, function (results) {
       if (serial !== search.serial) return;
       if (!results) return search.render(serial, words, null, "This site has no search index.");
-      if (zorbelsoft_site.items().length !== zorbelsoft_index.meta.docs)
+      var site = zorbelsoft_site, listed = site.items().length, docs = zorbelsoft_index.meta.docs;
+      if (!site.complete) {
+        // The page is still being read: results show once their items are
+        // in the list; whether the list and the index agree is seen at its end.
+        search.early = true;
+        for (var i = 0; i < results.docs.length; i++) if (results.docs[i] >= listed) listed = -1;
+        if (listed < 0 || listed > docs) return;
+      } else if (listed !== docs) {
         return search.render(serial, words, null, "The search index does not belong to this list of notes.");
+      }
       search.render(serial, words, results, "");
-    });
+    }, function () { return serial === search.serial; });
   },
 
-  // The titles above the item, from the top.
-  place: function (doc) {
-    var titles = [], parents = zorbelsoft_index.meta.parents, items = zorbelsoft_site.items(), guard = 0;
-    for (var p = parents[doc]; p >= 0 && guard++ < 100000; p = parents[p]) titles.unshift(items[p].textContent);
-    return titles.join(" \u203a ");
+  early: false,    // whether a query was answered (or held back) before the list was whole
+
+  // The pane's list of items is whole: a query answered before then is
+  // answered again when the list and the index disagree or it was held back.
+  listed: function () {
+    if (!this.early || !this.box) return;
+    this.early = false;
+    var shown = this.list.getAttribute("data-query") === this.box.value;
+    if (!shown || !zorbelsoft_index.meta || zorbelsoft_site.items().length !== zorbelsoft_index.meta.docs) this.run(this.box.value);
   },
+
+  place: function (doc) { return zorbelsoft_site.placeOf(doc).join(" \u203a "); },
 
   // A stretch of the item's text around the first word found.
   snippet: function (text, words) {
@@ -1065,9 +1119,9 @@ var zorbelsoft_search_box = {
       done();
     };
     wanted.forEach(function (w) {
-      if (index.meta.stored.has(w.doc)) {
+      if (index.listed("stored")[w.doc]) {
         index.load(index.docFile(w.doc), function () { show(w, index.stored.get(w.doc) || ""); });
-      } else if (index.meta.reports.has(w.doc) && zorbelsoft_snippets.asks(w.link)) {
+      } else if (index.listed("reports")[w.doc] && zorbelsoft_snippets.asks(w.link)) {
         zorbelsoft_snippets.want(w.link.href, serial, function (text) { show(w, text); });
       } else {
         done();
