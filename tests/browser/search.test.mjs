@@ -331,3 +331,99 @@ for (const nav of ['tree', 'outline']) {
     });
   });
 }
+
+// A reader who types while the tree page is still being read: the page's
+// calls are cut before the Office branch by a script that the page waits
+// for until the test lets it come (copies of the exported site).
+describe('search while the tree page is still being read', () => {
+  const HOLD = 'http://hold.invalid/hold.js';
+  let site;
+  let context;
+  let record;
+  before(async () => {
+    site = exportSite(db, work, { nav: 'tree', split: 'rows' });
+    ({ context, record } = await newRecordedContext(browser));
+  });
+  after(async () => { await context?.close(); });
+
+  // A copy of the site whose tree page waits for HOLD before the Office
+  // branch; drop names an item whose call the copy leaves out.
+  function heldCopy(name, drop) {
+    const dir = path.join(work, name);
+    fs.cpSync(site.dir, dir, { recursive: true });
+    const file = path.join(dir, 'kyx2web_jstree.html');
+    let page = fs.readFileSync(file, 'utf8');
+    const cut = page.search(/^zorbelsoft_adddir\(0,[^\n]*"Office"/m);
+    assert.ok(cut > 0, 'the Office branch in the tree page');
+    page = `${page.slice(0, cut)}</script>\n<script src="${HOLD}"></script>\n<script>\n${page.slice(cut)}`;
+    if (drop) {
+      const line = new RegExp(`^zorbelsoft_add(leaf|dir)\\([^\\n]*"${drop}"[^\\n]*\\n`, 'm');
+      assert.ok(line.test(page), drop);
+      page = page.replace(line, '');
+    }
+    fs.writeFileSync(file, page);
+    return path.join(dir, 'index.html');
+  }
+
+  // Opens the copy; the pane with its box there, the rest of the tree held
+  // until release() is called.
+  async function openHeld(index) {
+    const page = await context.newPage();
+    let release;
+    const held = new Promise((resolve) => { release = resolve; });
+    await page.route(HOLD, async (route) => {
+      await held;
+      await route.fulfill({ contentType: 'text/javascript', body: '' });
+    });
+    await page.goto(fileUrl(index), { waitUntil: 'commit' });
+    let nav;
+    while (!(nav = page.frames().find((f) => /kyx2web_jstree\.html$/.test(f.url())))) await page.waitForTimeout(5);
+    await nav.waitForSelector('#zorbelsoft_query', { state: 'attached' });
+    return { page, nav, release };
+  }
+
+  const answered = (nav, q) => nav.waitForFunction((text) => {
+    const r = document.getElementById('zorbelsoft_results');
+    return r.getAttribute('data-query') === text && r.style.display !== 'none';
+  }, q);
+  const facts = async (nav) => ({ ...(await nav.evaluate(paneFacts)), reading: await nav.evaluate(() => document.readyState === 'loading') });
+
+  it('answers from the items read so far, holds back results beyond them, and shows those at the end', async () => {
+    const { page, nav, release } = await openHeld(heldCopy('held'));
+    await nav.fill('#zorbelsoft_query', 'quokka');
+    await answered(nav, 'quokka');
+    const early = await facts(nav);
+    assert.equal(early.reading, true, 'answered before the page was read');
+    assert.deepEqual(early.results.map((r) => [r.title, r.place]), [['Quokka facts', 'Travel'], ['Geneva', 'Travel \u203a Europe']]);
+
+    // Packing list stands after the cut: its answer waits for the list.
+    await nav.fill('#zorbelsoft_query', 'wombat');
+    await nav.waitForFunction(() => zorbelsoft_index.files.get('kyx2web_st_w.js') === 'done');
+    const waiting = await facts(nav);
+    assert.equal(waiting.reading, true);
+    assert.deepEqual(waiting.results.map((r) => r.title), ['Quokka facts', 'Geneva'], 'no answer yet for wombat');
+
+    release();
+    await answered(nav, 'wombat');
+    const late = await facts(nav);
+    assert.equal(late.reading, false);
+    assert.deepEqual(late.results.map((r) => [r.title, r.place]), [['Packing list', 'Office']]);
+    assert.deepEqual(record.trouble, []);
+    await page.close();
+  });
+
+  it('says so at the end when the index turns out not to belong to the tree', async () => {
+    const { page, nav, release } = await openHeld(heldCopy('held-short', 'Packing list'));
+    await nav.fill('#zorbelsoft_query', 'quokka');
+    await answered(nav, 'quokka');
+    assert.equal((await facts(nav)).results.length, 2, 'answered from the items read so far');
+    release();
+    await nav.waitForFunction(() => document.readyState !== 'loading');
+    await answered(nav, 'quokka');
+    const end = await facts(nav);
+    assert.deepEqual(end.results, []);
+    assert.equal(end.status, 'The search index does not belong to this list of notes.');
+    assert.deepEqual(record.trouble, []);
+    await page.close();
+  });
+});
