@@ -687,10 +687,11 @@ var zorbelsoft_site = {
   searchStarted: false,
   complete: false,   // whether the pane's list of items is whole
   searchPane: function () {
-    if (this.searchStarted) return;
+    var box = document.getElementById("zorbelsoft_query"), list = document.getElementById("zorbelsoft_results");
+    // A page whose box comes later gets it wired at its end.
+    if (this.searchStarted || !box || !list) return;
     this.searchStarted = true;
-    zorbelsoft_search_box.attach(document.getElementById("zorbelsoft_query"),
-      document.getElementById("zorbelsoft_results"));
+    zorbelsoft_search_box.attach(box, list);
   },
 
   navigation: function () {
