@@ -332,10 +332,11 @@ for (const nav of ['tree', 'outline']) {
   });
 }
 
-// A reader who types while the tree page is still being read: the page's
-// calls are cut before the Office branch by a script that the page waits
-// for until the test lets it come (copies of the exported site).
-describe('search while the tree page is still being read', () => {
+// Copies of the exported site with the tree page changed: a reader who
+// types while the page is still being read (its calls cut before the Office
+// branch by a script that the page waits for until the test lets it come),
+// and calls that name pages otherwise than by a plain file name.
+describe('the tree page read in parts, or naming pages otherwise', () => {
   const HOLD = 'http://hold.invalid/hold.js';
   let site;
   let context;
@@ -346,24 +347,34 @@ describe('search while the tree page is still being read', () => {
   });
   after(async () => { await context?.close(); });
 
-  // A copy of the site whose tree page waits for HOLD before the Office
-  // branch; drop names an item whose call the copy leaves out.
-  function heldCopy(name, drop) {
+  // A copy of the site whose tree page is edit(the page); its index.html.
+  function treeCopy(name, edit) {
     const dir = path.join(work, name);
     fs.cpSync(site.dir, dir, { recursive: true });
     const file = path.join(dir, 'kyx2web_jstree.html');
-    let page = fs.readFileSync(file, 'utf8');
+    fs.writeFileSync(file, edit(fs.readFileSync(file, 'utf8')));
+    return path.join(dir, 'index.html');
+  }
+  // The call of the item titled title in the page.
+  const callOf = (title) => new RegExp(`^zorbelsoft_add(leaf|dir)\\([^\\n]*"${title}"[^\\n]*\\n`, 'm');
+  // The page file the exported tree names for the item titled title.
+  const pageFile = (title) => {
+    const call = fs.readFileSync(path.join(site.dir, 'kyx2web_jstree.html'), 'utf8').match(callOf(title));
+    return /"([^"]*)"\);\r?\n$/.exec(call[0])[1];
+  };
+
+  // A copy whose tree page waits for HOLD before the Office branch; drop
+  // names an item whose call the copy leaves out.
+  const heldCopy = (name, drop) => treeCopy(name, (page) => {
     const cut = page.search(/^zorbelsoft_adddir\(0,[^\n]*"Office"/m);
     assert.ok(cut > 0, 'the Office branch in the tree page');
     page = `${page.slice(0, cut)}</script>\n<script src="${HOLD}"></script>\n<script>\n${page.slice(cut)}`;
     if (drop) {
-      const line = new RegExp(`^zorbelsoft_add(leaf|dir)\\([^\\n]*"${drop}"[^\\n]*\\n`, 'm');
-      assert.ok(line.test(page), drop);
-      page = page.replace(line, '');
+      assert.ok(callOf(drop).test(page), drop);
+      page = page.replace(callOf(drop), '');
     }
-    fs.writeFileSync(file, page);
-    return path.join(dir, 'index.html');
-  }
+    return page;
+  });
 
   // Opens the copy; the pane with its box there, the rest of the tree held
   // until release() is called.
@@ -425,5 +436,29 @@ describe('search while the tree page is still being read', () => {
     assert.equal(end.status, 'The search index does not belong to this list of notes.');
     assert.deepEqual(record.trouble, []);
     await page.close();
+  });
+  it('follows pages whose calls name them otherwise than by a plain file name', async () => {
+    const pages = { Geneva: pageFile('Geneva'), 'Z\u00fcrich': pageFile('Z\u00fcrich') };
+    const written = { Geneva: `./${pages.Geneva}`, 'Z\u00fcrich': `Europe/../${pages['Z\u00fcrich']}` };
+    const index = treeCopy('written-otherwise', (page) => {
+      for (const [title, target] of Object.entries(written)) {
+        assert.ok(callOf(title).test(page), title);
+        page = page.replace(callOf(title), (call) => call.replace(`"${pages[title]}"`, `"${target}"`));
+      }
+      return page;
+    });
+    for (const title of Object.keys(written)) {
+      const page = await context.newPage();
+      await page.goto(`${fileUrl(index)}#${pages[title]}`, { waitUntil: 'load' });
+      const content = page.frame({ name: '__tsq_data_pane' });
+      const nav = page.mainFrame().childFrames().find((f) => f !== content);
+      await content.waitForURL((u) => u.pathname.endsWith(`/${pages[title]}`));
+      await nav.waitForFunction(() => document.querySelector('.zorbelsoft-current'));
+      const facts = await nav.evaluate(paneFacts);
+      assert.equal(facts.current, title, written[title]);
+      assert.ok(facts.currentOpen, `${written[title]}: its branch is open`);
+      await page.close();
+    }
+    assert.deepEqual(notStoppedByDeepLink(record.trouble), []);
   });
 });
