@@ -3,8 +3,9 @@
 // used (the first folder control, clicked, opens its folder) and, on a fresh
 // page, until the first search result shows for a word typed into the box
 // as soon as the box is there. Each is measured on a page of its own in a
-// fresh context, several times; the median and the worst are printed. Not a
-// test: bench/open_timing.sh exports the benchmark notebook and runs it.
+// fresh context, several times; the median and the worst are printed, and
+// how many first results came while the tree page was still being read.
+// Not a test: bench/open_timing.sh exports the benchmark notebook and runs it.
 //
 //   node bench/open_timing.mjs SITE/index.html [QUERY] [ROUNDS]
 import { launch, fileUrl, newRecordedContext } from '../tests/browser/lib/browser.mjs';
@@ -23,14 +24,15 @@ function navFrame(page) {
   return page.mainFrame().childFrames().find((f) => f.name() !== '__tsq_data_pane' && f.url() !== 'about:blank');
 }
 
-// Polls check in the navigation frame until it answers true; the time since
-// start in milliseconds. A frame replaced or still loading answers false.
+// Polls check in the navigation frame until it answers something true;
+// { ms: the time since start in milliseconds, answer }. A frame replaced or
+// still loading answers false.
 async function until(page, start, check, arg) {
   for (;;) {
     const nav = navFrame(page);
     if (nav) {
-      const done = await nav.evaluate(check, arg).catch(() => false);
-      if (done) return performance.now() - start;
+      const answer = await nav.evaluate(check, arg).catch(() => false);
+      if (answer) return { ms: performance.now() - start, answer };
     }
     if (performance.now() - start > 60000) throw new Error('not within a minute');
     await sleep(1);
@@ -46,8 +48,8 @@ function treeUsable() {
   return control.getAttribute('src') === 'minus.gif';
 }
 
-// Types q into the search box when it is there; true once a result for it
-// shows. The box is there before the script that listens to it has run, so
+// Types q into the search box when it is there; once a result for it
+// shows, the page's readyState then ("loading" while it is still read). The box is there before the script that listens to it has run, so
 // the typing is told again (every 20 ms) until the pane answers.
 function searchAnswered(q) {
   const box = document.getElementById('zorbelsoft_query');
@@ -59,7 +61,7 @@ function searchAnswered(q) {
     box.dispatchEvent(new Event('input'));
   }
   return list.getAttribute('data-query') === q && list.style.display !== 'none' &&
-    list.querySelector('a.zorbelsoft-result') !== null;
+    list.querySelector('a.zorbelsoft-result') !== null && document.readyState;
 }
 
 async function measure(browser, check, arg) {
@@ -68,8 +70,8 @@ async function measure(browser, check, arg) {
     const page = await context.newPage();
     const start = performance.now();
     await page.goto(fileUrl(index), { waitUntil: 'commit' });
-    const ms = await until(page, start, check, arg);
-    return { ms, trouble: record.trouble };
+    const { ms, answer } = await until(page, start, check, arg);
+    return { ms, answer, trouble: record.trouble };
   } finally {
     await context.close();
   }
@@ -84,15 +86,18 @@ const summary = (times) => {
 const browser = await launch();
 try {
   const tree = [], search = [], trouble = new Set();
+  let reading = 0;
   for (let i = 0; i < Number(rounds); i++) {
     const t = await measure(browser, treeUsable);
     const s = await measure(browser, searchAnswered, query);
     tree.push(t.ms);
     search.push(s.ms);
+    if (s.answer === 'loading') reading++;
     for (const x of [...t.trouble, ...s.trouble]) trouble.add(x);
   }
   console.log(`tree usable:         ${summary(tree)}`);
-  console.log(`first search result: ${summary(search)}  (${JSON.stringify(query)})`);
+  console.log(`first search result: ${summary(search)}  (${JSON.stringify(query)}; ` +
+    `${reading} of ${rounds} while the tree page was still read)`);
   if (trouble.size) console.log(`trouble:\n${[...trouble].slice(0, 5).join('\n')}`);
 } finally {
   await browser.close();
