@@ -31,7 +31,9 @@ struct HtmlOptions {
   // The folder beside the page that holds its pictures, a plain name; links
   // to it are URL-encoded here.
   std::string pictureFolder;
-  // The page's title when the document has none.
+  // The page's title: the item's, as its other pages have it; without one
+  // the document's own (\title), else `title`.
+  std::string itemTitle;
   std::string title;
   // False: the pictures are left out of the page (nothing in their place)
   // and none is named, for a page whose pictures cannot be written.

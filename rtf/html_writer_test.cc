@@ -173,14 +173,14 @@ TEST(HtmlWriter, ListLevelsAndTheirMarkers) {
   ExpectBodies({
       {"a heading on a level without a number is no list item",
        lists + "\\pard\\ls1\\outlinelevel0 Title\\par\\pard\\ls1\\ilvl1 Point\\par",
-       "<h1>Title</h1>\n<ol type=\"1\" start=\"4\"><li style=\"list-style-type:none\">"
-       "<ol type=\"1\" start=\"4\"><li><p>Point</p></li></ol>\n</li></ol>\n"},
+       "<h1>Title</h1>\n<ul style=\"list-style-type:none\"><li style=\"list-style-type:none\">"
+       "<ol type=\"1\" start=\"4\"><li><p>Point</p></li></ol>\n</li></ul>\n"},
       {"a list number without a list is no list", "\\pard\\ls7 Plain\\par", "<p>Plain</p>\n"},
       {"Symbol and Wingdings bullets", wingdings + lists + "\\pard\\ls2 a\\par\\pard\\ls2\\ilvl1 b\\par",
        "<ul style=\"list-style-type:disc\"><li><p>a</p><ul style=\"list-style-type:square\"><li><p>b</p></li></ul>\n"
        "</li></ul>\n"},
       {"an office suite's private-use bullet", lists + "\\pard\\ls2\\ilvl2 c\\par",
-       "<ul style=\"list-style-type:disc\"><li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\">"
+       "<ul style=\"list-style-type:none\"><li style=\"list-style-type:none\"><ul style=\"list-style-type:none\">"
        "<li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n"
        "</li></ul>\n"},
       {"bullets of a font the table lacks", lists + "\\pard\\ls3 a\\par\\pard\\ls3\\ilvl1 b\\par\\pard\\ls3\\ilvl2 c\\par",

@@ -98,7 +98,10 @@ std::string Squeezed(std::string_view text, size_t* words) {
     }
     if (!inWord) ++*words;
     inWord = true;
-    out.append(text.substr(from, i - from));
+    if (cp == 0x2011)
+      out += '-';  // the page keeps the non-breaking hyphen, the plain text has the hyphen
+    else
+      out.append(text.substr(from, i - from));
   }
   return out;
 }
@@ -268,29 +271,47 @@ class Differences : public PlainTextObserver {
   std::vector<std::pair<size_t, size_t>> spans_;
 };
 
-// The texts (without blanks) of the runs in those fonts, in the order of
-// the model, which is the page's.
-std::vector<std::string> OtherFontRuns(const Document& doc, int codePage) {
+// What the page shows that the plain text may not have, in the order of
+// the model, which is the page's (each without blanks): the runs in those
+// fonts, the characters of SYMBOL fields, and the whole text of each text
+// box (the plain-text reader does not read shapes).
+std::vector<std::string> PassedOver(const Document& doc, int codePage) {
   std::vector<std::string> runs;
-  const auto collect = [&](const std::vector<Block>& blocks, const auto& self) -> void {
+  std::string box;  // the text of the text box being walked
+  uint32_t boxNumber = 0;
+  const auto endBox = [&] {
+    if (!box.empty()) runs.push_back(std::move(box));
+    box.clear();
+  };
+  const auto collect = [&](const std::vector<Block>& blocks, bool inBox, const auto& self) -> void {
     for (const Block& b : blocks) {
+      bool here = inBox;
+      if (!inBox) {
+        if (b.paragraph.box != boxNumber) endBox();
+        boxNumber = b.paragraph.box;
+        here = boxNumber > 0 && boxNumber <= doc.boxes.size() && doc.boxes[boxNumber - 1].kind == Box::kTextBox;
+      }
       if (b.table) {
         for (const Row& r : b.table->rows)
-          for (const Cell& c : r.cells) self(c.blocks, self);
+          for (const Cell& c : r.cells) self(c.blocks, here, self);
         continue;
       }
       for (const Inline& in : doc.InlinesOf(b.paragraph)) {
         if (in.kind != InlineKind::kText) continue;
         const CharFormat& f = doc.FormatOf(in);
-        if (f.hidden || !ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage))
-          continue;
+        if (f.hidden) continue;
         size_t words = 0;
         std::string run = Squeezed(doc.TextOf(in), &words);
-        if (!run.empty()) runs.push_back(std::move(run));
+        if (here)
+          box += run;
+        else if (!run.empty() && (in.ref == kSymbolField ||
+                                  ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage)))
+          runs.push_back(std::move(run));
       }
     }
   };
-  collect(doc.blocks, collect);
+  collect(doc.blocks, false, collect);
+  endBox();
   return runs;
 }
 
@@ -351,7 +372,7 @@ TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
   const std::string plain = RtfToPlainText(rtf, nullptr, &differences);
   TextComparison result;
   const std::string got = Squeezed(PageVisibleText(html), &result.pageWords);
-  const std::vector<std::string> others = OtherFontRuns(doc, codePage);
+  const std::vector<std::string> others = PassedOver(doc, codePage);
   result.otherFontRuns = others.size();
   // The plain text's pieces in turn, each where the page goes on, but for
   // those the page may leave out; the page's runs in other fonts are passed
