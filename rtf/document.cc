@@ -55,6 +55,7 @@ enum class Dest : uint8_t {
   kLegacyList,  // \pn
   kLegacyText,  // \pntxtb, \pntxta
   kTitle,
+  kShapeProperty,  // \sn: the name of a shape's property
   kIgnore,  // read for its words only; its text is nobody's
 };
 
@@ -188,6 +189,10 @@ struct Flow {
   // those that stood before any of its content go before it, the others
   // after it.
   std::vector<Block> boxesBefore, boxesAfter;
+  // Its legacy list and its last frame while a flow inside it is read
+  // (that one's \pard ends neither).
+  LegacyList legacy;
+  uint32_t frameBox = 0;
 };
 
 // The words of a field instruction: blank-separated, or quoted (also with
@@ -427,7 +432,8 @@ enum class W : uint8_t {
   kPnLvlBlt, kPnLvlBody, kPnLvlCont, kPnLvl, kPnDec, kPnUcRm, kPnLcRm, kPnUcLtr, kPnLcLtr,
   kPnStart, kPnF, kPnTxt,
   // text boxes, frames and endnotes
-  kFrame, kShpTxt, kShpBound, kDo, kDpTxbxText, kDpxSize, kFtnAlt, kAftnStyle, kAftnStart,
+  kFrame, kShpTxt, kShpBound, kShpPropName, kShpPropValue, kDo, kDpTxbxText, kDpxSize, kFtnAlt,
+  kAftnStyle, kAftnStart,
 };
 
 // The words that may change a group's character format: those of the
@@ -453,6 +459,7 @@ bool IsDestination(W w, Dest in) {
     case W::kBkmkStart:
     case W::kPn:
     case W::kNestTableProps:
+    case W::kFootnote:
     case W::kDo:
     case W::kShpTxt:
     case W::kSkip:
@@ -548,9 +555,9 @@ static constexpr WordEntry kWords[] = {
     {"shpleft", W::kShpBound, 0}, {"shppict", W::kShpPict, 0}, {"shpright", W::kShpBound, 2},
     {"shprslt", W::kShpRslt, 0}, {"shptop", W::kShpBound, 1}, {"shptxt", W::kShpTxt, 0},
     {"shy", W::kOptionalHyphen, 0}, {"sl", W::kSl, 0},
-    {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
+    {"slmult", W::kSlMult, 0}, {"sn", W::kShpPropName, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
     {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
-    {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
+    {"super", W::kSuper, 0}, {"sv", W::kShpPropValue, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
     {"themedata", W::kSkip, 0}, {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0},
     {"trbrdrh", W::kTrbrdr, 0}, {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0},
     {"trbrdrt", W::kTrbrdr, 0}, {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0},
@@ -774,6 +781,9 @@ class Builder : public Sink {
         break;
       case Dest::kTitle:
         AppendCapped(&doc_->title, utf8);
+        break;
+      case Dest::kShapeProperty:
+        AppendCapped(&shapeProperty_, utf8);
         break;
       default:
         break;
@@ -1233,15 +1243,31 @@ class Builder : public Sink {
         else if (w.starred)
           return WordAction::kSkipGroup;
         break;
+      case W::kShpPropName:
+        if (!s.shapeInstance) break;
+        s.dest = Dest::kShapeProperty;
+        shapeProperty_.clear();
+        break;
+      case W::kShpPropValue:
+        // The text a shape draws as letters (an office suite writes its
+        // shapes' text so) is the shape's text box.
+        if (s.shapeInstance && textops::AsciiEqualNoCase(shapeProperty_, "gtextUNICODE"))
+          StartBox(&s, shapeBounds_[2] - shapeBounds_[0]);
+        break;
       case W::kDo:
         // A drawing object: properties, and maybe a text box.
         if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
         s.dest = Dest::kIgnore;
         s.drawingObject = true;
         drawingWidth_ = 0;
+        drawingBox_ = 0;
         break;
       case W::kDpxSize:
-        if (s.drawingObject) drawingWidth_ = Clamp(param);
+        // Written after the text box, as often as before it.
+        if (!s.drawingObject) break;
+        drawingWidth_ = Clamp(param);
+        if (drawingBox_ != 0 && doc_->boxes[drawingBox_ - 1].width == 0)
+          doc_->boxes[drawingBox_ - 1].width = std::max(drawingWidth_, 0);
         break;
       case W::kDpTxbxText:
         if (s.drawingObject) StartBox(&s, drawingWidth_);
@@ -1481,8 +1507,9 @@ class Builder : public Sink {
     doc_->boxes.push_back(box);
     s->para = ParaState();
     s->boxGroup = true;
-    flows_.emplace_back(-1);
+    EnterFlow(-1);
     flows_.back().box = static_cast<uint32_t>(doc_->boxes.size());
+    drawingBox_ = s->drawingObject ? flows_.back().box : 0;
   }
 
   // Ends a text box's flow: its blocks wait for the paragraph it stood in.
@@ -1493,7 +1520,7 @@ class Builder : public Sink {
     PlaceBoxes(0);
     std::vector<Block> blocks = std::move(CurrentFlow().own);
     const uint32_t number = CurrentFlow().box;
-    flows_.pop_back();
+    LeaveFlow();
     if (blocks.empty()) return false;
     Flow& flow = CurrentFlow();
     std::vector<Block>& waiting = flow.paragraphHasContent ? flow.boxesAfter : flow.boxesBefore;
@@ -1558,7 +1585,7 @@ class Builder : public Sink {
     ref.format = FormatId(states_.back().chr);
     ref.ref = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
-    flows_.emplace_back(static_cast<int>(doc_->footnotes.size()) - 1);
+    EnterFlow(static_cast<int>(doc_->footnotes.size()) - 1);
   }
 
   void PopFlow() {
@@ -1566,10 +1593,23 @@ class Builder : public Sink {
     EndParagraphIfContent(0);
     PlaceBoxes(0);
     CloseTablesDeeperThan(0);
-    flows_.pop_back();
+    LeaveFlow();
   }
 
   Flow& CurrentFlow() { return flows_.back(); }
+  void EnterFlow(int footnote) {
+    Flow& outer = flows_.back();
+    outer.legacy = std::move(legacy_);
+    outer.frameBox = frameBox_;
+    legacy_ = LegacyList();
+    frameBox_ = 0;
+    flows_.emplace_back(footnote);
+  }
+  void LeaveFlow() {
+    flows_.pop_back();
+    legacy_ = std::move(flows_.back().legacy);
+    frameBox_ = flows_.back().frameBox;
+  }
   // Looked up each time: the list of footnotes grows while flows are open.
   std::vector<Block>& BlocksOf(Flow& flow) {
     if (flow.box != 0) return flow.own;
@@ -1962,6 +2002,8 @@ class Builder : public Sink {
   bool shapePictureRead_ = false;
   int shapeBounds_[4] = {};  // of the shape being read: \shpleft, \shptop, \shpright, \shpbottom
   int drawingWidth_ = 0;     // of the drawing object being read (\dpxsize)
+  uint32_t drawingBox_ = 0;  // its text box, 0 none yet
+  std::string shapeProperty_;  // the name of the shape's property being read (\sn)
   uint32_t frameBox_ = 0;    // the frame of the last paragraph, 0 none
   bool pageBreak_ = false;
   bool defaultFontSet_ = false;

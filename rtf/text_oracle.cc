@@ -194,12 +194,16 @@ class Differences : public PlainTextObserver {
     const bool on = !word.hasParam || word.param != 0;
     if (name == "listtext" || name == "nonesttables" || (name == "shprslt" && s.shape)) s.marker = true;
     else if (name == "shp") s.shape = true;
+    else if (name == "field") s.field = true;
     else if (name == "v") s.hidden = on;
     else if (name == "plain") s.hidden = false, s.font = -1;
     else if (name == "f") s.font = word.param;
     else if (name == "stylesheet") styleSheetRead_ = true;  // the styles are known from here on
     else if (name == "s" && styleSheetRead_) ApplyStyle(styles_.paragraph, word.param, true);
     else if (name == "cs" && styleSheetRead_) ApplyStyle(styles_.character, word.param, false);
+    else if (name == "par" || name == "sect" || name == "page" || name == "cell" || name == "nestcell" ||
+             name == "row" || name == "nestrow")
+      breaks_.push_back(at);
     Mark(at);
   }
   void GroupOpen(size_t at) override {
@@ -207,6 +211,8 @@ class Differences : public PlainTextObserver {
     Mark(at);
   }
   void GroupClose(size_t at) override {
+    // The page shows a SYMBOL field's character where its field ends.
+    if (groups_.back().field) breaks_.push_back(at);
     if (groups_.size() > 1) groups_.pop_back();
     Mark(at);
   }
@@ -220,20 +226,31 @@ class Differences : public PlainTextObserver {
     Mark(plain.size());
     if (open_) spans_.push_back({start_, plain.size()});
     std::vector<Piece> pieces;
-    size_t from = 0;
+    size_t from = 0, nextBreak = 0;
+    // A stretch the page must show, in pieces that end where paragraphs,
+    // cells and fields end (the page may put a text box or a field's
+    // character there).
+    const auto required = [&](size_t begin, size_t end) {
+      while (nextBreak < breaks_.size() && breaks_[nextBreak] <= begin) ++nextBreak;
+      for (; nextBreak < breaks_.size() && breaks_[nextBreak] < end; ++nextBreak) {
+        pieces.push_back({plain.substr(begin, breaks_[nextBreak] - begin), false});
+        begin = breaks_[nextBreak];
+      }
+      pieces.push_back({plain.substr(begin, end - begin), false});
+    };
     for (const auto& span : spans_) {
       const size_t begin = std::min(span.first, plain.size()), end = std::min(span.second, plain.size());
-      if (begin > from) pieces.push_back({plain.substr(from, begin - from), false});
+      if (begin > from) required(from, begin);
       if (end > std::max(begin, from)) pieces.push_back({plain.substr(std::max(begin, from), end - std::max(begin, from)), true});
       from = std::max(from, end);
     }
-    if (from < plain.size()) pieces.push_back({plain.substr(from), false});
+    if (from < plain.size()) required(from, plain.size());
     return pieces;
   }
 
  private:
   struct State {
-    bool marker = false, hidden = false, shape = false;
+    bool marker = false, hidden = false, shape = false, field = false;
     int font = -1;  // -1: the document's default
   };
 
@@ -269,6 +286,7 @@ class Differences : public PlainTextObserver {
   bool open_ = false;
   size_t start_ = 0;
   std::vector<std::pair<size_t, size_t>> spans_;
+  std::vector<size_t> breaks_;  // where paragraphs and cells end, in order
 };
 
 // What the page shows that the plain text may not have, in the order of

@@ -82,6 +82,13 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
       {"nested tables' stand-in", head + "{\\*\\nesttableprops}{\\nonesttables flat}Cell\\par}",
        "<body><p>Cell</p></body>", true},
       {"a picture's link", head + "A}", "<body><p>A<a class=\"zorbelsoft-rtf-picture\" href=\"p\">[WMF picture]</a></p></body>", true},
+      {"a shape's text box, which the plain text does not read",
+       head + "a{\\shp{\\*\\shpinst{\\shptxt boxed\\par}}{\\shprslt fallback}}b\\par c\\par}", "", true},
+      {"a drawing object's text box lost", head + "{\\do\\dptxbx{\\dptxbxtext boxed\\par}}a\\par}",
+       "<body><p>a</p></body>", false},
+      {"a SYMBOL field's character", head + "a{\\field{\\*\\fldinst SYMBOL 65 \\\\f Times}{\\fldrslt }}\\par}", "", true},
+      {"the non-breaking hyphen", head + "non\\_stop}", "", true},
+      {"the non-breaking hyphen lost", head + "non\\_stop}", "<body><p>nonstop</p></body>", false},
   };
   for (const auto& c : kCases) {
     Document doc;

@@ -6,7 +6,7 @@
 #
 #   office_suite.rtf   the office suite's headless conversion of sources/office_suite.html
 #   pandoc.rtf         the document converter's RTF writer, from sources/pandoc.md
-#   office_NAME.rtf    the office suite's conversion of sources/office/NAME.html
+#   office_NAME.rtf    the office suite's conversion of sources/office/NAME.html or NAME.fodt
 #   abiword_NAME.rtf   the word processor AbiWord's conversion of sources/office/NAME.html
 #   enscript_NAME.rtf  the text printer's RTF output of sources/office/NAME.txt
 #   pandoc_NAME.rtf    the document converter's RTF of sources/office/NAME.md
@@ -34,6 +34,13 @@ for src in "$here"/sources/office/*.html; do
   soffice -env:UserInstallation=file://"$work/profile" --headless \
     --infilter="HTML (StarWriter)" --convert-to "rtf:Rich Text Format" \
     --outdir "$work" "$src" >/dev/null
+  mv "$work/$name.rtf" "$here/office_$name.rtf"
+done
+# Flat documents of the office suite's own format (frames, shapes, notes).
+for src in "$here"/sources/office/*.fodt; do
+  name="$(basename "$src" .fodt)"
+  soffice -env:UserInstallation=file://"$work/profile" --headless \
+    --convert-to "rtf:Rich Text Format" --outdir "$work" "$src" >/dev/null
   mv "$work/$name.rtf" "$here/office_$name.rtf"
 done
 for name in letter minutes nested_lists manual; do
