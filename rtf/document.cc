@@ -932,7 +932,7 @@ class Builder : public Sink {
       case W::kS:
         if (s.dest == Dest::kStyleEntry && !styles_.empty())
           styles_.back().number = param;
-        else
+        else if (s.dest != Dest::kStylesheet)  // between entries a style is nobody's
           ApplyParagraphStyle(param, &s);
         break;
       case W::kOtherStyle:  // \ds, \ts: section and table styles, not a paragraph's
@@ -944,7 +944,7 @@ class Builder : public Sink {
           st.paragraphStyle = false;
           st.characterStyle = true;
           st.number = param;
-        } else {
+        } else if (s.dest != Dest::kStylesheet) {
           ApplyCharacterStyle(param, &s);
         }
         break;
@@ -1015,7 +1015,15 @@ class Builder : public Sink {
         s.dest = Dest::kColorTable;
         color_ = Color();
         break;
-      case W::kStylesheet: s.dest = Dest::kStylesheet; break;
+      case W::kStylesheet:
+        // The document's tables stand in the body, not inside one another
+        // (readers skip the font and colour tables whole).
+        // The first style sheet is the document's; another is skipped.
+        if (s.dest != Dest::kBody) break;
+        if (styleSheetSeen_) return WordAction::kSkipGroup;
+        styleSheetSeen_ = true;
+        s.dest = Dest::kStylesheet;
+        break;
       case W::kListTable: s.dest = Dest::kListTable; break;
       case W::kList:
         if (s.dest != Dest::kListTable) break;  // a list only in the list table
@@ -1255,9 +1263,10 @@ class Builder : public Sink {
           StartBox(&s, shapeBounds_[2] - shapeBounds_[0]);
         break;
       case W::kDo:
-        // A drawing object: properties, and maybe a text box.
+        // A drawing object: properties, and maybe a text box. Without \*
+        // (where readers show what it holds) its other text is body text.
         if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
-        s.dest = Dest::kIgnore;
+        if (w.starred) s.dest = Dest::kIgnore;
         s.drawingObject = true;
         drawingWidth_ = 0;
         drawingBox_ = 0;
@@ -2007,6 +2016,7 @@ class Builder : public Sink {
   uint32_t frameBox_ = 0;    // the frame of the last paragraph, 0 none
   bool pageBreak_ = false;
   bool defaultFontSet_ = false;
+  bool styleSheetSeen_ = false;
   int defaultLanguage_ = 0, firstLanguage_ = 0;
   bool languageKnown_ = false;
   std::vector<std::vector<Cell>> rowDefs_;

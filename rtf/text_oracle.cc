@@ -192,7 +192,10 @@ class Differences : public PlainTextObserver {
     State& s = groups_.back();
     const std::string_view name(word.name, word.length);
     const bool on = !word.hasParam || word.param != 0;
-    if (name == "listtext" || name == "nonesttables" || (name == "shprslt" && s.shape)) s.marker = true;
+    if (name == "listtext" || name == "nonesttables" || (name == "dptxbxtext" && s.drawing) ||
+        ((name == "shprslt" || name == "shpinst") && s.shape))
+      s.marker = true;
+    else if (name == "do") s.drawing = true;
     else if (name == "shp") s.shape = true;
     else if (name == "field") s.field = true;
     else if (name == "v") s.hidden = on;
@@ -250,7 +253,7 @@ class Differences : public PlainTextObserver {
 
  private:
   struct State {
-    bool marker = false, hidden = false, shape = false, field = false;
+    bool marker = false, hidden = false, shape = false, field = false, drawing = false;
     int font = -1;  // -1: the document's default
   };
 

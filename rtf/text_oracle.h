@@ -17,10 +17,12 @@
 //   - symbol fonts and fonts of another code page than the document's:
 //     the plain text reads their bytes in the document's code page, the
 //     page as the font says;
-//   - shapes: the plain text shows a shape's \shprslt, the fallback for
-//     readers without shapes, and none of its text box (\shptxt) or of a
-//     drawing object's marked with \*; the page shows the shape's picture
-//     or its text box, and the fallback only when there is neither;
+//   - shapes and drawing objects: the plain text shows a shape's
+//     \shprslt, the fallback for readers without shapes, and none of its
+//     text box (\shptxt) or of a drawing object's marked with \* (without
+//     the \*, what they hold where it stands); the page shows the shape's
+//     picture or its text box, beside the paragraph, and the fallback only
+//     when there is neither;
 //   - SYMBOL fields: the plain text shows their result, the page the
 //     character the field names where the result is empty;
 //   - the non-breaking hyphen: the plain text has a hyphen, the page U+2011;
