@@ -13,7 +13,8 @@
 #
 # richedit_wine.rtf, the rich-edit control's own RTF, comes from
 # make_richedit.sh (under wine). The hand-written samples (wordpad.rtf,
-# word_processor.rtf, text_editor.rtf) are kept as they are. The expected pages (NAME.html) come from the
+# word_processor.rtf, word_processor_boxes.rtf, old_word_processor.rtf,
+# text_editor.rtf) are kept as they are. The expected pages (NAME.html) come from the
 # converter itself; after checking a change by eye:
 #   KYX_UPDATE_GOLDEN=1 build/linux/bin/kyx_rtf_test --gtest_filter='Corpus*'
 set -euo pipefail
