@@ -269,6 +269,11 @@ struct SymbolInstruction {
   int points = 0;
 };
 bool ParseSymbol(const std::string& instruction, SymbolInstruction* out) {
+  // Most fields are links: told apart before the instruction is split.
+  const size_t first = instruction.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || instruction.size() - first < 6 ||
+      !textops::AsciiEqualNoCase(std::string_view(instruction).substr(first, 6), "SYMBOL"))
+    return false;
   const std::vector<std::string_view> tokens = FieldTokens(instruction);
   if (tokens.size() < 2 || !textops::AsciiEqualNoCase(tokens[0], "SYMBOL")) return false;
   std::string_view n = tokens[1];
