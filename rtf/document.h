@@ -10,9 +10,12 @@
 // kept in a few flat lists, each named by index: the runs of all
 // paragraphs (a paragraph names its range), their texts in one buffer,
 // each distinct character format once, and the links, pictures and
-// footnotes. Character styles (\csN) and paragraph styles are applied to
-// the formats as they are read. Lengths are in twips (1/20 point) as RTF
-// gives them; font sizes in half points.
+// footnotes (endnotes among them). A text box (a shape's, a drawing
+// object's) or a positioned frame is the paragraphs that name it
+// (Paragraph::box), placed next to the paragraph it stands in. Character
+// styles (\csN) and paragraph styles are applied to the formats as they
+// are read. Lengths are in twips (1/20 point) as RTF gives them; font sizes
+// in half points.
 //
 // Hostile input gives a bounded model: the group state stack and the table
 // and footnote nesting are capped, pictures are at most the bytes the file
