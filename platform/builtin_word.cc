@@ -172,6 +172,7 @@ class BuiltinDocument : public AutoObject {
     options.charset = PageCharset();
     options.asciiOnly = !textops::AsciiEqualNoCase(options.charset, "utf-8");
     options.title = base;
+    if (options_.pageTitle) options.itemTitle = AnsiToUtf8(options_.pageTitle());
     options.pictures = false;
     options.detectLinks = options_.detectLinks;
     std::string pictures;  // the picture folder's path, once made

@@ -23,7 +23,9 @@
 // SaveAs's also when it wrote the page. A word processor of the system gives
 // no such string.
 #pragma once
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/automation.h"
 
@@ -32,6 +34,10 @@ namespace platform {
 struct BuiltinWordOptions {
   // Addresses typed into a note become links (the export's "URLDetect").
   bool detectLinks = false;
+  // The title of the page SaveAs writes, asked for each page: the item's
+  // title (in the engine's code page), as the export's other pages have
+  // it. Unset or "": the note's own title, else the page's file name.
+  std::function<std::string()> pageTitle;
 };
 
 std::shared_ptr<AutoObject> CreateBuiltinWordProcessor(const BuiltinWordOptions& options = {});

@@ -127,5 +127,33 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
   EXPECT_EQ(GetFileAttributes(dir.Join(longBase + "_files")), kInvalidAttributes);
 }
 
+// The page is titled with the item's title, asked for as each page is
+// written; without one, with the note's own title, else its file's name.
+TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "{\\rtf1\\ansi text\\par}"));
+  ASSERT_TRUE(WriteWholeFile(dir.Join("titled.rtf"), "{\\rtf1\\ansi{\\info{\\title Own title}}text\\par}"));
+  std::string itemTitle;
+  BuiltinWordOptions asking;
+  asking.pageTitle = [&itemTitle] { return itemTitle; };
+  const struct {
+    const char* what;
+    bool ask;
+    std::string item, rtf, title;
+  } kCases[] = {
+      {"no title asked for: the file's name", false, "", "plain.rtf", "<title>page</title>"},
+      {"no title asked for: the note's own", false, "", "titled.rtf", "<title>Own title</title>"},
+      {"the item's title before the note's own", true, "Tips & <tricks>", "titled.rtf",
+       "<title>Tips &amp; &lt;tricks&gt;</title>"},
+      {"an item without a title", true, "", "titled.rtf", "<title>Own title</title>"},
+  };
+  for (const auto& c : kCases) {
+    std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor(c.ask ? asking : BuiltinWordOptions());
+    itemTitle = c.item;
+    ASSERT_TRUE(Convert(word.get(), dir.Join(c.rtf), dir.Join("page.html"))) << c.what;
+    EXPECT_NE(ReadWholeFile(dir.Join("page.html")).find(c.title), std::string::npos) << c.what;
+  }
+}
+
 }  // namespace
 }  // namespace platform

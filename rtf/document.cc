@@ -55,6 +55,7 @@ enum class Dest : uint8_t {
   kLegacyList,  // \pn
   kLegacyText,  // \pntxtb, \pntxta
   kTitle,
+  kShapeProperty,  // \sn: the name of a shape's property
   kIgnore,  // read for its words only; its text is nobody's
 };
 
@@ -72,6 +73,8 @@ struct ParaState {
   uint8_t borders = 0;
   int borderColor = 0, borderWidth = 0;
   Shading shading;
+  bool frame = false;  // a positioned frame's paragraph
+  int frameWidth = 0;  // \absw, twips; 0 the text's
 };
 
 struct GroupState {
@@ -94,6 +97,10 @@ struct GroupState {
   bool shapeGroup = false;     // \shp: a drawing object, maybe a floating picture
   bool shapeInstance = false;  // in its \shpinst: properties, one of them the picture
   bool picturesOnly = false;   // in a \nonshppict: its pictures are the note's, not its text
+  bool drawingObject = false;  // in a \do: properties, one of them maybe a text box
+  bool boxGroup = false;       // \shptxt, \dptxbxtext: a text box's text, its own flow
+  bool textFound = false;      // in a \shp: its text box showed text
+  bool resultGroup = false;    // \fldrslt of the field `field`
 };
 
 struct Style {
@@ -144,6 +151,12 @@ struct LegacyList {
 struct Field {
   std::string instruction;
   int link = -1;
+  // A SYMBOL field: its character (UTF-8, "" for another field), font and
+  // size, shown where the field ends when its result showed nothing.
+  std::string symbol;
+  int symbolFont = -1, symbolHalfPoints = 0;
+  size_t resultTextAt = 0;  // the document's text size where the result began
+  bool resultShown = false;
 };
 
 struct CellDef {
@@ -158,8 +171,9 @@ struct OpenTable {
   bool cellHasContent = false;
 };
 
-// A text flow: the body, or one footnote.
+// A text flow: the body, one footnote, or one text box.
 struct Flow {
+  explicit Flow(int footnoteIndex) : footnote(footnoteIndex) {}
   int footnote;  // Document::footnotes index, -1 for the body
   // The runs of the open paragraph; they join the document's list when it
   // ends (a footnote's paragraphs end inside the body's open one). Cleared,
@@ -167,12 +181,24 @@ struct Flow {
   std::vector<Inline> runs;
   bool paragraphHasContent = false;
   std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
+  // A text box's flow: its Document::boxes number and its blocks, which
+  // join the flow it stands in when it ends.
+  uint32_t box = 0;
+  std::vector<Block> own;
+  // Text boxes that ended in this flow, waiting for its open paragraph:
+  // those that stood before any of its content go before it, the others
+  // after it.
+  std::vector<Block> boxesBefore, boxesAfter;
+  // Its legacy list and its last frame while a flow inside it is read
+  // (that one's \pard ends neither).
+  LegacyList legacy;
+  uint32_t frameBox = 0;
 };
 
-// What a HYPERLINK field points at: the target and the bookmark of \l, or
-// "" when the instruction is another field.
-std::string HyperlinkTarget(const std::string& instruction) {
-  // Parts of the instruction, not copies: a note may hold many links.
+// The words of a field instruction: blank-separated, or quoted (also with
+// typographic quotes, U+201C .. U+201D). Parts of the instruction, not
+// copies: a note may hold many links.
+std::vector<std::string_view> FieldTokens(const std::string& instruction) {
   std::vector<std::string_view> tokens;
   const std::string_view text = instruction;
   size_t i = 0;
@@ -181,7 +207,6 @@ std::string HyperlinkTarget(const std::string& instruction) {
     if (c == ' ' || c == '\t' || c == '\r' || c == '\n') {
       ++i;
     } else if (c == '"' || c == '\xE2') {
-      // Quoted, also with typographic quotes (U+201C .. U+201D).
       size_t start, stop;
       if (c == '"') {
         start = i + 1;
@@ -204,6 +229,13 @@ std::string HyperlinkTarget(const std::string& instruction) {
       i = stop;
     }
   }
+  return tokens;
+}
+
+// What a HYPERLINK field points at: the target and the bookmark of \l, or
+// "" when the instruction is another field.
+std::string HyperlinkTarget(const std::string& instruction) {
+  const std::vector<std::string_view> tokens = FieldTokens(instruction);
   if (tokens.empty() || !textops::AsciiEqualNoCase(tokens[0], "HYPERLINK")) return "";
   std::string_view target, bookmark;
   for (size_t k = 1; k < tokens.size(); ++k) {
@@ -224,6 +256,61 @@ std::string HyperlinkTarget(const std::string& instruction) {
     link += bookmark;
   }
   return link;
+}
+
+// A SYMBOL field's instruction: the character's number (decimal, or
+// hexadecimal with "0x"), \f its font, \s its size in points, \u the
+// number is Unicode's (\a ANSI, \j Shift-JIS and \h, which keeps the
+// line's height, change nothing here). False for another field.
+struct SymbolInstruction {
+  uint32_t number = 0;
+  bool unicode = false;
+  std::string_view font;
+  int points = 0;
+};
+bool ParseSymbol(const std::string& instruction, SymbolInstruction* out) {
+  // Most fields are links: told apart before the instruction is split.
+  const size_t first = instruction.find_first_not_of(" \t\r\n");
+  if (first == std::string::npos || instruction.size() - first < 6 ||
+      !textops::AsciiEqualNoCase(std::string_view(instruction).substr(first, 6), "SYMBOL"))
+    return false;
+  const std::vector<std::string_view> tokens = FieldTokens(instruction);
+  if (tokens.size() < 2 || !textops::AsciiEqualNoCase(tokens[0], "SYMBOL")) return false;
+  std::string_view n = tokens[1];
+  const bool hex = n.size() > 2 && n[0] == '0' && (n[1] == 'x' || n[1] == 'X');
+  if (hex) n.remove_prefix(2);
+  uint64_t number = 0;
+  for (char c : n) {
+    const int v = c >= '0' && c <= '9'   ? c - '0'
+                  : c >= 'a' && c <= 'f' ? c - 'a' + 10
+                  : c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                         : -1;
+    if (v < 0 || (!hex && v > 9) || number > 0x10FFFF) return false;
+    number = number * (hex ? 16 : 10) + static_cast<uint64_t>(v);
+  }
+  if (n.empty() || number == 0 || number > 0x10FFFF) return false;
+  out->number = static_cast<uint32_t>(number);
+  for (size_t k = 2; k < tokens.size(); ++k) {
+    const std::string_view t = tokens[k];
+    if (t.size() != 2 || t[0] != '\\') continue;
+    const char sw = textops::AsciiLower(t[1]);
+    if (sw == 'u') {
+      out->unicode = true;
+    } else if ((sw == 'f' || sw == 's') && k + 1 < tokens.size()) {
+      const std::string_view arg = tokens[++k];
+      if (sw == 'f') {
+        out->font = arg;
+      } else {
+        int points = 0;
+        for (char c : arg) {
+          if (c < '0' || c > '9' || points > 1638) break;
+          points = points * 10 + (c - '0');
+        }
+        out->points = points;
+      }
+    }
+  }
+  return true;
 }
 
 NumberStyle StyleOfNfc(int nfc) {
@@ -349,6 +436,9 @@ enum class W : uint8_t {
   // legacy lists
   kPnLvlBlt, kPnLvlBody, kPnLvlCont, kPnLvl, kPnDec, kPnUcRm, kPnLcRm, kPnUcLtr, kPnLcLtr,
   kPnStart, kPnF, kPnTxt,
+  // text boxes, frames and endnotes
+  kFrame, kShpTxt, kShpBound, kShpPropName, kShpPropValue, kDo, kDpTxbxText, kDpxSize, kFtnAlt,
+  kAftnStyle, kAftnStart,
 };
 
 // The words that may change a group's character format: those of the
@@ -374,6 +464,9 @@ bool IsDestination(W w, Dest in) {
     case W::kBkmkStart:
     case W::kPn:
     case W::kNestTableProps:
+    case W::kFootnote:
+    case W::kDo:
+    case W::kShpTxt:
     case W::kSkip:
       return true;
     default:
@@ -388,7 +481,13 @@ struct WordEntry {
 };
 
 static constexpr WordEntry kWords[] = {
-    {"aftncn", W::kSkip, 0}, {"aftnsep", W::kSkip, 0}, {"aftnsepc", W::kSkip, 0},
+    {"absh", W::kFrame, 0}, {"absw", W::kFrame, 1}, {"aftncn", W::kSkip, 0},
+    {"aftnnalc", W::kAftnStyle, static_cast<int>(NumberStyle::kLowerAlpha)},
+    {"aftnnar", W::kAftnStyle, static_cast<int>(NumberStyle::kDecimal)},
+    {"aftnnauc", W::kAftnStyle, static_cast<int>(NumberStyle::kUpperAlpha)},
+    {"aftnnrlc", W::kAftnStyle, static_cast<int>(NumberStyle::kLowerRoman)},
+    {"aftnnruc", W::kAftnStyle, static_cast<int>(NumberStyle::kUpperRoman)}, {"aftnsep", W::kSkip, 0},
+    {"aftnsepc", W::kSkip, 0}, {"aftnstart", W::kAftnStart, 0},
     {"annotation", W::kSkip, 0}, {"atnauthor", W::kSkip, 0}, {"atndate", W::kSkip, 0},
     {"atnicn", W::kSkip, 0}, {"atnid", W::kSkip, 0}, {"atnparent", W::kSkip, 0},
     {"atnref", W::kSkip, 0}, {"atntime", W::kSkip, 0}, {"author", W::kSkip, 0}, {"b", W::kB, 0},
@@ -407,8 +506,10 @@ static constexpr WordEntry kWords[] = {
     {"clmrg", W::kClmrg, 0}, {"clvmgf", W::kClvmgf, 0}, {"clvmrg", W::kClvmrg, 0},
     {"colorschememapping", W::kSkip, 0}, {"colortbl", W::kColorTable, 0}, {"comment", W::kSkip, 0},
     {"creatim", W::kSkip, 0}, {"cs", W::kCharStyle, 0}, {"datastore", W::kSkip, 0},
-    {"deff", W::kDeff, 0}, {"deflang", W::kDefLang, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0},
-    {"docvar", W::kSkip, 0}, {"ds", W::kOtherStyle, 0}, {"emfblip", W::kEmfBlip, 0},
+    {"deff", W::kDeff, 0}, {"deflang", W::kDefLang, 0}, {"dfrmtxtx", W::kFrame, 0},
+    {"dfrmtxty", W::kFrame, 0}, {"dibitmap", W::kDib, 0}, {"dn", W::kDn, 0}, {"do", W::kDo, 0},
+    {"docvar", W::kSkip, 0}, {"dptxbxtext", W::kDpTxbxText, 0}, {"dpxsize", W::kDpxSize, 0},
+    {"ds", W::kOtherStyle, 0}, {"dxfrtext", W::kFrame, 0}, {"emfblip", W::kEmfBlip, 0},
     {"f", W::kF, 0}, {"fbidi", W::kFamily, Font::kNil}, {"fcharset", W::kFcharset, 0},
     {"fdecor", W::kFamily, Font::kDecor}, {"fi", W::kFi, 0}, {"field", W::kField, 0},
     {"filetbl", W::kSkip, 0}, {"fldinst", W::kFldInst, 0}, {"fldrslt", W::kFldRslt, 0},
@@ -416,7 +517,7 @@ static constexpr WordEntry kWords[] = {
     {"fonttbl", W::kFontTable, 0}, {"footer", W::kSkip, 0}, {"footerf", W::kSkip, 0},
     {"footerl", W::kSkip, 0}, {"footerr", W::kSkip, 0}, {"footnote", W::kFootnote, 0},
     {"froman", W::kFamily, Font::kRoman}, {"fs", W::kFs, 0}, {"fscript", W::kFamily, Font::kScript},
-    {"fswiss", W::kFamily, Font::kSwiss}, {"ftech", W::kFamily, Font::kTech},
+    {"fswiss", W::kFamily, Font::kSwiss}, {"ftech", W::kFamily, Font::kTech}, {"ftnalt", W::kFtnAlt, 0},
     {"ftncn", W::kSkip, 0}, {"ftnsep", W::kSkip, 0}, {"ftnsepc", W::kSkip, 0},
     {"generator", W::kSkip, 0}, {"green", W::kGreen, 0}, {"header", W::kSkip, 0},
     {"headerf", W::kSkip, 0}, {"headerl", W::kSkip, 0}, {"headerr", W::kSkip, 0},
@@ -435,7 +536,8 @@ static constexpr WordEntry kWords[] = {
     {"objdata", W::kSkip, 0}, {"object", W::kResult, 0}, {"objname", W::kSkip, 0},
     {"objsect", W::kSkip, 0}, {"objtime", W::kSkip, 0}, {"operator", W::kSkip, 0},
     {"outlinelevel", W::kOutlineLevel, 0}, {"page", W::kPage, 0}, {"pagebb", W::kPageBb, 0},
-    {"par", W::kPar, 0}, {"pard", W::kPard, 0}, {"pgdsctbl", W::kSkip, 0}, {"pich", W::kPicH, 0},
+    {"par", W::kPar, 0}, {"pard", W::kPard, 0}, {"pgdsctbl", W::kSkip, 0}, {"phcol", W::kFrame, 0},
+    {"phmrg", W::kFrame, 0}, {"phpg", W::kFrame, 0}, {"pich", W::kPicH, 0},
     {"pichgoal", W::kPicHGoal, 0}, {"picscalex", W::kPicScaleX, 0}, {"picscaley", W::kPicScaleY, 0},
     {"pict", W::kPict, 0}, {"picw", W::kPicW, 0}, {"picwgoal", W::kPicWGoal, 0},
     {"plain", W::kPlain, 0}, {"pmmetafile", W::kWmf, 0}, {"pn", W::kPn, 0}, {"pndec", W::kPnDec, 0},
@@ -443,17 +545,24 @@ static constexpr WordEntry kWords[] = {
     {"pnlcrm", W::kPnLcRm, 0}, {"pnlvl", W::kPnLvl, 0}, {"pnlvlblt", W::kPnLvlBlt, 0},
     {"pnlvlbody", W::kPnLvlBody, 0}, {"pnlvlcont", W::kPnLvlCont, 0}, {"pnstart", W::kPnStart, 0},
     {"pntext", W::kPnText, 0}, {"pntxta", W::kSkip, 0}, {"pntxtb", W::kPnTxt, 0},
-    {"pnucltr", W::kPnUcLtr, 0}, {"pnucrm", W::kPnUcRm, 0}, {"printim", W::kSkip, 0},
-    {"private", W::kSkip, 0}, {"qc", W::kQc, 0}, {"qj", W::kQj, 0}, {"ql", W::kQl, 0},
+    {"pnucltr", W::kPnUcLtr, 0}, {"pnucrm", W::kPnUcRm, 0}, {"posnegx", W::kFrame, 0},
+    {"posnegy", W::kFrame, 0}, {"posx", W::kFrame, 0}, {"posxc", W::kFrame, 0}, {"posxi", W::kFrame, 0},
+    {"posxl", W::kFrame, 0}, {"posxo", W::kFrame, 0}, {"posxr", W::kFrame, 0}, {"posy", W::kFrame, 0},
+    {"posyb", W::kFrame, 0}, {"posyc", W::kFrame, 0}, {"posyil", W::kFrame, 0}, {"posyin", W::kFrame, 0},
+    {"posyout", W::kFrame, 0}, {"posyt", W::kFrame, 0}, {"printim", W::kSkip, 0},
+    {"private", W::kSkip, 0}, {"pvmrg", W::kFrame, 0}, {"pvpara", W::kFrame, 0}, {"pvpg", W::kFrame, 0},
+    {"qc", W::kQc, 0}, {"qj", W::kQj, 0}, {"ql", W::kQl, 0},
     {"qr", W::kQr, 0}, {"red", W::kRed, 0}, {"result", W::kResult, 0}, {"revtbl", W::kSkip, 0},
     {"revtim", W::kSkip, 0}, {"ri", W::kRi, 0}, {"rin", W::kRi, 0}, {"row", W::kRow, 0},
     {"rsidtbl", W::kSkip, 0}, {"rxe", W::kSkip, 0}, {"s", W::kS, 0}, {"sa", W::kSa, 0},
     {"sb", W::kSb, 0}, {"scaps", W::kScaps, 0}, {"sect", W::kSect, 0}, {"shading", W::kShading, 0},
-    {"shp", W::kShp, 0}, {"shpinst", W::kShpInst, 0}, {"shppict", W::kShpPict, 0},
-    {"shprslt", W::kShpRslt, 0}, {"shy", W::kOptionalHyphen, 0}, {"sl", W::kSl, 0},
-    {"slmult", W::kSlMult, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
+    {"shp", W::kShp, 0}, {"shpbottom", W::kShpBound, 3}, {"shpinst", W::kShpInst, 0},
+    {"shpleft", W::kShpBound, 0}, {"shppict", W::kShpPict, 0}, {"shpright", W::kShpBound, 2},
+    {"shprslt", W::kShpRslt, 0}, {"shptop", W::kShpBound, 1}, {"shptxt", W::kShpTxt, 0},
+    {"shy", W::kOptionalHyphen, 0}, {"sl", W::kSl, 0},
+    {"slmult", W::kSlMult, 0}, {"sn", W::kShpPropName, 0}, {"strike", W::kStrike, 0}, {"striked", W::kStrikeD, 0},
     {"stylesheet", W::kStylesheet, 0}, {"sub", W::kSub, 0}, {"subject", W::kSkip, 0},
-    {"super", W::kSuper, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
+    {"super", W::kSuper, 0}, {"sv", W::kShpPropValue, 0}, {"tab", W::kTab, 0}, {"tc", W::kSkip, 0}, {"template", W::kSkip, 0},
     {"themedata", W::kSkip, 0}, {"title", W::kTitle, 0}, {"trbrdrb", W::kTrbrdr, 0},
     {"trbrdrh", W::kTrbrdr, 0}, {"trbrdrl", W::kTrbrdr, 0}, {"trbrdrr", W::kTrbrdr, 0},
     {"trbrdrt", W::kTrbrdr, 0}, {"trbrdrv", W::kTrbrdr, 0}, {"trowd", W::kTrowd, 0},
@@ -569,13 +678,19 @@ class Builder : public Sink {
   Builder(Document* doc) : doc_(doc) {
     FormatId(CharFormat());  // formats[0]: the default
     states_.emplace_back();
-    flows_.push_back(Flow{-1, {}, false, {}});
+    flows_.emplace_back(-1);
   }
   void SetReader(Reader* reader) { reader_ = reader; }
 
   void Finish() {
-    while (flows_.size() > 1) PopFlow();
+    while (flows_.size() > 1) {
+      if (CurrentFlow().box != 0)
+        EndBox();
+      else
+        PopFlow();
+    }
     EndParagraphIfContent(0);
+    PlaceBoxes(0);
     CloseTablesDeeperThan(0);
     int normalLanguage = 0;
     for (const Style& s : styles_)
@@ -601,6 +716,7 @@ class Builder : public Sink {
     GroupState& s = states_.back();
     s.pictureGroup = s.shapePictureGroup = s.fallbackPictureGroup = s.footnoteGroup = false;
     s.pictureFound = s.shapeGroup = s.fieldGroup = false;
+    s.boxGroup = s.textFound = s.resultGroup = false;
     // An entry of a table starts with its group.
     if (s.dest == Dest::kStylesheet) {
       s.dest = Dest::kStyleEntry;
@@ -671,6 +787,9 @@ class Builder : public Sink {
       case Dest::kTitle:
         AppendCapped(&doc_->title, utf8);
         break;
+      case Dest::kShapeProperty:
+        AppendCapped(&shapeProperty_, utf8);
+        break;
       default:
         break;
     }
@@ -705,6 +824,9 @@ class Builder : public Sink {
   void Binary(const char* bytes, size_t n) override {
     if (states_.back().pictureGroup && !picture_.broken) picture_.bytes.append(bytes, n);
   }
+
+  // Kept as the hyphen where no line breaks.
+  uint32_t NonBreakingHyphen() const override { return 0x2011; }
 
   WordAction Word(const ControlWord& w) override {
     const WordEntry* e = FindWord(w);
@@ -815,7 +937,7 @@ class Builder : public Sink {
       case W::kS:
         if (s.dest == Dest::kStyleEntry && !styles_.empty())
           styles_.back().number = param;
-        else
+        else if (s.dest != Dest::kStylesheet)  // between entries a style is nobody's
           ApplyParagraphStyle(param, &s);
         break;
       case W::kOtherStyle:  // \ds, \ts: section and table styles, not a paragraph's
@@ -827,7 +949,7 @@ class Builder : public Sink {
           st.paragraphStyle = false;
           st.characterStyle = true;
           st.number = param;
-        } else {
+        } else if (s.dest != Dest::kStylesheet) {
           ApplyCharacterStyle(param, &s);
         }
         break;
@@ -898,7 +1020,15 @@ class Builder : public Sink {
         s.dest = Dest::kColorTable;
         color_ = Color();
         break;
-      case W::kStylesheet: s.dest = Dest::kStylesheet; break;
+      case W::kStylesheet:
+        // The document's tables stand in the body, not inside one another
+        // (readers skip the font and colour tables whole).
+        // The first style sheet is the document's; another is skipped.
+        if (s.dest != Dest::kBody) break;
+        if (styleSheetSeen_) return WordAction::kSkipGroup;
+        styleSheetSeen_ = true;
+        s.dest = Dest::kStylesheet;
+        break;
       case W::kListTable: s.dest = Dest::kListTable; break;
       case W::kList:
         if (s.dest != Dest::kListTable) break;  // a list only in the list table
@@ -948,6 +1078,7 @@ class Builder : public Sink {
         break;
       case W::kShp:
         if (s.dest == Dest::kBody) s.shapeGroup = true;
+        std::fill(std::begin(shapeBounds_), std::end(shapeBounds_), 0);
         break;
       case W::kShpInst:
         // The shape's properties are nobody's text; its picture (in the
@@ -959,8 +1090,10 @@ class Builder : public Sink {
         break;
       case W::kShpRslt:
         // What the writer drew for readers without shapes: only when the
-        // shape gave no picture.
-        if (states_.size() >= 2 && states_[states_.size() - 2].pictureFound) return WordAction::kSkipGroup;
+        // shape gave no picture and no text.
+        if (states_.size() >= 2 &&
+            (states_[states_.size() - 2].pictureFound || states_[states_.size() - 2].textFound))
+          return WordAction::kSkipGroup;
         break;
       case W::kNonShpPict:
         // The fallback a word processor writes for readers without the
@@ -992,6 +1125,8 @@ class Builder : public Sink {
             f.link = static_cast<int>(doc_->links.size()) - 1;
           }
           s.link = f.link >= 0 ? f.link : kFieldResult;
+          s.resultGroup = true;
+          f.resultTextAt = doc_->text.size();
         }
         break;
       case W::kFootnote:
@@ -1105,6 +1240,57 @@ class Builder : public Sink {
         legacy_.font = param;
         if (s.dest == Dest::kLegacyList) SetFontCodePage(param);  // for the \pntxtb inside
         break;
+      // ---- text boxes, frames and endnotes
+      case W::kFrame:
+        para.frame = true;
+        if (e->value == 1) para.frameWidth = std::min(std::max(param, 0), 31680);
+        break;
+      case W::kShpBound:
+        if (s.shapeInstance) shapeBounds_[e->value] = Clamp(param);
+        break;
+      case W::kShpTxt:
+        // A shape's text, shown where the shape stands. Outside a shape:
+        // text of the body, or nobody's after \*.
+        if (s.shapeInstance)
+          StartBox(&s, shapeBounds_[2] - shapeBounds_[0]);
+        else if (w.starred)
+          return WordAction::kSkipGroup;
+        break;
+      case W::kShpPropName:
+        if (!s.shapeInstance) break;
+        s.dest = Dest::kShapeProperty;
+        shapeProperty_.clear();
+        break;
+      case W::kShpPropValue:
+        // The text a shape draws as letters (an office suite writes its
+        // shapes' text so) is the shape's text box.
+        if (s.shapeInstance && textops::AsciiEqualNoCase(shapeProperty_, "gtextUNICODE"))
+          StartBox(&s, shapeBounds_[2] - shapeBounds_[0]);
+        break;
+      case W::kDo:
+        // A drawing object: properties, and maybe a text box. Without \*
+        // (where readers show what it holds) its other text is body text.
+        if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
+        if (w.starred) s.dest = Dest::kIgnore;
+        s.drawingObject = true;
+        drawingWidth_ = 0;
+        drawingBox_ = 0;
+        break;
+      case W::kDpxSize:
+        // Written after the text box, as often as before it.
+        if (!s.drawingObject) break;
+        drawingWidth_ = Clamp(param);
+        if (drawingBox_ != 0 && doc_->boxes[drawingBox_ - 1].width == 0)
+          doc_->boxes[drawingBox_ - 1].width = std::max(drawingWidth_, 0);
+        break;
+      case W::kDpTxbxText:
+        if (s.drawingObject) StartBox(&s, drawingWidth_);
+        break;
+      case W::kFtnAlt:
+        if (CurrentFlow().footnote >= 0) doc_->endnote[CurrentFlow().footnote] = true;
+        break;
+      case W::kAftnStyle: doc_->endnoteStyle = static_cast<NumberStyle>(e->value); break;
+      case W::kAftnStart: doc_->endnoteStart = std::min(std::max(param, 0), 32767); break;
     }
     return WordAction::kHandled;
   }
@@ -1271,7 +1457,104 @@ class Builder : public Sink {
     if (closed.pictureFound && (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance))
       parent.pictureFound = true;
     if (closed.footnoteGroup) PopFlow();
-    if (closed.fieldGroup) openFields_ = std::min(openFields_, static_cast<size_t>(closed.field));
+    if (closed.boxGroup && EndBox()) closed.textFound = true;
+    if (closed.textFound && (parent.shapeGroup || parent.shapeInstance)) parent.textFound = true;
+    if (closed.resultGroup && closed.field >= 0 && doc_->text.size() > fields_[closed.field].resultTextAt)
+      fields_[closed.field].resultShown = true;
+    if (closed.fieldGroup) {
+      FinishSymbolField(closed);
+      openFields_ = std::min(openFields_, static_cast<size_t>(closed.field));
+    }
+  }
+
+  // A SYMBOL field shows its character where it ends, unless its result
+  // showed one already: in the font the field names (where the font table
+  // has it), at the size it gives.
+  void FinishSymbolField(const GroupState& closed) {
+    const Field& f = fields_[closed.field];
+    SymbolInstruction symbol;
+    if (f.resultShown || !ParseSymbol(f.instruction, &symbol)) return;
+    const Font* font = nullptr;
+    for (const Font& candidate : doc_->fonts)
+      if (textops::AsciiEqualNoCase(candidate.name, symbol.font)) {
+        font = &candidate;
+        break;
+      }
+    int codePage = font ? font->codePage : 0;
+    if (codePage == 0 && textops::AsciiEqualNoCase(symbol.font, "Symbol")) codePage = kCodePageSymbol;
+    if (codePage == 0 && textops::AsciiEqualNoCase(symbol.font, "Wingdings")) codePage = kCodePageWingdings;
+    const uint32_t n = symbol.number;
+    const bool fontByte = n <= 0xFF || (n >= 0xF020 && n <= 0xF0FF);
+    uint32_t cp;
+    if ((codePage == kCodePageSymbol || codePage == kCodePageWingdings) && fontByte) {
+      cp = SymbolFontChar(codePage, static_cast<unsigned char>(n & 0xFF));
+    } else if (symbol.unicode || n < 0x80 || n > 0xFF) {
+      cp = n;
+    } else {
+      const uint16_t* table = SingleByteTable(codePage > 0 ? codePage : reader_->DocumentCodePage());
+      cp = (table ? table : WesternTable())[n - 0x80];
+    }
+    if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return;  // a control shows nothing
+    std::string utf8;
+    AppendUtf8(cp, &utf8);
+    utf8 = WithoutPrivateUse(SanitizeUtf8(utf8), font);
+    CharFormat chr = closed.chr;
+    if (font) chr.font = font->number;
+    if (symbol.points > 0) chr.halfPoints = std::min(symbol.points * 2, 3276);
+    Inline in;
+    in.begin = static_cast<uint32_t>(doc_->text.size());
+    doc_->text += utf8;
+    in.length = static_cast<uint32_t>(utf8.size());
+    in.format = FormatId(chr);
+    in.ref = kSymbolField;
+    PushInline(std::move(in));
+  }
+
+  // A text box's text goes into a flow of its own (as deep as footnotes
+  // may go; deeper, it stays in the flow it stands in).
+  void StartBox(GroupState* s, int width) {
+    s->dest = Dest::kBody;
+    if (flows_.size() >= kMaxFlows || doc_->boxes.size() >= kMaxTableEntries) return;
+    Box box;
+    box.kind = Box::kTextBox;
+    box.width = std::max(width, 0);
+    doc_->boxes.push_back(box);
+    s->para = ParaState();
+    s->boxGroup = true;
+    EnterFlow(-1);
+    flows_.back().box = static_cast<uint32_t>(doc_->boxes.size());
+    drawingBox_ = s->drawingObject ? flows_.back().box : 0;
+  }
+
+  // Ends a text box's flow: its blocks wait for the paragraph it stood in.
+  // False when it held nothing.
+  bool EndBox() {
+    EndParagraphIfContent(0);
+    CloseTablesDeeperThan(0);
+    PlaceBoxes(0);
+    std::vector<Block> blocks = std::move(CurrentFlow().own);
+    const uint32_t number = CurrentFlow().box;
+    LeaveFlow();
+    if (blocks.empty()) return false;
+    Flow& flow = CurrentFlow();
+    std::vector<Block>& waiting = flow.paragraphHasContent ? flow.boxesAfter : flow.boxesBefore;
+    for (Block& b : blocks) {
+      if (!b.table) b.paragraph.box = number;
+      waiting.push_back(std::move(b));
+    }
+    return true;
+  }
+
+  // The text boxes that wait in the current flow, placed at `depth`.
+  void PlaceBoxes(int depth) {
+    PlaceBoxes(&CurrentFlow().boxesBefore, depth);
+    PlaceBoxes(&CurrentFlow().boxesAfter, depth);
+  }
+  void PlaceBoxes(std::vector<Block>* boxes, int depth) {
+    if (boxes->empty()) return;
+    std::vector<Block> placed = std::move(*boxes);
+    boxes->clear();
+    for (Block& b : placed) Place(std::move(b), depth);
   }
 
   void FinishPicture(const GroupState& closed, GroupState& parent) {
@@ -1288,8 +1571,15 @@ class Builder : public Sink {
     // metafile's hundredths of a millimetre (1440 twips are 2540 of them).
     const bool metafile = pic.format == Picture::kWmf || pic.format == Picture::kEmf;
     const auto own = [&](int64_t v) { return metafile ? v * 1440 / 2540 : v * 15; };
-    pic.widthPx = p.goalw > 0 ? ToPixels(p.goalw, p.scalex) : ToPixels(own(p.picw), p.scalex);
-    pic.heightPx = p.goalh > 0 ? ToPixels(p.goalh, p.scaley) : ToPixels(own(p.pich), p.scaley);
+    // A picture of a shape without a goal size is as large as the shape.
+    const int64_t shapeW = closed.shapeInstance ? int64_t{shapeBounds_[2]} - shapeBounds_[0] : 0;
+    const int64_t shapeH = closed.shapeInstance ? int64_t{shapeBounds_[3]} - shapeBounds_[1] : 0;
+    pic.widthPx = p.goalw > 0  ? ToPixels(p.goalw, p.scalex)
+                  : shapeW > 0 ? ToPixels(shapeW, 100)
+                               : ToPixels(own(p.picw), p.scalex);
+    pic.heightPx = p.goalh > 0  ? ToPixels(p.goalh, p.scaley)
+                   : shapeH > 0 ? ToPixels(shapeH, 100)
+                                : ToPixels(own(p.pich), p.scaley);
     if (pic.widthPx == 0 || pic.heightPx == 0) pic.widthPx = pic.heightPx = 0;
     pic.link = closed.link;
     doc_->pictures.push_back(std::move(pic));
@@ -1303,24 +1593,40 @@ class Builder : public Sink {
 
   void StartFootnote() {
     doc_->footnotes.emplace_back();
+    doc_->endnote.push_back(false);
     Inline ref;
     ref.kind = InlineKind::kFootnoteRef;
     ref.format = FormatId(states_.back().chr);
     ref.ref = static_cast<int>(doc_->footnotes.size()) - 1;
     PushInline(std::move(ref));
-    flows_.push_back(Flow{static_cast<int>(doc_->footnotes.size()) - 1, {}, false, {}});
+    EnterFlow(static_cast<int>(doc_->footnotes.size()) - 1);
   }
 
   void PopFlow() {
     if (flows_.size() <= 1) return;
     EndParagraphIfContent(0);
+    PlaceBoxes(0);
     CloseTablesDeeperThan(0);
-    flows_.pop_back();
+    LeaveFlow();
   }
 
   Flow& CurrentFlow() { return flows_.back(); }
+  void EnterFlow(int footnote) {
+    Flow& outer = flows_.back();
+    outer.legacy = std::move(legacy_);
+    outer.frameBox = frameBox_;
+    legacy_ = LegacyList();
+    frameBox_ = 0;
+    flows_.emplace_back(footnote);
+  }
+  void LeaveFlow() {
+    flows_.pop_back();
+    legacy_ = std::move(flows_.back().legacy);
+    frameBox_ = flows_.back().frameBox;
+  }
   // Looked up each time: the list of footnotes grows while flows are open.
-  std::vector<Block>& BlocksOf(const Flow& flow) {
+  std::vector<Block>& BlocksOf(Flow& flow) {
+    if (flow.box != 0) return flow.own;
     return flow.footnote < 0 ? doc_->blocks : doc_->footnotes[flow.footnote];
   }
 
@@ -1406,6 +1712,7 @@ class Builder : public Sink {
     p->lineSpacing = para.lineSpacing;
     p->lineMultiple = para.lineMultiple;
     p->decoration = DecorationNumber(para);
+    p->box = FrameNumber(para);
     p->pageBreakBefore = pageBreak_;
     pageBreak_ = false;
     int outline = para.outlineLevel;
@@ -1469,6 +1776,19 @@ class Builder : public Sink {
       item.start = legacy_.start;
       if (legacy_.bullet) item.bullet = BulletNumber(BulletOf(legacy_.textBefore, legacy_.font));
     }
+  }
+
+  // A positioned paragraph's Document::boxes number: paragraphs of one
+  // width that follow each other are one frame. 0 for one that is none.
+  uint32_t FrameNumber(const ParaState& para) {
+    if (!para.frame) return frameBox_ = 0;
+    if (frameBox_ != 0 && doc_->boxes[frameBox_ - 1].width == para.frameWidth) return frameBox_;
+    if (doc_->boxes.size() >= kMaxTableEntries) return frameBox_ = 0;
+    Box box;
+    box.kind = Box::kFrame;
+    box.width = para.frameWidth;
+    doc_->boxes.push_back(box);
+    return frameBox_ = static_cast<uint32_t>(doc_->boxes.size());
   }
 
   // A paragraph's Document::decorations number (index + 1), each once; 0
@@ -1561,7 +1881,9 @@ class Builder : public Sink {
     flow.runs.clear();
     flow.paragraphHasContent = false;
     TakeParagraphFormat(&block.paragraph);
+    PlaceBoxes(&flow.boxesBefore, depth);
     Place(std::move(block), depth);
+    PlaceBoxes(&flow.boxesAfter, depth);
   }
 
   void EndParagraphIfContent(int depth) {
@@ -1613,7 +1935,10 @@ class Builder : public Sink {
   void EndCell(int depth) {
     depth = std::min(depth, kMaxTableDepth);
     Flow& flow = CurrentFlow();
-    if (flow.paragraphHasContent) EndParagraph(depth);
+    if (flow.paragraphHasContent)
+      EndParagraph(depth);
+    else
+      PlaceBoxes(depth);
     CloseTablesDeeperThan(depth);
     while (static_cast<int>(flow.tables.size()) < depth) flow.tables.emplace_back();
     OpenTable& t = flow.tables[depth - 1];
@@ -1689,8 +2014,14 @@ class Builder : public Sink {
   std::string bookmark_;
   PictureInProgress picture_;
   bool shapePictureRead_ = false;
+  int shapeBounds_[4] = {};  // of the shape being read: \shpleft, \shptop, \shpright, \shpbottom
+  int drawingWidth_ = 0;     // of the drawing object being read (\dpxsize)
+  uint32_t drawingBox_ = 0;  // its text box, 0 none yet
+  std::string shapeProperty_;  // the name of the shape's property being read (\sn)
+  uint32_t frameBox_ = 0;    // the frame of the last paragraph, 0 none
   bool pageBreak_ = false;
   bool defaultFontSet_ = false;
+  bool styleSheetSeen_ = false;
   int defaultLanguage_ = 0, firstLanguage_ = 0;
   bool languageKnown_ = false;
   std::vector<std::vector<Cell>> rowDefs_;

@@ -10,9 +10,12 @@
 // kept in a few flat lists, each named by index: the runs of all
 // paragraphs (a paragraph names its range), their texts in one buffer,
 // each distinct character format once, and the links, pictures and
-// footnotes. Character styles (\csN) and paragraph styles are applied to
-// the formats as they are read. Lengths are in twips (1/20 point) as RTF
-// gives them; font sizes in half points.
+// footnotes (endnotes among them). A text box (a shape's, a drawing
+// object's) or a positioned frame is the paragraphs that name it
+// (Paragraph::box), placed next to the paragraph it stands in. Character
+// styles (\csN) and paragraph styles are applied to the formats as they
+// are read. Lengths are in twips (1/20 point) as RTF gives them; font sizes
+// in half points.
 //
 // Hostile input gives a bounded model: the group state stack and the table
 // and footnote nesting are capped, pictures are at most the bytes the file
@@ -78,6 +81,9 @@ constexpr int kNoLink = -1;
 // The ref of a text in the result of a field that is no hyperlink: no link
 // either, but no text typed outside fields.
 constexpr int kFieldResult = -2;
+// The ref of the character a SYMBOL field shows: made by the converter
+// from the field's instruction, not typed (no link, no address found in it).
+constexpr int kSymbolField = -3;
 
 // Of the width of Inline::length, so that the two share a word in every
 // compiler's layout of bit fields.
@@ -149,6 +155,9 @@ struct Paragraph {
   // Its borders and shading: Document::decorations[decoration - 1], 0 none
   // (few paragraphs have them, and a large note has many paragraphs).
   uint32_t decoration = 0;
+  // The text box or frame it stands in: Document::boxes[box - 1], 0 none.
+  // The paragraphs of one box follow each other.
+  uint32_t box = 0;
   ListItem list;
   // The paragraph's runs: Document::inlines[firstInline, firstInline + inlineCount)
   // (one list for the document, not one per paragraph: Document::InlinesOf).
@@ -201,6 +210,17 @@ struct Color {
   uint8_t r = 0, g = 0, b = 0;
 };
 
+// A text box, a drawing object's text box or a positioned frame: a block of
+// paragraphs the writer placed beside the text, shown where it stands in
+// the text.
+struct Box {
+  enum Kind : uint8_t {
+    kFrame,    // paragraphs with a position (\pvpara, \posx, \absw ...)
+    kTextBox,  // a shape's text (\shptxt) or a drawing object's (\dptxbx)
+  } kind = kFrame;
+  int width = 0;  // twips, 0 unknown (the text's width)
+};
+
 struct Picture {
   enum Format : uint8_t { kPng, kJpeg, kGif, kBmp, kWmf, kEmf, kOther } format = kOther;
   std::string bytes;            // as the file is written (a device-independent bitmap gets its BMP header)
@@ -213,6 +233,13 @@ struct Document {
   std::vector<Color> colors;
   std::vector<Block> blocks;
   std::vector<std::vector<Block>> footnotes;
+  // Which of the footnotes are endnotes (\ftnalt), by footnotes index:
+  // numbered on their own, in endnoteStyle from endnoteStart, and listed
+  // after the footnotes.
+  std::vector<bool> endnote;
+  NumberStyle endnoteStyle = NumberStyle::kDecimal;
+  int endnoteStart = 1;
+  std::vector<Box> boxes;
   std::vector<Picture> pictures;
   std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
   FormatList formats;  // the formats of the runs, each once

@@ -28,6 +28,32 @@ const char kPageStyle[] =
     ".zorbelsoft-rtf .zorbelsoft-rtf-footnotes { margin-top: 1em; font-size: 90%; }\n"
     "</style>\n";
 
+// An ordered list's type by NumberStyle.
+const char* const kListTypes[] = {"", "1", "I", "i", "A", "a", "1"};
+
+// A number as an ordered list of that style shows it: roman up to 3999,
+// letters a .. z, aa, ab ...; decimal otherwise.
+std::string NumberText(int n, NumberStyle style) {
+  const bool upper = style == NumberStyle::kUpperRoman || style == NumberStyle::kUpperAlpha;
+  std::string out;
+  if ((style == NumberStyle::kUpperRoman || style == NumberStyle::kLowerRoman) && n > 0 && n < 4000) {
+    static const struct {
+      int value;
+      const char* letters;
+    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
+                  {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    for (const auto& r : kRoman)
+      for (; n >= r.value; n -= r.value) out += r.letters;
+  } else if ((style == NumberStyle::kUpperAlpha || style == NumberStyle::kLowerAlpha) && n > 0) {
+    for (; n > 0; n = (n - 1) / 26) out.insert(out.begin(), static_cast<char>('a' + (n - 1) % 26));
+  } else {
+    return std::to_string(n);
+  }
+  if (upper)
+    for (char& c : out) c = textops::AsciiUpper(c);
+  return out;
+}
+
 const char* const kExtensions[] = {"png", "jpg", "gif", "bmp", "wmf", "emf", "bin"};
 const char* const kFormatNames[] = {"PNG", "JPEG", "GIF", "BMP", "WMF", "EMF", "data"};
 
@@ -163,6 +189,10 @@ class Writer {
       : doc_(doc), options_(options), out_(output), streamed_(output != nullptr) {
     for (size_t i = 0; i < doc.fonts.size(); ++i) fonts_[doc.fonts[i].number] = i;
     for (const std::string& target : doc.links) links_.push_back(SafeLinkTarget(target));
+    // Footnotes and endnotes are numbered each on their own.
+    int footnotes = 0, endnotes = 0;
+    for (size_t i = 0; i < doc.footnotes.size(); ++i)
+      noteOrdinals_.push_back(IsEndnote(i) ? ++endnotes : ++footnotes);
   }
 
   // The page into the output, or (without one) into page->html.
@@ -184,7 +214,10 @@ class Writer {
     out_ += ">\n<head>\n<meta charset=\"";
     Attr(options_.charset);
     out_ += "\">\n<title>";
-    Text(doc_.title.empty() ? options_.title : doc_.title, false);
+    Text(!options_.itemTitle.empty() ? options_.itemTitle
+         : doc_.title.empty()         ? options_.title
+                                      : doc_.title,
+         false);
     out_ += "</title>\n";
     out_ += kPageStyle;
     out_ += "</head>\n<body>\n<div class=\"zorbelsoft-rtf\" style=\"";
@@ -400,7 +433,14 @@ class Writer {
   // ---- blocks
   void Blocks(const std::vector<Block>& blocks, int depth) {
     lists_.clear();
+    uint32_t box = 0;  // the text box or frame open
     for (const Block& b : blocks) {
+      if (b.paragraph.box != box) {
+        CloseLists(0);
+        if (box != 0) out_ += "</div>\n";
+        box = b.paragraph.box;
+        if (box != 0) OpenBox(box);
+      }
       if (b.table) {
         CloseLists(0);
         if (depth < kMaxTableDepth) TableBlock(*b.table, depth);
@@ -415,6 +455,20 @@ class Writer {
       }
     }
     CloseLists(0);
+    if (box != 0) out_ += "</div>\n";
+  }
+
+  // A text box is drawn with a line around it, as office suites draw one;
+  // a frame only takes its place. Both as wide as the writer made them,
+  // never wider than the page.
+  void OpenBox(uint32_t number) {
+    const Box* box = number <= doc_.boxes.size() ? &doc_.boxes[number - 1] : nullptr;
+    const bool textBox = box && box->kind == Box::kTextBox;
+    out_ += textBox ? "<div class=\"zorbelsoft-rtf-box\" style=\"margin:0.5em 0;border:1px solid #808080;"
+                      "padding:3.6pt 7.2pt;"
+                    : "<div class=\"zorbelsoft-rtf-frame\" style=\"";
+    if (box && box->width > 0) out_ += "width:" + Twips(box->width) + ";";
+    out_ += "max-width:100%;box-sizing:border-box;\">\n";
   }
 
   struct OpenList {
@@ -441,6 +495,12 @@ class Writer {
         out_ += "<li style=\"list-style-type:none\">";
         lists_.back().itemOpen = true;
       }
+      // The levels an item skips hold only the way to it: no marker, no number.
+      if (lists_.size() < static_cast<size_t>(item.level)) {
+        out_ += "<ul style=\"list-style-type:none\">";
+        lists_.push_back({item.list, false, NumberStyle::kNone, -1, false});
+        continue;
+      }
       OpenListElement(item, ordered, static_cast<int>(lists_.size()));
     }
     OpenList& top = lists_.back();
@@ -456,10 +516,9 @@ class Writer {
 
   void OpenListElement(const ListItem& item, bool ordered, int level) {
     if (ordered) {
-      static const char* const kTypes[] = {"", "1", "I", "i", "A", "a", "1"};
       const int done = counters_[item.list][level];
       out_ += "<ol type=\"";
-      out_ += kTypes[static_cast<int>(item.style)];
+      out_ += kListTypes[static_cast<int>(item.style)];
       out_ += "\"";
       // In 64 bits: a start near the largest int plus the items written
       // before would not fit in an int.
@@ -646,9 +705,14 @@ class Writer {
         PictureItem(in);
         return true;
       case InlineKind::kFootnoteRef: {
-        const std::string n = std::to_string(in.ref + 1);
-        out_ += "<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-fnref" + n +
-                "\" href=\"#zorbelsoft-fn" + n + "\">" + n + "</a></sup>";
+        if (in.ref < 0 || static_cast<size_t>(in.ref) >= noteOrdinals_.size()) return false;
+        const bool endnote = IsEndnote(in.ref);
+        const std::string n = std::to_string(noteOrdinals_[in.ref]);
+        const char* const kind = endnote ? "en" : "fn";
+        out_ += std::string("<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-") + kind + "ref" + n +
+                "\" href=\"#zorbelsoft-" + kind + n + "\">";
+        out_ += endnote ? NumberText(doc_.endnoteStart + noteOrdinals_[in.ref] - 1, doc_.endnoteStyle) : n;
+        out_ += "</a></sup>";
         lastBlank_ = false;
         return true;
       }
@@ -924,19 +988,39 @@ class Writer {
     out_ += "</table>\n";
   }
 
-  // ---- footnotes: a numbered list at the end, with links both ways
+  // ---- footnotes and endnotes: numbered lists at the end, with links
+  // both ways; the endnotes after the footnotes, in the document's numbers.
+  bool IsEndnote(size_t note) const { return note < doc_.endnote.size() && doc_.endnote[note]; }
+
   void Footnotes() {
-    out_ += "<ol class=\"zorbelsoft-rtf-footnotes\">\n";
-    for (size_t i = 0; i < doc_.footnotes.size(); ++i) {
-      const std::string n = std::to_string(i + 1);
-      out_ += "<li id=\"zorbelsoft-fn" + n + "\">";
-      std::vector<OpenList> outerLists;
-      std::swap(outerLists, lists_);
-      Blocks(doc_.footnotes[i], kMaxTableDepth - 1);
-      std::swap(outerLists, lists_);
-      out_ += "<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-fnref" + n + "\">&#8617;</a></li>\n";
+    for (const bool endnotes : {false, true}) {
+      const char* const kind = endnotes ? "en" : "fn";
+      bool open = false;
+      for (size_t i = 0; i < doc_.footnotes.size(); ++i) {
+        if (IsEndnote(i) != endnotes) continue;
+        if (!open) {
+          out_ += endnotes ? EndnoteListTag() : "<ol class=\"zorbelsoft-rtf-footnotes\">\n";
+          open = true;
+        }
+        const std::string n = std::to_string(noteOrdinals_[i]);
+        out_ += std::string("<li id=\"zorbelsoft-") + kind + n + "\">";
+        std::vector<OpenList> outerLists;
+        std::swap(outerLists, lists_);
+        Blocks(doc_.footnotes[i], kMaxTableDepth - 1);
+        std::swap(outerLists, lists_);
+        out_ += std::string("<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-") + kind + "ref" + n +
+                "\">&#8617;</a></li>\n";
+      }
+      if (open) out_ += "</ol>\n";
     }
-    out_ += "</ol>\n";
+  }
+
+  std::string EndnoteListTag() const {
+    std::string tag = "<ol class=\"zorbelsoft-rtf-footnotes zorbelsoft-rtf-endnotes\" type=\"";
+    tag += kListTypes[static_cast<int>(doc_.endnoteStyle)];
+    tag += "\"";
+    if (doc_.endnoteStart != 1) tag += " start=\"" + std::to_string(doc_.endnoteStart) + "\"";
+    return tag + ">\n";
   }
 
   static std::string EncodePath(const std::string& path) {
@@ -983,6 +1067,7 @@ class Writer {
   std::unordered_map<std::array<int, 3>, std::string, IntsHash> cellStyles_;
   std::vector<OpenList> lists_;
   std::unordered_map<int, LevelCounts> counters_;  // by list; value-initialized: zeros
+  std::vector<int> noteOrdinals_;  // by Document::footnotes index: its number among its kind
   std::vector<PictureFile> pictures_;
 };
 

@@ -2,7 +2,8 @@
 // head and a body, so that the site's head and headline merge finds its
 // places, and the site's style sheet applies beside the page's own few
 // rules (all under the class "zorbelsoft-rtf"). Semantic elements where
-// there are some (strong, em, u, s, sup, sub, h1-h6, ul/ol, table), inline
+// there are some (strong, em, u, s, sup, sub, h1-h6, ul/ol, table; a div
+// for a text box or frame; footnotes, then endnotes, as lists), inline
 // styles for fonts, sizes, colours, alignment and indents; the body's font
 // and size are those of most of the document's text.
 //
@@ -31,7 +32,9 @@ struct HtmlOptions {
   // The folder beside the page that holds its pictures, a plain name; links
   // to it are URL-encoded here.
   std::string pictureFolder;
-  // The page's title when the document has none.
+  // The page's title: the item's, as its other pages have it; without one
+  // the document's own (\title), else `title`.
+  std::string itemTitle;
   std::string title;
   // False: the pictures are left out of the page (nothing in their place)
   // and none is named, for a page whose pictures cannot be written.

@@ -173,14 +173,14 @@ TEST(HtmlWriter, ListLevelsAndTheirMarkers) {
   ExpectBodies({
       {"a heading on a level without a number is no list item",
        lists + "\\pard\\ls1\\outlinelevel0 Title\\par\\pard\\ls1\\ilvl1 Point\\par",
-       "<h1>Title</h1>\n<ol type=\"1\" start=\"4\"><li style=\"list-style-type:none\">"
-       "<ol type=\"1\" start=\"4\"><li><p>Point</p></li></ol>\n</li></ol>\n"},
+       "<h1>Title</h1>\n<ul style=\"list-style-type:none\"><li style=\"list-style-type:none\">"
+       "<ol type=\"1\" start=\"4\"><li><p>Point</p></li></ol>\n</li></ul>\n"},
       {"a list number without a list is no list", "\\pard\\ls7 Plain\\par", "<p>Plain</p>\n"},
       {"Symbol and Wingdings bullets", wingdings + lists + "\\pard\\ls2 a\\par\\pard\\ls2\\ilvl1 b\\par",
        "<ul style=\"list-style-type:disc\"><li><p>a</p><ul style=\"list-style-type:square\"><li><p>b</p></li></ul>\n"
        "</li></ul>\n"},
       {"an office suite's private-use bullet", lists + "\\pard\\ls2\\ilvl2 c\\par",
-       "<ul style=\"list-style-type:disc\"><li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\">"
+       "<ul style=\"list-style-type:none\"><li style=\"list-style-type:none\"><ul style=\"list-style-type:none\">"
        "<li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n"
        "</li></ul>\n"},
       {"bullets of a font the table lacks", lists + "\\pard\\ls3 a\\par\\pard\\ls3\\ilvl1 b\\par\\pard\\ls3\\ilvl2 c\\par",
@@ -193,6 +193,7 @@ TEST(HtmlWriter, ListLevelsAndTheirMarkers) {
 TEST(HtmlWriter, HyphensPicturesAndFieldSwitches) {
   ExpectBodies({
       {"an optional hyphen", "hy\\-phen\\par", "<p>hy\xC2\xADphen</p>\n"},
+      {"a non-breaking hyphen and space", "non\\_stop\\~here\\par", "<p>non\xE2\x80\x91stop\xC2\xA0here</p>\n"},
       {"the bookmark of a link with a format switch",
        "{\\field{\\*\\fldinst HYPERLINK \\\\l \"here\" \\\\* MERGEFORMAT}{\\fldrslt x}}\\par",
        "<p><a href=\"#here\">x</a></p>\n"},
@@ -210,6 +211,116 @@ TEST(HtmlWriter, HyphensPicturesAndFieldSwitches) {
   ASSERT_EQ(doc.pictures.size(), 1u);
   EXPECT_EQ(doc.pictures[0].widthPx, 20);
   EXPECT_EQ(doc.pictures[0].heightPx, 40);
+}
+
+// Text boxes, frames and shapes show their text once, where they stand:
+// a box that stood before the paragraph's text goes before the paragraph,
+// one inside it after it.
+TEST(HtmlWriter, TextBoxesAndFramesWhereTheyStand) {
+  const std::string box = "<div class=\"zorbelsoft-rtf-box\" style=\"margin:0.5em 0;border:1px solid #808080;"
+                          "padding:3.6pt 7.2pt;";
+  const std::string shape =
+      "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2880\\shpbottom1440{\\sp{\\sn shapeType}{\\sv 202}}"
+      "{\\shptxt \\pard\\plain boxed\\par}}{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx\\dpxsize2880"
+      "{\\dptxbxtext\\pard\\plain boxed\\par}}}}";
+  ExpectBodies({
+      {"a shape's text after the paragraph it stands in, its fallback left out", "a" + shape + "b\\par",
+       "<p>ab</p>\n" + box + "width:144pt;max-width:100%;box-sizing:border-box;\">\n<p>boxed</p>\n</div>\n"},
+      {"before the paragraph when it stands before its text", "\\pard " + shape + "after\\par",
+       box + "width:144pt;max-width:100%;box-sizing:border-box;\">\n<p>boxed</p>\n</div>\n<p>after</p>\n"},
+      {"a shape whose text is empty shows its fallback",
+       "{\\shp{\\*\\shpinst{\\shptxt }}{\\shprslt fallback}}\\par", "<p>fallback</p>\n"},
+      {"a drawing object's text box, with and without \\*",
+       "{\\*\\do\\dptxbx\\dpxsize1440{\\dptxbxtext one\\par}}{\\do\\dptxbx{\\dptxbxtext two\\par}}x\\par",
+       box + "width:72pt;max-width:100%;box-sizing:border-box;\">\n<p>one</p>\n</div>\n" + box +
+           "max-width:100%;box-sizing:border-box;\">\n<p>two</p>\n</div>\n<p>x</p>\n"},
+      {"a text box in a table cell stays in its cell",
+       "\\trowd\\cellx1000\\pard\\intbl c{\\shp{\\*\\shpinst{\\shptxt in\\par}}}\\cell\\row",
+       "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:50pt;\"><p>c</p>\n" + box +
+           "max-width:100%;box-sizing:border-box;\">\n<p>in</p>\n</div>\n</td></tr>\n</table>\n"},
+      {"shape text outside a shape: body text, nobody's after \\*", "a{\\shptxt b}{\\*\\shptxt c}\\par",
+       "<p>ab</p>\n"},
+      {"frames: paragraphs of one width together, another width another frame",
+       "\\pard\\pvpara\\phmrg\\posx0\\absw2000 one\\par\\pard\\pvpara\\posxr\\absw2000 two\\par"
+       "\\pard\\posy0\\absw1000 three\\par\\pard after\\par",
+       "<div class=\"zorbelsoft-rtf-frame\" style=\"width:100pt;max-width:100%;box-sizing:border-box;\">\n"
+       "<p>one</p>\n<p>two</p>\n</div>\n"
+       "<div class=\"zorbelsoft-rtf-frame\" style=\"width:50pt;max-width:100%;box-sizing:border-box;\">\n"
+       "<p>three</p>\n</div>\n<p>after</p>\n"},
+  });
+  // A shape's picture without a goal size is as large as the shape.
+  Document doc;
+  ASSERT_TRUE(ReadDocument(Doc("{\\shp{\\*\\shpinst\\shpleft100\\shptop0\\shpright1600\\shpbottom750{\\sp{\\sn pib}"
+                               "{\\sv {\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a00}}}}}\\par"),
+                           &doc, nullptr));
+  ASSERT_EQ(doc.pictures.size(), 1u);
+  EXPECT_EQ(doc.pictures[0].widthPx, 100);
+  EXPECT_EQ(doc.pictures[0].heightPx, 50);
+}
+
+// A SYMBOL field shows the character it names, in its font and size,
+// once: a result that shows one already is enough.
+TEST(HtmlWriter, SymbolFieldsShowTheirCharacter) {
+  const std::string wingdings = "{\\fonttbl{\\f5\\fnil\\fcharset2 Wingdings;}}";
+  ExpectBodies({
+      {"Symbol's bullet at its size", "Body a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10 \\\\h}{\\fldrslt }}b\\par",
+       "<p>Body a<span style=\"font-family:'Symbol';font-size:10pt;\">\xE2\x80\xA2</span>b</p>\n"},
+      {"a private-use number of Wingdings, hexadecimal", wingdings +
+           "Body {\\field{\\*\\fldinst SYMBOL 0xF0A7 \\\\f \"Wingdings\"}{\\fldrslt }}\\par",
+       "<p>Body <span style=\"font-family:'Wingdings';\">\xE2\x96\xAA</span></p>\n"},
+      {"a symbol font the table lacks", "{\\field{\\*\\fldinst SYMBOL 216 \\\\f Wingdings}}\\par",
+       "<p>\xE2\x9E\xA2</p>\n"},
+      {"Unicode and the document's code page", "{\\field{\\*\\fldinst SYMBOL 8364 \\\\u}{\\fldrslt }}"
+                                               "{\\field{\\*\\fldinst SYMBOL 128 \\\\f \"Times\"}{\\fldrslt }}\\par",
+       "<p>\xE2\x82\xAC\xE2\x82\xAC</p>\n"},
+      {"a result that shows the character", "Body {\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt\\f2 \\'b7}}\\par",
+       "<p>Body <span style=\"font-family:'Symbol';\">\xE2\x80\xA2</span></p>\n"},
+      {"no number, a control, another field", "{\\field{\\*\\fldinst SYMBOL x}}{\\field{\\*\\fldinst SYMBOL 9}}"
+                                              "{\\field{\\*\\fldinst SYMBOLS 65}}.\\par",
+       "<p>.</p>\n"},
+  });
+}
+
+// Endnotes are numbered on their own, in the document's format, and listed
+// after the footnotes.
+TEST(HtmlWriter, EndnotesNumberedOnTheirOwnAfterTheFootnotes) {
+  const std::string notes = "a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} fn}"
+                            "b{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} en}"
+                            "c{\\super\\chftn}{\\footnote\\ftnalt\\pard en2}\\par";
+  const std::string ref = "<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-";
+  ExpectBodies({
+      {"lower roman", "\\aftnnrlc " + notes,
+       "<p>a" + ref + "fnref1\" href=\"#zorbelsoft-fn1\">1</a></sup>b" + ref +
+           "enref1\" href=\"#zorbelsoft-en1\">i</a></sup>c" + ref +
+           "enref2\" href=\"#zorbelsoft-en2\">ii</a></sup></p>\n"
+           "<ol class=\"zorbelsoft-rtf-footnotes\">\n<li id=\"zorbelsoft-fn1\"><p>&nbsp;fn</p>\n"
+           "<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-fnref1\">&#8617;</a></li>\n</ol>\n"
+           "<ol class=\"zorbelsoft-rtf-footnotes zorbelsoft-rtf-endnotes\" type=\"i\">\n"
+           "<li id=\"zorbelsoft-en1\"><p>&nbsp;en</p>\n"
+           "<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-enref1\">&#8617;</a></li>\n"
+           "<li id=\"zorbelsoft-en2\"><p>en2</p>\n"
+           "<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-enref2\">&#8617;</a></li>\n</ol>\n"},
+  });
+  // Each format from its start.
+  const struct {
+    const char* words;
+    const char* first;
+    const char* second;
+    const char* list;
+  } kFormats[] = {
+      {"", "1", "2", "type=\"1\">"},
+      {"\\aftnnar\\aftnstart9", "9", "10", "type=\"1\" start=\"9\">"},
+      {"\\aftnnauc\\aftnstart26", "Z", "AA", "type=\"A\" start=\"26\">"},
+      {"\\aftnnalc\\aftnstart52", "az", "ba", "type=\"a\" start=\"52\">"},
+      {"\\aftnnruc\\aftnstart1998", "MCMXCVIII", "MCMXCIX", "type=\"I\" start=\"1998\">"},
+      {"\\aftnnrlc\\aftnstart3999", "mmmcmxcix", "4000", "type=\"i\" start=\"3999\">"},
+  };
+  for (const auto& f : kFormats) {
+    const std::string html = Body(Doc(std::string(f.words) + " " + notes));
+    EXPECT_NE(html.find("zorbelsoft-en1\">" + std::string(f.first) + "<"), std::string::npos) << f.words << html;
+    EXPECT_NE(html.find("zorbelsoft-en2\">" + std::string(f.second) + "<"), std::string::npos) << f.words << html;
+    EXPECT_NE(html.find("zorbelsoft-rtf-endnotes\" " + std::string(f.list)), std::string::npos) << f.words << html;
+  }
 }
 
 TEST(HtmlWriter, TablesWithMergedAndNestedCells) {

@@ -458,7 +458,7 @@ void Reader::ReadControl() {
       Emit(0x00A0);
       break;
     case '_':
-      Emit('-');  // non-breaking hyphen
+      Emit(sink_->NonBreakingHyphen());
       break;
     case ':':
       Emit(':');  // an index subentry mark; outside an index entry the control shows it

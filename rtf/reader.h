@@ -68,6 +68,9 @@ class Sink {
   virtual void RawBytes(const char* bytes, size_t n) {}
   // In a raw group: the data of a \bin word.
   virtual void Binary(const char* bytes, size_t n) {}
+  // The character a non-breaking hyphen (\_) is read as: the plain text's
+  // hyphen, unless the sink keeps it as such (U+2011).
+  virtual uint32_t NonBreakingHyphen() const { return '-'; }
 };
 
 class Reader {

@@ -98,7 +98,10 @@ std::string Squeezed(std::string_view text, size_t* words) {
     }
     if (!inWord) ++*words;
     inWord = true;
-    out.append(text.substr(from, i - from));
+    if (cp == 0x2011)
+      out += '-';  // the page keeps the non-breaking hyphen, the plain text has the hyphen
+    else
+      out.append(text.substr(from, i - from));
   }
   return out;
 }
@@ -189,14 +192,21 @@ class Differences : public PlainTextObserver {
     State& s = groups_.back();
     const std::string_view name(word.name, word.length);
     const bool on = !word.hasParam || word.param != 0;
-    if (name == "listtext" || name == "nonesttables" || (name == "shprslt" && s.shape)) s.marker = true;
+    if (name == "listtext" || name == "nonesttables" || (name == "dptxbxtext" && s.drawing) ||
+        ((name == "shprslt" || name == "shpinst") && s.shape))
+      s.marker = true;
+    else if (name == "do") s.drawing = true;
     else if (name == "shp") s.shape = true;
+    else if (name == "field") s.field = true;
     else if (name == "v") s.hidden = on;
     else if (name == "plain") s.hidden = false, s.font = -1;
     else if (name == "f") s.font = word.param;
     else if (name == "stylesheet") styleSheetRead_ = true;  // the styles are known from here on
     else if (name == "s" && styleSheetRead_) ApplyStyle(styles_.paragraph, word.param, true);
     else if (name == "cs" && styleSheetRead_) ApplyStyle(styles_.character, word.param, false);
+    else if (name == "par" || name == "sect" || name == "page" || name == "cell" || name == "nestcell" ||
+             name == "row" || name == "nestrow")
+      breaks_.push_back(at);
     Mark(at);
   }
   void GroupOpen(size_t at) override {
@@ -204,6 +214,8 @@ class Differences : public PlainTextObserver {
     Mark(at);
   }
   void GroupClose(size_t at) override {
+    // The page shows a SYMBOL field's character where its field ends.
+    if (groups_.back().field) breaks_.push_back(at);
     if (groups_.size() > 1) groups_.pop_back();
     Mark(at);
   }
@@ -217,20 +229,31 @@ class Differences : public PlainTextObserver {
     Mark(plain.size());
     if (open_) spans_.push_back({start_, plain.size()});
     std::vector<Piece> pieces;
-    size_t from = 0;
+    size_t from = 0, nextBreak = 0;
+    // A stretch the page must show, in pieces that end where paragraphs,
+    // cells and fields end (the page may put a text box or a field's
+    // character there).
+    const auto required = [&](size_t begin, size_t end) {
+      while (nextBreak < breaks_.size() && breaks_[nextBreak] <= begin) ++nextBreak;
+      for (; nextBreak < breaks_.size() && breaks_[nextBreak] < end; ++nextBreak) {
+        pieces.push_back({plain.substr(begin, breaks_[nextBreak] - begin), false});
+        begin = breaks_[nextBreak];
+      }
+      pieces.push_back({plain.substr(begin, end - begin), false});
+    };
     for (const auto& span : spans_) {
       const size_t begin = std::min(span.first, plain.size()), end = std::min(span.second, plain.size());
-      if (begin > from) pieces.push_back({plain.substr(from, begin - from), false});
+      if (begin > from) required(from, begin);
       if (end > std::max(begin, from)) pieces.push_back({plain.substr(std::max(begin, from), end - std::max(begin, from)), true});
       from = std::max(from, end);
     }
-    if (from < plain.size()) pieces.push_back({plain.substr(from), false});
+    if (from < plain.size()) required(from, plain.size());
     return pieces;
   }
 
  private:
   struct State {
-    bool marker = false, hidden = false, shape = false;
+    bool marker = false, hidden = false, shape = false, field = false, drawing = false;
     int font = -1;  // -1: the document's default
   };
 
@@ -266,31 +289,50 @@ class Differences : public PlainTextObserver {
   bool open_ = false;
   size_t start_ = 0;
   std::vector<std::pair<size_t, size_t>> spans_;
+  std::vector<size_t> breaks_;  // where paragraphs and cells end, in order
 };
 
-// The texts (without blanks) of the runs in those fonts, in the order of
-// the model, which is the page's.
-std::vector<std::string> OtherFontRuns(const Document& doc, int codePage) {
+// What the page shows that the plain text may not have, in the order of
+// the model, which is the page's (each without blanks): the runs in those
+// fonts, the characters of SYMBOL fields, and the whole text of each text
+// box (the plain-text reader does not read shapes).
+std::vector<std::string> PassedOver(const Document& doc, int codePage) {
   std::vector<std::string> runs;
-  const auto collect = [&](const std::vector<Block>& blocks, const auto& self) -> void {
+  std::string box;  // the text of the text box being walked
+  uint32_t boxNumber = 0;
+  const auto endBox = [&] {
+    if (!box.empty()) runs.push_back(std::move(box));
+    box.clear();
+  };
+  const auto collect = [&](const std::vector<Block>& blocks, bool inBox, const auto& self) -> void {
     for (const Block& b : blocks) {
+      bool here = inBox;
+      if (!inBox) {
+        if (b.paragraph.box != boxNumber) endBox();
+        boxNumber = b.paragraph.box;
+        here = boxNumber > 0 && boxNumber <= doc.boxes.size() && doc.boxes[boxNumber - 1].kind == Box::kTextBox;
+      }
       if (b.table) {
         for (const Row& r : b.table->rows)
-          for (const Cell& c : r.cells) self(c.blocks, self);
+          for (const Cell& c : r.cells) self(c.blocks, here, self);
         continue;
       }
       for (const Inline& in : doc.InlinesOf(b.paragraph)) {
         if (in.kind != InlineKind::kText) continue;
         const CharFormat& f = doc.FormatOf(in);
-        if (f.hidden || !ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage))
-          continue;
+        if (f.hidden) continue;
         size_t words = 0;
         std::string run = Squeezed(doc.TextOf(in), &words);
-        if (!run.empty()) runs.push_back(std::move(run));
+        if (here)
+          box += run;
+        else if (!run.empty() && (in.ref == kSymbolField ||
+                                  ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage)))
+          runs.push_back(std::move(run));
       }
     }
   };
-  collect(doc.blocks, collect);
+  collect(doc.blocks, false, collect);
+  endBox();
   return runs;
 }
 
@@ -351,7 +393,7 @@ TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
   const std::string plain = RtfToPlainText(rtf, nullptr, &differences);
   TextComparison result;
   const std::string got = Squeezed(PageVisibleText(html), &result.pageWords);
-  const std::vector<std::string> others = OtherFontRuns(doc, codePage);
+  const std::vector<std::string> others = PassedOver(doc, codePage);
   result.otherFontRuns = others.size();
   // The plain text's pieces in turn, each where the page goes on, but for
   // those the page may leave out; the page's runs in other fonts are passed

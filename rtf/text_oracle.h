@@ -17,13 +17,20 @@
 //   - symbol fonts and fonts of another code page than the document's:
 //     the plain text reads their bytes in the document's code page, the
 //     page as the font says;
-//   - a shape's \shprslt, the fallback for readers without shapes: the
-//     plain text shows it, the page shows it only when it shows no picture
-//     of the shape;
+//   - shapes and drawing objects: the plain text shows a shape's
+//     \shprslt, the fallback for readers without shapes, and none of its
+//     text box (\shptxt) or of a drawing object's marked with \* (without
+//     the \*, what they hold where it stands); the page shows the shape's
+//     picture or its text box, beside the paragraph, and the fallback only
+//     when there is neither;
+//   - SYMBOL fields: the plain text shows their result, the page the
+//     character the field names where the result is empty;
+//   - the non-breaking hyphen: the plain text has a hyphen, the page U+2011;
 //   - pictures the browser cannot show: the page links them with a word.
 // The plain text's pieces of these kinds may be on the page or not; the
-// page's runs in other fonts are passed over. Fonts and hidden text come
-// from the words and from the styles of the style sheet.
+// page's runs in other fonts, its SYMBOL characters and its text boxes are
+// passed over. Fonts and hidden text come from the words and from the
+// styles of the style sheet.
 // Everything else that differs is a fault of the converter (or of the
 // plain-text reader).
 #pragma once
@@ -44,8 +51,9 @@ struct TextComparison {
   // Blank-separated words of each whole text (the differences above
   // included), as a reader counts them.
   size_t plainWords = 0, pageWords = 0;
-  // Runs of the page in other fonts, which the comparison passes over where
-  // it can tell their place (in a hostile document it may not).
+  // Runs of the page in other fonts, SYMBOL characters and text boxes,
+  // which the comparison passes over where it can tell their place (in a
+  // hostile document it may not).
   size_t otherFontRuns = 0;
 };
 

@@ -82,6 +82,14 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
       {"nested tables' stand-in", head + "{\\*\\nesttableprops}{\\nonesttables flat}Cell\\par}",
        "<body><p>Cell</p></body>", true},
       {"a picture's link", head + "A}", "<body><p>A<a class=\"zorbelsoft-rtf-picture\" href=\"p\">[WMF picture]</a></p></body>", true},
+      {"a shape's text box, which the plain text does not read",
+       head + "a{\\shp{\\*\\shpinst{\\shptxt boxed\\par}}{\\shprslt fallback}}b\\par c\\par}", "", true},
+      {"a drawing object's text box", head + "{\\do\\dptxbx{\\dptxbxtext boxed\\par}}a\\par}", "", true},
+      {"a drawing object's other text lost", head + "{\\do\\dptxbx{\\dptxbxtext boxed\\par}after}a\\par}",
+       "<body><p>a</p><div><p>boxed</p></div></body>", false},
+      {"a SYMBOL field's character", head + "a{\\field{\\*\\fldinst SYMBOL 65 \\\\f Times}{\\fldrslt }}\\par}", "", true},
+      {"the non-breaking hyphen", head + "non\\_stop}", "", true},
+      {"the non-breaking hyphen lost", head + "non\\_stop}", "<body><p>nonstop</p></body>", false},
   };
   for (const auto& c : kCases) {
     Document doc;
@@ -90,6 +98,20 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
     const std::string page = c.page.empty() ? WriteHtmlPage(doc, options).html : c.page;
     const TextComparison r = CompareWithPlainText(c.rtf, doc, page);
     EXPECT_EQ(r.same, c.same) << c.what << ": plain \"" << r.plainNext << "\", page \"" << r.pageNext << "\"";
+  }
+}
+
+// Inputs the fuzz target made, each a way the page once lost text: a
+// style sheet inside the font table, a style named between the entries of
+// the style sheet, a second style sheet, a drawing object's word without
+// its group.
+TEST(TextOracle, FoundByFuzzingLoseNoTextAnyMore) {
+  for (const char* rtf : {"{\\rtf{\\fonttbl\\v\\stylesheet{}}\\s\xff}", "{\\rtf{\\stylesheet{\\v}\\s{}}\\s\xef}",
+                          "{\\rtf{\\stylesheet{}}\\v{\\stylesheet{}}\\s\xfd}", "{\\rtf\\do/}",
+                          "{\\rtf x{\\do{a\\dptxbxtext b}c}d\\par}"}) {
+    const TextComparison c = Check(rtf);
+    EXPECT_TRUE(c.same) << rtf << ": the plain text goes on with \"" << c.plainNext << "\", the page with \""
+                        << c.pageNext << "\"";
   }
 }
 

@@ -114,14 +114,16 @@ class TWordProcessor {
 
   // Attaches to a running instance, else starts one; hidden either way.
   // Where none is registered, or the user asked for it, the built-in
-  // converter answers instead (it never fails to be made).
-  void Connect() {
+  // converter answers instead (it never fails to be made); it titles its
+  // pages with *noteTitle as it stands when it writes one.
+  void Connect(const std::string* noteTitle) {
     const TAutomationServices& automation = Automation();
     const bool registered = automation.ProgIdRegistered(kWordProgId);
     if (!GetKeepRtfFormatting()) return;
     if (!registered || GetBuiltinConverter()) {
       platform::BuiltinWordOptions options;
       options.detectLinks = GetURLDetect();
+      options.pageTitle = [noteTitle] { return *noteTitle; };
       FObject = platform::CreateBuiltinWordProcessor(options);
       return;
     }
@@ -250,7 +252,7 @@ bool GenerateTreeWeb(const TExportRequest& request) {
     TExportRun run(request.MainWindow, request.ProgressRangeMsg, request.ProgressStepMsg, engine,
                    db, outputFolder);
     TWordProcessor word;
-    word.Connect();
+    word.Connect(&run.NoteTitle);
     std::unique_ptr<platform::RichEditControl> richEdit =
         platform::CreateRichEditControl(request.MainWindow);
     word.QuitAtEnd();

@@ -102,6 +102,9 @@ class TExportRun {
   // when there is none (no word processor, no rich-edit control).
   platform::RichEditControl* RichEdit = nullptr;
   platform::AutoObject* Word = nullptr;
+  // The title of the item whose note Word converts, while it does: the
+  // built-in converter titles the page with it.
+  std::string NoteTitle;
   // The search index the item pages are added to, written with the
   // frameset at the end; null when the export writes none (the setting
   // "LoomwebSearch" off).

@@ -61,7 +61,9 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
   if (run.Word) {
     candidate = FinalPageFileName(candidate, &run.PageNumbers);
     std::string problem;
+    run.NoteTitle = title;
     const bool converted = ConvertWithWordProcessor(run.Word, rtfPath, candidate, &problem);
+    run.NoteTitle.clear();
     // A note that keeps less than its formatting is said at the end: a page
     // without its pictures, or one of plain text.
     if (!converted || !problem.empty()) AddNoteLoss(run, title, !converted, problem);

@@ -6,14 +6,15 @@
 #
 #   office_suite.rtf   the office suite's headless conversion of sources/office_suite.html
 #   pandoc.rtf         the document converter's RTF writer, from sources/pandoc.md
-#   office_NAME.rtf    the office suite's conversion of sources/office/NAME.html
+#   office_NAME.rtf    the office suite's conversion of sources/office/NAME.html or NAME.fodt
 #   abiword_NAME.rtf   the word processor AbiWord's conversion of sources/office/NAME.html
 #   enscript_NAME.rtf  the text printer's RTF output of sources/office/NAME.txt
 #   pandoc_NAME.rtf    the document converter's RTF of sources/office/NAME.md
 #
 # richedit_wine.rtf, the rich-edit control's own RTF, comes from
 # make_richedit.sh (under wine). The hand-written samples (wordpad.rtf,
-# word_processor.rtf, text_editor.rtf) are kept as they are. The expected pages (NAME.html) come from the
+# word_processor.rtf, word_processor_boxes.rtf, old_word_processor.rtf,
+# text_editor.rtf) are kept as they are. The expected pages (NAME.html) come from the
 # converter itself; after checking a change by eye:
 #   KYX_UPDATE_GOLDEN=1 build/linux/bin/kyx_rtf_test --gtest_filter='Corpus*'
 set -euo pipefail
@@ -34,6 +35,13 @@ for src in "$here"/sources/office/*.html; do
   soffice -env:UserInstallation=file://"$work/profile" --headless \
     --infilter="HTML (StarWriter)" --convert-to "rtf:Rich Text Format" \
     --outdir "$work" "$src" >/dev/null
+  mv "$work/$name.rtf" "$here/office_$name.rtf"
+done
+# Flat documents of the office suite's own format (frames, shapes, notes).
+for src in "$here"/sources/office/*.fodt; do
+  name="$(basename "$src" .fodt)"
+  soffice -env:UserInstallation=file://"$work/profile" --headless \
+    --convert-to "rtf:Rich Text Format" --outdir "$work" "$src" >/dev/null
   mv "$work/$name.rtf" "$here/office_$name.rtf"
 done
 for name in letter minutes nested_lists manual; do

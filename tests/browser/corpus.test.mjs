@@ -33,6 +33,11 @@ const spacedBy = (from, to) => (s) => (s.lineHeight ?? 1.2 * s.size) >= from * s
 // First line, left and right indents in px (72pt = 96px).
 const indented = (first, left, right) => (s) => s.indents?.join() === [first, left, right].join();
 
+// In a text box (drawn with a line) or a frame (none), about this wide in px.
+const inTextBox = (width) => (s) => s.box !== null && s.box.border > 0 && Math.abs(s.box.width - width) < 2;
+const inFrame = (width) => (s) => s.box !== null && s.box.border === 0 && Math.abs(s.box.width - width) < 2;
+const outsideBoxes = (s) => s.box === null;
+
 // Per sample: its words and what a reader sees of them, its list items, its
 // table's cells and its pictures.
 const SAMPLES = {
@@ -82,6 +87,31 @@ const SAMPLES = {
     lists: [['First point', 'disc', 0, 1], ['Second point', 'disc', 0, 2], ['Step one', 'decimal', 0, 1], ['Step two', 'decimal', 0, 2]],
     pictures: [],
     texts: ['Greek: Καλημέρα', 'Cyrillic: Привет', 'Code: a < b && c > d, café €'],
+  },
+  office_textbox: {
+    words: [['Delivery note: the boxes come on Monday morning.', inTextBox(188.8)], ['Ring twice.', inTextBox(188.8)],
+      ['Checklist: lamps, plants, bicycle.', inTextBox(226.7)], ['That is all for now.', outsideBoxes],
+      ['i', linkTo('#zorbelsoft-en1')], ['ii', linkTo('#zorbelsoft-en2')], ['1', linkTo('#zorbelsoft-fn1')]],
+    lists: [],
+    pictures: [],
+    texts: ['the self\u2011service meter', 'Mrs Alder, ground floor.', 'Number kept: 0161\u2011496\u20110000.'],
+  },
+  word_processor_boxes: {
+    words: [['Shopping list', (s) => bold(s) && inTextBox(192)(s)], ['Twelve planks, a box of screws and roofing felt.', inTextBox(192)],
+      ['Ask the neighbours before the roof goes on.', (s) => italic(s) && inFrame(192)(s)],
+      ['\u2714', (s) => /Wingdings/.test(s.family)], ['I', linkTo('#zorbelsoft-en1')], ['II', linkTo('#zorbelsoft-en2')]],
+    lists: [],
+    pictures: [],
+    texts: ['Before the roof: \u2714 walls up, \u2022 window in, \u20ac80 for the felt.', 'Slabs of 60\u2011by\u201160 cm',
+      'Price of March, with delivery.'],
+  },
+  old_word_processor: {
+    words: [['Date:', (s) => bold(s) && inTextBox(216)(s)], ['the church hall', inTextBox(216)],
+      ['Cut out and keep this notice.', (s) => italic(s) && inFrame(192)(s)], ['a', linkTo('#zorbelsoft-en1')],
+      ['b', linkTo('#zorbelsoft-en2')]],
+    lists: [["the treasurer's report;", 'disc', 0, 1], ['the summer outingb;', 'disc', 0, 2], ['any other business.', 'disc', 0, 3]],
+    pictures: [],
+    texts: ['Members who cannot come may send a proxy.', 'By coach, if twenty members sign up.'],
   },
   pandoc: {
     words: [['Converter heading', heading(1)], ['bold words', bold], ['italic words', italic], ['struck words', struck],

@@ -125,10 +125,14 @@ class RouteTestBase : public ::testing::Test {
     EXPECT_NE(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;
     EXPECT_NE(page.find(note.text), std::string::npos) << note.page << ":\n" << page;
   }
-  // The page is the built-in converter's and holds the note's text as a paragraph.
+  // The page is the built-in converter's, titled with the item's title,
+  // and holds the note's text as a paragraph.
   void ExpectBuiltinPage(const Note& note) const {
     std::string page = Page(note.page);
     EXPECT_NE(page.find(kBuiltinMark), std::string::npos) << note.page << ":\n" << page;
+    std::string title = "<title>";
+    for (const char* c = note.title; *c; ++c) title += *c == '&' ? std::string("&amp;") : std::string(1, *c);
+    EXPECT_NE(page.find(title + "</title>"), std::string::npos) << note.page << ":\n" << page;
     EXPECT_NE(page.find(std::string("<p>") + note.text + "</p>"), std::string::npos)
         << note.page << ":\n" << page;
     EXPECT_EQ(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;

@@ -32,6 +32,12 @@ export function wordFacts(words) {
       block: block?.tagName ?? null,
       indents: b ? [b.textIndent, b.marginLeft, b.marginRight].map(parseFloat) : null,
       link: e.closest('a')?.getAttribute('href') ?? null,
+      // The text box or frame it stands in: the width of its line (0 for a
+      // frame) and its own width in px; null outside one.
+      box: (() => {
+        const x = e.closest('.zorbelsoft-rtf-box, .zorbelsoft-rtf-frame');
+        return x ? { border: parseFloat(getComputedStyle(x).borderTopWidth), width: x.getBoundingClientRect().width } : null;
+      })(),
     };
   }
   return null;
