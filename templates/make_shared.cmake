@@ -3,7 +3,8 @@
 # and line of markup stands in one file of templates/ only.
 #
 #   cmake -DNAME=<file made> -DSOURCE=<templates folder> -DOUTPUT=<path>
-#         -DWORDFOLD=<wordfold.txt> -DWORDFOLD_FORMS=<cmake/wordfold.cmake> -P make_shared.cmake
+#         -DWORDFOLD=<wordfold.txt> -DWORDFOLD_FORMS=<cmake/wordfold.cmake>
+#         -DPAGERULES=<pagerules.txt> -DPAGERULES_FORMS=<cmake/pagerules.cmake> -P make_shared.cmake
 #
 # The pieces: the text inside a template's <style> block, inside its first
 # <script> block, or a whole file; some forms then have a few texts replaced.
@@ -104,6 +105,16 @@ elseif(NAME STREQUAL "kyx2web_shared.js")
   include("${WORDFOLD_FORMS}")
   wordfold_script("${WORDFOLD}" table)
   replace_once("\"@KYX_WORDFOLD_TABLE@\"" "\"${table}\"")
+  # The tag lists and the number form's alphabets, from the file the index's
+  # writer is built from.
+  include("${PAGERULES_FORMS}")
+  foreach(rule INLINE_TAGS:inline HIDDEN_TAGS:hidden MORE_DIGITS:more LAST_DIGITS:last)
+    string(REPLACE ":" ";" rule "${rule}")
+    list(GET rule 0 placeholder)
+    list(GET rule 1 kind)
+    pagerules_script("${PAGERULES}" ${kind} value)
+    replace_once("\"@KYX_${placeholder}@\"" "${value}")
+  endforeach()
 elseif(NAME STREQUAL "kyx2web_shared_index.html")
   start_from(index.html)
   replace_once("<meta charset=\"utf-8\">\n"

@@ -31,6 +31,8 @@
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 #include "webgen/searchindex.h"
+#include "webgen/searchwords.h"
+#include "webgen/pagetext.h"
 #include "webgen/testing/search_files.h"
 #include "webgen/testing/site_links.h"
 #if !defined(_WIN32)

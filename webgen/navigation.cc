@@ -16,10 +16,7 @@
 #include "webgen/notetext.h"
 #include "webgen/pages.h"
 #include "webgen/searchindex.h"
-#include "webgen/sharedfiles.h"
 #include "webgen/templates.h"
-
-const char kAbsentPage[] = "kyx2web_absent.html";
 
 namespace {
 

@@ -20,9 +20,6 @@
 
 class TExportRun;
 
-// The page shown for an item without a page of its own.
-extern const char kAbsentPage[];  // "kyx2web_absent.html"
-
 // Copies the fixed site files of the chosen pane, then every *.gif, *.jpg,
 // *.png and *.jpeg of the add-on folder, for the run's output folder (kept
 // in its staging area for the final step, when it has one). The

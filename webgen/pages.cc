@@ -67,12 +67,6 @@ std::string AddItemCall(const std::string& text, const std::string& link) {
 
 }  // namespace
 
-bool PageFileExists(const std::string& path) {
-  uint32_t attributes =
-      path.empty() ? platform::kInvalidAttributes : platform::GetFileAttributes(path);
-  return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory) == 0;
-}
-
 const std::string& TItemPageTexts::StyleSheet() {
   if (!FHaveStyle) FStyle = StyleSheetText(FCache, FShared), FHaveStyle = true;
   return FStyle;

@@ -20,9 +20,6 @@
 class TExportRun;
 class TSearchIndex;
 
-// Whether a file (not a folder) lies at path.
-bool PageFileExists(const std::string& path);
-
 // The style text and the headline template, read when a page first needs
 // them and kept for one export (reading them per page gives the same bytes;
 // it would also show a broken pack's message once per page), through the

@@ -11,6 +11,10 @@
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "platform/text.h"
+#include "textops/utf8.h"
+#include "webgen/indexwriter.h"
+#include "webgen/pagetext.h"
+#include "webgen/searchwords.h"
 #include "webgen/testing/search_files.h"
 
 namespace {
@@ -396,7 +400,7 @@ TEST(SearchTextTest, Utf8ThatIsNoneGivesOneReplacementPerBrokenSequence) {
       {"\xE2\x82x", U"\uFFFDx"},                // cut short before a letter
       {"\xF0\x9F\x98\x80\xF4\x90\x80\x80", U"\U0001F600\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
   };
-  for (const auto& c : cases) EXPECT_EQ(c.expected, searchindex::DecodeUtf8Replacing(c.bytes)) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(c.expected, textops::DecodeUtf8Replacing(c.bytes)) << c.bytes;
 }
 
 TEST_F(SearchIndexTest, APageGivesAtMostItsCapOfDistinctWordsAndTheNextPageAllOfHis) {

@@ -10,11 +10,14 @@
 
 #include "base/files.h"
 #include "base/streams.h"
+#include "textops/utf8.h"
+#include "webgen/indexwriter.h"
+#include "webgen/pagetext.h"
 #include "webgen/searchindex.h"
 
 namespace webgen_testing {
 
-inline std::string Utf8(const std::u32string& text) { return searchindex::EncodeUtf8(text); }
+inline std::string Utf8(const std::u32string& text) { return textops::EncodeUtf8(text); }
 
 // The value of a double-quoted script string's inside (no quotes around).
 inline std::u32string UnescapeScriptString(const std::string& s) {
