@@ -9,7 +9,6 @@
 #include "platform/fs.h"
 #include "base/shell.h"
 #include "platform/builtin_word.h"
-#include "settings/settings.h"
 #include "platform/richedit.h"
 #include "platform/window.h"
 #include "webgen/export_run.h"
@@ -115,13 +114,13 @@ class TWordProcessor {
   // Attaches to a running instance, else starts one; hidden either way.
   // Where none is registered, or the user asked for it, the built-in
   // converter answers instead (it never fails to be made).
-  void Connect() {
+  void Connect(TExportSettings& settings) {
     const TAutomationServices& automation = Automation();
     const bool registered = automation.ProgIdRegistered(kWordProgId);
-    if (!GetKeepRtfFormatting()) return;
-    if (!registered || GetBuiltinConverter()) {
+    if (!settings.KeepRtfFormatting()) return;
+    if (!registered || settings.BuiltinConverter()) {
       platform::BuiltinWordOptions options;
-      options.detectLinks = GetURLDetect();
+      options.detectLinks = settings.URLDetect();
       FObject = platform::CreateBuiltinWordProcessor(options);
       return;
     }
@@ -250,7 +249,7 @@ bool GenerateTreeWeb(const TExportRequest& request) {
     TExportRun run(request.MainWindow, request.ProgressRangeMsg, request.ProgressStepMsg, engine,
                    db, outputFolder);
     TWordProcessor word;
-    word.Connect();
+    word.Connect(run.Settings);
     std::unique_ptr<platform::RichEditControl> richEdit =
         platform::CreateRichEditControl(request.MainWindow);
     word.QuitAtEnd();
@@ -277,7 +276,7 @@ bool GenerateTreeWeb(const TExportRequest& request) {
     run.Links.Clear();
 
     std::string documentTitle = DocumentTitleOf(dbFilePath);
-    if (IsSimpleOutline())
+    if (run.Settings.SimpleOutline())
       BuildOutlinePage(run, documentTitle);
     else
       BuildScriptTreePage(run, scopeList, documentTitle);

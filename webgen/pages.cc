@@ -68,7 +68,7 @@ std::string AddItemCall(const std::string& text, const std::string& link) {
 }  // namespace
 
 const std::string& TItemPageTexts::StyleSheet() {
-  if (!FHaveStyle) FStyle = StyleSheetText(FCache, FShared), FHaveStyle = true;
+  if (!FHaveStyle) FStyle = StyleSheetText(FCache, FShared, FSettings), FHaveStyle = true;
   return FStyle;
 }
 
@@ -89,7 +89,7 @@ bool BuildItemPages(TExportRun& run) {
   }
   LinkWebPagesToEachOther(run);
   ReportFilesLeftOut(run);
-  TItemPageTexts texts(&run.Templates, run.Settings.Search());
+  TItemPageTexts texts(&run.Templates, run.Settings.Search(), &run.Settings);
   for (int i = 0; i < items.Count(); ++i) {
     run.SendProgressStep();
     __TTreeWebItem* item = items[i];

@@ -5,8 +5,8 @@
 #include "base/mystring.h"
 #include "base/streams.h"
 #include "platform/text.h"
-#include "settings/settings.h"
 #include "textops/ascii.h"
+#include "webgen/exportsettings.h"
 
 namespace {
 
@@ -64,8 +64,9 @@ void FillTemplateFile(const std::string& file, const std::vector<std::string>& p
   });
 }
 
-std::string StyleSheetText(TTemplateCache* cache, bool shared) {
-  std::string custom = GetCustomStyleSheet();
+std::string StyleSheetText(TTemplateCache* cache, bool shared, TExportSettings* settings) {
+  TExportSettings stored;
+  std::string custom = (settings ? *settings : stored).CustomStyleSheet();
   return custom.empty()
              ? ReadTemplateText(TemplatePath(SiteTemplateName(kStyleTemplate, shared), cache), cache)
              : custom;

@@ -23,6 +23,8 @@
 
 #include "templpack/template_files.h"
 
+class TExportSettings;
+
 // InstallTemplateFile and then FillTemplateFile of the copy, with the copy
 // written only once, filled: the same file, messages and result (the size
 // of the unfilled copy; -1 when the template cannot be found, and then
@@ -39,10 +41,12 @@ void FillTemplateFile(const std::string& file, const std::vector<std::string>& p
 std::string FillTemplateText(std::string text, const std::vector<std::string>& placeholders,
                              const std::vector<std::string>& values);
 
-// The custom style sheet of the settings when it is not empty (blanks count
-// as a style sheet), else the text of "kyx2web_htmlstyle.html" (shared: of
-// its form that refers to the site's shared style and script).
-std::string StyleSheetText(TTemplateCache* cache = nullptr, bool shared = false);
+// The custom style sheet of the settings (the export's, else as stored now)
+// when it is not empty (blanks count as a style sheet), else the text of
+// "kyx2web_htmlstyle.html" (shared: of its form that refers to the site's
+// shared style and script).
+std::string StyleSheetText(TTemplateCache* cache = nullptr, bool shared = false,
+                           TExportSettings* settings = nullptr);
 // The text of "kyx2web_headline.html" (shared: of its shared form).
 std::string HeadlineTemplateText(TTemplateCache* cache = nullptr, bool shared = false);
 

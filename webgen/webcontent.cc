@@ -11,7 +11,6 @@
 #include "base/containers.h"
 #include "base/files.h"
 #include "base/streams.h"
-#include "settings/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "templpack/selfextract.h"
