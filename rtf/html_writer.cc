@@ -10,6 +10,7 @@
 
 #include "rtf/language.h"
 #include "textops/ascii.h"
+#include "textops/escape.h"
 #include "textops/links.h"
 
 namespace rtf {
@@ -61,18 +62,6 @@ const PlainChars kPlainChars;
 // The text scan below reads eight bytes as one little-endian number.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
 
-// What a markup character of text becomes; empty for the others.
-struct Escapes {
-  std::string_view of[128] = {};
-  Escapes() {
-    static const struct {
-      unsigned char c;
-      const char* escape;
-    } kMarkup[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
-    for (const auto& m : kMarkup) of[m.c] = m.escape;
-  }
-};
-const Escapes kEscapes;
 
 // The page as it grows. A page is written in many small pieces (a tag, a
 // run of a few words): an append here is a bounds check and a copy into
@@ -356,8 +345,8 @@ class Writer {
       if (c == ' ') {
         out_ += "&nbsp;";  // a blank after a blank, kept
         lastBlank = true;
-      } else if (!kEscapes.of[c].empty()) {
-        out_ += kEscapes.of[c];
+      } else if (!textops::HtmlEscapeOf(c).empty()) {
+        out_ += textops::HtmlEscapeOf(c);
         lastBlank = false;
       }
       // Controls other than tab are dropped.

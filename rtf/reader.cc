@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rtf/word_index.h"
+#include "textops/hex.h"
 
 namespace rtf {
 namespace {
@@ -73,12 +74,6 @@ const ByteClasses kByteClasses;
 
 bool IsLetter(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kLetter; }
 bool IsDigit(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kDigit; }
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The words the reader handles itself.
 enum class Own : uint8_t { kChar, kUnicode, kUnicodeSkip, kCodePage, kNamedCodePage, kAnsi, kUtf8Rtf, kBinary };
@@ -458,14 +453,13 @@ void Reader::ReadHexByte() {
     done_ = true;
     return;
   }
-  const int hi = HexValue(p_[0]);
-  const int lo = HexValue(p_[1]);
-  if (hi < 0 || lo < 0) {
+  const int byte = textops::HexByteValue(reinterpret_cast<const char*>(p_));
+  if (byte < 0) {
     done_ = true;  // the control stops reading at a malformed \'hh as well
     return;
   }
   p_ += 2;
-  DocumentByte(static_cast<unsigned char>(hi * 16 + lo));
+  DocumentByte(static_cast<unsigned char>(byte));
 }
 
 void Reader::ReadControlWord() {

@@ -10,10 +10,6 @@
 namespace searchindex {
 namespace {
 
-const char kListFile[] = "kyx2web_search.js";
-const char kTermFilePrefix[] = "kyx2web_st_";
-const char kDocFilePrefix[] = "kyx2web_sd_";
-
 // The two alphabets of the number form (kMoreDigits, kLastDigits), made
 // from webgen/pagerules.txt.
 #include "pagerules_digits.inc"
@@ -23,7 +19,7 @@ const char kDocFilePrefix[] = "kyx2web_sd_";
 std::u32string KeyOf(const std::u32string& term) { return term.substr(0, 1); }
 
 std::string Call(const char* kind, const std::string& key, const std::string& data) {
-  return std::string("zorbelsoft_search_data(\"") + kind + "\",\"" + key + "\",\"" + data + "\");\n";
+  return std::string(kDataCall) + "(\"" + kind + "\",\"" + key + "\",\"" + data + "\");\n";
 }
 
 // UTF-16 units of text (what the pane's script counts in).
@@ -185,13 +181,13 @@ int64_t WriteIndexFiles(const std::string& outputFolder, const TIndexContents& c
       data += ScriptDataString(snippets[i].excerpt);
     }
     std::string name = std::to_string(block);
-    write(kDocFilePrefix + name + ".js", Call("d", name, data));
+    write(kSnippetFilePrefix + name + ".js", Call("d", name, data));
   }
 
   std::string reporting;
   for (size_t i = 0; i < reportingItems.size(); ++i)
     AppendNumber(i == 0 ? reportingItems[0] : reportingItems[i] - reportingItems[i - 1] - 1, reporting);
-  write(kListFile, Call("m", "", std::to_string(contents.count) + "\\t" + std::to_string(kBlockSize) + "\\t" +
+  write(kIndexListFile, Call("m", "", std::to_string(contents.count) + "\\t" + std::to_string(kBlockSize) + "\\t" +
                                      keyList + "\\t" + levels + "\\t" + stored + "\\t" + reporting));
   return written;
 }

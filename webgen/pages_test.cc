@@ -13,7 +13,7 @@
 #include "webgen/export_run.h"
 #include "webgen/searchindex.h"
 #include "webgen/templates.h"
-#include "webgen/testing/search_files.h"
+#include "webgen/indexreader.h"
 #include "webgen/webcontent.h"
 #include "webgen/testing/webgen_fixture.h"
 
@@ -470,7 +470,7 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   TScratchFolder out;
   index.Write(out.Path());
-  webgen_testing::SearchFiles files(out.Path());
+  searchindex::TIndexReader files(out.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
   EXPECT_EQ(files.Count(), 3);
   const struct {
@@ -479,7 +479,7 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   } kWords[] = {{"small", "alpha"}, {"large", "omega"}, {"old", "delta"}};
   for (uint32_t doc = 0; doc < 3; ++doc) {
     for (const char* term : {kWords[doc].title, kWords[doc].word}) {
-      std::vector<webgen_testing::Posting> postings = files.PostingsOf(term);
+      std::vector<searchindex::TReadPosting> postings = files.PostingsOf(term);
       ASSERT_EQ(postings.size(), 1u) << term;
       EXPECT_EQ(postings[0].doc, doc) << term;
       EXPECT_EQ(postings[0].count, 1u) << term;

@@ -14,8 +14,8 @@
 #include "textops/utf8.h"
 #include "webgen/indexwriter.h"
 #include "webgen/pagetext.h"
+#include "webgen/indexreader.h"
 #include "webgen/searchwords.h"
-#include "webgen/testing/search_files.h"
 
 namespace {
 
@@ -25,12 +25,12 @@ using searchindex::FoldedWords;
 using searchindex::KeyFileName;
 using searchindex::ReadableHtmlText;
 using searchindex::ScriptDataString;
-using webgen_testing::Posting;
-using webgen_testing::SearchFiles;
-using webgen_testing::UnescapeScriptString;
-using webgen_testing::Utf8;
+using Posting = searchindex::TReadPosting;
+using SearchFiles = searchindex::TIndexReader;
+using searchindex::UnescapeScriptString;
 
 std::u32string U(const std::string& utf8) { return DecodePageText(utf8, true); }
+std::string Utf8(const std::u32string& text) { return textops::EncodeUtf8(text); }
 
 // UTF-8 text as the pages of this platform hold it: as it is where pages
 // are UTF-8, else in windows-1252 (the test texts keep to Latin-1).
