@@ -246,8 +246,7 @@ bool GenerateTreeWeb(const TExportRequest& request) {
   {
     // The links and the items go when the run goes: after the rich-edit
     // control and the word processor, which the run only refers to.
-    TExportRun run(request.MainWindow, request.ProgressRangeMsg, request.ProgressStepMsg, engine,
-                   db, outputFolder);
+    TExportRun run(request);
     TWordProcessor word;
     word.Connect(run.Settings);
     std::unique_ptr<platform::RichEditControl> richEdit =

@@ -364,7 +364,7 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   ASSERT_TRUE(WriteWholeFile(note->PageFile, "<html><head>\n<title>n</title></head><body>N</body>"));
   FakeHost boxes;
   {
-    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     run.Links.AddLink(home->Path(), note->Path());
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
@@ -403,7 +403,7 @@ TEST_F(BuildItemPagesTest, AttachmentsThatCannotBeWrittenAreUnlistedAndSaidOnce)
   __TTreeWebItem* other = AddItem(items, std::string(kRoot) + "Other", "Other", "");
   FakeHost boxes;
   {
-    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
   }
@@ -462,7 +462,7 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   FakeHost boxes;
   TSearchIndex index;
   {
-    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     run.Search = &index;
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
