@@ -208,12 +208,12 @@ void AppendSigned(int64_t n, std::string& out) {
 }
 
 std::string ScriptDataString(const std::u32string& text) {
-  static const char kHex[] = "0123456789ABCDEF";
   std::string out;
   out.reserve(text.size() + 16);
   auto unit = [&out](char32_t u) {
     out += "\\u";
-    for (int shift = 12; shift >= 0; shift -= 4) out += kHex[(u >> shift) & 0xF];
+    textops::AppendHexByte(&out, static_cast<unsigned char>(u >> 8));
+    textops::AppendHexByte(&out, static_cast<unsigned char>(u & 0xFF));
   };
   for (char32_t c : text) {
     if (c == '\\') out += "\\\\";
