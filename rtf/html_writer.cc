@@ -11,6 +11,7 @@
 #include "rtf/language.h"
 #include "textops/ascii.h"
 #include "textops/escape.h"
+#include "textops/hex.h"
 #include "textops/links.h"
 
 namespace rtf {
@@ -929,7 +930,6 @@ class Writer {
   }
 
   static std::string EncodePath(const std::string& path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (char ch : path) {
       const unsigned char c = static_cast<unsigned char>(ch);
@@ -938,8 +938,7 @@ class Writer {
         out.push_back(ch);
       } else {
         out.push_back('%');
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
+        textops::AppendHexByte(&out, c);
       }
     }
     return out;
@@ -1020,7 +1019,6 @@ std::string SafeLinkTarget(const std::string& target) {
       if (firstColon != std::string::npos && firstColon < firstSlash) return "";
     }
   }
-  static const char kHex[] = "0123456789ABCDEF";
   const auto escaped = [](unsigned char c) {
     return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '\'';
   };
@@ -1033,8 +1031,7 @@ std::string SafeLinkTarget(const std::string& target) {
     const unsigned char c = static_cast<unsigned char>(url[i]);
     if (escaped(c)) {
       out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
+      textops::AppendHexByte(&out, c);
     } else {
       out.push_back(url[i]);
     }
