@@ -132,12 +132,7 @@ std::string ReplaceText(const std::string& text, const std::string& find,
   return result;
 }
 
-bool SameText(const std::string& a, const std::string& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (!SameChar(a[i], b[i], false)) return false;
-  return true;
-}
+bool SameText(const std::string& a, const std::string& b) { return textops::AsciiEqualNoCase(a, b); }
 
 // ---- TMyString ----
 

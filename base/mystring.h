@@ -131,7 +131,7 @@ bool IsNullOrEmpty(const char* text);
 // match unless all. An empty find replaces nothing.
 std::string ReplaceText(const std::string& text, const std::string& find,
                         const std::string& replacement, bool all = true);
-// Case-insensitive (ASCII) equality of platform strings.
+// Case-insensitive (ASCII) equality of platform strings (textops::AsciiEqualNoCase).
 bool SameText(const std::string& a, const std::string& b);
 // Position of the first occurrence of what in text at or after from, ASCII
 // letters in any case; std::string::npos when there is none or what is empty.

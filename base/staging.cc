@@ -8,6 +8,7 @@
 #include "base/files.h"
 #include "platform/fs.h"
 #include "textops/ascii.h"
+#include "textops/hex.h"
 
 namespace {
 
@@ -20,12 +21,6 @@ TStagingArea*& CurrentSlot() {
   static TStagingArea* area = nullptr;
   return area;
 }
-
-bool IsHex(char c) {
-  return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
 std::string HexOf(unsigned value, size_t digits) {
   std::string text(digits, '0');
@@ -44,7 +39,7 @@ bool IsStagingFileName(const std::string& name, std::string* identity) {
     return false;
   const std::string digits = name.substr(sizeof kPrefix - 1, name.size() - affixes);
   for (char c : digits)
-    if (!IsHex(c)) return false;
+    if (!textops::IsHexDigit(c)) return false;
   if (digits.size() == kIdentityDigits + kNumberDigits) {
     *identity = digits.substr(0, kIdentityDigits);
     for (char& c : *identity)
@@ -90,8 +85,8 @@ TStagingArea::~TStagingArea() {
 
 bool TStagingArea::Covers(const std::string& path) const {
   size_t length = FFolder.size();
-  while (length > 0 && IsSeparator(FFolder[length - 1])) --length;
-  if (length == 0 || path.size() <= length || !IsSeparator(path[length])) return false;
+  while (length > 0 && textops::IsPathSeparator(FFolder[length - 1])) --length;
+  if (length == 0 || path.size() <= length || !textops::IsPathSeparator(path[length])) return false;
   return textops::AsciiEqualNoCase(path.substr(0, length), FFolder.substr(0, length));
 }
 

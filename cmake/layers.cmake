@@ -44,8 +44,6 @@ set(KYX_INCLUDE_LOOPS_LEFT
   "platform: beneath_posix fs"
   "base: autostrings containers errors files staging streams"
   "webgen: export_run itemtree notetext webcontent"
-  "webgen: navigation pages searchindex"
-  "webgen: sharedfiles templates"
   "host: command export_options")
 
 # KYX_ALL_DIRS: the folders in that order.

@@ -3,6 +3,9 @@
 #include <cstdio>
 #include <unordered_set>
 
+#include "textops/hex.h"
+#include "textops/utf8.h"
+
 namespace kyxhost {
 namespace json {
 
@@ -137,33 +140,12 @@ class Parser {
     unsigned code = 0;
     for (int i = 0; i < 4; ++i) {
       char c = Peek();
-      int d = (c >= '0' && c <= '9')   ? c - '0'
-              : (c >= 'a' && c <= 'f') ? c - 'a' + 10
-              : (c >= 'A' && c <= 'F') ? c - 'A' + 10
-                                       : -1;
+      int d = textops::HexDigitValue(c);
       if (d < 0) Fail("expected four hexadecimal digits after \\u");
       code = code * 16 + static_cast<unsigned>(d);
       Advance();
     }
     return code;
-  }
-
-  static void AppendUtf8(std::string& out, unsigned code) {
-    if (code < 0x80) {
-      out += static_cast<char>(code);
-    } else if (code < 0x800) {
-      out += static_cast<char>(0xC0 | (code >> 6));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else if (code < 0x10000) {
-      out += static_cast<char>(0xE0 | (code >> 12));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    } else {
-      out += static_cast<char>(0xF0 | (code >> 18));
-      out += static_cast<char>(0x80 | ((code >> 12) & 0x3F));
-      out += static_cast<char>(0x80 | ((code >> 6) & 0x3F));
-      out += static_cast<char>(0x80 | (code & 0x3F));
-    }
   }
 
   void ParseUnicodeEscape(std::string& out) {
@@ -176,7 +158,7 @@ class Parser {
       if (low < 0xDC00 || low > 0xDFFF) Fail("\\u escape of a high surrogate without its pair");
       code = 0x10000 + ((code - 0xD800) << 10) + (low - 0xDC00);
     }
-    AppendUtf8(out, code);
+    textops::AppendUtf8(code, &out);
   }
 
   std::string ParseString() {

@@ -17,10 +17,8 @@ std::string& OutputFolderSlot() {
   return folder;
 }
 
-bool IsSeparator(char c) { return c == '\\' || c == '/'; }
-
 bool SameFolderChar(char a, char b) {
-  if (IsSeparator(a) && IsSeparator(b)) return true;
+  if (textops::IsPathSeparator(a) && textops::IsPathSeparator(b)) return true;
   return links::FolderNamesIgnoreCase() ? textops::AsciiLower(a) == textops::AsciiLower(b)
                                         : a == b;
 }
@@ -29,12 +27,12 @@ bool SameFolderChar(char a, char b) {
 // npos when path is not below folder.
 size_t BelowFolder(const std::string& path, const std::string& folder) {
   size_t length = folder.size();
-  while (length > 0 && IsSeparator(folder[length - 1])) --length;
-  if (length == 0 || path.size() <= length || !IsSeparator(path[length])) return std::string::npos;
+  while (length > 0 && textops::IsPathSeparator(folder[length - 1])) --length;
+  if (length == 0 || path.size() <= length || !textops::IsPathSeparator(path[length])) return std::string::npos;
   for (size_t i = 0; i < length; ++i)
     if (!SameFolderChar(path[i], folder[i])) return std::string::npos;
   size_t at = length;
-  while (at < path.size() && IsSeparator(path[at])) ++at;
+  while (at < path.size() && textops::IsPathSeparator(path[at])) ++at;
   return at;
 }
 
@@ -56,7 +54,7 @@ bool PassesThroughLink(const std::string& path) {
   // yet that could lead elsewhere.
   for (size_t end = path.find_first_of("\\/", at); end != std::string::npos;
        end = path.find_first_of("\\/", end + 1)) {
-    if (IsSeparator(path[end - 1])) continue;  // a doubled separator
+    if (textops::IsPathSeparator(path[end - 1])) continue;  // a doubled separator
     links::EntryKind kind = links::HoldEntry(path.substr(0, end));
     if (kind == links::EntryKind::kNone) return false;
     if (kind == links::EntryKind::kLink) {

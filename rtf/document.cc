@@ -9,6 +9,7 @@
 #include "rtf/reader.h"
 #include "rtf/word_index.h"
 #include "textops/ascii.h"
+#include "textops/hex.h"
 
 namespace rtf {
 
@@ -401,9 +402,8 @@ struct HexDigits {
   int8_t value[256];
   HexDigits() {
     for (int c = 0; c < 256; ++c) {
-      value[c] = c >= '0' && c <= '9'   ? static_cast<int8_t>(c - '0')
-                 : c >= 'a' && c <= 'f' ? static_cast<int8_t>(c - 'a' + 10)
-                 : c >= 'A' && c <= 'F' ? static_cast<int8_t>(c - 'A' + 10)
+      const int digit = textops::HexDigitValue(static_cast<char>(c));
+      value[c] = digit >= 0 ? static_cast<int8_t>(digit)
                  : c == ' ' || c == '\t' || c == '\r' || c == '\n' ? kHexBlank
                                                                   : kNotHex;
     }

@@ -10,6 +10,8 @@
 
 #include "rtf/language.h"
 #include "textops/ascii.h"
+#include "textops/escape.h"
+#include "textops/hex.h"
 #include "textops/links.h"
 
 namespace rtf {
@@ -87,18 +89,6 @@ const PlainChars kPlainChars;
 // The text scan below reads eight bytes as one little-endian number.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
 
-// What a markup character of text becomes; empty for the others.
-struct Escapes {
-  std::string_view of[128] = {};
-  Escapes() {
-    static const struct {
-      unsigned char c;
-      const char* escape;
-    } kMarkup[] = {{'&', "&amp;"}, {'<', "&lt;"}, {'>', "&gt;"}, {'"', "&quot;"}, {'\'', "&#39;"}};
-    for (const auto& m : kMarkup) of[m.c] = m.escape;
-  }
-};
-const Escapes kEscapes;
 
 // The page as it grows. A page is written in many small pieces (a tag, a
 // run of a few words): an append here is a bounds check and a copy into
@@ -389,8 +379,8 @@ class Writer {
       if (c == ' ') {
         out_ += "&nbsp;";  // a blank after a blank, kept
         lastBlank = true;
-      } else if (!kEscapes.of[c].empty()) {
-        out_ += kEscapes.of[c];
+      } else if (!textops::HtmlEscapeOf(c).empty()) {
+        out_ += textops::HtmlEscapeOf(c);
         lastBlank = false;
       }
       // Controls other than tab are dropped.
@@ -1024,7 +1014,6 @@ class Writer {
   }
 
   static std::string EncodePath(const std::string& path) {
-    static const char kHex[] = "0123456789ABCDEF";
     std::string out;
     for (char ch : path) {
       const unsigned char c = static_cast<unsigned char>(ch);
@@ -1033,8 +1022,7 @@ class Writer {
         out.push_back(ch);
       } else {
         out.push_back('%');
-        out.push_back(kHex[c >> 4]);
-        out.push_back(kHex[c & 15]);
+        textops::AppendHexByte(&out, c);
       }
     }
     return out;
@@ -1116,7 +1104,6 @@ std::string SafeLinkTarget(const std::string& target) {
       if (firstColon != std::string::npos && firstColon < firstSlash) return "";
     }
   }
-  static const char kHex[] = "0123456789ABCDEF";
   const auto escaped = [](unsigned char c) {
     return c <= 0x20 || c >= 0x7F || c == '"' || c == '<' || c == '>' || c == '`' || c == '\'';
   };
@@ -1129,8 +1116,7 @@ std::string SafeLinkTarget(const std::string& target) {
     const unsigned char c = static_cast<unsigned char>(url[i]);
     if (escaped(c)) {
       out.push_back('%');
-      out.push_back(kHex[c >> 4]);
-      out.push_back(kHex[c & 15]);
+      textops::AppendHexByte(&out, c);
     } else {
       out.push_back(url[i]);
     }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "rtf/word_index.h"
+#include "textops/hex.h"
 
 namespace rtf {
 namespace {
@@ -73,12 +74,6 @@ const ByteClasses kByteClasses;
 
 bool IsLetter(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kLetter; }
 bool IsDigit(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kDigit; }
-int HexValue(unsigned char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
 
 // The words the reader handles itself.
 enum class Own : uint8_t { kChar, kUnicode, kUnicodeSkip, kCodePage, kNamedCodePage, kAnsi, kUtf8Rtf, kBinary };
@@ -179,24 +174,6 @@ size_t Utf8SequenceLength(std::string_view s, size_t i) {
 }
 
 }  // namespace
-
-void AppendUtf8(uint32_t cp, std::string* out) {
-  if (cp < 0x80) {
-    out->push_back(static_cast<char>(cp));
-  } else if (cp < 0x800) {
-    out->push_back(static_cast<char>(0xC0 | (cp >> 6)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else if (cp < 0x10000) {
-    out->push_back(static_cast<char>(0xE0 | (cp >> 12)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  } else {
-    out->push_back(static_cast<char>(0xF0 | (cp >> 18)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-    out->push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-  }
-}
 
 bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
@@ -476,14 +453,13 @@ void Reader::ReadHexByte() {
     done_ = true;
     return;
   }
-  const int hi = HexValue(p_[0]);
-  const int lo = HexValue(p_[1]);
-  if (hi < 0 || lo < 0) {
+  const int byte = textops::HexByteValue(reinterpret_cast<const char*>(p_));
+  if (byte < 0) {
     done_ = true;  // the control stops reading at a malformed \'hh as well
     return;
   }
   p_ += 2;
-  DocumentByte(static_cast<unsigned char>(hi * 16 + lo));
+  DocumentByte(static_cast<unsigned char>(byte));
 }
 
 void Reader::ReadControlWord() {

@@ -31,6 +31,7 @@
 #include <vector>
 
 #include "rtf/codepages.h"
+#include "textops/utf8.h"
 
 namespace rtf {
 
@@ -147,8 +148,8 @@ class Reader {
   bool textWellFormed_ = true;
 };
 
-// UTF-8 of one code point.
-void AppendUtf8(uint32_t cp, std::string* out);
+// UTF-8 of one code point: the text layer's.
+using textops::AppendUtf8;
 
 // Every byte that does not start a well-formed UTF-8 sequence becomes U+FFFD.
 std::string SanitizeUtf8(std::string_view s);

@@ -75,8 +75,16 @@ def expect(condition, message):
 
 
 def read_template(name):
+    """The template as the build makes it: a "// @KYX_PIECE <file>@" line
+    gives way to that file from its "@KYX_PIECE_START@" line on."""
     with open(os.path.join(HERE, name), "rb") as f:
-        return f.read()
+        text = f.read()
+
+    def piece(match):
+        with open(os.path.join(HERE, match.group(1).decode("ascii")), "rb") as f:
+            return f.read().split(b"@KYX_PIECE_START@\n", 1)[1]
+
+    return re.sub(rb"[ ]*// @KYX_PIECE ([A-Za-z0-9_.]+)@\n", piece, text)
 
 
 # ---------------------------------------------------------------------------

@@ -132,8 +132,10 @@ var zorbelsoft_index = {
   stored: new Map(),   // doc -> the snippet stored for it
   files: new Map(),    // file name -> "loading" | "done"
   waiting: new Map(),  // file name -> callbacks
-  lastDigits: "0123456789abcdefghijklmnopqrstuv",
-  moreDigits: "ABCDEFGHIJKLMNOPQRSTUVWXYZwxyz!$",
+  // The number form's alphabets, from the file the index's writer is built
+  // from (webgen/pagerules.txt).
+  lastDigits: "@KYX_LAST_DIGITS@",
+  moreDigits: "@KYX_MORE_DIGITS@",
   digitValue: null,
   at: 0,           // where number() reads next
 
@@ -854,10 +856,9 @@ var zorbelsoft_site = {
   // What a reader sees of the note: the page's text without the headline
   // and its menus, scripts and styles; block elements part words, inline
   // ones do not (as the export reads pages for the index); every run of
-  // white space one blank.
-  inlineTags: { A: 1, ABBR: 1, B: 1, BDI: 1, BDO: 1, BIG: 1, CITE: 1, CODE: 1, DEL: 1, DFN: 1, EM: 1, FONT: 1, I: 1, INS: 1,
-    KBD: 1, MARK: 1, Q: 1, S: 1, SAMP: 1, SMALL: 1, SPAN: 1, STRIKE: 1, STRONG: 1, SUB: 1, SUP: 1, TT: 1, U: 1, VAR: 1, WBR: 1 },
-  hiddenTags: { SCRIPT: 1, STYLE: 1, NOSCRIPT: 1, TEMPLATE: 1, HEAD: 1, TITLE: 1 },
+  // white space one blank. Both lists are the writer's, from the same file.
+  inlineTags: "@KYX_INLINE_TAGS@",
+  hiddenTags: "@KYX_HIDDEN_TAGS@",
   textLimit: 1000000,
 
   readableText: function () {

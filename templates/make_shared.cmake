@@ -3,7 +3,9 @@
 # and line of markup stands in one file of templates/ only.
 #
 #   cmake -DNAME=<file made> -DSOURCE=<templates folder> -DOUTPUT=<path>
-#         -DWORDFOLD=<wordfold.txt> -DWORDFOLD_FORMS=<cmake/wordfold.cmake> -P make_shared.cmake
+#         -DWORDFOLD=<wordfold.txt> -DWORDFOLD_FORMS=<cmake/wordfold.cmake>
+#         -DPAGERULES=<pagerules.txt> -DPAGERULES_FORMS=<cmake/pagerules.cmake>
+#         -DPIECED=<templates made of their own file and pieces, "|" between> -P make_shared.cmake
 #
 # The pieces: the text inside a template's <style> block, inside its first
 # <script> block, or a whole file; some forms then have a few texts replaced.
@@ -14,11 +16,29 @@ cmake_minimum_required(VERSION 3.16)
 
 set(made "")
 
+# A template's text with every "// @KYX_PIECE <file>@" line given way to
+# that file of templates/ from its "@KYX_PIECE_START@" line on: a piece that
+# two templates share stands in one file.
 function(read_source name out)
   if(NOT EXISTS "${SOURCE}/${name}")
     message(FATAL_ERROR "${NAME}: ${SOURCE}/${name} is missing")
   endif()
   file(READ "${SOURCE}/${name}" text)
+  string(REGEX MATCHALL "[ ]*// @KYX_PIECE [A-Za-z0-9_.]+@\n" marks "${text}")
+  foreach(mark ${marks})
+    string(REGEX REPLACE "^[ ]*// @KYX_PIECE ([A-Za-z0-9_.]+)@\n$" "\\1" piece_name "${mark}")
+    if(NOT EXISTS "${SOURCE}/${piece_name}")
+      message(FATAL_ERROR "${NAME}: ${name} asks for ${piece_name}, which is missing")
+    endif()
+    file(READ "${SOURCE}/${piece_name}" piece)
+    string(FIND "${piece}" "@KYX_PIECE_START@\n" start)
+    if(start LESS 0)
+      message(FATAL_ERROR "${NAME}: ${piece_name} has no @KYX_PIECE_START@ line")
+    endif()
+    math(EXPR start "${start} + 18")
+    string(SUBSTRING "${piece}" ${start} -1 piece)
+    string(REPLACE "${mark}" "${piece}" text "${text}")
+  endforeach()
   set(${out} "${text}" PARENT_SCOPE)
 endfunction()
 
@@ -86,7 +106,11 @@ endfunction()
 set(styleLink "<link rel=\"stylesheet\" href=\"kyx2web_shared.css\">")
 set(scriptLink "<script src=\"kyx2web_shared.js\"></script>")
 
-if(NAME STREQUAL "kyx2web_shared.css")
+string(REPLACE "|" ";" PIECED "${PIECED}")
+if(NAME IN_LIST PIECED)
+  # A template of its own name, its pieces put in.
+  start_from(${NAME})
+elseif(NAME STREQUAL "kyx2web_shared.css")
   add_style(kyx2web_htmlstyle.html)
   add_style(kyx2web_outline.html)
   # The absent page's rule for the whole page holds for that page only.
@@ -104,6 +128,16 @@ elseif(NAME STREQUAL "kyx2web_shared.js")
   include("${WORDFOLD_FORMS}")
   wordfold_script("${WORDFOLD}" table)
   replace_once("\"@KYX_WORDFOLD_TABLE@\"" "\"${table}\"")
+  # The tag lists and the number form's alphabets, from the file the index's
+  # writer is built from.
+  include("${PAGERULES_FORMS}")
+  foreach(rule INLINE_TAGS:inline HIDDEN_TAGS:hidden MORE_DIGITS:more LAST_DIGITS:last)
+    string(REPLACE ":" ";" rule "${rule}")
+    list(GET rule 0 placeholder)
+    list(GET rule 1 kind)
+    pagerules_script("${PAGERULES}" ${kind} value)
+    replace_once("\"@KYX_${placeholder}@\"" "${value}")
+  endforeach()
 elseif(NAME STREQUAL "kyx2web_shared_index.html")
   start_from(index.html)
   replace_once("<meta charset=\"utf-8\">\n"

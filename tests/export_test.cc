@@ -31,7 +31,10 @@
 #include "platform/settings_store.h"
 #include "platform/user_paths.h"
 #include "webgen/searchindex.h"
-#include "webgen/testing/search_files.h"
+#include "webgen/searchwords.h"
+#include "webgen/pagetext.h"
+#include "textops/utf8.h"
+#include "webgen/indexreader.h"
 #include "webgen/testing/site_links.h"
 #if !defined(_WIN32)
 #include <fcntl.h>
@@ -875,7 +878,7 @@ TEST_F(KyxExport, NamesBeyondAsciiAreTheFilesThePagesLinkAndTheIndexFinds) {
   ASSERT_EQ(r.status, 0) << shown_ << "\n" << r.err;
 
   const std::filesystem::path site = std::filesystem::u8path(out_);
-  webgen_testing::SearchFiles index(out_);
+  searchindex::TIndexReader index(out_);
   ASSERT_TRUE(index.ok()) << index.problem();
   for (size_t i = 0; i < held.size(); ++i) {
     const Group& g = *held[i];
@@ -886,7 +889,7 @@ TEST_F(KyxExport, NamesBeyondAsciiAreTheFilesThePagesLinkAndTheIndexFinds) {
     // The index holds the title's words as the reader types them.
     for (const std::u32string& word :
          searchindex::FoldedWords(searchindex::DecodePageText(g.title, true)))
-      EXPECT_FALSE(index.PostingsOf(webgen_testing::Utf8(word)).empty()) << webgen_testing::Utf8(word);
+      EXPECT_FALSE(index.PostingsOf(textops::EncodeUtf8(word)).empty()) << textops::EncodeUtf8(word);
   }
   // The menus' and the tree's links lead to those files.
   for (const std::string& problem : webgen_testing::SiteLinkProblems(out_)) ADD_FAILURE() << problem;

@@ -1,5 +1,5 @@
 // Byte-level text helpers that every layer and the engine stand-in share:
-// ASCII letter case and the two path separators. Header-only and without
+// ASCII letter case, the two path separators and a text cut at a byte. Header-only and without
 // dependencies, so the engine stand-in (a binary of its own) can use it too.
 //
 // Letter case is folded for ASCII letters only: the core's text is 8-bit
@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace textops {
 
@@ -49,6 +50,17 @@ inline std::string WithBackslashes(std::string_view path) {
   std::string out(path);
   for (char& c : out)
     if (c == '/') c = '\\';
+  return out;
+}
+
+// The pieces of text between the bytes by: one more than there are of them
+// (an empty text is one empty piece).
+inline std::vector<std::string> SplitAt(std::string_view text, char by) {
+  std::vector<std::string> out(1);
+  for (char c : text) {
+    if (c == by) out.emplace_back();
+    else out.back() += c;
+  }
   return out;
 }
 

@@ -26,4 +26,13 @@ TEST(AsciiTest, ConvertsSeparators) {
     EXPECT_EQ(textops::IsPathSeparator(static_cast<char>(c)), c == '/' || c == '\\') << c;
 }
 
+TEST(AsciiTest, SplitsAtEveryByteOfTheKindEmptyPiecesKept) {
+  const struct {
+    const char* text;
+    std::vector<std::string> pieces;
+  } cases[] = {{"", {""}}, {"a", {"a"}}, {"a\tb", {"a", "b"}}, {"\ta\t\t", {"", "a", "", ""}}};
+  for (const auto& c : cases) EXPECT_EQ(c.pieces, textops::SplitAt(c.text, '\t')) << c.text;
+  EXPECT_EQ(std::vector<std::string>({"x", "y"}), textops::SplitAt(std::string("x\0y", 3), '\0'));
+}
+
 }  // namespace

@@ -9,7 +9,6 @@
 #include "platform/fs.h"
 #include "base/shell.h"
 #include "platform/builtin_word.h"
-#include "settings/settings.h"
 #include "platform/richedit.h"
 #include "platform/window.h"
 #include "webgen/export_run.h"
@@ -116,13 +115,13 @@ class TWordProcessor {
   // Where none is registered, or the user asked for it, the built-in
   // converter answers instead (it never fails to be made); it titles its
   // pages with *noteTitle as it stands when it writes one.
-  void Connect(const std::string* noteTitle) {
+  void Connect(TExportSettings& settings, const std::string* noteTitle) {
     const TAutomationServices& automation = Automation();
     const bool registered = automation.ProgIdRegistered(kWordProgId);
-    if (!GetKeepRtfFormatting()) return;
-    if (!registered || GetBuiltinConverter()) {
+    if (!settings.KeepRtfFormatting()) return;
+    if (!registered || settings.BuiltinConverter()) {
       platform::BuiltinWordOptions options;
-      options.detectLinks = GetURLDetect();
+      options.detectLinks = settings.URLDetect();
       options.pageTitle = [noteTitle] { return *noteTitle; };
       FObject = platform::CreateBuiltinWordProcessor(options);
       return;
@@ -249,10 +248,9 @@ bool GenerateTreeWeb(const TExportRequest& request) {
   {
     // The links and the items go when the run goes: after the rich-edit
     // control and the word processor, which the run only refers to.
-    TExportRun run(request.MainWindow, request.ProgressRangeMsg, request.ProgressStepMsg, engine,
-                   db, outputFolder);
+    TExportRun run(request);
     TWordProcessor word;
-    word.Connect(&run.NoteTitle);
+    word.Connect(run.Settings, &run.NoteTitle);
     std::unique_ptr<platform::RichEditControl> richEdit =
         platform::CreateRichEditControl(request.MainWindow);
     word.QuitAtEnd();
@@ -279,7 +277,7 @@ bool GenerateTreeWeb(const TExportRequest& request) {
     run.Links.Clear();
 
     std::string documentTitle = DocumentTitleOf(dbFilePath);
-    if (IsSimpleOutline())
+    if (run.Settings.SimpleOutline())
       BuildOutlinePage(run, documentTitle);
     else
       BuildScriptTreePage(run, scopeList, documentTitle);

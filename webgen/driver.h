@@ -21,31 +21,12 @@
 #include "engine/grv_wrapper.h"
 #include "platform/automation.h"
 #include "platform/types.h"
+#include "webgen/export_run.h"
 
 // Progress status texts, passed by address as lParam of the range message.
 extern const char kScanningPhase1[];  // "Scanning 1 ..."
 extern const char kScanningPhase2[];  // "Scanning 2 ..."
 // Phase 3's text is sent by the navigation pane (navigation.cc).
-
-// One export as the export command asks for it: the host's values from its
-// parameter block, the engine binding the command made, the part of the
-// database and the folder the site goes into. The export command fills it
-// once and hands it to GenerateTreeWeb, which makes the run from it.
-struct TExportRequest {
-  // The host's main window and its progress messages (export_run.h).
-  platform::WindowRef MainWindow = 0;
-  unsigned ProgressRangeMsg = 0;
-  unsigned ProgressStepMsg = 0;
-  // The binding the export command holds, and the open database.
-  TGRV_DllWrapper* Engine = nullptr;
-  GrvHandle Database = 0;
-  // The scope roots, ";"-separated; "" exports the whole database.
-  std::string Scope;
-  std::string OutputFolder;
-  // The database's file and its item-links file, as the host names them.
-  std::string DatabaseFile;
-  std::string ItemLinksFile;
-};
 
 // False when there is nothing to export (no scope root), when a scope root
 // is not in the database (the engine's error shown; nothing written) and

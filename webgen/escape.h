@@ -4,7 +4,8 @@
 // its replacement), applied in one pass.
 //
 // - HTML text and attribute values: HtmlEscape, & < > " ' as entities (the
-//   same five in both places: a value in single or double quotes, or text).
+//   same five in both places: a value in single or double quotes, or text),
+//   the text layer's rule (textops/escape.h) that the note converter uses.
 // - A string argument of a generated script call (the tree calls, the menu
 //   calls): ScriptStringText. Backslashes and double quotes get a backslash,
 //   control characters are dropped, and "<" is written "\x3C", so that no

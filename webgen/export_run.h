@@ -67,17 +67,38 @@ struct TNoteLosses {
   std::vector<std::string> Shown;
 };
 
+// One export as the export command asks for it: the host's values from its
+// parameter block, the engine binding the command made, the part of the
+// database and the folder the site goes into. The export command fills it
+// once and hands it to GenerateTreeWeb, which makes the run from it.
+struct TExportRequest {
+  // The host's main window and its progress messages (below).
+  platform::WindowRef MainWindow = 0;
+  unsigned ProgressRangeMsg = 0;
+  unsigned ProgressStepMsg = 0;
+  // The binding the export command holds, and the open database.
+  TGRV_DllWrapper* Engine = nullptr;
+  GrvHandle Database = 0;
+  // The scope roots, ";"-separated; "" exports the whole database.
+  std::string Scope;
+  std::string OutputFolder;
+  // The database's file and its item-links file, as the host names them.
+  std::string DatabaseFile;
+  std::string ItemLinksFile;
+};
+
 class TExportRun {
  public:
-  TExportRun(platform::WindowRef mainWindow, unsigned progressRangeMsg, unsigned progressStepMsg,
-             const TGRV_DllWrapper& engine, GrvHandle db, const std::string& outputFolder)
-      : MainWindow(mainWindow),
-        ProgressRangeMsg(progressRangeMsg),
-        ProgressStepMsg(progressStepMsg),
-        Engine(engine),
-        Db(db),
-        OutputFolder(outputFolder),
-        OutputFolderScope(outputFolder) {}
+  // The run of the request: its host, engine, database and output folder
+  // (the scope and the database's files are the driver's).
+  explicit TExportRun(const TExportRequest& request)
+      : MainWindow(request.MainWindow),
+        ProgressRangeMsg(request.ProgressRangeMsg),
+        ProgressStepMsg(request.ProgressStepMsg),
+        Engine(*request.Engine),
+        Db(request.Database),
+        OutputFolder(request.OutputFolder),
+        OutputFolderScope(request.OutputFolder) {}
   TExportRun(const TExportRun&) = delete;
   TExportRun& operator=(const TExportRun&) = delete;
 

@@ -2,22 +2,12 @@
 
 #include "settings/settings.h"
 
-bool TExportSettings::URLDetect() {
-  if (FURLDetect < 0) FURLDetect = GetURLDetect() ? 1 : 0;
-  return FURLDetect != 0;
-}
-
-bool TExportSettings::PhotoFrameEnabled() {
-  if (FPhotoFrameEnabled < 0) FPhotoFrameEnabled = GetPhotoFrameEnabled() ? 1 : 0;
-  return FPhotoFrameEnabled != 0;
-}
-
-std::string TExportSettings::BrowseWebFileExts() {
-  if (!FHaveWebFileExts) FWebFileExts = GetBrowseWebFileExts(), FHaveWebFileExts = true;
-  return FWebFileExts;
-}
-
-bool TExportSettings::Search() {
-  if (FSearch < 0) FSearch = GetSearch() ? 1 : 0;
-  return FSearch != 0;
-}
+bool TExportSettings::URLDetect() { return FURLDetect.Get(GetURLDetect); }
+bool TExportSettings::PhotoFrameEnabled() { return FPhotoFrameEnabled.Get(GetPhotoFrameEnabled); }
+std::string TExportSettings::BrowseWebFileExts() { return FWebFileExts.Get(GetBrowseWebFileExts); }
+bool TExportSettings::Search() { return FSearch.Get(GetSearch); }
+bool TExportSettings::SimpleOutline() { return FSimpleOutline.Get(GetSimpleOutline); }
+bool TExportSettings::FramesAboveBelow() { return FFramesAboveBelow.Get(GetFramesAboveBelow); }
+bool TExportSettings::KeepRtfFormatting() { return FKeepRtfFormatting.Get(GetKeepRtfFormatting); }
+bool TExportSettings::BuiltinConverter() { return FBuiltinConverter.Get(GetBuiltinConverter); }
+std::string TExportSettings::CustomStyleSheet() { return FCustomStyleSheet.Get(GetCustomStyleSheet); }

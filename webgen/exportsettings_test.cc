@@ -49,4 +49,33 @@ TEST(ExportSettings, EachIsReadOnceAtItsFirstUse) {
   EXPECT_EQ(nextExport.BrowseWebFileExts(), ".png");
 }
 
+TEST(ExportSettings, TheSiteAndConversionSettingsAreEachTheirOwnAndReadOnce) {
+  const struct {
+    const char* key;
+    bool (TExportSettings::*read)();
+  } flags[] = {{"LoomwebSimple", &TExportSettings::SimpleOutline},
+               {"LoomwebAboveBelow", &TExportSettings::FramesAboveBelow},
+               {"LoomwebKeepRTFFormatting", &TExportSettings::KeepRtfFormatting},
+               {"LoomwebBuiltinConverter", &TExportSettings::BuiltinConverter}};
+  for (const auto& flag : flags) {
+    SettingsScope settings;
+    TExportSettings before;
+    const bool stored = (before.*flag.read)();
+    settings.SetFlag(flag.key, !stored);
+    TExportSettings exportSettings;
+    EXPECT_EQ(!stored, (exportSettings.*flag.read)()) << flag.key;
+    // Only its own key moved it.
+    for (const auto& other : flags)
+      if (&other != &flag) EXPECT_EQ((before.*other.read)(), (exportSettings.*other.read)()) << flag.key << " moved " << other.key;
+    settings.SetFlag(flag.key, stored);
+    EXPECT_EQ(!stored, (exportSettings.*flag.read)()) << flag.key << " read again";
+  }
+  SettingsScope settings;
+  settings.SetString("LoomwebStyleSheet", "p {}");
+  TExportSettings exportSettings;
+  EXPECT_EQ("p {}", exportSettings.CustomStyleSheet());
+  settings.SetString("LoomwebStyleSheet", "");
+  EXPECT_EQ("p {}", exportSettings.CustomStyleSheet());
+}
+
 }  // namespace

@@ -4,6 +4,7 @@
 
 #include "base/files.h"
 #include "base/mystring.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 #include "textops/ascii.h"
 
@@ -216,6 +217,14 @@ bool SameItemFolder(const __TTreeWebItem& a, const __TTreeWebItem& b) {
   ItemKeyOf(b);
   if (a.KeyHash != b.KeyHash || a.KeyLength != b.KeyLength) return false;
   return SameKeys(TKeyReader(a), TKeyReader(b));
+}
+
+const char kAbsentPage[] = "kyx2web_absent.html";
+
+bool PageFileExists(const std::string& path) {
+  uint32_t attributes =
+      path.empty() ? platform::kInvalidAttributes : platform::GetFileAttributes(path);
+  return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory) == 0;
 }
 
 std::string AttachmentShownName(const __TTreeWebItem& item, int i) {

@@ -79,6 +79,11 @@ class __TTreeWebItem {
 // The name the reader knows attachment i of item by: its name in the item.
 std::string AttachmentShownName(const __TTreeWebItem& item, int i);
 
+// The page shown for an item without a page of its own.
+extern const char kAbsentPage[];  // "kyx2web_absent.html"
+// Whether a file (not a folder) lies at path: an item's page is there.
+bool PageFileExists(const std::string& path);
+
 // Fills item.KeyHash and KeyLength (and those of its parents that have
 // none yet).
 void ItemKeyOf(const __TTreeWebItem& item);

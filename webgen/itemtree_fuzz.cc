@@ -32,7 +32,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TGRV_DllWrapper engine(0);
   engine.grv_get_file = GetFile;
   engine.grv_file_exportto = ExportTo;
-  TExportRun run(platform::WindowRef(), 0, 0, engine, 1, "");
+  TExportRequest request;
+  request.Engine = &engine;
+  request.Database = 1;
+  TExportRun run(request);
   LoadItemLinks(run, "\\Organizer\\itemlinks.txt");
   __TFolderLinks& links = run.Links;
   const int count = links.Count();

@@ -39,7 +39,7 @@ class ItemTreeTest : public ::testing::Test {
   // Scans from the root path at level 0, appending to items_.
   bool Scan(GrvHandle db, const std::string& path, platform::RichEditControl* edit = nullptr,
             platform::AutoObject* word = nullptr) {
-    run_.reset(new TExportRun(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out()));
+    run_.reset(new TExportRun(webgen_testing::RunRequest(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out())));
     run_->RichEdit = edit ? edit : richEdit_.get();
     run_->Word = word;
     bool go = ScanItemTree(*run_, path, 0);
@@ -52,7 +52,7 @@ class ItemTreeTest : public ::testing::Test {
   }
   // The links read by LoadItemLinks from the database's item-links file.
   std::string LinksOf(GrvHandle db) {
-    TExportRun run(0, 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(0, 0, kStepMsg, site_.engine(), db, site_.out()));
     LoadItemLinks(run, grv::kItemLinksPath);
     std::string text;
     for (int i = 0; i < run.Links.Count(); ++i)

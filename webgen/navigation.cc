@@ -8,18 +8,15 @@
 #include "base/mystring.h"
 #include "base/staging.h"
 #include "base/streams.h"
-#include "settings/settings.h"
 #include "platform/fs.h"
 #include "webgen/escape.h"
+#include "webgen/exportsettings.h"
 #include "webgen/export_run.h"
 #include "webgen/itemtree.h"
 #include "webgen/notetext.h"
 #include "webgen/pages.h"
 #include "webgen/searchindex.h"
-#include "webgen/sharedfiles.h"
 #include "webgen/templates.h"
-
-const char kAbsentPage[] = "kyx2web_absent.html";
 
 namespace {
 
@@ -153,7 +150,7 @@ bool VisitTreeNode(TScriptTree& tree, const __TTreeWebItem* item, int styleNumbe
 void InstallSiteFiles(TExportRun& run) {
   // Kept back, with the frameset, for the end.
   TFinalStep finalStep(run.Staging);
-  TPane skipped = IsSimpleOutline() ? kTreeOnly : kOutlineOnly;
+  TPane skipped = run.Settings.SimpleOutline() ? kTreeOnly : kOutlineOnly;
   const bool shared = run.Settings.Search();
   TAutoStrings files;
   for (const TSiteFile& file : kSiteFiles)
@@ -188,7 +185,6 @@ void InstallSiteFiles(TExportRun& run) {
   if (shared) InstallSharedSiteFiles(run.OutputFolder, &run.Templates);
 }
 
-bool IsSimpleOutline() { return GetSimpleOutline(); }
 
 std::string TitledPageText(const std::string& templateText, const std::string& documentTitle) {
   return FillTemplateText(WithPageCharset(templateText), {"%DocumentTitle%"},
@@ -202,11 +198,12 @@ std::string DefaultPageName(const __TTreeWebItem* firstItem) {
 }
 
 std::string IndexFrameText(const std::string& text, const std::string& navigationPage,
-                           const std::string& defaultPage) {
+                           const std::string& defaultPage, TExportSettings* settings) {
+  TExportSettings stored;
   return FillTemplateText(text, {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
                           {PageHref(ExtractFileName(navigationPage)),
                            PageHref(ExtractFileName(defaultPage)),
-                           GetFramesAboveBelow() ? "rows" : "cols"});
+                           (settings ? *settings : stored).FramesAboveBelow() ? "rows" : "cols"});
 }
 
 namespace {
@@ -236,7 +233,8 @@ void WriteFramesetFiles(TExportRun& run, const std::string& navigationPage,
   if (TitledPage(run, kIndexPage, documentTitle, &index))
     WriteWholeFile(JoinPath(outputFolder, kIndexPage),
                    IndexFrameText(index, navigationPage,
-                                  DefaultPageName(run.Items.Count() ? run.Items[0] : nullptr)));
+                                  DefaultPageName(run.Items.Count() ? run.Items[0] : nullptr),
+                                  &run.Settings));
 }
 
 // The files of WriteFramesetFiles, put in place with the site's fixed files
@@ -303,7 +301,7 @@ void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
   if (havePane) {
     pane = FillTemplateText(std::move(pane), {"%OutlineItems%"}, script);
     script.clear();
-    pane = MergeHeadAndHeadline(pane, StyleSheetText(&run.Templates, run.Settings.Search()), "");
+    pane = MergeHeadAndHeadline(pane, StyleSheetText(&run.Templates, run.Settings.Search(), &run.Settings), "");
   }
   WriteFrameset(run, JoinPath(run.OutputFolder, kTreePage), havePane ? &pane : nullptr,
                 documentTitle);

@@ -19,9 +19,7 @@
 #include "webgen/items.h"
 
 class TExportRun;
-
-// The page shown for an item without a page of its own.
-extern const char kAbsentPage[];  // "kyx2web_absent.html"
+class TExportSettings;
 
 // Copies the fixed site files of the chosen pane, then every *.gif, *.jpg,
 // *.png and *.jpeg of the add-on folder, for the run's output folder (kept
@@ -32,17 +30,16 @@ extern const char kAbsentPage[];  // "kyx2web_absent.html"
 // writes them filled, once each, the frameset last; a run that is not
 // complete writes none of them over a frameset already in the folder.
 void InstallSiteFiles(TExportRun& run);
-// The setting "LoomwebSimple".
-bool IsSimpleOutline();
 
 // A page template with "%DocumentTitle%" filled (HTML-escaped) and its
 // charset declaration made right.
 std::string TitledPageText(const std::string& templateText, const std::string& documentTitle);
 // The first item's page when it has one that exists, else the absent page.
 std::string DefaultPageName(const __TTreeWebItem* firstItem);
-// The frameset's text filled: the pane, the page shown first and the split.
+// The frameset's text filled: the pane, the page shown first and the split
+// (of the export's settings, else as stored now).
 std::string IndexFrameText(const std::string& text, const std::string& navigationPage,
-                           const std::string& defaultPage);
+                           const std::string& defaultPage, TExportSettings* settings = nullptr);
 
 // The static outline of run.Items: phase 3 progress, the run's search index,
 // the filled pane and frameset. The outline item template is read once; without it the export

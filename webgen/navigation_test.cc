@@ -51,7 +51,7 @@ class ScriptTreeTest : public ::testing::Test {
   std::string Script(GrvHandle db, const std::vector<std::string>& roots) {
     TAutoStrings scope;
     for (const std::string& root : roots) scope.Add(Full(root));
-    TExportRun run(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out()));
     LentItems lent(items_, run);
     return ScriptTreeText(run, scope);
   }
@@ -234,7 +234,7 @@ TEST(SplitTreeScriptTest, CutsBetweenCallsIntoBlocksOfAboutTheSize) {
 // InstallSiteFiles of an export into out, with no database.
 void InstallSiteFilesInto(const std::string& out) {
   TGRV_DllWrapper noEngine(0);
-  TExportRun run(0, 0, 0, noEngine, 0, out);
+  TExportRun run(webgen_testing::RunRequest(0, 0, 0, noEngine, 0, out));
   InstallSiteFiles(run);
 }
 
@@ -452,7 +452,7 @@ TEST_F(PaneTest, BuildsTheStaticOutline) {
   TwoItems();
   FakeHost boxes;
   {
-    TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), 0, site_.out()));
     LentItems lent(items_, run);
     InstallSiteFiles(run);
     BuildOutlinePage(run, "My <Notes>");
@@ -486,7 +486,7 @@ TEST_F(PaneTest, TheOutlineEndsWithTheStreamErrorWithoutItsItemTemplate) {
     ASSERT_TRUE(WriteWholeFile(site_.Out(name), "%DocumentTitle%"));
   TwoItems();
   FakeHost boxes;
-  TExportRun run(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out());
+  TExportRun run(webgen_testing::RunRequest(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out()));
   LentItems lent(items_, run);
   EXPECT_THROW(BuildOutlinePage(run, "T"), EMyLocaleException);
   for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
@@ -504,7 +504,7 @@ TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
   scope.Add(Full("Home"));
   FakeHost boxes;
   {
-    TExportRun run(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), db, site_.out()));
     LentItems lent(items_, run);
     InstallSiteFiles(run);
     BuildScriptTreePage(run, scope, "Work");

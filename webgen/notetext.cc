@@ -9,7 +9,6 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/mystring.h"
-#include "settings/settings.h"
 #include "platform/window.h"
 #include "webgen/escape.h"
 #include "webgen/export_run.h"

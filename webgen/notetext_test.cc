@@ -121,7 +121,7 @@ class NotePageTest : public ::testing::Test {
   // A fresh export run into out_ (no database), with edit as its rich-edit
   // control; it lives until the next one.
   TExportRun& Run(platform::RichEditControl* edit = nullptr) {
-    run_.reset(new TExportRun(0, 0, 0, noEngine_, 0, out_.path()));
+    run_.reset(new TExportRun(webgen_testing::RunRequest(0, 0, 0, noEngine_, 0, out_.path())));
     run_->RichEdit = edit;
     return *run_;
   }

@@ -67,14 +67,8 @@ std::string AddItemCall(const std::string& text, const std::string& link) {
 
 }  // namespace
 
-bool PageFileExists(const std::string& path) {
-  uint32_t attributes =
-      path.empty() ? platform::kInvalidAttributes : platform::GetFileAttributes(path);
-  return attributes != platform::kInvalidAttributes && (attributes & platform::kAttrDirectory) == 0;
-}
-
 const std::string& TItemPageTexts::StyleSheet() {
-  if (!FHaveStyle) FStyle = StyleSheetText(FCache, FShared), FHaveStyle = true;
+  if (!FHaveStyle) FStyle = StyleSheetText(FCache, FShared, FSettings), FHaveStyle = true;
   return FStyle;
 }
 
@@ -95,7 +89,7 @@ bool BuildItemPages(TExportRun& run) {
   }
   LinkWebPagesToEachOther(run);
   ReportFilesLeftOut(run);
-  TItemPageTexts texts(&run.Templates, run.Settings.Search());
+  TItemPageTexts texts(&run.Templates, run.Settings.Search(), &run.Settings);
   for (int i = 0; i < items.Count(); ++i) {
     run.SendProgressStep();
     __TTreeWebItem* item = items[i];

@@ -19,9 +19,7 @@
 
 class TExportRun;
 class TSearchIndex;
-
-// Whether a file (not a folder) lies at path.
-bool PageFileExists(const std::string& path);
+class TExportSettings;
 
 // The style text and the headline template, read when a page first needs
 // them and kept for one export (reading them per page gives the same bytes;
@@ -31,14 +29,16 @@ class TItemPageTexts {
  public:
   // shared: the templates that refer to the site's shared style and script
   // (the setting "LoomwebSearch").
-  explicit TItemPageTexts(TTemplateCache* cache = nullptr, bool shared = false)
-      : FCache(cache), FShared(shared) {}
+  explicit TItemPageTexts(TTemplateCache* cache = nullptr, bool shared = false,
+                          TExportSettings* settings = nullptr)
+      : FCache(cache), FShared(shared), FSettings(settings) {}
   const std::string& StyleSheet();
   const std::string& Headline();
 
  private:
   TTemplateCache* FCache;
   bool FShared;
+  TExportSettings* FSettings;  // the export's, else (null) as stored now
   bool FHaveStyle = false, FHaveHeadline = false;
   std::string FStyle, FHeadline;
 };

@@ -13,7 +13,7 @@
 #include "webgen/export_run.h"
 #include "webgen/searchindex.h"
 #include "webgen/templates.h"
-#include "webgen/testing/search_files.h"
+#include "webgen/indexreader.h"
 #include "webgen/webcontent.h"
 #include "webgen/testing/webgen_fixture.h"
 
@@ -364,7 +364,7 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   ASSERT_TRUE(WriteWholeFile(note->PageFile, "<html><head>\n<title>n</title></head><body>N</body>"));
   FakeHost boxes;
   {
-    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     run.Links.AddLink(home->Path(), note->Path());
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
@@ -403,7 +403,7 @@ TEST_F(BuildItemPagesTest, AttachmentsThatCannotBeWrittenAreUnlistedAndSaidOnce)
   __TTreeWebItem* other = AddItem(items, std::string(kRoot) + "Other", "Other", "");
   FakeHost boxes;
   {
-    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
   }
@@ -462,7 +462,7 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   FakeHost boxes;
   TSearchIndex index;
   {
-    TExportRun run(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     run.Search = &index;
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
@@ -470,7 +470,7 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   TScratchFolder out;
   index.Write(out.Path());
-  webgen_testing::SearchFiles files(out.Path());
+  searchindex::TIndexReader files(out.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
   EXPECT_EQ(files.Count(), 3);
   const struct {
@@ -479,7 +479,7 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   } kWords[] = {{"small", "alpha"}, {"large", "omega"}, {"old", "delta"}};
   for (uint32_t doc = 0; doc < 3; ++doc) {
     for (const char* term : {kWords[doc].title, kWords[doc].word}) {
-      std::vector<webgen_testing::Posting> postings = files.PostingsOf(term);
+      std::vector<searchindex::TReadPosting> postings = files.PostingsOf(term);
       ASSERT_EQ(postings.size(), 1u) << term;
       EXPECT_EQ(postings[0].doc, doc) << term;
       EXPECT_EQ(postings[0].count, 1u) << term;

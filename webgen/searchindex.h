@@ -38,7 +38,7 @@
 //   kyx2web_sd_<n>.js          the stored snippets of items n*block ...
 // Numbers are written in a base-32 form of their own that needs no
 // separators (every digit but the last from one alphabet, the last from
-// another); see Write for the records.
+// another); docs/search-index.md describes the records.
 // Each file is one call zorbelsoft_search_data(kind, key, data) whose
 // arguments are script strings, escaped for that place (ScriptDataString):
 // no title or note text can end the string or the script.
@@ -51,54 +51,24 @@
 #pragma once
 #include <cstdint>
 #include <deque>
-#include <map>
 #include <string>
 #include <unordered_map>
 #include <vector>
+
+#include "webgen/indexwriter.h"
 
 class TMyStream;
 
 class __TTreeWebItem;
 
 namespace searchindex {
-
 class TPageSource;
-
-// 8-bit page text as code points: UTF-8 when utf8 (a byte that starts no
-// valid sequence is read as windows-1252), else windows-1252.
-std::u32string DecodePageText(const std::string& bytes, bool utf8);
-// UTF-8 as a browser reads it: every byte or cut-short sequence that is no
-// UTF-8 one U+FFFD.
-std::u32string DecodeUtf8Replacing(const std::string& bytes);
-// The one point where the engine's texts (item titles, attachment names)
-// become characters for the index, as the site shows them: their Unicode
-// form (from the ANSI code page on Windows), a byte that is no UTF-8 as
-// U+FFFD.
-std::u32string EngineText(const std::string& bytes);
-// Code points as UTF-8.
-std::string EncodeUtf8(const std::u32string& text);
-// What a reader sees of an HTML page: the text after the body tag (all of it
-// when there is none) without tags, comments, scripts and styles, character
-// references decoded, every run of white space one blank. Block tags part
-// words; inline tags (b, i, span, a, ...) do not. The page is read piece
-// bytes at a time (0: as pages are read).
-std::u32string ReadableHtmlText(const std::u32string& html, size_t piece = 0);
-// Runs of white space made one blank, trimmed.
-std::u32string CollapsedText(const std::u32string& text);
-// The words of text, each folded (wordfold::AppendFolded).
-std::vector<std::u32string> FoldedWords(const std::u32string& text);
-// text as the inside of a double-quoted script string, ASCII only: "\\",
-// "\"", "<" and every character outside printable ASCII as an escape.
-std::string ScriptDataString(const std::u32string& text);
-// The file name part for a term key ("ab" stays, others get "_<hex>_").
-std::string KeyFileName(const std::u32string& key);
-
 }  // namespace searchindex
 
 class TSearchIndex {
  public:
   // Items per file of the item table.
-  static const int kBlockSize = 512;
+  static const int kBlockSize = static_cast<int>(searchindex::kBlockSize);
   // Characters of a page's text kept for the snippet of a page that cannot
   // give its own.
   static const int kExcerptLength = 160;
@@ -107,7 +77,7 @@ class TSearchIndex {
   // Distinct words a page's text gives at most.
   static constexpr uint32_t kMaxPageWords = 50000;
   // A term file ends after the term that takes it past this many bytes.
-  static constexpr size_t kTermFilePart = 192 * 1024;
+  static constexpr size_t kTermFilePart = searchindex::kTermFilePart;
 
   TSearchIndex();
   ~TSearchIndex();
@@ -136,15 +106,7 @@ class TSearchIndex {
   int Count() const { return static_cast<int>(FCount); }
 
  private:
-  struct TPosting {
-    uint32_t doc;
-    uint16_t weight;         // count << 2 | 2 (in an attachment's name) | 1 (in the title)
-    uint16_t firstPosition;  // over title, text, names
-  };
-  struct TStored {
-    uint32_t doc;
-    std::u32string excerpt;
-  };
+  using TPosting = searchindex::TPosting;
   void AddPage(const std::string& title, const std::string& pageLink, int level,
                searchindex::TPageSource& page, bool html, bool webContent,
                const std::vector<std::string>& attachmentNames);
@@ -154,11 +116,10 @@ class TSearchIndex {
     uint32_t last = 0, count = 0;  // the last one's node, how many
   };
   std::vector<TPosting> PostingsOf(const TTerm& term) const;
-  std::string TermRecord(const std::vector<TPosting>& postings, uint32_t* previousFirst) const;
 
   uint32_t FCount = 0;
   std::vector<uint32_t> FLevels;
-  std::vector<TStored> FStored;
+  std::vector<searchindex::TStoredSnippet> FStored;
   std::vector<uint32_t> FReporting;  // items whose page tells its text
   // Folded terms (UTF-8) and their postings, one per item holding the
   // term: all postings in one list, each with the one before of its term.

@@ -16,8 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "base/files.h"
+#include "base/streams.h"
+#include "textops/ascii.h"
+#include "webgen/indexreader.h"
 #include "webgen/searchindex.h"
-#include "webgen/testing/search_files.h"
 
 namespace {
 
@@ -112,20 +115,11 @@ void CheckFile(const std::string& bytes) {
   if (at != bytes.size() - end.size()) __builtin_trap();
 }
 
-std::vector<std::string> Split(const std::string& text, char by) {
-  std::vector<std::string> out(1);
-  for (char c : text) {
-    if (c == by) out.emplace_back();
-    else out.back() += c;
-  }
-  return out;
-}
-
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Items are "<flags><title>\0<page>\0<attachment names, \n between>\0".
-  std::vector<std::string> fields = Split(std::string(reinterpret_cast<const char*>(data), size), '\0');
+  std::vector<std::string> fields = textops::SplitAt(std::string(reinterpret_cast<const char*>(data), size), '\0');
   Empty();
   int count = 0;
   {
@@ -138,7 +132,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       level = count == 0 ? 0 : level + static_cast<int>(flags >> 4 & 3) - 1;
       if (level < 0) level = 0;
       std::vector<std::string> attachments;
-      if (!fields[f + 2].empty()) attachments = Split(fields[f + 2], '\n');
+      if (!fields[f + 2].empty()) attachments = textops::SplitAt(fields[f + 2], '\n');
       const std::string page = "p" + std::to_string(count) + (flags & 4 ? ".txt" : ".html");
       index.AddDocument(title, page, level, fields[f + 1], (flags & 1) != 0, attachments, (flags & 2) != 0);
     }
@@ -146,7 +140,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   const std::set<std::string> there = FilesThere();
   for (const std::string& name : there) CheckFile(ReadWholeFile(JoinPath(Folder(), name)));
-  webgen_testing::SearchFiles files(Folder());
+  searchindex::TIndexReader files(Folder());
   if (!files.ok() || !files.ReadAllTerms() || files.Count() != count) {
     std::fprintf(stderr, "index of %d items read back: %s\n", count, files.problem().c_str());
     __builtin_trap();

@@ -11,7 +11,11 @@
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "platform/text.h"
-#include "webgen/testing/search_files.h"
+#include "textops/utf8.h"
+#include "webgen/indexwriter.h"
+#include "webgen/pagetext.h"
+#include "webgen/indexreader.h"
+#include "webgen/searchwords.h"
 
 namespace {
 
@@ -21,12 +25,12 @@ using searchindex::FoldedWords;
 using searchindex::KeyFileName;
 using searchindex::ReadableHtmlText;
 using searchindex::ScriptDataString;
-using webgen_testing::Posting;
-using webgen_testing::SearchFiles;
-using webgen_testing::UnescapeScriptString;
-using webgen_testing::Utf8;
+using Posting = searchindex::TReadPosting;
+using SearchFiles = searchindex::TIndexReader;
+using searchindex::UnescapeScriptString;
 
 std::u32string U(const std::string& utf8) { return DecodePageText(utf8, true); }
+std::string Utf8(const std::u32string& text) { return textops::EncodeUtf8(text); }
 
 // UTF-8 text as the pages of this platform hold it: as it is where pages
 // are UTF-8, else in windows-1252 (the test texts keep to Latin-1).
@@ -396,7 +400,7 @@ TEST(SearchTextTest, Utf8ThatIsNoneGivesOneReplacementPerBrokenSequence) {
       {"\xE2\x82x", U"\uFFFDx"},                // cut short before a letter
       {"\xF0\x9F\x98\x80\xF4\x90\x80\x80", U"\U0001F600\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
   };
-  for (const auto& c : cases) EXPECT_EQ(c.expected, searchindex::DecodeUtf8Replacing(c.bytes)) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(c.expected, textops::DecodeUtf8Replacing(c.bytes)) << c.bytes;
 }
 
 TEST_F(SearchIndexTest, APageGivesAtMostItsCapOfDistinctWordsAndTheNextPageAllOfHis) {

@@ -26,7 +26,8 @@
 #include "webgen/escape.h"
 #include "webgen/items.h"
 #include "webgen/templates.h"
-#include "webgen/testing/search_files.h"
+#include "textops/utf8.h"
+#include "webgen/indexreader.h"
 #include "webgen/testing/site_links.h"
 #include "webgen/testing/webgen_fixture.h"
 #include "textops/ascii.h"
@@ -488,13 +489,13 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
       }
       size_t end = i + 1;
       while (end < tree.size() && tree[end] != '"') end += tree[end] == '\\' ? 2 : 1;
-      strings.push_back(webgen_testing::Utf8(webgen_testing::UnescapeScriptString(tree.substr(i + 1, end - i - 1))));
+      strings.push_back(textops::EncodeUtf8(searchindex::UnescapeScriptString(tree.substr(i + 1, end - i - 1))));
       i = end + 1;
     }
     ASSERT_GE(strings.size(), 2u) << tree.substr(at, 80);
     rows.emplace_back(strings[strings.size() - 2], strings.back());
   }
-  webgen_testing::SearchFiles index(searched.out());
+  searchindex::TIndexReader index(searched.out());
   ASSERT_TRUE(index.ok()) << index.problem();
   ASSERT_EQ(rows.size(), index.Items().size());
   auto itemOf = [&rows](const std::string& title) {
@@ -517,7 +518,7 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
       {"day", "Journal", false, false},              // a text file as page
   };
   for (const auto& w : words) {
-    std::vector<webgen_testing::Posting> postings = index.PostingsOf(w.word);
+    std::vector<searchindex::TReadPosting> postings = index.PostingsOf(w.word);
     ASSERT_EQ(1u, postings.size()) << w.word;
     EXPECT_EQ(itemOf(w.title), static_cast<int>(postings[0].doc)) << w.word;
     EXPECT_EQ(w.inTitle, postings[0].title) << w.word;

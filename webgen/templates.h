@@ -1,7 +1,9 @@
 // Filling the website's templates: their "%Name%" placeholders replaced by
-// values, in a file or in a text, the pages' charset declaration, and the
-// two templates every page uses (the style sheet and the headline block). Finding and reading a template is the
-// template pack's part (templpack/template_files.h).
+// values, in a file or in a text, the pages' charset declaration, the two
+// templates every page uses (the style sheet and the headline block), and
+// which template a site file is made from when the site shares one style and
+// one script. Finding and reading a template is the template pack's part
+// (templpack/template_files.h).
 //
 // The charset: the templates declare charset="utf-8"; pages must declare the
 // charset their text is in (platform::PageCharset()). FillTemplatePage fills
@@ -21,6 +23,8 @@
 
 #include "templpack/template_files.h"
 
+class TExportSettings;
+
 // InstallTemplateFile and then FillTemplateFile of the copy, with the copy
 // written only once, filled: the same file, messages and result (the size
 // of the unfilled copy; -1 when the template cannot be found, and then
@@ -37,10 +41,12 @@ void FillTemplateFile(const std::string& file, const std::vector<std::string>& p
 std::string FillTemplateText(std::string text, const std::vector<std::string>& placeholders,
                              const std::vector<std::string>& values);
 
-// The custom style sheet of the settings when it is not empty (blanks count
-// as a style sheet), else the text of "kyx2web_htmlstyle.html" (shared: of
-// its form that refers to the site's shared style and script).
-std::string StyleSheetText(TTemplateCache* cache = nullptr, bool shared = false);
+// The custom style sheet of the settings (the export's, else as stored now)
+// when it is not empty (blanks count as a style sheet), else the text of
+// "kyx2web_htmlstyle.html" (shared: of its form that refers to the site's
+// shared style and script).
+std::string StyleSheetText(TTemplateCache* cache = nullptr, bool shared = false,
+                           TExportSettings* settings = nullptr);
 // The text of "kyx2web_headline.html" (shared: of its shared form).
 std::string HeadlineTemplateText(TTemplateCache* cache = nullptr, bool shared = false);
 
@@ -79,3 +85,30 @@ int InstallTemplatePageAround(const std::string& path, const std::string& page,
                               const std::vector<std::string>& placeholders,
                               const std::vector<std::string>& values,
                               TTemplateCache* cache = nullptr);
+
+// The site's shared style and script. With "LoomwebSearch" on, item pages
+// no longer carry the whole style sheet and the menu script themselves: they
+// refer to one style file and one script file that the export installs with
+// the fixed site files, and the frameset, the navigation pages and the absent
+// page are made from templates that use the same two files (search box, deep
+// links, the tree following the page, dark mode). With the setting off every
+// template is the one of its own name, so the site is what it always was.
+//
+// A shared form of a template is a template file like any other (found
+// beside the add-on first, then in the pack); the copy in the site keeps the
+// site file's own name. Pure lookups apart from InstallSharedSiteFiles; the
+// caller says whether the export shares them (TExportSettings::Search).
+// The shared style and script, as the site names them.
+extern const char kSharedStyleFile[];   // "kyx2web_shared.css"
+extern const char kSharedScriptFile[];  // "kyx2web_shared.js"
+
+// The template a site file or page text is made from: the shared form of
+// name when shared and name has one, else name itself.
+std::string SiteTemplateName(const std::string& name, bool shared);
+// The other way: the site file that template name is copied to (a shared
+// form gives the name of the file it stands for; any other name is itself).
+std::string SiteFileOfTemplate(const std::string& templateName);
+
+// Copies the shared style and script into the output folder; a missing one
+// is reported as any missing site file is.
+void InstallSharedSiteFiles(const std::string& outputFolder, TTemplateCache* cache);

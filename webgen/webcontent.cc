@@ -11,7 +11,6 @@
 #include "base/containers.h"
 #include "base/files.h"
 #include "base/streams.h"
-#include "settings/settings.h"
 #include "platform/fs.h"
 #include "platform/text.h"
 #include "templpack/selfextract.h"
@@ -21,6 +20,7 @@
 #include "webgen/notetext.h"
 #include "webgen/templates.h"
 #include "textops/ascii.h"
+#include "textops/hex.h"
 
 namespace {
 
@@ -38,8 +38,6 @@ bool IsOneOf(const std::string& text, const char* const (&table)[N]) {
     if (text == entry) return true;
   return false;
 }
-
-bool IsBlankOrControl(char c) { return c > 0 && c <= 32; }
 
 // The page text as the scanner sees it: up to its first zero byte.
 std::string ReadPageText(const std::string& pageFile) {
@@ -212,25 +210,17 @@ void RemoveName(std::vector<std::string>& names, const std::string& name) {
     }
 }
 
-int HexDigit(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The file part of a link value: up to a fragment or query, percent escapes
 // decoded (a "%" that starts no escape stays as it is).
 std::string LinkFilePart(const std::string& value) {
   std::string path = value.substr(0, value.find_first_of("#?")), name;
   for (size_t i = 0; i < path.size(); ++i) {
-    int high = i + 2 < path.size() && path[i] == '%' ? HexDigit(path[i + 1]) : -1;
-    int low = high >= 0 ? HexDigit(path[i + 2]) : -1;
-    if (low < 0) {
+    const int byte = i + 2 < path.size() && path[i] == '%' ? textops::HexByteValue(path.data() + i + 1) : -1;
+    if (byte < 0) {
       name += path[i];
       continue;
     }
-    name += static_cast<char>(high * 16 + low);
+    name += static_cast<char>(byte);
     i += 2;
   }
   return name;
@@ -369,10 +359,10 @@ void ScanAttributeValues(const std::string& text, const std::string& name, Found
     size_t at = FindNoCase(text, name, p);
     if (at == std::string::npos || at == p || n - (at + name.size()) < 7) return;
     p = at + name.size();
-    while (p < n && IsBlankOrControl(text[p])) ++p;
+    while (p < n && textops::IsBlankOrControl(text[p])) ++p;
     if (p >= n || text[p] != '=') continue;
     ++p;
-    while (p < n && IsBlankOrControl(text[p])) ++p;
+    while (p < n && textops::IsBlankOrControl(text[p])) ++p;
     bool quoted = false;
     if (p < n && (text[p] == '"' || text[p] == '\'')) {
       quoted = true;

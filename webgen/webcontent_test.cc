@@ -65,7 +65,7 @@ class WebContentTest : public ::testing::Test {
     __TTreeWebItem& item = *items_[items_.Count() - 1];
     item.Name = kRoot + path;
     item.PageFile = page;
-    TExportRun run(0, 0, 0, engine ? *engine : site_.engine(), db, site_.out());
+    TExportRun run(webgen_testing::RunRequest(0, 0, 0, engine ? *engine : site_.engine(), db, site_.out()));
     ExportItemFiles(run, item);
     return item;
   }
@@ -147,7 +147,7 @@ TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
     ASSERT_TRUE(db);
     __TTreeWebItem item;
     item.Name = std::string(kRoot) + "Home";
-    TExportRun run(0, 0, 0, site.engine(), db, site.out());
+    TExportRun run(webgen_testing::RunRequest(0, 0, 0, site.engine(), db, site.out()));
     bool result = ExportItemFiles(run, item);
     EXPECT_EQ(result, *c.page != 0) << (c.exts ? c.exts : "default");
     EXPECT_EQ(ExtractFileName(item.PageFile), c.page) << (c.exts ? c.exts : "default");
@@ -176,7 +176,7 @@ TEST_F(WebContentTest, FramesAPictureWithTitleHintAndDate) {
     ASSERT_TRUE(db);
     __TTreeWebItem item;
     item.Name = std::string(kRoot) + "Home";
-    TExportRun run(0, 0, 0, site.engine(), db, site.out());
+    TExportRun run(webgen_testing::RunRequest(0, 0, 0, site.engine(), db, site.out()));
     EXPECT_TRUE(ExportItemFiles(run, item));
     EXPECT_PRED2(SameText, item.PageFile, site.Out("photo.html")) << c.fileHint;
     EXPECT_EQ(item.Attachments.Count(), 0);

@@ -1,9 +1,6 @@
 #include "webgen/wordfold.h"
 
 #include <gtest/gtest.h>
-#ifndef _WIN32
-#include <unistd.h>
-#endif
 
 #include <cstdio>
 #include <cstdlib>
@@ -11,7 +8,8 @@
 #include <sstream>
 #include <string>
 
-#include "webgen/searchindex.h"
+#include "textops/utf8.h"
+#include "webgen/testing/pane_script.h"
 
 namespace {
 
@@ -39,8 +37,8 @@ TEST(WordFoldTest, FoldsCaseAndAccentsOfEveryScript) {
       {U"\u304C\u30D1", U"\u304B\u3099\u30CF\u309A"},  // kana keep their voicing marks
   };
   for (const auto& c : cases)
-    EXPECT_EQ(searchindex::EncodeUtf8(c.folded), searchindex::EncodeUtf8(Folded(c.text)))
-        << searchindex::EncodeUtf8(c.text);
+    EXPECT_EQ(textops::EncodeUtf8(c.folded), textops::EncodeUtf8(Folded(c.text)))
+        << textops::EncodeUtf8(c.text);
 }
 
 TEST(WordFoldTest, LettersMarksAndDigitsMakeWordsAndNothingElse) {
@@ -59,39 +57,17 @@ TEST(WordFoldTest, LettersMarksAndDigitsMakeWordsAndNothingElse) {
 #ifndef _WIN32
 // The pane's script, as the build made it, folds every code point of the
 // Basic Multilingual Plane as this writer does.
-std::string Shell(const std::string& command) {
-  std::string out;
-  FILE* pipe = popen(command.c_str(), "r");
-  if (!pipe) return out;
-  char buffer[65536];
-  size_t n;
-  while ((n = fread(buffer, 1, sizeof buffer, pipe)) > 0) out.append(buffer, n);
-  pclose(pipe);
-  return out;
-}
+using WordFoldScriptTest = webgen_testing::TPaneScriptTest;
 
-TEST(WordFoldTest, ThePanesScriptFoldsTheWholeBasicPlaneAsTheWriter) {
-  const char* templates = std::getenv("KYX_TEMPLATES");
-  ASSERT_NE(nullptr, templates) << "KYX_TEMPLATES names the built templates";
-  const std::string script = std::string(templates) + "/kyx2web_shared.js";
-  ASSERT_TRUE(std::ifstream(script).good()) << script;
-  if (Shell("command -v node").empty()) GTEST_SKIP() << "no node to run the script";
-  const std::string dumper = "/tmp/kyx_wordfold_" + std::to_string(getpid()) + ".js";
-  std::ofstream(dumper) << R"(
-const fs = require('fs'), vm = require('vm'), noop = () => {};
-const ctx = { document: { readyState: 'loading', addEventListener: noop }, window: { addEventListener: noop },
-              location: { hash: '', href: '' } };
-vm.createContext(ctx);
-vm.runInContext(fs.readFileSync(process.argv[2], 'utf8'), ctx);
-const w = vm.runInContext('zorbelsoft_words', ctx), out = [];
+TEST_F(WordFoldScriptTest, ThePanesScriptFoldsTheWholeBasicPlaneAsTheWriter) {
+  std::istringstream lines(Run(R"(
+const w = zorbelsoft_words, lines = [];
 for (let c = 0; c < 0x10000; c++) {
   if (c >= 0xD800 && c <= 0xDFFF) continue;
-  out.push(!w.isWordChar(c) ? '-' : Array.from(w.foldChar(c)).map(x => x.codePointAt(0).toString(16)).join(' '));
+  lines.push(!w.isWordChar(c) ? '-' : Array.from(w.foldChar(c)).map(x => x.codePointAt(0).toString(16)).join(' '));
 }
-process.stdout.write(out.join('\n') + '\n');
-)";
-  std::istringstream lines(Shell("node '" + dumper + "' '" + script + "'"));
-  std::remove(dumper.c_str());
+out(lines.join('\n') + '\n');
+)"));
   std::string line;
   int checked = 0, wrong = 0;
   for (char32_t c = 0; c < 0x10000; ++c) {

@@ -29,6 +29,20 @@
 
 namespace webgen_testing {
 
+// The request a test's run is made from: the host's window and progress
+// messages, the engine, the database and the output folder.
+inline TExportRequest RunRequest(platform::WindowRef mainWindow, unsigned rangeMsg, unsigned stepMsg,
+                                 const TGRV_DllWrapper& engine, GrvHandle db, const std::string& out) {
+  TExportRequest request;
+  request.MainWindow = mainWindow;
+  request.ProgressRangeMsg = rangeMsg;
+  request.ProgressStepMsg = stepMsg;
+  request.Engine = const_cast<TGRV_DllWrapper*>(&engine);
+  request.Database = db;
+  request.OutputFolder = out;
+  return request;
+}
+
 using platform::testing::ReadWholeFile;
 using platform::testing::ScratchDir;
 using platform::testing::WriteWholeFile;
