@@ -121,10 +121,10 @@ class NoteMemoryTest : public ::testing::Test {
   }
 
   // The increase of a large note's export over a tiny one's, checked to be
-  // at most `times` the note (three unless said); the page must hold at
+  // at most three times the note; the page must hold at
   // least minPageShare of the note's bytes.
   void ExpectAtMost(const std::string& option, bench::NoteKind kind, size_t bytes,
-                              double minPageShare, double times = 3.0) {
+                    double minPageShare) {
     const std::string tiny = bench::MakeRtfNote(kind, 1000);
     const std::string large = bench::MakeRtfNote(kind, bytes);
     std::string tinyDb = Database("tiny", tiny), largeDb = Database("large", large);
@@ -142,7 +142,7 @@ class NoteMemoryTest : public ::testing::Test {
     std::printf("%s, %s note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
                 option.c_str(), bench::NoteKindName(kind), large.size(), baseline / 1e6,
                 peak / 1e6, increase / large.size());
-    EXPECT_LE(increase, times * large.size())
+    EXPECT_LE(increase, 3.0 * large.size())
         << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
   }
 
@@ -162,22 +162,22 @@ TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
 
 // Formatted pages through the built-in converter: a note with formatted
 // prose, lists, tables and pictures. The page is written to its file as it
-// is made and the pictures as they are read, so the peak is the note's
-// bytes and its model.
+// is made and the pictures as they are read, so the peak is the model and
+// what is not yet read of the note's bytes.
 TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
   const bench::NoteKind kind = FormattedNoteKind();
   const double pageShare = kind == bench::NoteKind::kPictures ? 0.001 : 0.1;
   ExpectAtMost("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
 }
 
-// A note whose runs each have a format of their own (about 24 bytes of RTF
-// a run): what the converter keeps per format is a number and, for the
-// first formats only, their tags. The model itself holds each run (16
-// bytes), its format (28 bytes) and, while it is read, the note and the
-// index of the formats: about four times the note. Five is the bound; a
-// converter that keeps kilobytes per format needs hundreds of times.
-TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostFiveTimesTheNote) {
-  ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5, 5.0);
+// A note whose runs each have a format of their own (about 20 bytes of RTF
+// a run): the model holds each run (16 bytes) and its format (8 bytes, its
+// numbers packed), and the note's bytes are given back as they are read;
+// what the converter keeps per format is a number and, for the first
+// formats only, their tags. A converter that keeps kilobytes per format
+// needs hundreds of times the note.
+TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostThreeTimesTheNote) {
+  ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5);
 }
 
 #if !defined(_WIN32)
