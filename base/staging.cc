@@ -15,6 +15,7 @@ const char kPrefix[] = "~kx";
 const char kSuffix[] = ".tmp";
 const char kJournalSuffix[] = ".jnl";
 const char kJournalEnd[] = "end";
+const char kJournalRemoval[] = "-";
 const int64_t kMaxJournalBytes = 4 << 20;
 const size_t kIdentityDigits = 8, kNumberDigits = 4;
 const char kHex[] = "0123456789ABCDEF";
@@ -103,7 +104,8 @@ bool ParseJournal(const std::string& text, const std::string& identity,
     if (tab == std::string::npos) return false;
     std::string owner;
     const std::string staging = line.substr(0, tab), target = line.substr(tab + 1);
-    if (!IsStagingFileName(staging, &owner) || owner != identity || !IsPathInFolder(target))
+    if ((staging != kJournalRemoval && (!IsStagingFileName(staging, &owner) || owner != identity)) ||
+        !IsPathInFolder(target))
       return false;
     renames->emplace_back(staging, target);
   }
@@ -162,7 +164,8 @@ TStagingArea::TStagingArea(const std::string& folder, const std::string& identit
 }
 
 TStagingArea::~TStagingArea() {
-  for (const auto& kept : FKept) platform::DeleteFile(kept.first);
+  for (const auto& kept : FKept)
+    if (!kept.first.empty()) platform::DeleteFile(kept.first);
   CurrentSlot() = FPrevious;
 }
 
@@ -178,9 +181,12 @@ void TStagingArea::FollowJournals() {
     if (ReadSmallFile(journal, &text) && ParseJournal(text, owner, &renames)) {
       for (const auto& rename : renames) {
         const std::string staging = JoinPath(FFolder, rename.first);
-        if (PathExists(staging) && platform::MoveFileOver(staging, JoinPath(FFolder, rename.second)))
+        if (rename.first != kJournalRemoval && PathExists(staging) &&
+            platform::MoveFileOver(staging, JoinPath(FFolder, rename.second)))
           ++FRenamesCompleted;
       }
+      for (const auto& rename : renames)  // the removals after every rename, as Finish makes them
+        if (rename.first == kJournalRemoval) platform::DeleteFile(JoinPath(FFolder, rename.second));
     }
     platform::DeleteFile(journal);
   }
@@ -199,7 +205,8 @@ void TStagingArea::WriteJournal(const std::string& journal,
                                 const std::vector<std::pair<std::string, std::string>>& kept) {
   std::string text;
   for (const auto& file : kept)
-    text += ExtractFileName(file.first) + "\t" + InFolder(file.second) + "\n";
+    text += (file.first.empty() ? std::string(kJournalRemoval) : ExtractFileName(file.first)) + "\t" +
+            InFolder(file.second) + "\n";
   text += std::string(kJournalEnd) + "\n";
   // Made whole under a staging name, then given its own: a journal that
   // is there is whole.
@@ -258,16 +265,28 @@ void TStagingArea::Finish() {
   std::vector<std::pair<std::string, std::string>> kept;
   kept.swap(FKept);
   for (size_t i = 0; i < kept.size(); ++i) {
+    if (kept[i].first.empty()) continue;  // removals come after every rename
     if (platform::MoveFileOver(kept[i].first, kept[i].second)) {
       if (gRenameHook) gRenameHook(i + 1);
       continue;
     }
     int errCode = platform::LastError();
-    for (size_t rest = i; rest < kept.size(); ++rest) platform::DeleteFile(kept[rest].first);
+    for (size_t rest = i; rest < kept.size(); ++rest)
+      if (!kept[rest].first.empty()) platform::DeleteFile(kept[rest].first);
     platform::DeleteFile(journal);
     RaiseWriteErr(0, 0, kept[i].second.c_str(), errCode);
   }
+  for (const auto& file : kept)
+    if (file.first.empty()) platform::DeleteFile(file.second);
   platform::DeleteFile(journal);
+}
+
+void RemoveWithFinalStep(const std::string& path) {
+  TStagingArea* area = CurrentStagingArea();
+  if (area && area->Keeping() && area->Covers(path))
+    area->Keep(std::string(), path);
+  else
+    platform::DeleteFile(path);
 }
 
 TStagingArea* CurrentStagingArea() { return CurrentSlot(); }

@@ -17,8 +17,11 @@
 // then the folder shows the files that were there before; an area that goes
 // without Finish (a failed export) removes what it kept.
 //
+// A file of the site that the export no longer writes (RemoveWithFinalStep)
+// is kept for Finish likewise, and removed after the renames.
+//
 // Before it renames, Finish writes the list of its renames (staging name,
-// then the target's path in the folder) to a journal, "~kx" + identity +
+// then the target's path in the folder; "-" for a removal) to a journal, "~kx" + identity +
 // ".jnl", and removes the journal once all are done. An export killed among
 // the renames leaves the journal: the next area of the folder renames the
 // staging files it names that are still there, in its order, before it
@@ -59,7 +62,7 @@ class TStagingArea {
   // Whether commits are kept for Finish now (a TFinalStep is open).
   bool Keeping() const { return FKeeping > 0; }
   // Takes the complete staging file for target, to be moved into place by
-  // Finish.
+  // Finish; an empty staging name: target is to be removed by Finish.
   void Keep(const std::string& staging, const std::string& target);
   // Moves every kept file into place in the order kept, under a journal.
   // When the system refuses one (or the journal), the rest are removed and
@@ -105,6 +108,11 @@ class TFinalStep {
  private:
   TStagingArea* FArea;
 };
+
+// Removes path, a file of a site that the export does not write again: with
+// the final step when one is open in the area that covers it (after its
+// renames, so a failed export keeps it), else at once.
+void RemoveWithFinalStep(const std::string& path);
 
 // Whether name (a file name without folder) is a staging file's: "~kx",
 // then 1 to 4 or 12 hex digits, then ".tmp", letter case ignored; *identity

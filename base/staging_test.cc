@@ -160,19 +160,21 @@ TEST(StagingAreaTest, WithoutFinishTheOldFilesStay) {
 // hook stops it as a kill would: the area keeps none of the renames, so
 // nothing it unwinds removes them) leaves a site that is part new, part
 // old, and the journal; the next area of the folder makes the rest of the
-// renames before anything else, so the site is the cut export's whole, and
-// nothing of the final step is left.
+// renames before anything else, and the removal the step held, so the site
+// is the cut export's whole, and nothing of the final step is left.
 TEST(StagingAreaTest, ACutAmongTheFinalRenamesIsCompletedByTheNextArea) {
   struct Killed {};
   kyxtest::ScratchFolder folder;
   const std::vector<std::string> names = {"kyx2web_search.js", "sub\\kyx2web_st_a-1.js", "pane.html",
                                           "index.html"};
   for (const std::string& name : names) folder.Write(name, "old " + name);
+  const std::string gone = folder.Write("kyx2web_st_z-2.js", "not written again");
   {
     TStagingArea area(folder.Path(), "0BADF00D");
     {
       TFinalStep step(&area);
       for (const std::string& name : names) Replace(folder.File(name), "new " + name);
+      RemoveWithFinalStep(gone);
     }
     TStagingArea::SetRenameHook([](size_t renamed) {
       if (renamed == 2) throw Killed();
@@ -182,8 +184,8 @@ TEST(StagingAreaTest, ACutAmongTheFinalRenamesIsCompletedByTheNextArea) {
   }
   EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(names[1])), "new " + names[1]);
   EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(names[2])), "old " + names[2]) << "cut after two";
-  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"index.html", "kyx2web_search.js", "pane.html",
-                                                       "~kx0BADF00D.jnl", "~kx0BADF00D0003.tmp",
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"index.html", "kyx2web_search.js",
+                                                       "kyx2web_st_z-2.js", "pane.html", "~kx0BADF00D.jnl", "~kx0BADF00D0003.tmp",
                                                        "~kx0BADF00D0004.tmp"}));
 
   TStagingArea next(folder.Path(), "C0FFEE00");

@@ -3,10 +3,13 @@
 #include <algorithm>
 #include <cstring>
 #include <memory>
+#include <set>
 
 #include "base/files.h"
+#include "base/staging.h"
 #include "base/streams.h"
 #include "platform/codepage.h"
+#include "platform/fs.h"
 #include "platform/text.h"
 #include "rtf/reader.h"
 #include "textops/ascii.h"
@@ -523,6 +526,19 @@ const char kListFile[] = "kyx2web_search.js";
 const char kTermFilePrefix[] = "kyx2web_st_";
 const char kDocFilePrefix[] = "kyx2web_sd_";
 
+// The term and snippet files in folder that an earlier export wrote and
+// this one does not (a key with fewer parts, fewer snippet blocks): the new
+// list names none of them, so they go with the final step.
+void RemoveOtherIndexFiles(const std::string& folder, const std::set<std::string>& written) {
+  for (const char* prefix : {kTermFilePrefix, kDocFilePrefix}) {
+    std::vector<platform::DirEntry> entries;
+    if (!platform::ListDirectory(folder, std::string(prefix) + "*.js", &entries)) continue;
+    for (const platform::DirEntry& entry : entries)
+      if (!entry.isDirectory && written.count(textops::AsciiLowered(entry.name)) == 0)
+        RemoveWithFinalStep(JoinPath(folder, entry.name));
+  }
+}
+
 // Numbers are written in a base-32 form of their own: every digit but the
 // last from the first alphabet, the last from the second, so that numbers
 // need no separator. Signed ones are zigzagged (0, -1, 1, -2, ... as 0, 1,
@@ -783,9 +799,11 @@ std::string TSearchIndex::TermRecord(const std::vector<TPosting>& postings,
 int64_t TSearchIndex::Write(const std::string& outputFolder) const {
   using namespace searchindex;
   int64_t written = 0;
+  std::set<std::string> names;  // lower case
   auto write = [&](const std::string& name, const std::string& bytes) {
     WriteWholeFile(JoinPath(outputFolder, name), bytes);
     written += static_cast<int64_t>(bytes.size());
+    names.insert(textops::AsciiLowered(name));
   };
 
   // The terms in order (UTF-8 bytes sort as their code points), so that
@@ -860,5 +878,6 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
     AppendNumber(i == 0 ? FReporting[0] : FReporting[i] - FReporting[i - 1] - 1, reporting);
   write(kListFile, Call("m", "", std::to_string(FCount) + "\\t" + std::to_string(kBlockSize) + "\\t" +
                                      keyList + "\\t" + levels + "\\t" + stored + "\\t" + reporting));
+  RemoveOtherIndexFiles(outputFolder, names);
   return written;
 }
