@@ -150,13 +150,9 @@ class NoteMemoryTest : public ::testing::Test {
 };
 
 // Plain-text pages (the rich-edit step): the note's bytes, its text and the
-// page are each held once, moved from step to step.
+// page are each held once, moved from step to step. (On Windows a note of
+// megabytes is read by our own reader, not by the system's control.)
 TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
-#if defined(_WIN32)
-  // The system's rich-edit control (wine's, in the suite) takes minutes
-  // over a note of megabytes; its memory is not the add-on's.
-  GTEST_SKIP() << "the plain-text route goes through the system's rich-edit control";
-#endif
   ExpectAtMost("--no-word", bench::NoteKind::kProse, kNoteBytes, 0.25);
 }
 
@@ -180,11 +176,9 @@ TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostThreeTimesTheNote) {
   ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5);
 }
 
-#if !defined(_WIN32)
 // The search index of a note of many distinct words (2 million in 13 MB):
 // the page's text gives at most a fixed number of them, so the index adds
-// at most half of what the export needs without it. (Linux only: a plain
-// note of that size takes the rich-edit control of wine for minutes.)
+// at most half of what the export needs without it.
 TEST_F(NoteMemoryTest, TheSearchIndexOfAManyWordsNoteAddsAtMostHalf) {
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
   const int words = 2000000;
@@ -205,6 +199,5 @@ TEST_F(NoteMemoryTest, TheSearchIndexOfAManyWordsNoteAddsAtMostHalf) {
               words, rtf.size(), without / 1e6, with / 1e6, with / without);
   EXPECT_LE(with, 1.5 * without) << "without " << without << " bytes, with " << with << " bytes";
 }
-#endif
 
 }  // namespace
