@@ -264,10 +264,11 @@ void TStagingArea::Finish() {
   WriteJournal(journal, FKept);  // when it raises, the area still keeps what it removes
   std::vector<std::pair<std::string, std::string>> kept;
   kept.swap(FKept);
+  size_t renamed = 0;
   for (size_t i = 0; i < kept.size(); ++i) {
     if (kept[i].first.empty()) continue;  // removals come after every rename
     if (platform::MoveFileOver(kept[i].first, kept[i].second)) {
-      if (gRenameHook) gRenameHook(i + 1);
+      if (gRenameHook) gRenameHook(++renamed);
       continue;
     }
     int errCode = platform::LastError();
