@@ -85,8 +85,9 @@ class FormatList {
   static constexpr int kSizeShift = 11, kFontShift = 23;
   static bool Small(int n) { return n >= 0 && static_cast<uint64_t>(n) <= kNumberMask; }
   uint64_t Pack(const CharFormat& f) {
-    if (!Small(f.font + 1) || !Small(f.color) || !Small(f.background) || !Small(f.highlight) ||
-        f.halfPoints < 0 || f.halfPoints >= (1 << (kFontShift - kSizeShift))) {
+    if (f.font < -1 || f.font >= static_cast<int>(kNumberMask) || !Small(f.color) ||
+        !Small(f.background) || !Small(f.highlight) || f.halfPoints < 0 ||
+        f.halfPoints >= (1 << (kFontShift - kSizeShift))) {
       wide_.push_back(f);
       return kWide | (wide_.size() - 1);
     }

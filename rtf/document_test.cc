@@ -26,6 +26,7 @@ TEST(FormatListTest, GivesBackEveryFormatAsItWasKept) {
       Format(0, 24, 1024, 0, 0),
       Format(0, 24, 0, 0, INT_MAX),
       Format(INT_MIN, 4095, 0, 5000, 0),
+      Format(INT_MAX, 24, INT_MAX, 0, 0),
       Format(31506, 20, 7, 0, 0),
   };
   rtf::CharFormat switches;
