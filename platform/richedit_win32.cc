@@ -25,6 +25,7 @@
 
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -113,6 +114,30 @@ std::string WideToAnsi(const std::wstring& wide) {
   return text;
 }
 
+// UTF-8 text in the ANSI code page, in its own place, a block at a time:
+// the text of a large note is megabytes, and its UTF-16 form twice that. No
+// character takes more bytes in an ANSI code page than in UTF-8 (should one,
+// the rest is converted whole).
+void Utf8ToAnsiInPlace(std::string* text) {
+  constexpr size_t kBlock = size_t{1} << 16;
+  size_t written = 0;
+  for (size_t at = 0; at < text->size();) {
+    size_t end = std::min(text->size(), at + kBlock);
+    // A block ends before a character, not inside one.
+    while (end < text->size() && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) ++end;
+    const std::string ansi = WideToAnsi(Utf8ToWide(text->substr(at, end - at)));
+    if (written + ansi.size() > end) {
+      std::string whole = text->substr(0, written) + ansi + WideToAnsi(Utf8ToWide(text->substr(end)));
+      text->swap(whole);
+      return;
+    }
+    std::memcpy(&(*text)[written], ansi.data(), ansi.size());
+    written += ansi.size();
+    at = end;
+  }
+  text->resize(written);
+}
+
 // The library is loaded before, and released after, the window it makes.
 class Win32RichEditControl : public RichEditControl {
  public:
@@ -131,7 +156,8 @@ class Win32RichEditControl : public RichEditControl {
   void LoadRtf(const std::string& bytes) override {
     Clear();
     if (IsRtf(bytes) && bytes.size() > kMaxControlNoteBytes) {
-      ownText_ = WideToAnsi(Utf8ToWide(rtf::RtfToPlainText(bytes, &SystemCodePageDecoder())));
+      ownText_ = rtf::RtfToPlainText(bytes, &SystemCodePageDecoder());
+      Utf8ToAnsiInPlace(&ownText_);
       own_ = true;
     } else if (!IsRtf(bytes)) {
       StreamIn(bytes.data(), bytes.size(), SF_TEXT);
