@@ -13,6 +13,7 @@
 #include "settings/settings.h"
 #include "platform/window.h"
 #include "templpack/selfextract.h"
+#include "templpack/temp_folder.h"
 #include "webgen/driver.h"
 #include "templpack/template_files.h"
 
@@ -278,6 +279,10 @@ int RunExportCommand(const char* params, char* result, const TExportCommandHooks
   } catch (const ECancelled&) {
     // The user chose to stop when a packed template could not be read (the
     // options dialog reads the default style sheet): nothing more to say.
+  } catch (const ETempFolderFull& e) {
+    // Before the export (the options dialog copies its style sheet there):
+    // the box the export gives for it.
+    ShowUnexpectedFailure((std::string(kGenerationFailedMessage) + "\n\n" + FailureReason(e)).c_str());
   } catch (const std::exception& e) {
     // The error's text, then the file it names and the system's reason.
     ShowUnexpectedFailure(FailureReason(e).c_str());

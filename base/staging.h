@@ -17,6 +17,19 @@
 // then the folder shows the files that were there before; an area that goes
 // without Finish (a failed export) removes what it kept.
 //
+// A file of the site that the export no longer writes (RemoveWithFinalStep)
+// is kept for Finish likewise, and removed after the renames.
+//
+// Before it renames, Finish writes the list of its renames (staging name,
+// then the target's path in the folder; "-" for a removal) to a journal, "~kx" + identity +
+// ".jnl", and removes the journal once all are done. An export killed among
+// the renames leaves the journal: the next area of the folder renames the
+// staging files it names that are still there, in its order, before it
+// removes anything, so the site becomes the killed export's whole site (the
+// files those renames replaced are gone: there is no going back to the one
+// before). A journal that is not whole or names anything outside the folder
+// or another export's staging file is removed and not followed.
+//
 // Single-threaded, like the export; one area per process at a time.
 #pragma once
 #include <string>
@@ -37,6 +50,8 @@ class TStagingArea {
   const std::string& Identity() const { return FIdentity; }
   // How many files left by other exports the area removed as it was made.
   int LeftoversRemoved() const { return FLeftoversRemoved; }
+  // How many renames of killed exports' journals it made as it was made.
+  int RenamesCompleted() const { return FRenamesCompleted; }
 
   // Whether path lies in the folder or below it.
   bool Covers(const std::string& path) const;
@@ -47,20 +62,29 @@ class TStagingArea {
   // Whether commits are kept for Finish now (a TFinalStep is open).
   bool Keeping() const { return FKeeping > 0; }
   // Takes the complete staging file for target, to be moved into place by
-  // Finish.
+  // Finish; an empty staging name: target is to be removed by Finish.
   void Keep(const std::string& staging, const std::string& target);
-  // Moves every kept file into place in the order kept. When the system
-  // refuses one, the rest are removed and "TMyStream.WriteErr" names it
-  // (the ones before are in place).
+  // Moves every kept file into place in the order kept, under a journal.
+  // When the system refuses one (or the journal), the rest are removed and
+  // "TMyStream.WriteErr" names it (the ones before are in place).
   void Finish();
+
+  // For tests: called in Finish after each rename with the number made so
+  // far (a test ends the process there, as a kill would); null: none.
+  static void SetRenameHook(void (*hook)(size_t renamed));
 
  private:
   friend class TFinalStep;
+  // The target's name in the folder ("sub/page.html"), "" when not below it.
+  std::string InFolder(const std::string& target) const;
+  void WriteJournal(const std::string& journal, const std::vector<std::pair<std::string, std::string>>& kept);
+  void FollowJournals();
   std::string FFolder;
   std::string FIdentity;
   unsigned FNextNumber = 1;
   int FKeeping = 0;
   int FLeftoversRemoved = 0;
+  int FRenamesCompleted = 0;
   std::vector<std::pair<std::string, std::string>> FKept;  // staging, target
   TStagingArea* FPrevious = nullptr;
 };
@@ -84,6 +108,11 @@ class TFinalStep {
  private:
   TStagingArea* FArea;
 };
+
+// Removes path, a file of a site that the export does not write again: with
+// the final step when one is open in the area that covers it (after its
+// renames, so a failed export keeps it), else at once.
+void RemoveWithFinalStep(const std::string& path);
 
 // Whether name (a file name without folder) is a staging file's: "~kx",
 // then 1 to 4 or 12 hex digits, then ".tmp", letter case ignored; *identity

@@ -156,4 +156,82 @@ TEST(StagingAreaTest, WithoutFinishTheOldFilesStay) {
   EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"index.html", "terms.js"}));
 }
 
+// A final step cut short among its renames (after the second, where the
+// hook stops it as a kill would: the area keeps none of the renames, so
+// nothing it unwinds removes them) leaves a site that is part new, part
+// old, and the journal; the next area of the folder makes the rest of the
+// renames before anything else, and the removal the step held, so the site
+// is the cut export's whole, and nothing of the final step is left.
+TEST(StagingAreaTest, ACutAmongTheFinalRenamesIsCompletedByTheNextArea) {
+  struct Killed {};
+  kyxtest::ScratchFolder folder;
+  const std::vector<std::string> names = {"kyx2web_search.js", "sub\\kyx2web_st_a-1.js", "pane.html",
+                                          "index.html"};
+  for (const std::string& name : names) folder.Write(name, "old " + name);
+  const std::string gone = folder.Write("kyx2web_st_z-2.js", "not written again");
+  {
+    TStagingArea area(folder.Path(), "0BADF00D");
+    {
+      TFinalStep step(&area);
+      for (const std::string& name : names) Replace(folder.File(name), "new " + name);
+      RemoveWithFinalStep(gone);
+    }
+    TStagingArea::SetRenameHook([](size_t renamed) {
+      if (renamed == 2) throw Killed();
+    });
+    EXPECT_THROW(area.Finish(), Killed);
+    TStagingArea::SetRenameHook(nullptr);
+  }
+  EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(names[1])), "new " + names[1]);
+  EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(names[2])), "old " + names[2]) << "cut after two";
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"index.html", "kyx2web_search.js",
+                                                       "kyx2web_st_z-2.js", "pane.html", "~kx0BADF00D.jnl", "~kx0BADF00D0003.tmp",
+                                                       "~kx0BADF00D0004.tmp"}));
+
+  TStagingArea next(folder.Path(), "C0FFEE00");
+  EXPECT_EQ(next.RenamesCompleted(), 2);
+  EXPECT_EQ(next.LeftoversRemoved(), 0) << "every staging file left was named in the journal";
+  for (const std::string& name : names)
+    EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(name)), "new " + name) << name;
+  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"index.html", "kyx2web_search.js", "pane.html"}));
+}
+
+// A journal as a kill leaves it is followed; one that is not whole, names
+// a place outside the folder or another export's staging file is not (and
+// goes); the area's own journal name is let be.
+TEST(StagingAreaTest, OnlyAWholeJournalOfNamesInTheFolderIsFollowed) {
+  struct Case {
+    const char* what;
+    const char* journalName;
+    std::string journal;
+    bool followed;
+  };
+  const std::string staged = "~kx0BADF00D0001.tmp";
+  const std::vector<Case> kCases = {
+      {"whole", "~kx0BADF00D.jnl", staged + "\tsub\\page.html\nend\n", true},
+      {"letter case of its name", "~KX0badf00d.JNL", staged + "\tsub\\page.html\nend\n", true},
+      {"no end", "~kx0BADF00D.jnl", staged + "\tsub\\page.html\n", false},
+      {"cut in its end", "~kx0BADF00D.jnl", staged + "\tsub\\page.html\nen", false},
+      {"a folder up", "~kx0BADF00D.jnl", staged + "\t..\\page.html\nend\n", false},
+      {"a rooted path", "~kx0BADF00D.jnl", staged + "\t\\page.html\nend\n", false},
+      {"an empty name", "~kx0BADF00D.jnl", staged + "\tsub\\\\page.html\nend\n", false},
+      {"a drive", "~kx0BADF00D.jnl", staged + "\tC:page.html\nend\n", false},
+      {"another export's file", "~kx12345678.jnl", staged + "\tsub\\page.html\nend\n", false},
+      {"the area's own", "~kxC0FFEE00.jnl", "~kxC0FFEE000001.tmp\tsub\\page.html\nend\n", false},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    kyxtest::ScratchFolder folder;
+    folder.Write("sub\\page.html", "old page");
+    const std::string stagedName = c.journal.substr(0, c.journal.find('\t'));
+    folder.Write(stagedName, "new page");
+    folder.Write(c.journalName, c.journal);
+    TStagingArea area(folder.Path(), "C0FFEE00");
+    EXPECT_EQ(area.RenamesCompleted(), c.followed ? 1 : 0);
+    EXPECT_EQ(kyxtest::ReadWholeFile(folder.File("sub\\page.html")), c.followed ? "new page" : "old page");
+    EXPECT_EQ(PathExists(folder.File(c.journalName)), std::string(c.journalName) == "~kxC0FFEE00.jnl");
+    EXPECT_FALSE(PathExists(folder.File("page.html")));
+  }
+}
+
 }  // namespace

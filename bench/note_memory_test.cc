@@ -121,10 +121,10 @@ class NoteMemoryTest : public ::testing::Test {
   }
 
   // The increase of a large note's export over a tiny one's, checked to be
-  // at most `times` the note (three unless said); the page must hold at
+  // at most three times the note; the page must hold at
   // least minPageShare of the note's bytes.
   void ExpectAtMost(const std::string& option, bench::NoteKind kind, size_t bytes,
-                              double minPageShare, double times = 3.0) {
+                    double minPageShare) {
     const std::string tiny = bench::MakeRtfNote(kind, 1000);
     const std::string large = bench::MakeRtfNote(kind, bytes);
     std::string tinyDb = Database("tiny", tiny), largeDb = Database("large", large);
@@ -142,7 +142,7 @@ class NoteMemoryTest : public ::testing::Test {
     std::printf("%s, %s note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
                 option.c_str(), bench::NoteKindName(kind), large.size(), baseline / 1e6,
                 peak / 1e6, increase / large.size());
-    EXPECT_LE(increase, times * large.size())
+    EXPECT_LE(increase, 3.0 * large.size())
         << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
   }
 
@@ -150,41 +150,35 @@ class NoteMemoryTest : public ::testing::Test {
 };
 
 // Plain-text pages (the rich-edit step): the note's bytes, its text and the
-// page are each held once, moved from step to step.
+// page are each held once, moved from step to step. (On Windows a note of
+// megabytes is read by our own reader, not by the system's control.)
 TEST_F(NoteMemoryTest, APlainTextNotePageNeedsAtMostThreeTimesTheNote) {
-#if defined(_WIN32)
-  // The system's rich-edit control (wine's, in the suite) takes minutes
-  // over a note of megabytes; its memory is not the add-on's.
-  GTEST_SKIP() << "the plain-text route goes through the system's rich-edit control";
-#endif
   ExpectAtMost("--no-word", bench::NoteKind::kProse, kNoteBytes, 0.25);
 }
 
 // Formatted pages through the built-in converter: a note with formatted
 // prose, lists, tables and pictures. The page is written to its file as it
-// is made and the pictures as they are read, so the peak is the note's
-// bytes and its model.
+// is made and the pictures as they are read, so the peak is the model and
+// what is not yet read of the note's bytes.
 TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
   const bench::NoteKind kind = FormattedNoteKind();
   const double pageShare = kind == bench::NoteKind::kPictures ? 0.001 : 0.1;
   ExpectAtMost("--builtin-converter", kind, FormattedNoteBytes(), pageShare);
 }
 
-// A note whose runs each have a format of their own (about 24 bytes of RTF
-// a run): what the converter keeps per format is a number and, for the
-// first formats only, their tags. The model itself holds each run (16
-// bytes), its format (28 bytes) and, while it is read, the note and the
-// index of the formats: about four times the note. Five is the bound; a
-// converter that keeps kilobytes per format needs hundreds of times.
-TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostFiveTimesTheNote) {
-  ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5, 5.0);
+// A note whose runs each have a format of their own (about 20 bytes of RTF
+// a run): the model holds each run (16 bytes) and its format (8 bytes, its
+// numbers packed), and the note's bytes are given back as they are read;
+// what the converter keeps per format is a number and, for the first
+// formats only, their tags. A converter that keeps kilobytes per format
+// needs hundreds of times the note.
+TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostThreeTimesTheNote) {
+  ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5);
 }
 
-#if !defined(_WIN32)
 // The search index of a note of many distinct words (2 million in 13 MB):
 // the page's text gives at most a fixed number of them, so the index adds
-// at most half of what the export needs without it. (Linux only: a plain
-// note of that size takes the rich-edit control of wine for minutes.)
+// at most half of what the export needs without it.
 TEST_F(NoteMemoryTest, TheSearchIndexOfAManyWordsNoteAddsAtMostHalf) {
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
   const int words = 2000000;
@@ -205,6 +199,5 @@ TEST_F(NoteMemoryTest, TheSearchIndexOfAManyWordsNoteAddsAtMostHalf) {
               words, rtf.size(), without / 1e6, with / 1e6, with / without);
   EXPECT_LE(with, 1.5 * without) << "without " << without << " bytes, with " << with << " bytes";
 }
-#endif
 
 }  // namespace

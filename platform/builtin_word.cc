@@ -1,13 +1,17 @@
 #include "platform/builtin_word.h"
 
+#include <algorithm>
+#include <cstring>
 #include <new>
 #include <string>
 
 #include "platform/codepage.h"
 #include "platform/fs.h"
+#include "platform/read_once_buffer.h"
 #include "platform/text.h"
 #include "rtf/document.h"
 #include "rtf/html_writer.h"
+#include "rtf/reader.h"
 #include "textops/ascii.h"
 
 namespace platform {
@@ -62,10 +66,11 @@ bool WriteWholeFile(const std::string& path, const std::string& bytes) {
   return file.Write(bytes.data(), bytes.size()) && file.Close();
 }
 
-// The note's RTF, read into one string of its size: no copies as it grows
-// (a note may be hundreds of megabytes, and the model is built beside it).
-// False when the file cannot be read or is larger than a note can be.
-bool ReadNoteFile(const std::string& path, std::string* bytes) {
+// The note's RTF, read into memory of its size that gives its front back
+// as the model is built from it: a note may be hundreds of megabytes, and
+// the model is built beside it. False when the file cannot be read or is
+// larger than a note can be; std::bad_alloc when there is no room for it.
+bool ReadNoteFile(const std::string& path, ReadOnceBuffer* bytes, size_t* length) {
   constexpr int64_t kMaxNoteBytes = 256 * 1024 * 1024;
   constexpr int kChunk = 1 << 20;
   OpenFlags flags;
@@ -76,27 +81,49 @@ bool ReadNoteFile(const std::string& path, std::string* bytes) {
   if (h == kInvalidFile) return false;
   int64_t size = 0;
   bool ok = GetFileSize(h, &size) && size <= kMaxNoteBytes;
-  if (ok) {
-    bytes->resize(static_cast<size_t>(size));
-    size_t done = 0;
+  size_t done = 0;
+  try {
+    if (ok && !bytes->Allocate(static_cast<size_t>(size))) throw std::bad_alloc();
     while (ok && done < bytes->size()) {
       const size_t room = bytes->size() - done;
-      const int n = ReadFile(h, &(*bytes)[done], static_cast<int>(room < kChunk ? room : kChunk));
+      const int n = ReadFile(h, bytes->data() + done, static_cast<int>(room < kChunk ? room : kChunk));
       ok = n >= 0;
-      if (n <= 0) break;
+      if (n <= 0) break;  // cut short since its size was asked: what is there
       done += static_cast<size_t>(n);
     }
-    bytes->resize(done);  // cut short since its size was asked: what is there
-    // Grown since: read on, up to the limit.
+    // Grown since: read on, into more room, up to the limit.
     char more[65536];
     for (int n; ok && (n = ReadFile(h, more, sizeof more)) != 0;) {
-      ok = n > 0 && static_cast<int64_t>(bytes->size()) + n <= kMaxNoteBytes;
-      if (ok) bytes->append(more, static_cast<size_t>(n));
+      ok = n > 0 && static_cast<int64_t>(done) + n <= kMaxNoteBytes;
+      if (!ok) break;
+      if (done + n > bytes->size()) {
+        ReadOnceBuffer larger;
+        const size_t want = std::max(done + n, 2 * bytes->size());
+        if (!larger.Allocate(std::min(want, static_cast<size_t>(kMaxNoteBytes)))) throw std::bad_alloc();
+        if (done > 0) std::memcpy(larger.data(), bytes->data(), done);
+        bytes->swap(larger);
+      }
+      std::memcpy(bytes->data() + done, more, static_cast<size_t>(n));
+      done += static_cast<size_t>(n);
     }
+  } catch (...) {
+    CloseFile(h);
+    throw;
   }
   CloseFile(h);
+  *length = done;
   return ok;
 }
+
+// Gives the note's bytes back as the reader passes them.
+class NoteRelease : public rtf::InputRelease {
+ public:
+  explicit NoteRelease(ReadOnceBuffer* bytes) : bytes_(bytes) {}
+  void Before(const char* upTo) override { bytes_->ReleaseBefore(upTo); }
+
+ private:
+  ReadOnceBuffer* bytes_;
+};
 
 // A system error's text as a problem quotes it: without the line end and
 // full stop the system may give it.
@@ -305,10 +332,13 @@ class BuiltinApplication : public AutoObject {
     rtf::Document doc;
     const char* problem = nullptr;
     try {
-      std::string bytes;
-      if (!ReadNoteFile(path, &bytes))
+      ReadOnceBuffer bytes;
+      size_t length = 0;
+      NoteRelease release(&bytes);
+      if (!ReadNoteFile(path, &bytes, &length))
         problem = "its file could not be read";
-      else if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder()))
+      else if (!rtf::ReadDocument(std::string_view(bytes.data(), length), &doc, &SystemCodePageDecoder(),
+                                  &release))
         problem = "it is not rich text";
     } catch (const std::bad_alloc&) {
       problem = "there was not enough memory to read it";

@@ -104,6 +104,34 @@ TEST_F(RichEditTest, DeepNestingGivesItsText) {
   }
 }
 
+// A note of megabytes, which the system's control is not asked to read
+// (wine's runs a 32-bit process out of memory), gives the text that the
+// control gives for its paragraphs: accents, a character of the ANSI code
+// page beyond Latin-1 and one that it lacks, a tab, formatting.
+TEST_F(RichEditTest, ALargeNoteGivesWhatTheControlGivesForItsParagraphs) {
+  const std::string header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}}\\f0 ";
+  const std::string paragraph = "Caf\\'e9 \\u8364? \\u1046? {\\b bold}\\tab end\\par ";
+  std::string small = header;
+  for (int i = 0; i < 3; ++i) small += paragraph;
+  control_->LoadRtf(small + "}");
+  const std::string three = NormalizeLineBreaks(control_->AnsiGetText());
+  const std::string line = three.substr(0, three.find('\n'));
+  ASSERT_EQ(three, line + "\n" + line + "\n" + line);
+  ASSERT_GT(line.size(), 10u) << line;
+
+  std::string large = header, expected;
+  for (int i = 0; large.size() < (3u << 20); ++i) {
+    large += paragraph;
+    expected += (i ? "\n" : "") + line;
+  }
+  control_->LoadRtf(large + "}");
+  const std::string text = NormalizeLineBreaks(control_->AnsiGetText());
+  EXPECT_EQ(text.size(), expected.size());
+  EXPECT_TRUE(text == expected) << text.substr(0, 200);
+  EXPECT_TRUE(NormalizeLineBreaks(control_->TakeAnsiText()) == expected);
+  EXPECT_EQ(control_->AnsiGetText(), "") << "taking the text leaves the control empty";
+}
+
 TEST_F(RichEditTest, LoadReplacesClearEmptiesAndFailuresThrow) {
   EXPECT_EQ(control_->AnsiGetText(), "");
   LoadedText(control_.get(), "tabs");

@@ -9,7 +9,14 @@
 // - a document nested deeper than kMaxControlGroupDepth: wine's control
 //   crashes past 32 levels, and a crash inside the host is never acceptable.
 //   Our own reader gives its text, which the control then takes as Unicode
-//   text, so the conversion to the ANSI code page is still the control's.
+//   text, so the conversion to the ANSI code page is still the control's;
+// - an RTF note larger than kMaxControlNoteBytes: wine's control takes
+//   minutes over a note of a few megabytes and needs about 140 bytes a byte
+//   of it, so that a note of 13 MB runs a 32-bit process out of address
+//   space, and the control then writes through a null pointer. Our own
+//   reader gives its text, and the system puts it into the ANSI code page
+//   as the control does (a character the code page lacks becomes its
+//   default character); the control is not asked.
 //
 // The control's complaints about malformed RTF (unbalanced braces, a bad
 // \'hh) are not failures: it keeps the text it read, as our reader does.
@@ -18,6 +25,7 @@
 
 #include <richedit.h>
 
+#include <algorithm>
 #include <cstring>
 #include <stdexcept>
 #include <string>
@@ -42,6 +50,7 @@ static const RichEditClass kRichEditClasses[] = {
 };
 
 constexpr int kMaxControlGroupDepth = 32;
+constexpr size_t kMaxControlNoteBytes = size_t{2} << 20;
 
 // Owns one system handle and releases it once.
 template <typename Handle, BOOL(WINAPI* Release)(Handle)>
@@ -93,6 +102,42 @@ std::wstring Utf8ToWide(const std::string& text) {
   return wide;
 }
 
+// UTF-16 in the ANSI code page, a character it lacks as its default one.
+std::string WideToAnsi(const std::wstring& wide) {
+  if (wide.empty()) return std::string();
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
+                                    nullptr, nullptr);
+  std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
+  if (n > 0)
+    WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr,
+                        nullptr);
+  return text;
+}
+
+// UTF-8 text in the ANSI code page, in its own place, a block at a time:
+// the text of a large note is megabytes, and its UTF-16 form twice that. No
+// character takes more bytes in an ANSI code page than in UTF-8 (should one,
+// the rest is converted whole).
+void Utf8ToAnsiInPlace(std::string* text) {
+  constexpr size_t kBlock = size_t{1} << 16;
+  size_t written = 0;
+  for (size_t at = 0; at < text->size();) {
+    size_t end = std::min(text->size(), at + kBlock);
+    // A block ends before a character, not inside one.
+    while (end < text->size() && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) ++end;
+    const std::string ansi = WideToAnsi(Utf8ToWide(text->substr(at, end - at)));
+    if (written + ansi.size() > end) {
+      std::string whole = text->substr(0, written) + ansi + WideToAnsi(Utf8ToWide(text->substr(end)));
+      text->swap(whole);
+      return;
+    }
+    std::memcpy(&(*text)[written], ansi.data(), ansi.size());
+    written += ansi.size();
+    at = end;
+  }
+  text->resize(written);
+}
+
 // The library is loaded before, and released after, the window it makes.
 class Win32RichEditControl : public RichEditControl {
  public:
@@ -104,10 +149,17 @@ class Win32RichEditControl : public RichEditControl {
 
   void Clear() override {
     SendMessageA(window_.get(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(""));
+    std::string().swap(ownText_);
+    own_ = false;
   }
 
   void LoadRtf(const std::string& bytes) override {
-    if (!IsRtf(bytes)) {
+    Clear();
+    if (IsRtf(bytes) && bytes.size() > kMaxControlNoteBytes) {
+      ownText_ = rtf::RtfToPlainText(bytes, &SystemCodePageDecoder());
+      Utf8ToAnsiInPlace(&ownText_);
+      own_ = true;
+    } else if (!IsRtf(bytes)) {
       StreamIn(bytes.data(), bytes.size(), SF_TEXT);
     } else if (rtf::RtfMaxGroupDepth(bytes) > kMaxControlGroupDepth) {
       const std::wstring text = Utf8ToWide(rtf::RtfToPlainText(bytes, &SystemCodePageDecoder()));
@@ -119,6 +171,7 @@ class Win32RichEditControl : public RichEditControl {
   }
 
   std::string AnsiGetText() override {
+    if (own_) return ownText_;
     GETTEXTLENGTHEX length = {};
     length.flags = GTL_USECRLF | GTL_PRECISE | GTL_NUMBYTES;
     length.codepage = CP_ACP;
@@ -139,6 +192,14 @@ class Win32RichEditControl : public RichEditControl {
     return text;
   }
 
+  std::string TakeAnsiText() override {
+    if (!own_) return RichEditControl::TakeAnsiText();
+    std::string text;
+    text.swap(ownText_);
+    own_ = false;
+    return text;
+  }
+
  private:
   // Without SFF_SELECTION the stream replaces the whole content.
   void StreamIn(const char* data, size_t size, UINT format) {
@@ -151,6 +212,9 @@ class Win32RichEditControl : public RichEditControl {
 
   Library library_;
   Window window_;
+  // The text of a note the control was not asked to read, while own_.
+  std::string ownText_;
+  bool own_ = false;
 };
 
 }  // namespace

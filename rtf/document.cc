@@ -2035,7 +2035,8 @@ class Builder : public Sink {
 
 }  // namespace
 
-bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder) {
+bool ReadDocument(std::string_view rtf, Document* doc, const MultiByteDecoder* decoder,
+                  InputRelease* release) {
   *doc = Document();
   if (!LooksLikeRtf(rtf) || rtf.size() > kMaxDocumentBytes) return false;
   // Room by the sizes of typical notes (most of a note's bytes are not its
@@ -2045,7 +2046,7 @@ bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder*
   doc->inlines.reserve(std::min(rtf.size() / 32, kMaxReservedBytes / sizeof(Inline)));
   doc->blocks.reserve(std::min(rtf.size() / 128, kMaxReservedBytes / sizeof(Block)));
   Builder builder(doc);
-  Reader reader(rtf, &builder, decoder);
+  Reader reader(rtf, &builder, decoder, release);
   builder.SetReader(&reader);
   reader.Read();
   builder.Finish();

@@ -34,6 +34,8 @@
 
 namespace rtf {
 
+class InputRelease;  // reader.h
+
 constexpr int kMaxTableDepth = 16;
 constexpr int kMaxListLevel = 8;
 
@@ -60,20 +62,64 @@ static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat 
 
 // The formats of a document by number, in blocks that stay where they are
 // as more come: a note whose runs all differ would hold its formats twice
-// over while a single array of them moved to a larger one.
+// over while a single array of them moved to a larger one. Each is kept in
+// one 64-bit word: its switches, its size and its font and colour numbers
+// when they are small (as those of every writer's notes are); a format with
+// a larger number is kept whole in a list of its own, and its word names it
+// there. A format is given back whole, by value.
 class FormatList {
  public:
   size_t size() const { return size_; }
-  const CharFormat& operator[](size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  CharFormat operator[](size_t i) const { return Unpack(blocks_[i >> kShift][i & kMask]); }
   void push_back(const CharFormat& f) {
-    if ((size_ & kMask) == 0) blocks_.emplace_back(new CharFormat[kBlock]);
-    blocks_[size_ >> kShift][size_ & kMask] = f;
+    if ((size_ & kMask) == 0) blocks_.emplace_back(new uint64_t[kBlock]);
+    blocks_[size_ >> kShift][size_ & kMask] = Pack(f);
     ++size_;
   }
 
  private:
   static constexpr size_t kShift = 8, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
-  std::vector<std::unique_ptr<CharFormat[]>> blocks_;
+  // Bits 0..5 the switches, 6..8 the underline, 9..10 the baseline, 11..22
+  // the half points, then 10 bits each for font + 1, colour, background and
+  // highlight; bit 63 set: the low bits are an index into wide_.
+  static constexpr uint64_t kWide = uint64_t{1} << 63;
+  static constexpr int kNumberBits = 10;
+  static constexpr uint64_t kNumberMask = (uint64_t{1} << kNumberBits) - 1;
+  static constexpr int kSizeShift = 11, kFontShift = 23;
+  static bool Small(int n) { return n >= 0 && static_cast<uint64_t>(n) <= kNumberMask; }
+  uint64_t Pack(const CharFormat& f) {
+    if (f.font < -1 || f.font >= static_cast<int>(kNumberMask) || !Small(f.color) ||
+        !Small(f.background) || !Small(f.highlight) || f.halfPoints < 0 ||
+        f.halfPoints >= (1 << (kFontShift - kSizeShift))) {
+      wide_.push_back(f);
+      return kWide | (wide_.size() - 1);
+    }
+    uint64_t w = uint64_t{f.bold} | uint64_t{f.italic} << 1 | uint64_t{f.strike} << 2 |
+                 uint64_t{f.caps} << 3 | uint64_t{f.smallCaps} << 4 | uint64_t{f.hidden} << 5 |
+                 uint64_t{static_cast<uint8_t>(f.underline)} << 6 |
+                 uint64_t{static_cast<uint8_t>(f.baseline)} << 9 |
+                 static_cast<uint64_t>(f.halfPoints) << kSizeShift;
+    const int numbers[] = {f.font + 1, f.color, f.background, f.highlight};
+    for (int k = 0; k < 4; ++k) w |= static_cast<uint64_t>(numbers[k]) << (kFontShift + k * kNumberBits);
+    return w;
+  }
+  CharFormat Unpack(uint64_t w) const {
+    if (w & kWide) return wide_[static_cast<size_t>(w & ~kWide)];
+    CharFormat f;
+    f.bold = w & 1, f.italic = w >> 1 & 1, f.strike = w >> 2 & 1;
+    f.caps = w >> 3 & 1, f.smallCaps = w >> 4 & 1, f.hidden = w >> 5 & 1;
+    f.underline = static_cast<Underline>(w >> 6 & 7);
+    f.baseline = static_cast<Baseline>(w >> 9 & 3);
+    f.halfPoints = static_cast<int>(w >> kSizeShift & ((1 << (kFontShift - kSizeShift)) - 1));
+    const auto number = [w](int k) { return static_cast<int>(w >> (kFontShift + k * kNumberBits) & kNumberMask); };
+    f.font = number(0) - 1, f.color = number(1), f.background = number(2), f.highlight = number(3);
+    return f;
+  }
+  static_assert(kFontShift + 4 * kNumberBits <= 63, "the numbers fit below the wide bit");
+  static_assert(static_cast<int>(Underline::kWords) < 8, "three bits of underline");
+
+  std::vector<std::unique_ptr<uint64_t[]>> blocks_;
+  std::vector<CharFormat> wide_;  // formats with a number beyond the word's fields
   size_t size_ = 0;
 };
 
@@ -255,7 +301,7 @@ struct Document {
   int language = 0;
 
   const Font* FindFont(int number) const;
-  const CharFormat& FormatOf(const Inline& in) const { return formats[in.format]; }
+  CharFormat FormatOf(const Inline& in) const { return formats[in.format]; }
   // The marker of a bullet list item; empty: the usual disc.
   std::string_view BulletOf(const ListItem& item) const {
     return item.bullet < 0 ? std::string_view() : std::string_view(bullets[item.bullet]);
@@ -273,6 +319,9 @@ constexpr size_t kMaxDocumentBytes = size_t{1} << 30;
 
 // False when the bytes are not RTF ("{\rtf" / "{\urtf" at the start) or
 // more than kMaxDocumentBytes; the document is then empty. The decoder may be null (see reader.h).
-bool ReadDocument(const std::string& rtf, Document* doc, const MultiByteDecoder* decoder);
+// The release may be null: it may give back the bytes the reader is done
+// with (reader.h).
+bool ReadDocument(std::string_view rtf, Document* doc, const MultiByteDecoder* decoder,
+                  InputRelease* release = nullptr);
 
 }  // namespace rtf

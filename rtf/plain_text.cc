@@ -126,7 +126,7 @@ class PlainTextSink : public Sink {
   bool endsWithParagraph_ = false;
 };
 
-bool StartsWith(const std::string& s, const char* prefix) {
+bool StartsWith(std::string_view s, const char* prefix) {
   return s.compare(0, std::strlen(prefix), prefix) == 0;
 }
 
@@ -151,7 +151,7 @@ std::string PlainFileText(const std::string& bytes) {
 
 }  // namespace
 
-bool LooksLikeRtf(const std::string& bytes) {
+bool LooksLikeRtf(std::string_view bytes) {
   // The control takes a stream for RTF by these opening bytes and nothing else.
   return StartsWith(bytes, "{\\rtf") || StartsWith(bytes, "{\\urtf");
 }

@@ -52,6 +52,6 @@ std::string RtfToPlainText(const std::string& rtf, const MultiByteDecoder* decod
 int RtfMaxGroupDepth(const std::string& rtf);
 
 // Whether the bytes open an RTF document ("{\rtf" or "{\urtf").
-bool LooksLikeRtf(const std::string& bytes);
+bool LooksLikeRtf(std::string_view bytes);
 
 }  // namespace rtf

@@ -1,5 +1,6 @@
 #include "rtf/reader.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "rtf/word_index.h"
@@ -209,14 +210,26 @@ std::string SanitizeUtf8(std::string_view s) {
   return out;
 }
 
-Reader::Reader(const std::string& rtf, Sink* sink, const MultiByteDecoder* decoder)
+Reader::Reader(std::string_view rtf, Sink* sink, const MultiByteDecoder* decoder,
+               InputRelease* release)
     : p_(reinterpret_cast<const unsigned char*>(rtf.data())),
       end_(p_ + rtf.size()),
       sink_(sink),
-      decoder_(decoder) {}
+      decoder_(decoder),
+      release_(release),
+      nextRelease_(p_) {}
+
+// What is read is let go, all but a run of text that waits in the input.
+void Reader::Release() {
+  const unsigned char* keep = p_;
+  if (plainRunLength_ > 0) keep = std::min(keep, reinterpret_cast<const unsigned char*>(plainRun_));
+  release_->Before(reinterpret_cast<const char*>(keep));
+  nextRelease_ = end_ - p_ > static_cast<ptrdiff_t>(kReleaseStep) ? p_ + kReleaseStep : end_;
+}
 
 void Reader::Read() {
   while (p_ < end_ && !done_) {
+    if (release_ && p_ >= nextRelease_) Release();
     const unsigned char c = *p_++;
     switch (c) {
       case '{':

@@ -53,6 +53,14 @@ enum class WordAction {
 
 class Reader;
 
+// Told by the reader, now and then, that it will not look at the bytes
+// before upTo again: a large note may give them back as it is read.
+class InputRelease {
+ public:
+  virtual ~InputRelease() = default;
+  virtual void Before(const char* upTo) = 0;
+};
+
 class Sink {
  public:
   virtual ~Sink() = default;
@@ -77,7 +85,9 @@ class Sink {
 class Reader {
  public:
   // The decoder may be null: double-byte code pages then read as 1252.
-  Reader(const std::string& rtf, Sink* sink, const MultiByteDecoder* decoder = nullptr);
+  // The release may be null; it is told at least every kReleaseStep bytes.
+  Reader(std::string_view rtf, Sink* sink, const MultiByteDecoder* decoder = nullptr,
+         InputRelease* release = nullptr);
   Reader(const Reader&) = delete;
   Reader& operator=(const Reader&) = delete;
 
@@ -98,6 +108,7 @@ class Reader {
   int DocumentCodePage() const { return codePage_; }
 
   static constexpr size_t kMaxKeptGroups = 4096;
+  static constexpr size_t kReleaseStep = size_t{1} << 20;
 
  private:
   struct GroupState {
@@ -123,6 +134,7 @@ class Reader {
   void PendingChar(uint32_t cp);
   std::string& PendingText();
   void Flush();
+  void Release();
   int TextCodePage() const;
   WordAction CallWord(const ControlWord& word);
 
@@ -130,6 +142,8 @@ class Reader {
   const unsigned char* const end_;
   Sink* sink_;
   const MultiByteDecoder* decoder_;
+  InputRelease* release_;
+  const unsigned char* nextRelease_;
   size_t depth_ = 0;
   size_t skipFrom_ = 0;  // depth of the skipped group, 0 when none
   size_t rawFrom_ = 0;   // depth of the raw group, 0 when none

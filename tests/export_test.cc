@@ -564,27 +564,33 @@ TEST_F(KyxExport, WhatAKilledExportLeftIsRemovedByTheNext) {
 // A temporary folder on a volume that is full (a small file system of its
 // own, mounted in a namespace of the run's own): one box says so, with the
 // folder and the room left, and the export stops there; no box blames the
-// add-on's file or a template.
+// add-on's file or a template. The volume fills as the export copies (the
+// options dialog's style sheet fits, an attachment does not), or is full
+// from the start (the dialog's copy fails, before the dialog shows).
 TEST_F(KyxExport, AFullTemporaryFolderIsOneMessageThatStopsTheExport) {
   if (std::system("unshare -rm true 2>/dev/null") != 0)
     GTEST_SKIP() << "no mount namespace of its own for the test here";
-  const std::string temp = dir_.File("small-temp");
-  std::filesystem::create_directories(temp);
-  const std::string prefix = "unshare -rm sh -c 'mount -t tmpfs -o size=12k tmpfs \"" + temp +
-                             "\" && TMPDIR=\"" + temp + "\" exec \"$0\" \"$@\"' ";
-  ExportLog log;
-  const KyxResult r = Export(db_, {"--out", "{out}"}, &log, prefix);
-  SCOPED_TRACE(shown_ + "\n" + r.err);
-  EXPECT_EQ(r.status, 1);
-  EXPECT_EQ(log.returned, -1);
-  ASSERT_EQ(log.boxes.size(), 1u) << BoxList(log.boxes);
-  const std::string& text = log.boxes[0].text;
-  EXPECT_EQ(text.rfind("Problems creating Webloom!\n\nThe temporary folder '" + CorePath(temp), 0), 0u)
-      << text;
-  EXPECT_NE(text.find("' is full: "), std::string::npos) << text;
-  EXPECT_NE(text.find(" free"), std::string::npos) << text;
-  EXPECT_EQ(log.boxes[0].flags, kError);
-  EXPECT_FALSE(Written("index.html"));
+  for (bool fullFirst : {false, true}) {
+    SCOPED_TRACE(fullFirst ? "full before the dialog" : "fills during the export");
+    const std::string temp = dir_.File(fullFirst ? "full-temp" : "small-temp");
+    std::filesystem::create_directories(temp);
+    const std::string fill = "cat /dev/zero > \"" + temp + "/filler\" 2>/dev/null; ";
+    const std::string prefix = "unshare -rm sh -c 'mount -t tmpfs -o size=12k tmpfs \"" + temp + "\" && " +
+                               (fullFirst ? fill : "") + "TMPDIR=\"" + temp + "\" exec \"$0\" \"$@\"' ";
+    ExportLog log;
+    const KyxResult r = Export(db_, {"--out", "{out}"}, &log, prefix);
+    SCOPED_TRACE(shown_ + "\n" + r.err);
+    EXPECT_EQ(r.status, 1);
+    EXPECT_EQ(log.returned, -1);
+    ASSERT_EQ(log.boxes.size(), 1u) << BoxList(log.boxes);
+    const std::string& text = log.boxes[0].text;
+    EXPECT_EQ(text.rfind("Problems creating Webloom!\n\nThe temporary folder '" + CorePath(temp), 0), 0u)
+        << text;
+    EXPECT_NE(text.find("' is full: "), std::string::npos) << text;
+    EXPECT_NE(text.find(" free"), std::string::npos) << text;
+    EXPECT_EQ(log.boxes[0].flags, kError);
+    EXPECT_FALSE(Written("index.html"));
+  }
 }
 #endif
 

@@ -1,9 +1,13 @@
 #include "webgen/indexwriter.h"
 
+#include <set>
 #include <unordered_map>
 
 #include "base/files.h"
+#include "base/staging.h"
 #include "base/streams.h"
+#include "platform/fs.h"
+#include "textops/ascii.h"
 #include "textops/hex.h"
 #include "webgen/pagetext.h"
 
@@ -20,6 +24,19 @@ std::u32string KeyOf(const std::u32string& term) { return term.substr(0, 1); }
 
 std::string Call(const char* kind, const std::string& key, const std::string& data) {
   return std::string(kDataCall) + "(\"" + kind + "\",\"" + key + "\",\"" + data + "\");\n";
+}
+
+// The term and snippet files in folder that an earlier export wrote and
+// this one does not (a key with fewer parts, fewer snippet blocks): the new
+// list names none of them, so they go with the final step.
+void RemoveOtherIndexFiles(const std::string& folder, const std::set<std::string>& written) {
+  for (const char* prefix : {kTermFilePrefix, kSnippetFilePrefix}) {
+    std::vector<platform::DirEntry> entries;
+    if (!platform::ListDirectory(folder, std::string(prefix) + "*.js", &entries)) continue;
+    for (const platform::DirEntry& entry : entries)
+      if (!entry.isDirectory && written.count(textops::AsciiLowered(entry.name)) == 0)
+        RemoveWithFinalStep(JoinPath(folder, entry.name));
+  }
 }
 
 // UTF-16 units of text (what the pane's script counts in).
@@ -113,9 +130,11 @@ std::string TermRecord(const std::vector<TPosting>& postings, uint32_t itemCount
 //             snippet
 int64_t WriteIndexFiles(const std::string& outputFolder, const TIndexContents& contents) {
   int64_t written = 0;
+  std::set<std::string> names;  // lower case
   auto write = [&](const std::string& name, const std::string& bytes) {
     WriteWholeFile(JoinPath(outputFolder, name), bytes);
     written += static_cast<int64_t>(bytes.size());
+    names.insert(textops::AsciiLowered(name));
   };
 
   // The terms come in order, so that those of one key stand together;
@@ -189,6 +208,7 @@ int64_t WriteIndexFiles(const std::string& outputFolder, const TIndexContents& c
     AppendNumber(i == 0 ? reportingItems[0] : reportingItems[i] - reportingItems[i - 1] - 1, reporting);
   write(kIndexListFile, Call("m", "", std::to_string(contents.count) + "\\t" + std::to_string(kBlockSize) + "\\t" +
                                      keyList + "\\t" + levels + "\\t" + stored + "\\t" + reporting));
+  RemoveOtherIndexFiles(outputFolder, names);
   return written;
 }
 

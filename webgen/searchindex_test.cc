@@ -3,11 +3,13 @@
 #include <gtest/gtest.h>
 
 #include <map>
+#include <memory>
 #include <set>
 #include <string>
 #include <vector>
 
 #include "base/files.h"
+#include "base/staging.h"
 #include "base/streams.h"
 #include "base/test_support.h"
 #include "platform/text.h"
@@ -453,6 +455,47 @@ TEST_F(SearchIndexTest, TermFilesAreSplitIntoPartsAndEveryWordIsInThePartTheList
   }
   EXPECT_EQ(std::set<uint32_t>({0, 1}), Find(files, "k2"));
   EXPECT_EQ(std::set<uint32_t>({0, 2}), Find(files, "k5"));
+}
+
+// The index files of an earlier export (more parts of a key, more snippet
+// blocks, another letter case) that this one does not write go, and only
+// files of the index's own names: with the final step when one is open (an
+// export that fails before it keeps them with the earlier list), else at
+// once.
+TEST(SearchIndexFilesTest, TheIndexFilesOfAnEarlierExportThatItDoesNotWriteGo) {
+  const std::vector<std::string> stale = {"kyx2web_st_k-7.js", "KYX2WEB_ST_Q.JS", "kyx2web_sd_4.js"};
+  const std::vector<std::string> others = {"kyx2web_shared.js", "kyx2web_st_k.txt", "notes_st_k-1.js",
+                                           "kyx2web_sd_1.js.bak"};
+  enum Mode { kNoFinalStep, kFinished, kFailed };
+  for (Mode mode : {kNoFinalStep, kFinished, kFailed}) {
+    SCOPED_TRACE(mode);
+    TScratchFolder out;
+    for (const std::string& name : stale) out.Write(name, "earlier");
+    for (const std::string& name : others) out.Write(name, "someone's");
+    out.Write("kyx2web_st_k.js", "earlier");
+    {
+      TSearchIndex index;
+      index.AddDocument("Kettle", "kettle.txt", 0, "kettle", false, {});
+      std::unique_ptr<TStagingArea> area;
+      if (mode != kNoFinalStep) area = std::make_unique<TStagingArea>(out.Path(), "0000ABCD");
+      {
+        TFinalStep step(area.get());
+        index.Write(out.Path());
+      }
+      if (mode != kNoFinalStep)
+        for (const std::string& name : stale) EXPECT_TRUE(PathExists(out.File(name))) << name << " before Finish";
+      if (mode == kFinished) area->Finish();
+    }
+    for (const std::string& name : stale)
+      EXPECT_EQ(PathExists(out.File(name)), mode == kFailed) << name;
+    for (const std::string& name : others) EXPECT_TRUE(PathExists(out.File(name))) << name;
+    EXPECT_EQ(ReadWholeFile(out.File("kyx2web_st_k.js")) == "earlier", mode == kFailed);
+    if (mode != kFailed) {
+      SearchFiles files(out.Path());
+      ASSERT_TRUE(files.ok()) << files.problem();
+      EXPECT_EQ(std::set<uint32_t>({0}), Find(files, "kettle"));
+    }
+  }
 }
 
 }  // namespace
