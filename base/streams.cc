@@ -287,22 +287,13 @@ void WriteWholeFile(const std::string& path, const std::string& bytes, TRewrite 
   file.write(bytes);
 }
 
-void ChangeWholeFile(const std::string& path,
-                     const std::function<std::string(const std::string&)>& change,
-                     TRewrite how, int largeSize,
-                     const std::function<bool(TMyFileStream&, int)>& changeLarge) {
-  if (how == TRewrite::kReplaceWhole) {
-    WriteWholeFile(path, change(ReadWholeFile(path)));
-    return;
-  }
-  std::unique_ptr<TMyFileStream> file;
-  try {
-    file.reset(new TMyFileStream(path.c_str(), mfRead | mfWrite));  // exclusive
-  } catch (...) {
-    // The two steps then, with their own errors.
-    WriteWholeFile(path, change(ReadWholeFile(path)), how);
-    return;
-  }
+namespace {
+
+// The in-place change of a file opened for reading and writing.
+void ChangeOpenFile(std::unique_ptr<TMyFileStream> file, const std::string& path,
+                    const std::function<std::string(const std::string&)>& change, int largeSize,
+                    const std::function<bool(TMyFileStream&, int)>& changeLarge) {
+  const TRewrite how = TRewrite::kInPlace;
   int size = file->GetSize();
   // A file just opened is read from its start; one the large change looked
   // at and left is taken back there.
@@ -320,4 +311,47 @@ void ChangeWholeFile(const std::string& path,
   }
   file->seek(0, 0);
   file->write(changed);
+}
+
+// The file opened for the in-place change (exclusive), or null.
+std::unique_ptr<TMyFileStream> OpenForChange(const std::string& path) {
+  try {
+    return std::unique_ptr<TMyFileStream>(new TMyFileStream(path.c_str(), mfRead | mfWrite));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void ChangeWholeFile(const std::string& path,
+                     const std::function<std::string(const std::string&)>& change,
+                     TRewrite how, int largeSize,
+                     const std::function<bool(TMyFileStream&, int)>& changeLarge) {
+  if (how == TRewrite::kReplaceWhole) {
+    WriteWholeFile(path, change(ReadWholeFile(path)));
+    return;
+  }
+  std::unique_ptr<TMyFileStream> file = OpenForChange(path);
+  // Not opened: the two steps then, with their own errors.
+  if (!file) return WriteWholeFile(path, change(ReadWholeFile(path)), how);
+  ChangeOpenFile(std::move(file), path, change, largeSize, changeLarge);
+}
+
+bool ChangeWholeFileIfThere(const std::string& path,
+                            const std::function<std::string(const std::string&)>& change,
+                            int largeSize,
+                            const std::function<bool(TMyFileStream&, int)>& changeLarge) {
+  std::unique_ptr<TMyFileStream> file = OpenForChange(path);
+  if (!file) {
+    // Only now is it looked for: a file that is there but would not open
+    // goes the two steps of ChangeWholeFile, with their errors.
+    const uint32_t attributes = platform::GetFileAttributes(path);
+    if (attributes == platform::kInvalidAttributes || (attributes & platform::kAttrDirectory))
+      return false;
+    WriteWholeFile(path, change(ReadWholeFile(path)), TRewrite::kInPlace);
+    return true;
+  }
+  ChangeOpenFile(std::move(file), path, change, largeSize, changeLarge);
+  return true;
 }

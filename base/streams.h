@@ -169,6 +169,14 @@ void ChangeWholeFile(const std::string& path,
                      const std::function<std::string(const std::string&)>& change,
                      TRewrite how = TRewrite::kReplaceWhole, int largeSize = INT32_MAX,
                      const std::function<bool(TMyFileStream&, int)>& changeLarge = nullptr);
+// ChangeWholeFile in place of a file this run made, which someone may have
+// taken away since: false, with nothing done, when path names no file
+// (nothing there, or a folder). Looking for the file and opening it are
+// one call where it is there.
+bool ChangeWholeFileIfThere(const std::string& path,
+                            const std::function<std::string(const std::string&)>& change,
+                            int largeSize = INT32_MAX,
+                            const std::function<bool(TMyFileStream&, int)>& changeLarge = nullptr);
 // Makes path hold exactly bytes, through TMyReplaceFile, whose errors pass.
 // In place, an existing file no longer than bytes is written over (same
 // bytes in the end, without cutting it to zero first); otherwise, or when

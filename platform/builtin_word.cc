@@ -305,7 +305,7 @@ class BuiltinApplication : public AutoObject {
     const char* problem = nullptr;
     try {
       std::string bytes;
-      if (!ReadNoteFile(path, &bytes))
+      if (!ReadNote(path, &bytes))
         problem = "its file could not be read";
       else if (!rtf::ReadDocument(bytes, &doc, &SystemCodePageDecoder()))
         problem = "it is not rich text";
@@ -325,6 +325,21 @@ class BuiltinApplication : public AutoObject {
   }
 
  private:
+  // The note's bytes from the caller's source when it has them, else from
+  // the file.
+  bool ReadNote(const std::string& path, std::string* bytes) {
+    if (options_.noteBytes) {
+      try {
+        if (options_.noteBytes(path, bytes)) return true;
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (...) {
+        return false;
+      }
+    }
+    return ReadNoteFile(path, bytes);
+  }
+
   const BuiltinWordOptions options_;
   std::shared_ptr<BuiltinDocuments> documents_;
   std::shared_ptr<BuiltinDocument> active_;

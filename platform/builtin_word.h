@@ -23,7 +23,9 @@
 // SaveAs's also when it wrote the page. A word processor of the system gives
 // no such string.
 #pragma once
+#include <functional>
 #include <memory>
+#include <string>
 
 #include "platform/automation.h"
 
@@ -32,6 +34,11 @@ namespace platform {
 struct BuiltinWordOptions {
   // Addresses typed into a note become links (the export's "URLDetect").
   bool detectLinks = false;
+  // Where Open takes a note's bytes from when the caller holds them already
+  // (the export's note buffer): asked first with the path Open was given; it
+  // says true with the bytes in *bytes, or false to have the file read by
+  // name. Throwing counts as a file that could not be read.
+  std::function<bool(const std::string& path, std::string* bytes)> noteBytes;
 };
 
 std::shared_ptr<AutoObject> CreateBuiltinWordProcessor(const BuiltinWordOptions& options = {});

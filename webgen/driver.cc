@@ -16,6 +16,7 @@
 #include "webgen/itemtree.h"
 #include "webgen/items.h"
 #include "webgen/navigation.h"
+#include "webgen/notebuffer.h"
 #include "webgen/notetext.h"
 #include "webgen/pages.h"
 #include "webgen/searchindex.h"
@@ -115,13 +116,18 @@ class TWordProcessor {
   // Attaches to a running instance, else starts one; hidden either way.
   // Where none is registered, or the user asked for it, the built-in
   // converter answers instead (it never fails to be made).
-  void Connect() {
+  // notes: the export's note buffer, which the built-in converter reads the
+  // notes from instead of opening their file again.
+  void Connect(TNoteBuffer& notes) {
     const TAutomationServices& automation = Automation();
     const bool registered = automation.ProgIdRegistered(kWordProgId);
     if (!GetKeepRtfFormatting()) return;
     if (!registered || GetBuiltinConverter()) {
       platform::BuiltinWordOptions options;
       options.detectLinks = GetURLDetect();
+      options.noteBytes = [&notes](const std::string& path, std::string* bytes) {
+        return notes.ReadIfHeld(path, bytes);
+      };
       FObject = platform::CreateBuiltinWordProcessor(options);
       return;
     }
@@ -250,7 +256,7 @@ bool GenerateTreeWeb(const TExportRequest& request) {
     TExportRun run(request.MainWindow, request.ProgressRangeMsg, request.ProgressStepMsg, engine,
                    db, outputFolder);
     TWordProcessor word;
-    word.Connect();
+    word.Connect(run.Notes);
     std::unique_ptr<platform::RichEditControl> richEdit =
         platform::CreateRichEditControl(request.MainWindow);
     word.QuitAtEnd();

@@ -43,6 +43,13 @@ const std::string& TNoteBuffer::Path() {
 }
 
 std::string TNoteBuffer::Read() {
+  // A note read again (the plain-text route after a failed conversion) is
+  // read from its start.
+  if (FHandle != platform::kInvalidFile && FMoved) {
+    if (!platform::SeekFile(FHandle, 0, 0, nullptr))
+      throw std::runtime_error("Cannot read RTF file '" + FPath + "'");
+    FMoved = false;
+  }
   if (FHandle != platform::kInvalidFile) {
     int64_t size = 0;
     if (platform::GetFileSize(FHandle, &size) && size > 0) {
@@ -70,6 +77,12 @@ std::string TNoteBuffer::Read() {
     FHandle = platform::kInvalidFile;
   }
   return bytes;
+}
+
+bool TNoteBuffer::ReadIfHeld(const std::string& path, std::string* bytes) {
+  if (FPath.empty() || path != FPath) return false;
+  *bytes = Read();
+  return true;
 }
 
 void TNoteBuffer::Empty() {

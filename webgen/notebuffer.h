@@ -27,6 +27,10 @@ class TNoteBuffer {
   // What was written into the file since it was last emptied. Throws
   // std::runtime_error when it cannot be read or is too large to be a note.
   std::string Read();
+  // Read, when path is this buffer's file (a converter that was given the
+  // path takes the bytes from here, without opening the file again); false,
+  // with *bytes untouched, for any other path.
+  bool ReadIfHeld(const std::string& path, std::string* bytes);
   // Empties the file for the next note; a file that cannot be emptied is
   // deleted, and the next Path makes a new one.
   void Empty();
