@@ -112,6 +112,19 @@ int ReadFile(FileHandle h, void* buffer, int count) { return Transfer(h, buffer,
 
 int WriteFile(FileHandle h, const void* buffer, int count) { return Transfer(h, buffer, count, ::WriteFile); }
 
+int ReadFileAt(FileHandle h, int64_t offset, void* buffer, int count) {
+  if (count < 0 || offset < 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  if (::ReadFile(H(h), buffer, static_cast<DWORD>(count), &done, &at)) return static_cast<int>(done);
+  return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
+}
+
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
   if (origin < 0 || origin > 2) {  // FILE_BEGIN, FILE_CURRENT, FILE_END
     ::SetLastError(ERROR_INVALID_PARAMETER);
@@ -125,6 +138,14 @@ bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
 }
 
 bool SetEndOfFile(FileHandle h) { return ::SetEndOfFile(H(h)) != 0; }
+
+bool SetFileSize(FileHandle h, int64_t size) {
+  if (size < 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return SeekFile(h, size, 0, nullptr) && SetEndOfFile(h);
+}
 
 bool GetFileSize(FileHandle h, int64_t* size) {
   LARGE_INTEGER value;

@@ -61,7 +61,8 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
   if (run.Word) {
     candidate = FinalPageFileName(candidate, &run.PageNumbers);
     std::string problem;
-    const bool converted = ConvertWithWordProcessor(run.Word, rtfPath, candidate, &problem);
+    const bool converted =
+        ConvertWithWordProcessor(run.Word, rtfPath, candidate, &problem, /*noteWritten=*/true);
     // A note that keeps less than its formatting is said at the end: a page
     // without its pictures, or one of plain text.
     if (!converted || !problem.empty()) AddNoteLoss(run, title, !converted, problem);
