@@ -187,6 +187,14 @@ int TMyFileStream::DoWrite(const void* buffer, int count) {
   return done < 0 ? 0 : done;
 }
 
+void TMyFileStream::WriteAt(int offset, const std::string& bytes) {
+  if (bytes.empty()) return;
+  const int count = static_cast<int>(bytes.size());
+  if (platform::WriteFileAt(FHandle, offset, bytes.data(), count) == count) return;
+  int errCode = platform::LastError();
+  RaiseWriteErr(GetSize(), count, GetName(), errCode);
+}
+
 int TMyFileStream::SetSize(int size) {
   // Reports through the result only, so it talks to the system directly
   // instead of through seek, which would raise.
@@ -309,8 +317,7 @@ void ChangeOpenFile(std::unique_ptr<TMyFileStream> file, const std::string& path
     WriteWholeFile(path, changed, how);
     return;
   }
-  file->seek(0, 0);
-  file->write(changed);
+  file->WriteAt(0, changed);
 }
 
 // The file opened for the in-place change (exclusive), or null.

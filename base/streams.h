@@ -86,6 +86,9 @@ class TMyFileStream : public TMyStream {
   // Asked of the system in one call; through seek as TMyStream does when
   // that fails.
   int GetSize() override;
+  // Writes all of bytes at offset in one call, the position as it was on
+  // POSIX (Windows may move it); throws as write does.
+  void WriteAt(int offset, const std::string& bytes);
   // Through the system's range locks on NT-family and 95-family systems;
   // true without doing anything elsewhere.
   bool Lock(int offset, int length, unsigned flags) override;

@@ -57,6 +57,9 @@ int WriteFile(FileHandle h, const void* buffer, int count);
 // ReadFile from offset in one call, whatever the handle's position (which
 // it may move on Windows); up to count bytes, fewer at the end.
 int ReadFileAt(FileHandle h, int64_t offset, void* buffer, int count);
+// WriteFile at offset, whatever the handle's position (which it may move on
+// Windows): bytes written, or -1 when the system call fails.
+int WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int count);
 // origin 0 begin, 1 current, 2 end (offset passed as given, not negated).
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition);
 bool SetEndOfFile(FileHandle h);

@@ -225,6 +225,24 @@ int ReadFileAt(FileHandle h, int64_t offset, void* buffer, int count) {
   return n < 0 ? -1 : static_cast<int>(n);
 }
 
+int WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int count) {
+  if (count < 0 || offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const char* bytes = static_cast<const char*>(buffer);
+  int done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(Fd(h), bytes + done, static_cast<size_t>(count - done),
+                               static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? done : -1;
+    if (n == 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin < 0 || origin > 2) {

@@ -180,9 +180,16 @@ TEST_F(FsTest, SeekReadWriteAndTruncate) {
   EXPECT_TRUE(SeekFile(h, 0, 2, &end));
   EXPECT_EQ(end, 50);
   EXPECT_EQ(WriteFile(h, "abc", 3), 3);
+  // At an offset: over bytes there, and past the end (a gap of zero bytes).
+  EXPECT_EQ(WriteFileAt(h, 10, "XY", 2), 2);
+  EXPECT_EQ(WriteFileAt(h, 55, "Z", 1), 1);
+  EXPECT_EQ(WriteFileAt(h, -1, "Z", 1), -1);
   EXPECT_TRUE(FlushFile(h));
   CloseFile(h);
-  EXPECT_EQ(ReadWholeFile(file), content.substr(0, 50) + "abc");
+  std::string expected = content.substr(0, 50) + "abc";
+  expected.replace(10, 2, "XY");
+  expected += std::string(2, '\0') + "Z";
+  EXPECT_EQ(ReadWholeFile(file), expected);
 }
 
 TEST_F(FsTest, MissingFileReportsErrorTwo) {

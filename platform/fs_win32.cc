@@ -125,6 +125,18 @@ int ReadFileAt(FileHandle h, int64_t offset, void* buffer, int count) {
   return ::GetLastError() == ERROR_HANDLE_EOF ? 0 : -1;
 }
 
+int WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int count) {
+  if (count < 0 || offset < 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  return ::WriteFile(H(h), buffer, static_cast<DWORD>(count), &done, &at) ? static_cast<int>(done) : -1;
+}
+
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
   if (origin < 0 || origin > 2) {  // FILE_BEGIN, FILE_CURRENT, FILE_END
     ::SetLastError(ERROR_INVALID_PARAMETER);
