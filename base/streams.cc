@@ -187,6 +187,14 @@ int TMyFileStream::DoWrite(const void* buffer, int count) {
   return done < 0 ? 0 : done;
 }
 
+void TMyFileStream::WriteAt(int offset, const std::string& bytes) {
+  if (bytes.empty()) return;
+  const int count = static_cast<int>(bytes.size());
+  if (platform::WriteFileAt(FHandle, offset, bytes.data(), count) == count) return;
+  int errCode = platform::LastError();
+  RaiseWriteErr(GetSize(), count, GetName(), errCode);
+}
+
 int TMyFileStream::SetSize(int size) {
   // Reports through the result only, so it talks to the system directly
   // instead of through seek, which would raise.
@@ -287,22 +295,13 @@ void WriteWholeFile(const std::string& path, const std::string& bytes, TRewrite 
   file.write(bytes);
 }
 
-void ChangeWholeFile(const std::string& path,
-                     const std::function<std::string(const std::string&)>& change,
-                     TRewrite how, int largeSize,
-                     const std::function<bool(TMyFileStream&, int)>& changeLarge) {
-  if (how == TRewrite::kReplaceWhole) {
-    WriteWholeFile(path, change(ReadWholeFile(path)));
-    return;
-  }
-  std::unique_ptr<TMyFileStream> file;
-  try {
-    file.reset(new TMyFileStream(path.c_str(), mfRead | mfWrite));  // exclusive
-  } catch (...) {
-    // The two steps then, with their own errors.
-    WriteWholeFile(path, change(ReadWholeFile(path)), how);
-    return;
-  }
+namespace {
+
+// The in-place change of a file opened for reading and writing.
+void ChangeOpenFile(std::unique_ptr<TMyFileStream> file, const std::string& path,
+                    const std::function<std::string(const std::string&)>& change, int largeSize,
+                    const std::function<bool(TMyFileStream&, int)>& changeLarge) {
+  const TRewrite how = TRewrite::kInPlace;
   int size = file->GetSize();
   // A file just opened is read from its start; one the large change looked
   // at and left is taken back there.
@@ -318,6 +317,48 @@ void ChangeWholeFile(const std::string& path,
     WriteWholeFile(path, changed, how);
     return;
   }
-  file->seek(0, 0);
-  file->write(changed);
+  file->WriteAt(0, changed);
+}
+
+// The file opened for the in-place change (exclusive), or null.
+std::unique_ptr<TMyFileStream> OpenForChange(const std::string& path) {
+  try {
+    return std::unique_ptr<TMyFileStream>(new TMyFileStream(path.c_str(), mfRead | mfWrite));
+  } catch (...) {
+    return nullptr;
+  }
+}
+
+}  // namespace
+
+void ChangeWholeFile(const std::string& path,
+                     const std::function<std::string(const std::string&)>& change,
+                     TRewrite how, int largeSize,
+                     const std::function<bool(TMyFileStream&, int)>& changeLarge) {
+  if (how == TRewrite::kReplaceWhole) {
+    WriteWholeFile(path, change(ReadWholeFile(path)));
+    return;
+  }
+  std::unique_ptr<TMyFileStream> file = OpenForChange(path);
+  // Not opened: the two steps then, with their own errors.
+  if (!file) return WriteWholeFile(path, change(ReadWholeFile(path)), how);
+  ChangeOpenFile(std::move(file), path, change, largeSize, changeLarge);
+}
+
+bool ChangeWholeFileIfThere(const std::string& path,
+                            const std::function<std::string(const std::string&)>& change,
+                            int largeSize,
+                            const std::function<bool(TMyFileStream&, int)>& changeLarge) {
+  std::unique_ptr<TMyFileStream> file = OpenForChange(path);
+  if (!file) {
+    // Only now is it looked for: a file that is there but would not open
+    // goes the two steps of ChangeWholeFile, with their errors.
+    const uint32_t attributes = platform::GetFileAttributes(path);
+    if (attributes == platform::kInvalidAttributes || (attributes & platform::kAttrDirectory))
+      return false;
+    WriteWholeFile(path, change(ReadWholeFile(path)), TRewrite::kInPlace);
+    return true;
+  }
+  ChangeOpenFile(std::move(file), path, change, largeSize, changeLarge);
+  return true;
 }

@@ -86,6 +86,9 @@ class TMyFileStream : public TMyStream {
   // Asked of the system in one call; through seek as TMyStream does when
   // that fails.
   int GetSize() override;
+  // Writes all of bytes at offset in one call, the position as it was on
+  // POSIX (Windows may move it); throws as write does.
+  void WriteAt(int offset, const std::string& bytes);
   // Through the system's range locks on NT-family and 95-family systems;
   // true without doing anything elsewhere.
   bool Lock(int offset, int length, unsigned flags) override;
@@ -169,6 +172,14 @@ void ChangeWholeFile(const std::string& path,
                      const std::function<std::string(const std::string&)>& change,
                      TRewrite how = TRewrite::kReplaceWhole, int largeSize = INT32_MAX,
                      const std::function<bool(TMyFileStream&, int)>& changeLarge = nullptr);
+// ChangeWholeFile in place of a file this run made, which someone may have
+// taken away since: false, with nothing done, when path names no file
+// (nothing there, or a folder). Looking for the file and opening it are
+// one call where it is there.
+bool ChangeWholeFileIfThere(const std::string& path,
+                            const std::function<std::string(const std::string&)>& change,
+                            int largeSize = INT32_MAX,
+                            const std::function<bool(TMyFileStream&, int)>& changeLarge = nullptr);
 // Makes path hold exactly bytes, through TMyReplaceFile, whose errors pass.
 // In place, an existing file no longer than bytes is written over (same
 // bytes in the end, without cutting it to zero first); otherwise, or when

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <climits>
 #include <functional>
 #include <string>
 #include <vector>
@@ -12,6 +13,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/test_support.h"
+#include "platform/fs.h"
 #include "testing/scratch_folder.h"
 
 #if !defined(_WIN32)
@@ -294,6 +296,47 @@ TEST_F(StreamsTest, ChangeWholeFile) {
   EXPECT_EQ(seen, "not called");
   EXPECT_FALSE(PathExists(folder.File("none.html")));
   }
+}
+
+// A file this run made and may have lost: changed when it is there, also
+// when it is larger than the large-file step takes; nothing there or a
+// folder in its place says false without calling the change or making a
+// file.
+TEST_F(StreamsTest, ChangeWholeFileIfThere) {
+  const std::string folderInPlace = folder.File("folder.html");
+  ASSERT_TRUE(platform::CreateDirectory(folderInPlace));
+  WriteWholeFile(folder.File("page.html"), "<p>a</p>");
+  WriteWholeFile(folder.File("large.html"), std::string(100, 'x'));
+  struct Case {
+    const char* name;
+    int largeSize;
+    bool there;
+    std::string after;
+  } const cases[] = {
+      {"page.html", INT32_MAX, true, "<p>a</p>!"},
+      {"large.html", 10, true, std::string(100, 'x') + "!"},
+      {"none.html", INT32_MAX, false, ""},
+      {"folder.html", INT32_MAX, false, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    int changes = 0, largeOffers = 0;
+    const bool changed = ChangeWholeFileIfThere(
+        folder.File(c.name),
+        [&](const std::string& bytes) {
+          ++changes;
+          return bytes + "!";
+        },
+        c.largeSize, [&](TMyFileStream&, int) { return ++largeOffers, false; });
+    EXPECT_EQ(changed, c.there);
+    EXPECT_EQ(changes, c.there ? 1 : 0);
+    EXPECT_EQ(largeOffers, c.largeSize < INT32_MAX ? 1 : 0);
+    if (c.there) {
+      EXPECT_EQ(ReadWholeFile(folder.File(c.name)), c.after);
+    }
+  }
+  EXPECT_FALSE(PathExists(folder.File("none.html")));
+  EXPECT_TRUE(platform::GetFileAttributes(folderInPlace) & platform::kAttrDirectory);
 }
 
 // Writing over an existing file leaves exactly the new bytes, whether they

@@ -8,7 +8,9 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
+#include <map>
 #include <regex>
 #include <string>
 
@@ -32,24 +34,33 @@ struct TCounted {
   std::string problem;
 };
 
-// Exports n items under strace and counts the calls of the whole process.
-TCounted CountedExport(const grvtest::TempDir& dir, const std::string& bin, int n) {
-  TCounted run;
+// Writes the benchmark notebook of n items and exports it under strace with
+// straceArgs (which say where its output goes); "" or what went wrong. *err
+// gets the file of the export's messages.
+std::string StracedExport(const grvtest::TempDir& dir, const std::string& bin, int n,
+                          const std::string& straceArgs, std::string* err) {
   const std::string name = std::to_string(n);
   grv::DbWriter writer;
   bench::AddBenchItems(n, writer);
   writer.Write(dir / ("bench" + name + ".kyx"));
   const std::string config = dir / ("config" + name), temp = dir / ("tmp" + name);
-  const std::string counts = dir / ("strace" + name + ".txt"), err = dir / ("err" + name + ".txt");
+  *err = dir / ("err" + name + ".txt");
   std::string command = "mkdir -p " + Quoted(config) + " " + Quoted(temp) +
                         " && XDG_CONFIG_HOME=" + Quoted(config) + " TMPDIR=" + Quoted(temp) +
-                        " strace -f -c -o " + Quoted(counts) + " " + Quoted(bin + "/kyx") +
-                        " export " + Quoted(dir / ("bench" + name + ".kyx")) + " --all --out " +
-                        Quoted(dir / ("site" + name)) + " >/dev/null 2>" + Quoted(err);
-  if (std::system(command.c_str()) != 0) {
-    run.problem = "the export failed: " + kyxtest::ReadWholeFile(err);
-    return run;
-  }
+                        " strace " + straceArgs + " " + Quoted(bin + "/kyx") + " export " +
+                        Quoted(dir / ("bench" + name + ".kyx")) + " --all --out " +
+                        Quoted(dir / ("site" + name)) + " >/dev/null 2>" + Quoted(*err);
+  if (std::system(command.c_str()) != 0) return "the export failed: " + kyxtest::ReadWholeFile(*err);
+  return "";
+}
+
+// Exports n items under strace and counts the calls of the whole process.
+TCounted CountedExport(const grvtest::TempDir& dir, const std::string& bin, int n) {
+  TCounted run;
+  const std::string counts = dir / ("strace" + std::to_string(n) + ".txt");
+  std::string err;
+  run.problem = StracedExport(dir, bin, n, "-f -c -o " + Quoted(counts), &err);
+  if (!run.problem.empty()) return run;
   std::smatch m;
   const std::string progress = kyxtest::ReadWholeFile(err), table = kyxtest::ReadWholeFile(counts);
   std::string::const_iterator from = progress.begin();
@@ -85,6 +96,31 @@ TEST(SystemCallScaling, CallsPerItemStayLevelAtTenTimesTheItems) {
       << large.callsPerItem << " at 20,000";
   std::printf("system calls per item: %.1f at 2,000 items, %.1f at 20,000\n", small.callsPerItem,
               large.callsPerItem);
+}
+
+// Every note passes through one temporary file that the export holds open:
+// the engine writes it by name, the converter takes the bytes from the
+// export. No temporary file is opened for reading once per note (the
+// converter opening the note by its name again would be 200 opens).
+TEST(SystemCallScaling, NotesAreNotOpenedAgainForTheirConversion) {
+  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  const char* bin = std::getenv("KYX_BIN");
+  grvtest::TempDir dir;
+  const std::string opens = dir / "opens.txt";
+  std::string err;
+  ASSERT_EQ(StracedExport(dir, bin ? bin : ".", 200, "-f -e trace=openat -o " + Quoted(opens), &err), "");
+  const std::string trace = kyxtest::ReadWholeFile(opens);
+  static const std::regex open("openat\\([^,]*, \"([^\"]*\\.tmp)\", (O_[A-Z_|]+)");
+  std::map<std::string, int> reads, writes;
+  for (std::sregex_iterator it(trace.begin(), trace.end(), open), end; it != end; ++it) {
+    const std::string flags = (*it)[2].str();
+    if (flags.find("O_RDONLY") != std::string::npos) ++reads[(*it)[1].str()];
+    if (flags.find("O_WRONLY") != std::string::npos) ++writes[(*it)[1].str()];
+  }
+  int notesWritten = 0;
+  for (const auto& file : writes) notesWritten = std::max(notesWritten, file.second);
+  EXPECT_GE(notesWritten, 200) << "the engine writes every note into one file";
+  for (const auto& file : reads) EXPECT_LE(file.second, 1) << file.first;
 }
 
 }  // namespace

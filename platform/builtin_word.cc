@@ -335,7 +335,7 @@ class BuiltinApplication : public AutoObject {
       ReadOnceBuffer bytes;
       size_t length = 0;
       NoteRelease release(&bytes);
-      if (!ReadNoteFile(path, &bytes, &length))
+      if (!ReadNote(path, &bytes, &length))
         problem = "its file could not be read";
       else if (!rtf::ReadDocument(std::string_view(bytes.data(), length), &doc, &SystemCodePageDecoder(),
                                   &release))
@@ -356,6 +356,31 @@ class BuiltinApplication : public AutoObject {
   }
 
  private:
+  // The note's bytes from the caller's source when it has them, else from
+  // the file.
+  // Bytes the caller holds are copied into memory that is given back as
+  // the reader passes it, and let go of before the model is built.
+  bool ReadNote(const std::string& path, ReadOnceBuffer* bytes, size_t* length) {
+    if (options_.noteBytes) {
+      std::string held;
+      bool answered = false;
+      try {
+        answered = options_.noteBytes(path, &held);
+      } catch (const std::bad_alloc&) {
+        throw;
+      } catch (...) {
+        return false;
+      }
+      if (answered) {
+        if (!held.empty() && !bytes->Allocate(held.size())) throw std::bad_alloc();
+        if (!held.empty()) std::memcpy(bytes->data(), held.data(), held.size());
+        *length = held.size();
+        return true;
+      }
+    }
+    return ReadNoteFile(path, bytes, length);
+  }
+
   const BuiltinWordOptions options_;
   std::shared_ptr<BuiltinDocuments> documents_;
   std::shared_ptr<BuiltinDocument> active_;

@@ -38,6 +38,11 @@ struct BuiltinWordOptions {
   // title (in the engine's code page), as the export's other pages have
   // it. Unset or "": the note's own title, else the page's file name.
   std::function<std::string()> pageTitle;
+  // Where Open takes a note's bytes from when the caller holds them already
+  // (the export's note buffer): asked first with the path Open was given; it
+  // says true with the bytes in *bytes, or false to have the file read by
+  // name. Throwing counts as a file that could not be read.
+  std::function<bool(const std::string& path, std::string* bytes)> noteBytes;
 };
 
 std::shared_ptr<AutoObject> CreateBuiltinWordProcessor(const BuiltinWordOptions& options = {});

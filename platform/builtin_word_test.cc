@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <string>
 
 #include "platform/codepage.h"
@@ -153,6 +154,46 @@ TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
     ASSERT_TRUE(Convert(word.get(), dir.Join(c.rtf), dir.Join("page.html"))) << c.what;
     EXPECT_NE(ReadWholeFile(dir.Join("page.html")).find(c.title), std::string::npos) << c.what;
   }
+}
+
+// A caller that holds the note's bytes gives them to Open: its answer wins
+// over the file of that name; a path it does not answer for is read from
+// disk; a source that fails is a note that could not be read.
+TEST(BuiltinWordProcessor, TakesTheNoteFromTheCallersSourceWhenItAnswers) {
+  ScratchDir dir;
+  ASSERT_TRUE(WriteWholeFile(dir.Join("held.rtf"), "{\\rtf1 {\\b on disk}\\par}"));
+  ASSERT_TRUE(WriteWholeFile(dir.Join("other.rtf"), "{\\rtf1 {\\b read by name}\\par}"));
+  BuiltinWordOptions options;
+  int asked = 0;
+  options.noteBytes = [&](const std::string& path, std::string* bytes) {
+    ++asked;
+    if (path == dir.Join("broken.rtf")) throw std::runtime_error("cannot be read");
+    if (path != dir.Join("held.rtf")) return false;
+    *bytes = "{\\rtf1 {\\b from the source}\\par}";
+    return true;
+  };
+  struct Case {
+    const char* rtf;
+    bool saved;
+    const char* shown;    // the text the page holds
+    const char* problem;  // Open's result when it fails
+  } const cases[] = {
+      {"held.rtf", true, "<strong>from the source</strong>", ""},
+      {"other.rtf", true, "<strong>read by name</strong>", ""},
+      {"broken.rtf", false, "", "its file could not be read"},
+  };
+  std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor(options);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.rtf);
+    std::string problem;
+    const std::string page = dir.Join(std::string(c.rtf) + ".html");
+    EXPECT_EQ(Convert(word.get(), dir.Join(c.rtf), page, &problem), c.saved);
+    EXPECT_EQ(problem, c.problem);
+    if (c.saved) {
+      EXPECT_NE(ReadWholeFile(page).find(c.shown), std::string::npos);
+    }
+  }
+  EXPECT_EQ(asked, 3);
 }
 
 }  // namespace

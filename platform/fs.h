@@ -54,9 +54,18 @@ void CloseFile(FileHandle h);
 // Bytes transferred, or -1 when the system call fails.
 int ReadFile(FileHandle h, void* buffer, int count);
 int WriteFile(FileHandle h, const void* buffer, int count);
+// ReadFile from offset in one call, whatever the handle's position (which
+// it may move on Windows); up to count bytes, fewer at the end.
+int ReadFileAt(FileHandle h, int64_t offset, void* buffer, int count);
+// WriteFile at offset, whatever the handle's position (which it may move on
+// Windows): bytes written, or -1 when the system call fails.
+int WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int count);
 // origin 0 begin, 1 current, 2 end (offset passed as given, not negated).
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition);
 bool SetEndOfFile(FileHandle h);
+// Cuts or extends the file to size bytes in one call where the system has
+// one (the position is not touched on POSIX; on Windows it is left at size).
+bool SetFileSize(FileHandle h, int64_t size);
 // The size of an open file in one call (the position is not touched).
 bool GetFileSize(FileHandle h, int64_t* size);
 bool FlushFile(FileHandle h);

@@ -213,6 +213,36 @@ int WriteFile(FileHandle h, const void* buffer, int count) {
   return Transfer(h, static_cast<const char*>(buffer), count, ::write, false);
 }
 
+int ReadFileAt(FileHandle h, int64_t offset, void* buffer, int count) {
+  if (count < 0 || offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  ssize_t n;
+  do {
+    n = ::pread(Fd(h), buffer, static_cast<size_t>(count), static_cast<off_t>(offset));
+  } while (n < 0 && errno == EINTR);
+  return n < 0 ? -1 : static_cast<int>(n);
+}
+
+int WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int count) {
+  if (count < 0 || offset < 0) {
+    errno = EINVAL;
+    return -1;
+  }
+  const char* bytes = static_cast<const char*>(buffer);
+  int done = 0;
+  while (done < count) {
+    const ssize_t n = ::pwrite(Fd(h), bytes + done, static_cast<size_t>(count - done),
+                               static_cast<off_t>(offset + done));
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) return done > 0 ? done : -1;
+    if (n == 0) break;
+    done += static_cast<int>(n);
+  }
+  return done;
+}
+
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
   static const int kWhence[] = {SEEK_SET, SEEK_CUR, SEEK_END};
   if (origin < 0 || origin > 2) {
@@ -235,6 +265,14 @@ bool GetFileSize(FileHandle h, int64_t* size) {
 bool SetEndOfFile(FileHandle h) {
   off_t pos = lseek(Fd(h), 0, SEEK_CUR);
   return pos >= 0 && ftruncate(Fd(h), pos) == 0;
+}
+
+bool SetFileSize(FileHandle h, int64_t size) {
+  if (size < 0) {
+    errno = EINVAL;
+    return false;
+  }
+  return ftruncate(Fd(h), static_cast<off_t>(size)) == 0;
 }
 
 bool FlushFile(FileHandle h) { return fsync(Fd(h)) == 0; }

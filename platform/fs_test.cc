@@ -146,6 +146,33 @@ TEST_F(FsTest, SeekReadWriteAndTruncate) {
   ASSERT_TRUE(SeekFile(h, 98, 0, nullptr));
   EXPECT_EQ(ReadFile(h, buf, 8), 2) << "short read at the end";
   EXPECT_EQ(ReadFile(h, buf, 8), 0) << "read at the end";
+  // At an offset, wherever the position is: the bytes there, fewer or none
+  // at and past the end.
+  struct At {
+    int64_t offset;
+    int got;
+  } const kReadsAt[] = {{10, 4}, {0, 4}, {97, 3}, {100, 0}, {120, 0}};
+  for (const At& at : kReadsAt) {
+    buf[0] = -1;
+    EXPECT_EQ(ReadFileAt(h, at.offset, buf, 4), at.got) << at.offset;
+    if (at.got > 0) {
+      EXPECT_EQ(buf[0], at.offset) << at.offset;
+    }
+  }
+
+  // A size set directly: extended with zero bytes, then cut back; the
+  // position stays where it was on POSIX.
+  ASSERT_TRUE(SeekFile(h, 7, 0, nullptr));
+  EXPECT_TRUE(SetFileSize(h, 120));
+  int64_t size = -1;
+  EXPECT_TRUE(GetFileSize(h, &size));
+  EXPECT_EQ(size, 120);
+  EXPECT_EQ(ReadFileAt(h, 110, buf, 4), 4);
+  EXPECT_EQ(buf[0], 0);
+  EXPECT_TRUE(SetFileSize(h, 100));
+  EXPECT_TRUE(GetFileSize(h, &size));
+  EXPECT_EQ(size, 100);
+  EXPECT_FALSE(SetFileSize(h, -1));
 
   ASSERT_TRUE(SeekFile(h, 50, 0, nullptr));
   EXPECT_TRUE(SetEndOfFile(h));
@@ -153,9 +180,16 @@ TEST_F(FsTest, SeekReadWriteAndTruncate) {
   EXPECT_TRUE(SeekFile(h, 0, 2, &end));
   EXPECT_EQ(end, 50);
   EXPECT_EQ(WriteFile(h, "abc", 3), 3);
+  // At an offset: over bytes there, and past the end (a gap of zero bytes).
+  EXPECT_EQ(WriteFileAt(h, 10, "XY", 2), 2);
+  EXPECT_EQ(WriteFileAt(h, 55, "Z", 1), 1);
+  EXPECT_EQ(WriteFileAt(h, -1, "Z", 1), -1);
   EXPECT_TRUE(FlushFile(h));
   CloseFile(h);
-  EXPECT_EQ(ReadWholeFile(file), content.substr(0, 50) + "abc");
+  std::string expected = content.substr(0, 50) + "abc";
+  expected.replace(10, 2, "XY");
+  expected += std::string(2, '\0') + "Z";
+  EXPECT_EQ(ReadWholeFile(file), expected);
 }
 
 TEST_F(FsTest, MissingFileReportsErrorTwo) {

@@ -112,6 +112,32 @@ int ReadFile(FileHandle h, void* buffer, int count) { return Transfer(h, buffer,
 
 int WriteFile(FileHandle h, const void* buffer, int count) { return Transfer(h, buffer, count, ::WriteFile); }
 
+namespace {
+// One transfer through call (::ReadFile or ::WriteFile) at offset: the bytes
+// moved, or -1 with the system's error.
+template <typename Buffer, typename Call>
+int TransferAt(FileHandle h, int64_t offset, Buffer buffer, int count, Call call) {
+  if (count < 0 || offset < 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return -1;
+  }
+  OVERLAPPED at = {};
+  at.Offset = static_cast<DWORD>(offset & 0xffffffff);
+  at.OffsetHigh = static_cast<DWORD>(offset >> 32);
+  DWORD done = 0;
+  return call(H(h), buffer, static_cast<DWORD>(count), &done, &at) ? static_cast<int>(done) : -1;
+}
+}  // namespace
+
+int ReadFileAt(FileHandle h, int64_t offset, void* buffer, int count) {
+  const int n = TransferAt(h, offset, buffer, count, ::ReadFile);
+  return n < 0 && ::GetLastError() == ERROR_HANDLE_EOF ? 0 : n;
+}
+
+int WriteFileAt(FileHandle h, int64_t offset, const void* buffer, int count) {
+  return TransferAt(h, offset, buffer, count, ::WriteFile);
+}
+
 bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
   if (origin < 0 || origin > 2) {  // FILE_BEGIN, FILE_CURRENT, FILE_END
     ::SetLastError(ERROR_INVALID_PARAMETER);
@@ -125,6 +151,14 @@ bool SeekFile(FileHandle h, int64_t offset, int origin, int64_t* newPosition) {
 }
 
 bool SetEndOfFile(FileHandle h) { return ::SetEndOfFile(H(h)) != 0; }
+
+bool SetFileSize(FileHandle h, int64_t size) {
+  if (size < 0) {
+    ::SetLastError(ERROR_INVALID_PARAMETER);
+    return false;
+  }
+  return SeekFile(h, size, 0, nullptr) && SetEndOfFile(h);
+}
 
 bool GetFileSize(FileHandle h, int64_t* size) {
   LARGE_INTEGER value;

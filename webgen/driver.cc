@@ -15,6 +15,7 @@
 #include "webgen/itemtree.h"
 #include "webgen/items.h"
 #include "webgen/navigation.h"
+#include "webgen/notebuffer.h"
 #include "webgen/notetext.h"
 #include "webgen/pages.h"
 #include "webgen/searchindex.h"
@@ -114,8 +115,9 @@ class TWordProcessor {
   // Attaches to a running instance, else starts one; hidden either way.
   // Where none is registered, or the user asked for it, the built-in
   // converter answers instead (it never fails to be made); it titles its
-  // pages with *noteTitle as it stands when it writes one.
-  void Connect(TExportSettings& settings, const std::string* noteTitle) {
+  // pages with *noteTitle as it stands when it writes one, and reads the
+  // notes from the export's note buffer instead of opening their file again.
+  void Connect(TExportSettings& settings, const std::string* noteTitle, TNoteBuffer& notes) {
     const TAutomationServices& automation = Automation();
     const bool registered = automation.ProgIdRegistered(kWordProgId);
     if (!settings.KeepRtfFormatting()) return;
@@ -123,6 +125,9 @@ class TWordProcessor {
       platform::BuiltinWordOptions options;
       options.detectLinks = settings.URLDetect();
       options.pageTitle = [noteTitle] { return *noteTitle; };
+      options.noteBytes = [&notes](const std::string& path, std::string* bytes) {
+        return notes.ReadIfHeld(path, bytes);
+      };
       FObject = platform::CreateBuiltinWordProcessor(options);
       return;
     }
@@ -250,7 +255,7 @@ bool GenerateTreeWeb(const TExportRequest& request) {
     // control and the word processor, which the run only refers to.
     TExportRun run(request);
     TWordProcessor word;
-    word.Connect(run.Settings, &run.NoteTitle);
+    word.Connect(run.Settings, &run.NoteTitle, run.Notes);
     std::unique_ptr<platform::RichEditControl> richEdit =
         platform::CreateRichEditControl(request.MainWindow);
     word.QuitAtEnd();

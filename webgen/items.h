@@ -54,15 +54,15 @@ class __TTreeWebItem {
   std::string Title;     // the folder's hint, or "Untitled"
   std::string PageFile;  // full path of the item's page, empty while it has none
   int Level = -1;        // 0 for a scope root, parent's level + 1 below
+  // PageFile is the item's web content as it came, not a page the export
+  // wrote. (Beside Level: the two share one word of the record.)
+  bool WebContent = false;
   TItemRefs ItemLinks;       // the exported items this one is linked to
   TPackedNames Attachments;  // names of its attachment files in the output folder
   // The names those files have in the item, where one was written under
   // another (a name taken in the output folder): then one entry for each
   // of Attachments, "" where the two are the same; else empty.
   TPackedNames AttachmentNames;
-  // PageFile is the item's web content as it came, not a page the export
-  // wrote.
-  bool WebContent = false;
 
   // The whole path: JoinPath of the parent's path and Name. Costs the
   // length of the path; loops over many items use a TItemPathBuffer.

@@ -62,7 +62,8 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
     candidate = FinalPageFileName(candidate, &run.PageNumbers);
     std::string problem;
     run.NoteTitle = title;
-    const bool converted = ConvertWithWordProcessor(run.Word, rtfPath, candidate, &problem);
+    const bool converted =
+        ConvertWithWordProcessor(run.Word, rtfPath, candidate, &problem, /*noteWritten=*/true);
     run.NoteTitle.clear();
     // A note that keeps less than its formatting is said at the end: a page
     // without its pictures, or one of plain text.

@@ -43,6 +43,8 @@ const std::string& TNoteBuffer::Path() {
 }
 
 std::string TNoteBuffer::Read() {
+  // Read from its start whatever the handle's position: a note read again
+  // (the plain-text route after a failed conversion) too.
   if (FHandle != platform::kInvalidFile) {
     int64_t size = 0;
     if (platform::GetFileSize(FHandle, &size) && size > 0) {
@@ -51,13 +53,13 @@ std::string TNoteBuffer::Read() {
       std::string bytes(static_cast<size_t>(size), '\0');
       size_t got = 0;
       while (got < bytes.size()) {
-        const int n = platform::ReadFile(FHandle, &bytes[got], static_cast<int>(bytes.size() - got));
+        const int n = platform::ReadFileAt(FHandle, static_cast<int64_t>(got), &bytes[got],
+                                           static_cast<int>(bytes.size() - got));
         if (n < 0) throw std::runtime_error("Cannot read RTF file '" + FPath + "'");
         if (n == 0) break;
         got += static_cast<size_t>(n);
       }
       bytes.resize(got);
-      FMoved = got > 0;
       return bytes;
     }
   }
@@ -72,13 +74,16 @@ std::string TNoteBuffer::Read() {
   return bytes;
 }
 
+bool TNoteBuffer::ReadIfHeld(const std::string& path, std::string* bytes) {
+  if (FPath.empty() || path != FPath) return false;
+  *bytes = Read();
+  return true;
+}
+
 void TNoteBuffer::Empty() {
   if (FPath.empty()) return;
   if (FHandle != platform::kInvalidFile) {
-    if ((!FMoved || platform::SeekFile(FHandle, 0, 0, nullptr)) && platform::SetEndOfFile(FHandle)) {
-      FMoved = false;
-      return;
-    }
+    if (platform::SetFileSize(FHandle, 0)) return;
   } else if (platform::EmptyFile(FPath)) {
     return;
   }
@@ -96,7 +101,6 @@ bool TNoteBuffer::LeaveMemory() {
 void TNoteBuffer::Drop() {
   if (FHandle != platform::kInvalidFile) platform::CloseFile(FHandle);
   FHandle = platform::kInvalidFile;
-  FMoved = false;
   FInMemory = false;
   if (!FPath.empty()) TAutoRemoveFile remove(FPath, true);
   FPath.clear();

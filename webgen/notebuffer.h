@@ -5,7 +5,7 @@
 // room for the largest note, else in the temporary folder. Where the platform lets a file stay
 // open while others write it by name (platform::MayHoldFilesOthersWrite),
 // the file is opened once for the whole export: a note then costs a size
-// query, one read and one truncation on that handle. Elsewhere, and
+// query, one read at its start and one truncation on that handle. Elsewhere, and
 // whenever the handle no longer shows what the engine wrote (an engine that
 // puts a new file in the old one's place), the bytes are read by name and
 // the file emptied by name. The file is deleted when the buffer goes.
@@ -27,6 +27,10 @@ class TNoteBuffer {
   // What was written into the file since it was last emptied. Throws
   // std::runtime_error when it cannot be read or is too large to be a note.
   std::string Read();
+  // Read, when path is this buffer's file (a converter that was given the
+  // path takes the bytes from here, without opening the file again); false,
+  // with *bytes untouched, for any other path.
+  bool ReadIfHeld(const std::string& path, std::string* bytes);
   // Empties the file for the next note; a file that cannot be emptied is
   // deleted, and the next Path makes a new one.
   void Empty();
@@ -40,8 +44,6 @@ class TNoteBuffer {
   void Drop();
   std::string FPath;
   platform::FileHandle FHandle = platform::kInvalidFile;
-  // The handle's position is past the start (a note was read through it).
-  bool FMoved = false;
   bool FInMemory = false, FMemoryRefused = false;
 };
 

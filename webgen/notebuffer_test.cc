@@ -39,8 +39,10 @@ bool WriteNote(Writer writer, const std::string& path, const std::string& bytes)
 
 // Notes one after another through one buffer: each read gives exactly the
 // note written since the last emptying (a short note after a long one has
-// no tail of it, an empty note gives nothing), the file is empty between
-// notes and is gone with the buffer.
+// no tail of it, an empty note gives nothing), a second read of a note (the
+// converter's, then the plain-text route's) gives it whole again, only the
+// buffer's own path is answered from it, the file is empty between notes
+// and is gone with the buffer.
 TEST(NoteBuffer, GivesEachNoteWhateverWayItWasWritten) {
   const std::vector<std::string> notes = {"{\\rtf1 a long first note, longer than the next}",
                                           "{\\rtf1 short}", "", std::string(70000, 'n'),
@@ -55,7 +57,12 @@ TEST(NoteBuffer, GivesEachNoteWhateverWayItWasWritten) {
       for (const std::string& note : notes) {
         ASSERT_EQ(buffer.Path(), path) << "one file for every note";
         ASSERT_TRUE(WriteNote(writer, buffer.Path(), note));
-        EXPECT_EQ(buffer.Read(), note);
+        std::string held = "untouched";
+        EXPECT_FALSE(buffer.ReadIfHeld(path + ".other", &held));
+        EXPECT_EQ(held, "untouched");
+        ASSERT_TRUE(buffer.ReadIfHeld(path, &held));
+        EXPECT_EQ(held, note);
+        EXPECT_EQ(buffer.Read(), note) << "read again";
         buffer.Empty();
         EXPECT_EQ(platform::GetFileFacts(path).size, 0) << "emptied for the next note";
       }

@@ -169,10 +169,11 @@ bool RunWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
 }  // namespace
 
 bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
-                              const std::string& pageFile, std::string* problem) {
+                              const std::string& pageFile, std::string* problem,
+                              bool noteWritten) {
   std::string said;
   if (problem) problem->clear();
-  if (!word || !PathExists(rtfFile)) return false;
+  if (!word || (!noteWritten && !PathExists(rtfFile))) return false;
   bool converted = false;
   try {
     converted = RunWordProcessor(word, rtfFile, pageFile, &said);

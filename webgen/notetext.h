@@ -30,9 +30,11 @@ class ENoPageTemplate : public std::runtime_error {
 // no RTF file, no object or any automation call fails. *problem (when
 // given) gets what the word processor says it could not do, also when it
 // wrote the page ("its pictures were left out: ..."); "" when it says
-// nothing (a word processor of the system never does).
+// nothing (a word processor of the system never does). noteWritten: the
+// caller has just written rtfFile, which is then not looked for first.
 bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
-                              const std::string& pageFile, std::string* problem = nullptr);
+                              const std::string& pageFile, std::string* problem = nullptr,
+                              bool noteWritten = false);
 
 // A note whose formatting could not be kept whole: its page shows it without
 // its pictures, or its plain text. Said once, at the end of the export.

@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <string>
+#include <vector>
+
 namespace {
 
 TEST(PackedNames, KeepsNamesInOrder) {
@@ -22,8 +25,14 @@ TEST(PackedNames, KeepsNamesInOrder) {
     for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(list.Get(int(i)), c.names[i]) << c.name;
     EXPECT_EQ(list.Get(-1), "") << c.name;
     EXPECT_EQ(list.Get(int(c.names.size())), "") << c.name;
+    TPackedNames copy = list;
     list.Add("added");
     EXPECT_EQ(list.Get(int(c.names.size())), "added") << c.name;
+    for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(list.Get(int(i)), c.names[i]) << c.name;
+    ASSERT_EQ(copy.Count(), static_cast<int>(c.names.size())) << c.name << ": a copy stays";
+    for (size_t i = 0; i < c.names.size(); ++i) EXPECT_EQ(copy.Get(int(i)), c.names[i]) << c.name;
+    copy = list;
+    EXPECT_EQ(copy.Get(int(c.names.size())), "added") << c.name;
     list.Assign({"again"});
     EXPECT_EQ(list.Count(), 1) << c.name << ": Assign replaces";
     EXPECT_EQ(list.Get(0), "again") << c.name;

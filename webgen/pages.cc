@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstring>
+#include <functional>
 #include <vector>
 
 #include "base/files.h"
@@ -102,23 +103,23 @@ bool BuildItemPages(TExportRun& run) {
 
 namespace {
 
-void MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
-                       const std::string& bodyText, TSearchIndex* search,
+bool MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
+                       const std::function<std::string()>& bodyText, TSearchIndex* search,
                        const __TTreeWebItem* item);
 
 }  // namespace
 
 void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
                       const __TFolderLinks& links, TItemPageTexts& texts, TSearchIndex* search) {
-  // ".htm", ".shtml", pictures and the rest are not ours to change.
-  if (item.PageFile.empty() || !PageFileExists(item.PageFile) ||
-      textops::AsciiLowered(ExtractFileExt(item.PageFile)) != ".html") {
+  // ".htm", ".shtml", pictures and the rest are not ours to change; a page
+  // that is not there (taken away since it was written) gets no headline.
+  // The headline is made once the page is open: it fills the item's links.
+  if (item.PageFile.empty() || textops::AsciiLowered(ExtractFileExt(item.PageFile)) != ".html" ||
+      !MergeIntoPageFile(
+          item.PageFile, texts.StyleSheet(),
+          [&] { return HeadlineText(item, items, links, texts.Headline()); }, search, &item)) {
     if (search) search->AddItem(item);
-    return;
   }
-  const std::string& head = texts.StyleSheet();
-  std::string headline = HeadlineText(item, items, links, texts.Headline());
-  MergeIntoPageFile(item.PageFile, head, headline, search, &item);
 }
 
 void AssembleItemPage(__TTreeWebItem& item, const TTreeWebItemList& items,
@@ -270,22 +271,29 @@ bool MergeLargePageInPlace(TMyFileStream& file, int size, const std::string& hea
   return true;
 }
 
-// InsertHeadAndHeadline; when search is given, it gets the item with the
-// page as it was written, before the merge, from the same one read.
-void MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
-                       const std::string& bodyText, TSearchIndex* search,
+// InsertHeadAndHeadline of a page that may have gone (false then, nothing
+// done); the body text is made when the page is open, once. When search is
+// given, it gets the item with the page as it was written, before the
+// merge, from the same one read.
+bool MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
+                       const std::function<std::string()>& makeBodyText, TSearchIndex* search,
                        const __TTreeWebItem* item) {
-  bool seen = !search;
-  ChangeWholeFile(
+  bool seen = !search, made = false;
+  std::string bodyText;
+  const auto body = [&]() -> const std::string& {
+    if (!made) bodyText = makeBodyText(), made = true;
+    return bodyText;
+  };
+  return ChangeWholeFileIfThere(
       pageFile,
       [&](const std::string& page) {
         if (!seen) search->AddItemPage(*item, page), seen = true;
-        return MergeHeadAndHeadline(WithPageDeclarations(page), headText, bodyText);
+        return MergeHeadAndHeadline(WithPageDeclarations(page), headText, body());
       },
-      TRewrite::kInPlace, kWholeMergeLimit, [&](TMyFileStream& file, int size) {
+      kWholeMergeLimit, [&](TMyFileStream& file, int size) {
         if (!seen) search->AddItemPage(*item, file), seen = true;
         file.seek(0, 0);
-        return MergeLargePageInPlace(file, size, headText, bodyText);
+        return MergeLargePageInPlace(file, size, headText, body());
       });
 }
 
@@ -293,5 +301,7 @@ void MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
 
 void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
                            const std::string& bodyText) {
-  MergeIntoPageFile(pageFile, headText, bodyText, nullptr, nullptr);
+  // A page that is not there fails as a page that cannot be read.
+  if (!MergeIntoPageFile(pageFile, headText, [&] { return bodyText; }, nullptr, nullptr))
+    ReadWholeFile(pageFile);
 }
