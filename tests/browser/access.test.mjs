@@ -266,10 +266,12 @@ describe('keyboard alone', () => {
     await key('ArrowDown');
     const url = await navigates(s.page, s.content, () => key('Enter'));
     const wanted = prepared.entries.find((e) => e.title === 'Ελληνικά & 日本語');
+    // The title follows the page, and the tree opens the page's branch.
+    await s.page.waitForFunction((t) => document.title === t, `${wanted.title} \u2013 ${TITLE}`);
+    await s.nav.waitForFunction((t) => Array.from(document.querySelectorAll('a[target="__tsq_data_pane"]'))
+      .some((a) => !a.closest('#zorbelsoft_results') && a.textContent === t), wanted.title);
     const link = (await itemLinks(s.nav)).find((l) => l.title === wanted.title);
     assert.ok(url.includes(link.href), url);
-    // The title follows the page.
-    await s.page.waitForFunction((t) => document.title === t, `${wanted.title} \u2013 ${TITLE}`);
 
     await key('F6');
     assert.equal(await focusedIn(s.content, 'main'), 'MAIN', 'F6 to the page');

@@ -6,7 +6,7 @@
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import fs from 'node:fs';
-import { pathToFileURL } from 'node:url';
+import { fileURLToPath, pathToFileURL } from 'node:url';
 import { chromium } from 'playwright-core';
 
 export function findChromium() {
@@ -33,6 +33,14 @@ export async function launch() {
 
 export const fileUrl = (p) => pathToFileURL(p).href;
 
+function fileThere(url) {
+  try {
+    return url.startsWith('file:') && fs.statSync(fileURLToPath(url)).isFile();
+  } catch {
+    return false;
+  }
+}
+
 // A context with its recorder. trouble lists everything that went wrong, as
 // text; popups lists the windows opened besides the first page.
 export async function newRecordedContext(browser, options = {}) {
@@ -53,6 +61,10 @@ export async function newRecordedContext(browser, options = {}) {
       if (m.type() === 'error') record.trouble.push(`console error on ${page.url()}: ${m.text()}`);
     });
     page.on('requestfailed', (r) => {
+      // A request the page itself gave up on (an image whose element changed
+      // its source before the file came, as a folder opened and closed at
+      // once does) is no failed load when the file is there.
+      if (r.failure()?.errorText === 'net::ERR_ABORTED' && fileThere(r.url())) return;
       record.trouble.push(`failed load: ${r.url()} (${r.failure()?.errorText})`);
     });
     page.on('dialog', (d) => {
