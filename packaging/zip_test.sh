@@ -54,8 +54,19 @@ mkdir -p "$work/ansi" && cp -R "$source_dir/examples/sample/files" "$work/ansi/"
 "$native_bin/kyx" build "$work/ansi/manifest.json" "$work/sample.kyx" >/dev/null ||
   fail "kyx build of the sample failed"
 
-"${wine_run[@]}" "$folder/kyx.exe" export "$(windows_path "$work/sample.kyx")" --all \
-  --out "$(windows_path "$work/site")" >"$work/site.out" 2>"$work/site.err" </dev/null ||
+export_sample() {
+  "${wine_run[@]}" "$folder/kyx.exe" export "$(windows_path "$work/sample.kyx")" --all \
+    --out "$(windows_path "$work/site")" >"$work/site.out" 2>"$work/site.err" </dev/null
+}
+# A kept prefix that wine can no longer start from (a run stopped while it
+# was being made) is made again, once.
+exported=0
+export_sample && exported=1
+if [ $exported = 0 ] && grep -q 'could not load kernel32.dll' "$work/site.err"; then
+  rm -rf "$WINEPREFIX" "$work/site"
+  export_sample && exported=1
+fi
+[ $exported = 1 ] ||
   fail "kyx.exe of the ZIP did not export the sample: $(tr -d '\r' <"$work/site.err")"
 [ -f "$work/site/index.html" ] || fail "no index.html in the exported site"
 
