@@ -40,11 +40,8 @@ set(KYX_TEST_INCLUDES testing grvdll)
 # each other round. They are let be until their folder is untangled; the
 # entry goes with the loop, and any other loop fails the check.
 set(KYX_INCLUDE_LOOPS_LEFT
-  "nameindex: folder_index_posix resolve_posix"
-  "platform: beneath_posix fs"
   "base: autostrings containers errors files staging streams"
-  "webgen: export_run itemtree notetext webcontent"
-  "host: command export_options")
+  "webgen: export_run itemtree notetext webcontent")
 
 # KYX_ALL_DIRS: the folders in that order.
 set(KYX_ALL_DIRS "")
