@@ -40,8 +40,7 @@ set(KYX_TEST_INCLUDES testing grvdll)
 # each other round. They are let be until their folder is untangled; the
 # entry goes with the loop, and any other loop fails the check.
 set(KYX_INCLUDE_LOOPS_LEFT
-  "base: autostrings containers errors files staging streams"
-  "webgen: export_run itemtree notetext webcontent")
+  "base: autostrings containers errors files staging streams")
 
 # KYX_ALL_DIRS: the folders in that order.
 set(KYX_ALL_DIRS "")
