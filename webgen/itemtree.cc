@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/mystring.h"
+#include "base/streams.h"
 #include "platform/fs.h"
 #include "platform/window.h"
 #include "templpack/temp_folder.h"
@@ -176,7 +177,7 @@ void LoadItemLinks(TExportRun& run, const std::string& linksPath) {
     return;
   }
   TAutoStrings lines;
-  lines.TryLoadFromFile(copy.Path());
+  TryLoadListFromFile(lines, copy.Path());
   for (int i = 0; i < lines.Count(); ++i) {
     TMyStrList sides(TrimText(lines.Get(i)).c_str(), kLinkSeparator);
     std::string first = TrimText(sides.Get(0)), second = TrimText(sides.Get(1));
