@@ -159,7 +159,7 @@ TEST(SearchTextTest, KeyFileNamesAreLowerCaseAsciiAndDistinct) {
 // Documents in, files out, read back as the pane's script reads them.
 class SearchIndexTest : public ::testing::Test {
  protected:
-  TScratchFolder FOut;
+  kyxtest::ScratchFolder FOut;
 };
 
 TEST_F(SearchIndexTest, WritesTermsLevelsAndStoredSnippetsAsScriptData) {
@@ -470,7 +470,7 @@ TEST(SearchIndexFilesTest, TheIndexFilesOfAnEarlierExportThatItDoesNotWriteGo) {
   enum Mode { kNoFinalStep, kFinished, kFailed };
   for (Mode mode : {kNoFinalStep, kFinished, kFailed}) {
     SCOPED_TRACE(mode);
-    TScratchFolder out;
+    kyxtest::ScratchFolder out;
     for (const std::string& name : stale) out.Write(name, "earlier");
     for (const std::string& name : others) out.Write(name, "someone's");
     out.Write("kyx2web_st_k.js", "earlier");
