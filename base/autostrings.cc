@@ -1,26 +1,24 @@
 #include "base/autostrings.h"
 
 #include "base/mystring.h"
-#include "base/streams.h"
 
 std::vector<TAutoStrings::Line>& TAutoStrings::List() {
   if (!FList) FList.reset(new std::vector<Line>());
   return *FList;
 }
 
-void TAutoStrings::SaveToFile(const std::string& name) {
-  if (!FList) return;
+std::string TAutoStrings::Text() const {
   std::string text;
+  if (!FList) return text;
   for (const Line& line : *FList) {
     text += line.first;
     text += "\r\n";
   }
-  WriteWholeFile(name, text);
+  return text;
 }
 
-void TAutoStrings::LoadFromFile(const std::string& name) {
+void TAutoStrings::SetText(const std::string& text) {
   std::vector<Line>& list = List();
-  const std::string text = ReadWholeFile(name);
   std::vector<Line> lines;
   size_t start = 0;
   while (start < text.size()) {
@@ -31,15 +29,6 @@ void TAutoStrings::LoadFromFile(const std::string& name) {
     if (end + 1 < text.size() && text[end] == '\r' && text[end + 1] == '\n') ++start;
   }
   list.swap(lines);
-}
-
-bool TAutoStrings::TryLoadFromFile(const std::string& name) {
-  try {
-    LoadFromFile(name);
-    return true;
-  } catch (...) {
-    return false;
-  }
 }
 
 int TAutoStrings::Count() const { return FList ? static_cast<int>(FList->size()) : 0; }

@@ -3,9 +3,8 @@
 // destroyed on Release or destruction. The tags are not owned.
 //
 // Lookups do not fail: Count is 0 and IndexOf -1 while there is no list, Get
-// gives an empty text outside the list. Files go through the stream classes,
-// so their errors (EMyLocaleException) pass to the caller, except in
-// TryLoadFromFile.
+// gives an empty text outside the list. The list is saved to and loaded from
+// files by SaveListToFile and LoadListFromFile (streams.h).
 #pragma once
 #include <memory>
 #include <string>
@@ -20,15 +19,13 @@ class TAutoStrings {
   TAutoStrings(const TAutoStrings&) = delete;
   TAutoStrings& operator=(const TAutoStrings&) = delete;
 
-  // Only when a list exists: every line followed by "\r\n".
-  virtual void SaveToFile(const std::string& name);
-  // Replaces the lines with those of the file, cut at "\r\n", "\n" or "\r"
-  // (a final line break gives no empty last line).
-  virtual void LoadFromFile(const std::string& name);
   virtual ~TAutoStrings() = default;
 
-  // false instead of an error.
-  bool TryLoadFromFile(const std::string& name);
+  // Every line followed by "\r\n"; "" when there is no list.
+  std::string Text() const;
+  // Makes the list and replaces its lines with those of text, cut at
+  // "\r\n", "\n" or "\r" (a final line break gives no empty last line).
+  void SetText(const std::string& text);
 
   int Count() const;
   std::string Get(int index) const;

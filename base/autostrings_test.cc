@@ -55,21 +55,21 @@ TEST(TAutoStringsTest, AddSearchAndRelease) {
 TEST(TAutoStringsTest, SaveToFile) {
   kyxtest::ScratchFolder folder;
   TAutoStrings none;
-  none.SaveToFile(folder.File("none.txt"));
+  SaveListToFile(none, folder.File("none.txt"));
   EXPECT_FALSE(PathExists(folder.File("none.txt"))) << "without a list nothing is written";
 
   TAutoStrings list;
   list.Add("one");
   list.Add("");
   list.Add("three");
-  list.SaveToFile(folder.File("lines.txt"));
+  SaveListToFile(list, folder.File("lines.txt"));
   EXPECT_EQ(ReadWholeFile(folder.File("lines.txt")), "one\r\n\r\nthree\r\n");
 
   list.Release();
   list.Add("x");
   list.Release();
   list.Add("only");
-  list.SaveToFile(folder.File("lines.txt"));
+  SaveListToFile(list, folder.File("lines.txt"));
   EXPECT_EQ(ReadWholeFile(folder.File("lines.txt")), "only\r\n") << "an existing file is replaced";
 }
 
@@ -93,7 +93,7 @@ TEST(TAutoStringsTest, LoadFromFileSplitsAtAnyLineBreak) {
     const std::string path = folder.Write("in.txt", c.bytes);
     TAutoStrings list;
     list.Add("stale");
-    list.LoadFromFile(path);
+    LoadListFromFile(list, path);
     EXPECT_EQ(Lines(list), c.lines) << Escaped(c.bytes);
     EXPECT_TRUE(list.HasList());
   }
@@ -102,9 +102,9 @@ TEST(TAutoStringsTest, LoadFromFileSplitsAtAnyLineBreak) {
 TEST(TAutoStringsTest, LoadFailures) {
   kyxtest::ScratchFolder folder;
   TAutoStrings list;
-  EXPECT_THROW(list.LoadFromFile(folder.File("missing.txt")), EMyLocaleException);
-  EXPECT_FALSE(list.TryLoadFromFile(folder.File("missing.txt")));
-  EXPECT_TRUE(list.TryLoadFromFile(folder.Write("ok.txt", "x\r\ny")));
+  EXPECT_THROW(LoadListFromFile(list, folder.File("missing.txt")), EMyLocaleException);
+  EXPECT_FALSE(TryLoadListFromFile(list, folder.File("missing.txt")));
+  EXPECT_TRUE(TryLoadListFromFile(list, folder.Write("ok.txt", "x\r\ny")));
   EXPECT_EQ(Lines(list), (std::vector<std::string>{"x", "y"}));
 }
 

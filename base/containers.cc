@@ -3,8 +3,6 @@
 #include <cstring>
 #include <memory>
 
-#include "base/streams.h"
-
 namespace {
 
 // A copy of text in a fresh zero-filled array of its length plus one.
@@ -95,17 +93,4 @@ std::string JoinList(const TMyStrList& list, const char* separator, bool trailin
   TMyString out;
   JoinList(list, out, separator, trailing);
   return out.Str();
-}
-
-void SaveLines(const TMyStrList& list, TMyStream& stream) {
-  std::string text = JoinList(list, "\r\n", false);
-  if (!text.empty()) stream.write(text);
-}
-
-void LoadLines(TMyStrList& list, TMyStream& stream) {
-  int remaining = stream.GetRemaining();
-  if (remaining < 0) remaining = 0;
-  TAutoBytes buffer(remaining + 1, 32);
-  stream.read(buffer.Data(), remaining);
-  list.Split(buffer.Data(), "\r\n");
 }

@@ -20,7 +20,6 @@
 #include "base/misuse.h"
 #include "base/mystring.h"
 
-class TMyStream;
 
 template <class T>
 class TDynaDataArrayBase {
@@ -289,11 +288,6 @@ class TMyStrList : public TArrayList<char*> {
 // trailing); null elements are skipped; a null separator adds nothing.
 void JoinList(const TMyStrList& list, TMyString& out, const char* separator, bool trailing);
 std::string JoinList(const TMyStrList& list, const char* separator, bool trailing = false);
-// Writes the list joined by "\r\n" (none after the last line); nothing for
-// an empty result.
-void SaveLines(const TMyStrList& list, TMyStream& stream);
-// Reads from the stream's position to its end and splits at "\r\n".
-void LoadLines(TMyStrList& list, TMyStream& stream);
 
 // An array that reserves size slots at construction.
 template <class T>

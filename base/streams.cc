@@ -5,6 +5,7 @@
 #include <cstring>
 #include <memory>
 
+#include "base/autostrings.h"
 #include "base/misuse.h"
 #include "base/errors.h"
 #include "base/staging.h"
@@ -361,4 +362,34 @@ bool ChangeWholeFileIfThere(const std::string& path,
   }
   ChangeOpenFile(std::move(file), path, change, largeSize, changeLarge);
   return true;
+}
+
+void SaveLines(const TMyStrList& list, TMyStream& stream) {
+  std::string text = JoinList(list, "\r\n", false);
+  if (!text.empty()) stream.write(text);
+}
+
+void LoadLines(TMyStrList& list, TMyStream& stream) {
+  int remaining = stream.GetRemaining();
+  if (remaining < 0) remaining = 0;
+  TAutoBytes buffer(remaining + 1, 32);
+  stream.read(buffer.Data(), remaining);
+  list.Split(buffer.Data(), "\r\n");
+}
+
+void SaveListToFile(const TAutoStrings& list, const std::string& name) {
+  if (list.HasList()) WriteWholeFile(name, list.Text());
+}
+
+void LoadListFromFile(TAutoStrings& list, const std::string& name) {
+  list.SetText(ReadWholeFile(name));
+}
+
+bool TryLoadListFromFile(TAutoStrings& list, const std::string& name) {
+  try {
+    LoadListFromFile(list, name);
+    return true;
+  } catch (...) {
+    return false;
+  }
 }

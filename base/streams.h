@@ -16,6 +16,7 @@
 #include "base/containers.h"
 #include "platform/fs.h"
 
+class TAutoStrings;
 class TStagingArea;
 
 class TMyStream {
@@ -150,6 +151,20 @@ class TMyCreateFile : public TMyFileStream {
   explicit TMyCreateFile(const char* name) : TMyFileStream(name, mfCreate) {}
   explicit TMyCreateFile(const std::string& name) : TMyCreateFile(name.c_str()) {}
 };
+
+// Writes the list joined by "\r\n" (none after the last line); nothing for
+// an empty result.
+void SaveLines(const TMyStrList& list, TMyStream& stream);
+// Reads from the stream's position to its end and splits at "\r\n".
+void LoadLines(TMyStrList& list, TMyStream& stream);
+
+// A string list to and from a file, its errors (EMyLocaleException) passed
+// to the caller but in TryLoadListFromFile, which gives false instead: the
+// list's text (TAutoStrings::Text) written whole, only when a list exists;
+// the list's lines replaced by those of the file (TAutoStrings::SetText).
+void SaveListToFile(const TAutoStrings& list, const std::string& name);
+void LoadListFromFile(TAutoStrings& list, const std::string& name);
+bool TryLoadListFromFile(TAutoStrings& list, const std::string& name);
 
 // All bytes of a file (through TMyOpenReadFile; its errors pass).
 std::string ReadWholeFile(const std::string& path);

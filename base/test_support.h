@@ -68,10 +68,6 @@ class TTestMemoryStream : public TMyStream {
   std::string FName;
 };
 
-// The suites of the template pack and the generator still name the one
-// scratch folder of testing/ so.
-using TScratchFolder = kyxtest::ScratchFolder;
-
 // 0, 1, 2, ... 255, 0, 1, ... : n bytes whose positions can be told apart.
 inline std::string CountingBytes(int n) {
   std::string bytes(n, '\0');

@@ -9,7 +9,7 @@
 #include <string>
 
 #include "grvdll/db_writer.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "host/testing/run_kyx.h"
 
 namespace bench {
@@ -74,21 +74,21 @@ TEST(BenchDb, TitlesNotesAndFiles) {
 }
 
 // kyx tree of a database, without its first line (which names the file).
-std::string TreeOf(const std::string& db, const grvtest::TempDir& dir) {
+std::string TreeOf(const std::string& db, const kyxtest::ScratchFolder& dir) {
   kyxtest::KyxResult r = kyxtest::RunKyx({"tree", db}, dir);
   EXPECT_EQ(r.status, 0) << r.err;
   return r.out.substr(r.out.find('\n') + 1);
 }
 
 TEST(BenchDb, TheManifestGivesTheSameTree) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   const int n = 135;  // three levels, the last one partly filled
-  std::string direct = dir / "direct.kyx", built = dir / "built.kyx";
+  std::string direct = dir.File("direct.kyx"), built = dir.File("built.kyx");
   grv::DbWriter writer;
   AddBenchItems(n, writer);
   writer.Write(direct);
-  ASSERT_TRUE(WriteBenchManifest(n, dir / "bench.json"));
-  kyxtest::KyxResult r = kyxtest::RunKyx({"build", dir / "bench.json", built}, dir);
+  ASSERT_TRUE(WriteBenchManifest(n, dir.File("bench.json")));
+  kyxtest::KyxResult r = kyxtest::RunKyx({"build", dir.File("bench.json"), built}, dir);
   ASSERT_EQ(r.status, 0) << r.err;
 
   std::string tree = TreeOf(direct, dir);

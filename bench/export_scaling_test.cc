@@ -37,7 +37,7 @@
 #include "bench/bench_db.h"
 #include "bench/bench_export.h"
 #include "grvdll/db_writer.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "platform/fs.h"
 
 namespace {
@@ -72,7 +72,7 @@ class ExportScalingTest : public ::testing::Test {
     const char* bin = std::getenv("KYX_BIN");
     bin_ = bin ? bin : ".";
     // The defaults of every setting, and temporary files of our own.
-    std::string config = dir_ / "config", temp = dir_ / "tmp";
+    std::string config = dir_.File("config"), temp = dir_.File("tmp");
     mkdir(config.c_str(), 0777);
     mkdir(temp.c_str(), 0777);
     Replace("XDG_CONFIG_HOME", config);
@@ -105,7 +105,7 @@ class ExportScalingTest : public ::testing::Test {
   TRun Export(int n, bench::Shape shape, const TRun* budgetOf = nullptr) {
     TRun run;
     std::string name = std::to_string(static_cast<int>(shape)) + "_" + std::to_string(n);
-    std::string db = dir_ / ("bench" + name + ".kyx");
+    std::string db = dir_.File("bench" + name + ".kyx");
     grv::DbWriter writer;
     bench::AddBenchItems(n, writer, shape);
     writer.Write(db);
@@ -114,7 +114,7 @@ class ExportScalingTest : public ::testing::Test {
     args.engineLibrary = bin_ + "/grvdll.so";
     args.addonFile = bin_ + "/kyx2web.so";
     args.databaseFile = db;
-    args.outputFolder = dir_ / ("site" + name);
+    args.outputFolder = dir_.File("site" + name);
     args.countEngineCalls = true;
     TBenchExportReport report;
     platform::FileLayerCounts before = platform::FileLayerWorkCounts();
@@ -158,7 +158,7 @@ class ExportScalingTest : public ::testing::Test {
     return run;
   }
 
-  grvtest::TempDir dir_;
+  kyxtest::ScratchFolder dir_{kyxtest::PathForm::System};
   std::string bin_;
   std::vector<std::pair<std::string, std::pair<bool, std::string>>> saved_;
 };

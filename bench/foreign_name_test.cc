@@ -14,7 +14,7 @@
 #include "bench/bench_db.h"
 #include "bench/bench_export.h"
 #include "grvdll/db_writer.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -34,8 +34,8 @@ int RunShell(const std::string& script) {
 TEST(ForeignName, ANameTakenDuringTheExportIsSeen) {
   const char* bin = std::getenv("KYX_BIN");
   const std::string binDir = bin ? bin : ".";
-  grvtest::TempDir dir;
-  const std::string config = dir / "config", temp = dir / "tmp";
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
+  const std::string config = dir.File("config"), temp = dir.File("tmp");
   ASSERT_EQ(RunShell("mkdir -p '" + config + "' '" + temp + "'"), 0);
   setenv("XDG_CONFIG_HOME", config.c_str(), 1);
   setenv("TMPDIR", temp.c_str(), 1);
@@ -44,7 +44,7 @@ TEST(ForeignName, ANameTakenDuringTheExportIsSeen) {
   const int kItems = 300;
   grv::DbWriter writer;
   bench::AddBenchItems(kItems, writer, bench::Shape::kWide);
-  writer.Write(dir / "wide.kyx");
+  writer.Write(dir.File("wide.kyx"));
 
   struct Case {
     const char* name;
@@ -56,11 +56,11 @@ TEST(ForeignName, ANameTakenDuringTheExportIsSeen) {
       {"other letter case", "ITEM_299.Html", "item_299_1.html"},
   };
   for (const Case& c : cases) {
-    const std::string out = dir / (std::string("site-") + c.foreign);
+    const std::string out = dir.File(std::string("site-") + c.foreign);
     TBenchExportArgs args;
     args.engineLibrary = binDir + "/grvdll.so";
     args.addonFile = binDir + "/kyx2web.so";
-    args.databaseFile = dir / "wide.kyx";
+    args.databaseFile = dir.File("wide.kyx");
     args.outputFolder = out;
     args.countEngineCalls = true;
     int asked = 0;

@@ -103,7 +103,7 @@ for n in $sizes; do
   done
   site="$work/site-search-$n"
   # The index's files (stored snippets only where pages cannot give theirs).
-  index=$(find "$site" -maxdepth 1 \( -name kyx2web_search.js -o -name 'kyx2web_st_*.js' -o -name 'kyx2web_sd_*.js' \) \
+  index=$(find "$site" -maxdepth 1 \( -name 'kyx2web_search*.js' -o -name 'kyx2web_st_*.js' -o -name 'kyx2web_sd_*.js' \) \
           -printf '%s\n' | awk '{ t += $1 } END { print t + 0 }')
   text=$(note_text_bytes "$site")
   pages=$(find "$site" -maxdepth 1 -name '*.html' ! -name 'kyx2web_*' ! -name index.html -printf '%s\n' |

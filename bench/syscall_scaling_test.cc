@@ -16,7 +16,7 @@
 
 #include "bench/bench_db.h"
 #include "grvdll/db_writer.h"
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 #include "testing/scratch_folder.h"
 
 namespace {
@@ -37,27 +37,27 @@ struct TCounted {
 // Writes the benchmark notebook of n items and exports it under strace with
 // straceArgs (which say where its output goes); "" or what went wrong. *err
 // gets the file of the export's messages.
-std::string StracedExport(const grvtest::TempDir& dir, const std::string& bin, int n,
+std::string StracedExport(const kyxtest::ScratchFolder& dir, const std::string& bin, int n,
                           const std::string& straceArgs, std::string* err) {
   const std::string name = std::to_string(n);
   grv::DbWriter writer;
   bench::AddBenchItems(n, writer);
-  writer.Write(dir / ("bench" + name + ".kyx"));
-  const std::string config = dir / ("config" + name), temp = dir / ("tmp" + name);
-  *err = dir / ("err" + name + ".txt");
+  writer.Write(dir.File("bench" + name + ".kyx"));
+  const std::string config = dir.File("config" + name), temp = dir.File("tmp" + name);
+  *err = dir.File("err" + name + ".txt");
   std::string command = "mkdir -p " + Quoted(config) + " " + Quoted(temp) +
                         " && XDG_CONFIG_HOME=" + Quoted(config) + " TMPDIR=" + Quoted(temp) +
                         " strace " + straceArgs + " " + Quoted(bin + "/kyx") + " export " +
-                        Quoted(dir / ("bench" + name + ".kyx")) + " --all --out " +
-                        Quoted(dir / ("site" + name)) + " >/dev/null 2>" + Quoted(*err);
+                        Quoted(dir.File("bench" + name + ".kyx")) + " --all --out " +
+                        Quoted(dir.File("site" + name)) + " >/dev/null 2>" + Quoted(*err);
   if (std::system(command.c_str()) != 0) return "the export failed: " + kyxtest::ReadWholeFile(*err);
   return "";
 }
 
 // Exports n items under strace and counts the calls of the whole process.
-TCounted CountedExport(const grvtest::TempDir& dir, const std::string& bin, int n) {
+TCounted CountedExport(const kyxtest::ScratchFolder& dir, const std::string& bin, int n) {
   TCounted run;
-  const std::string counts = dir / ("strace" + std::to_string(n) + ".txt");
+  const std::string counts = dir.File("strace" + std::to_string(n) + ".txt");
   std::string err;
   run.problem = StracedExport(dir, bin, n, "-f -c -o " + Quoted(counts), &err);
   if (!run.problem.empty()) return run;
@@ -80,7 +80,7 @@ TCounted CountedExport(const grvtest::TempDir& dir, const std::string& bin, int 
 TEST(SystemCallScaling, CallsPerItemStayLevelAtTenTimesTheItems) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   const char* bin = std::getenv("KYX_BIN");
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   TCounted small = CountedExport(dir, bin ? bin : ".", 2000);
   ASSERT_EQ(small.problem, "");
   TCounted large = CountedExport(dir, bin ? bin : ".", 20000);
@@ -105,8 +105,8 @@ TEST(SystemCallScaling, CallsPerItemStayLevelAtTenTimesTheItems) {
 TEST(SystemCallScaling, NotesAreNotOpenedAgainForTheirConversion) {
   if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
   const char* bin = std::getenv("KYX_BIN");
-  grvtest::TempDir dir;
-  const std::string opens = dir / "opens.txt";
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
+  const std::string opens = dir.File("opens.txt");
   std::string err;
   ASSERT_EQ(StracedExport(dir, bin ? bin : ".", 200, "-f -e trace=openat -o " + Quoted(opens), &err), "");
   const std::string trace = kyxtest::ReadWholeFile(opens);

@@ -35,17 +35,6 @@ set(KYX_LAYERS
   "bench: <")
 set(KYX_TEST_INCLUDES testing grvdll)
 
-# The loops inside a folder that the tree still has, as the include check
-# reports them ("folder: module module ..."): modules whose files include
-# each other round. They are let be until their folder is untangled; the
-# entry goes with the loop, and any other loop fails the check.
-set(KYX_INCLUDE_LOOPS_LEFT
-  "nameindex: folder_index_posix resolve_posix"
-  "platform: beneath_posix fs"
-  "base: autostrings containers errors files staging streams"
-  "webgen: export_run itemtree notetext webcontent"
-  "host: command export_options")
-
 # KYX_ALL_DIRS: the folders in that order.
 set(KYX_ALL_DIRS "")
 foreach(entry ${KYX_LAYERS})

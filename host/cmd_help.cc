@@ -1,5 +1,5 @@
 // kyx help [COMMAND]: the list of commands, or the help of one.
-#include "host/command_table.h"
+#include "host/commands.h"
 
 namespace kyxhost {
 

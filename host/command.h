@@ -1,5 +1,5 @@
 // What every kyx command gets and may throw. main.cc runs the command table
-// (command_table.h) and turns the errors below into one line on the error
+// (commands.h) and turns the errors below into one line on the error
 // stream and an exit status: UsageError 2 ("kyx: CMD: message; try 'kyx CMD
 // --help'"), CommandError 1 ("kyx: message", the message saying what failed
 // and why), grv::Error 1 (error_words.h).

@@ -1,7 +1,7 @@
 // kyx, the host stand-in: the database tools (build, import, tree), the
 // add-on's pack and settings (pack, settings), and the commands that load
 // the add-on as a host does (about, export). The commands are the rows of
-// command_table.h; here the command line is read the way command-line
+// commands.h; here the command line is read the way command-line
 // tools read theirs (-h/--help, -V/--version, -q/--quiet, -v/--verbose
 // before the command or among its arguments) and every failure becomes one
 // line on standard error and an exit status: 0 done, 1 failed, 2 usage.
@@ -10,7 +10,7 @@
 
 #include "grvdll/engine_error.h"
 #include "host/command.h"
-#include "host/command_table.h"
+#include "host/commands.h"
 #include "host/error_words.h"
 #include "host/manual.h"
 #include "webloom_version.h"

@@ -1,7 +1,7 @@
 // What kyx says about itself: the help of each command (kyx CMD --help,
 // kyx help CMD), the general help, the manual page kyx(1) and the bash
 // completion of kyx, all made from the one table of commands that kyx runs
-// on (command_table.h), with kyx export's options from its option table
+// on (commands.h), with kyx export's options from its option table
 // (export_options.h) and the add-on's settings with their defaults, so that
 // --help, the manual and the completion never tell different stories. The
 // build runs the hidden "kyx --print-man" and "kyx --print-completion" to

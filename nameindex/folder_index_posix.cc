@@ -5,8 +5,6 @@
 #include <sys/inotify.h>
 #include <unistd.h>
 
-#include "nameindex/resolve_posix.h"
-
 namespace nameindex {
 namespace {
 
@@ -28,6 +26,12 @@ int64_t NowNanos() {
 }
 
 }  // namespace
+
+std::string JoinNative(const std::string& folder, const std::string& name) {
+  if (folder.empty()) return name;
+  if (folder.back() == '/') return folder + name;
+  return folder + "/" + name;
+}
 
 FolderIndex::Stamp FolderIndex::Take(const std::string& folder) {
   struct stat st;

@@ -44,6 +44,9 @@
 
 namespace nameindex {
 
+// folder/name with one slash between them; name alone for an empty folder.
+std::string JoinNative(const std::string& folder, const std::string& name);
+
 // A file's identity.
 struct FileKey {
   dev_t dev;

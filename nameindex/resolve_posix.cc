@@ -58,12 +58,6 @@ void Walk(const std::string& native, FolderIndex& index, Resolved* r) {
 
 }  // namespace
 
-std::string JoinNative(const std::string& folder, const std::string& name) {
-  if (folder.empty()) return name;
-  if (folder.back() == '/') return folder + name;
-  return folder + "/" + name;
-}
-
 void SplitNative(const std::string& path, std::string* folder, std::string* leaf) {
   size_t end = path.find_last_not_of('/');
   if (end == std::string::npos) {  // "" or only separators

@@ -11,8 +11,6 @@
 
 namespace nameindex {
 
-// folder/name with one slash between them; name alone for an empty folder.
-std::string JoinNative(const std::string& folder, const std::string& name);
 // The folder and last name of a native path ("." for a bare name);
 // separators at the end belong to neither ("a/b/" is "b" in "a").
 void SplitNative(const std::string& path, std::string* folder, std::string* leaf);

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "grvdll/testing/temp_dir.h"
+#include "testing/scratch_folder.h"
 
 namespace nameindex {
 namespace {
@@ -29,10 +29,10 @@ TEST(SplitNative, FolderAndLastName) {
 // Every way a path reaches the system: through a watched folder's index, as
 // written, with only the last name to find, and name by name.
 TEST(Resolve, FindsTheSystemsSpelling) {
-  grvtest::TempDir dir;
+  kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   dir.Write("Alpha/Beta.txt", "b");
   dir.Write("Alpha/Gamma/Delta", "d");
-  const std::string root = dir.path();
+  const std::string root = dir.Path();
   struct Case {
     std::string in;
     std::string out;

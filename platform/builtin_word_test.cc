@@ -18,7 +18,7 @@ namespace platform {
 namespace {
 
 using testing::ReadWholeFile;
-using testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using testing::WriteWholeFile;
 
 // A note of many paragraphs (a page of several blocks) and a picture.
@@ -49,11 +49,11 @@ bool Convert(AutoObject* word, const std::string& rtfFile, const std::string& pa
 }
 
 TEST(BuiltinWordProcessor, WritesThePageBlockByBlockWithTheWriterBytesAndItsPictures) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string rtf = Note();
-  ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), rtf));
+  ASSERT_TRUE(WriteWholeFile(dir.File("note.rtf"), rtf));
   std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
-  ASSERT_TRUE(Convert(word.get(), dir.Join("note.rtf"), dir.Join("note.html")));
+  ASSERT_TRUE(Convert(word.get(), dir.File("note.rtf"), dir.File("note.html")));
 
   rtf::Document doc;
   ASSERT_TRUE(rtf::ReadDocument(rtf, &doc, &SystemCodePageDecoder()));
@@ -64,24 +64,24 @@ TEST(BuiltinWordProcessor, WritesThePageBlockByBlockWithTheWriterBytesAndItsPict
   options.pictureFolder = "note_files";
   const rtf::HtmlPage expected = rtf::WriteHtmlPage(doc, options);
   ASSERT_GT(expected.html.size(), 2 * rtf::kPageBlockBytes);
-  EXPECT_TRUE(ReadWholeFile(dir.Join("note.html")) == expected.html) << "the page differs";
+  EXPECT_TRUE(ReadWholeFile(dir.File("note.html")) == expected.html) << "the page differs";
   ASSERT_EQ(expected.pictures.size(), 1u);
-  EXPECT_EQ(ReadWholeFile(dir.Join("note_files/" + expected.pictures[0].name)),
+  EXPECT_EQ(ReadWholeFile(dir.File("note_files/" + expected.pictures[0].name)),
             expected.pictures[0].picture->bytes);
 }
 
 TEST(BuiltinWordProcessor, APageThatCannotBeWrittenOrANoteThatIsNotRtfFails) {
-  ScratchDir dir;
-  ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), Note()));
-  ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "just text"));
+  ScratchFolder dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("note.rtf"), Note()));
+  ASSERT_TRUE(WriteWholeFile(dir.File("plain.rtf"), "just text"));
   std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
-  EXPECT_FALSE(Convert(word.get(), dir.Join("note.rtf"), dir.Join("missing/page.html")));
-  EXPECT_EQ(GetFileAttributes(dir.Join("missing")), kInvalidAttributes);
-  EXPECT_FALSE(Convert(word.get(), dir.Join("plain.rtf"), dir.Join("plain.html")));
-  EXPECT_EQ(GetFileAttributes(dir.Join("plain.html")), kInvalidAttributes);
+  EXPECT_FALSE(Convert(word.get(), dir.File("note.rtf"), dir.File("missing/page.html")));
+  EXPECT_EQ(GetFileAttributes(dir.File("missing")), kInvalidAttributes);
+  EXPECT_FALSE(Convert(word.get(), dir.File("plain.rtf"), dir.File("plain.html")));
+  EXPECT_EQ(GetFileAttributes(dir.File("plain.html")), kInvalidAttributes);
   // The same object converts the next note.
-  EXPECT_TRUE(Convert(word.get(), dir.Join("note.rtf"), dir.Join("note.html")));
-  EXPECT_NE(GetFileAttributes(dir.Join("note.html")), kInvalidAttributes);
+  EXPECT_TRUE(Convert(word.get(), dir.File("note.rtf"), dir.File("note.html")));
+  EXPECT_NE(GetFileAttributes(dir.File("note.html")), kInvalidAttributes);
 }
 
 // What the converter could not do, as its application says it, and the
@@ -89,10 +89,10 @@ TEST(BuiltinWordProcessor, APageThatCannotBeWrittenOrANoteThatIsNotRtfFails) {
 // cannot be written, a note that is not rich text and a page that cannot be
 // written give none.
 TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
-  ScratchDir dir;
+  ScratchFolder dir;
   const std::string note = "{\\rtf1\\ansi {\\b bold} text{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
-  ASSERT_TRUE(WriteWholeFile(dir.Join("note.rtf"), note));
-  ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "just text"));
+  ASSERT_TRUE(WriteWholeFile(dir.File("note.rtf"), note));
+  ASSERT_TRUE(WriteWholeFile(dir.File("plain.rtf"), "just text"));
   // A page name as long as a name may be (255): its picture folder's is
   // longer (the file layer takes whole paths beyond 260 characters).
   const std::string longBase(250, 'a');
@@ -114,26 +114,26 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
   std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
   for (const Case& c : cases) {
     std::string problem;
-    EXPECT_EQ(Convert(word.get(), dir.Join(c.rtf), dir.Join(c.page), &problem), c.saved) << c.what;
+    EXPECT_EQ(Convert(word.get(), dir.File(c.rtf), dir.File(c.page), &problem), c.saved) << c.what;
     EXPECT_EQ(problem.rfind(c.problem, 0), 0u) << c.what << ": " << problem;
     if (c.problem.empty()) EXPECT_EQ(problem, "") << c.what;
-    const std::string page = ReadWholeFile(dir.Join(c.page));
+    const std::string page = ReadWholeFile(dir.File(c.page));
     if (!c.saved) {
-      EXPECT_EQ(GetFileAttributes(dir.Join(c.page)), kInvalidAttributes) << c.what;
+      EXPECT_EQ(GetFileAttributes(dir.File(c.page)), kInvalidAttributes) << c.what;
       continue;
     }
     EXPECT_NE(page.find("<strong>bold</strong>"), std::string::npos) << c.what;
     EXPECT_EQ(page.find("<img") != std::string::npos, c.pictures) << c.what;
   }
-  EXPECT_EQ(GetFileAttributes(dir.Join(longBase + "_files")), kInvalidAttributes);
+  EXPECT_EQ(GetFileAttributes(dir.File(longBase + "_files")), kInvalidAttributes);
 }
 
 // The page is titled with the item's title, asked for as each page is
 // written; without one, with the note's own title, else its file's name.
 TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
-  ScratchDir dir;
-  ASSERT_TRUE(WriteWholeFile(dir.Join("plain.rtf"), "{\\rtf1\\ansi text\\par}"));
-  ASSERT_TRUE(WriteWholeFile(dir.Join("titled.rtf"), "{\\rtf1\\ansi{\\info{\\title Own title}}text\\par}"));
+  ScratchFolder dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("plain.rtf"), "{\\rtf1\\ansi text\\par}"));
+  ASSERT_TRUE(WriteWholeFile(dir.File("titled.rtf"), "{\\rtf1\\ansi{\\info{\\title Own title}}text\\par}"));
   std::string itemTitle;
   BuiltinWordOptions asking;
   asking.pageTitle = [&itemTitle] { return itemTitle; };
@@ -151,8 +151,8 @@ TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
   for (const auto& c : kCases) {
     std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor(c.ask ? asking : BuiltinWordOptions());
     itemTitle = c.item;
-    ASSERT_TRUE(Convert(word.get(), dir.Join(c.rtf), dir.Join("page.html"))) << c.what;
-    EXPECT_NE(ReadWholeFile(dir.Join("page.html")).find(c.title), std::string::npos) << c.what;
+    ASSERT_TRUE(Convert(word.get(), dir.File(c.rtf), dir.File("page.html"))) << c.what;
+    EXPECT_NE(ReadWholeFile(dir.File("page.html")).find(c.title), std::string::npos) << c.what;
   }
 }
 
@@ -160,15 +160,15 @@ TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
 // over the file of that name; a path it does not answer for is read from
 // disk; a source that fails is a note that could not be read.
 TEST(BuiltinWordProcessor, TakesTheNoteFromTheCallersSourceWhenItAnswers) {
-  ScratchDir dir;
-  ASSERT_TRUE(WriteWholeFile(dir.Join("held.rtf"), "{\\rtf1 {\\b on disk}\\par}"));
-  ASSERT_TRUE(WriteWholeFile(dir.Join("other.rtf"), "{\\rtf1 {\\b read by name}\\par}"));
+  ScratchFolder dir;
+  ASSERT_TRUE(WriteWholeFile(dir.File("held.rtf"), "{\\rtf1 {\\b on disk}\\par}"));
+  ASSERT_TRUE(WriteWholeFile(dir.File("other.rtf"), "{\\rtf1 {\\b read by name}\\par}"));
   BuiltinWordOptions options;
   int asked = 0;
   options.noteBytes = [&](const std::string& path, std::string* bytes) {
     ++asked;
-    if (path == dir.Join("broken.rtf")) throw std::runtime_error("cannot be read");
-    if (path != dir.Join("held.rtf")) return false;
+    if (path == dir.File("broken.rtf")) throw std::runtime_error("cannot be read");
+    if (path != dir.File("held.rtf")) return false;
     *bytes = "{\\rtf1 {\\b from the source}\\par}";
     return true;
   };
@@ -186,8 +186,8 @@ TEST(BuiltinWordProcessor, TakesTheNoteFromTheCallersSourceWhenItAnswers) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);
     std::string problem;
-    const std::string page = dir.Join(std::string(c.rtf) + ".html");
-    EXPECT_EQ(Convert(word.get(), dir.Join(c.rtf), page, &problem), c.saved);
+    const std::string page = dir.File(std::string(c.rtf) + ".html");
+    EXPECT_EQ(Convert(word.get(), dir.File(c.rtf), page, &problem), c.saved);
     EXPECT_EQ(problem, c.problem);
     if (c.saved) {
       EXPECT_NE(ReadWholeFile(page).find(c.shown), std::string::npos);

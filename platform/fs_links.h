@@ -13,7 +13,7 @@ EntryKind KindOfEntry(const std::string& path);
 // opened, and told apart by that handle, without delete sharing, so that
 // nobody can rename it or put a reparse point in its place before the
 // change that the check was for is made. POSIX holds nothing: its changes
-// walk from the output folder's handle instead (beneath_posix.h).
+// walk from the output folder's handle instead (fs_beneath_posix.h).
 EntryKind HoldEntry(const std::string& path);
 // Lets go every folder HoldEntry held.
 void ReleaseHeld();

@@ -8,7 +8,7 @@
 // - Share modes: the table of open handles in share_modes_posix.h.
 // - Wildcard masks of folder listings: wildcard_posix.h.
 // - Links below the output folder: every change there is made through the
-//   handle of its folder, walked from the output folder (beneath_posix.h).
+//   handle of its folder, walked from the output folder (fs_beneath_posix.h).
 // - Windows refusals that POSIX lacks, here: a file with the read-only
 //   attribute (no owner write permission) cannot be opened for writing or
 //   deleted, an open file cannot be deleted (within this process), a folder
@@ -35,7 +35,7 @@
 #include <random>
 
 #include "nameindex/resolve_posix.h"
-#include "platform/beneath_posix.h"
+#include "platform/fs_beneath_posix.h"
 #include "platform/fs_links.h"
 #include "platform/posix_path.h"
 #include "platform/share_modes_posix.h"

@@ -10,7 +10,7 @@
 #include <unistd.h>
 
 #include "nameindex/resolve_posix.h"
-#include "platform/beneath_posix.h"
+#include "platform/fs_beneath_posix.h"
 #include "platform/fs.h"
 #include "platform/share_modes_posix.h"
 
@@ -36,7 +36,7 @@ bool MoveFileOver(const std::string& from, const std::string& to) {
   // The permissions of the file replaced stay (a fresh temporary file is
   // its owner's alone).
   // Both names below the output folder are taken in their folders' handles
-  // (beneath_posix.h).
+  // (fs_beneath_posix.h).
   posix::Beneath from_at(source.path), to_at(target.path);
   if (!from_at.ok() || !to_at.ok()) return false;
   struct stat old;

@@ -164,17 +164,17 @@ TEST(RichEditParent, AnyParentValueGivesAWorkingControl) {
 }
 
 TEST(ReadRtfFile, ReadsEveryByteAndNamesTheFileWhenItCannot) {
-  testing::ScratchDir dir;
+  kyxtest::ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
   std::string bytes("{\\rtf1 \0\xFF\r\n}", 12);
   bytes += std::string(200000, 'x');  // more than one read
-  const std::string path = dir.Join("note.rtf");
+  const std::string path = dir.File("note.rtf");
   ASSERT_TRUE(testing::WriteWholeFile(path, bytes));
   EXPECT_EQ(ReadRtfFile(path), bytes);
   ASSERT_TRUE(testing::WriteWholeFile(path, ""));
   EXPECT_EQ(ReadRtfFile(path), "");
 
-  const std::string missing = dir.Join("missing.rtf");
+  const std::string missing = dir.File("missing.rtf");
   try {
     ReadRtfFile(missing);
     ADD_FAILURE() << "no error for a missing file";

@@ -1,7 +1,6 @@
 // Test support for the platform tests: whole-file helpers that go through
 // the platform layer itself (its share modes and, on POSIX, its name index
-// see every write), and the name the generator's suites still give the one
-// scratch folder of testing/.
+// see every write), beside the one scratch folder of testing/.
 #pragma once
 #include <string>
 
@@ -10,14 +9,6 @@
 
 namespace platform {
 namespace testing {
-
-// For the suites that still use these names; new code uses
-// kyxtest::ScratchFolder itself.
-class ScratchDir : public kyxtest::ScratchFolder {
- public:
-  const std::string& path() const { return Path(); }
-  std::string Join(const std::string& name) const { return File(name); }
-};
 
 // Creates or replaces path with content; false on any failure.
 inline bool WriteWholeFile(const std::string& path, const std::string& content) {

@@ -126,8 +126,8 @@ var zorbelsoft_words = {
 var zorbelsoft_index = {
   // Every table keyed by a word or a name is a Map: no word ("constructor",
   // "__proto__") can meet a property of its own.
-  meta: null,      // {docs, block, keys: Map key -> first terms of its parts after the first,
-                   //  levels, gaps, told: the texts of the lists below, read when first asked}
+  meta: null,      // {docs, block, keys: Map key -> first terms of its parts after the first}
+  lists: null,     // {levels, gaps, told}: the texts of the item lists, read when first asked
   terms: new Map(),    // key, or "key-n" for part n -> {text, list: [[term, start, first of the term before], ...]}
   stored: new Map(),   // doc -> the snippet stored for it
   files: new Map(),    // file name -> "loading" | "done"
@@ -255,8 +255,10 @@ var zorbelsoft_index = {
         var firsts = k.split("/");
         if (firsts[0]) keys.set(firsts[0], firsts.slice(1));
       });
-      this.meta = { docs: parseInt(parts[0], 10) || 0, block: parseInt(parts[1], 10) || 1, keys: keys,
-        levels: parts[3] || "", gaps: parts[4] || "", told: parts[5] || "" };
+      this.meta = { docs: parseInt(parts[0], 10) || 0, block: parseInt(parts[1], 10) || 1, keys: keys };
+    } else if (kind === "i") {
+      var lists = text.split("\t");
+      this.lists = { levels: lists[0] || "", gaps: lists[1] || "", told: lists[2] || "" };
     } else if (kind === "t") {
       // Where each term's record starts; the records are read when asked.
       var list = [], previous = "", first = 0;
@@ -335,11 +337,17 @@ var zorbelsoft_index = {
     return first;
   },
 
-  // Each item's parent (-1 at the top): the last item before it one level up.
+  // The item lists (levels, stored snippets, pages that tell their text)
+  // are a file of their own, loaded with the first search's terms: the list
+  // the pane loads first stays small however many items there are.
+  itemsFile: "kyx2web_search_items.js",
+
+  // Each item's parent (-1 at the top): the last item before it one level
+  // up; none (all at the top) while the item lists are not in.
   parents: function () {
-    var meta = this.meta;
+    var meta = this.meta, lists = this.lists || { levels: "" };
     if (meta.parents) return meta.parents;
-    var docs = meta.docs, levels = this.numbers(meta.levels), parents = new Int32Array(docs), last = [], level = 0;
+    var docs = meta.docs, levels = this.numbers(lists.levels), parents = new Int32Array(docs), last = [], level = 0;
     for (var i = 0; i < docs; i++) {
       level += this.signed(levels[i] || 0);
       if (level < 0) level = 0;
@@ -347,17 +355,19 @@ var zorbelsoft_index = {
       last.length = level + 1;
       last[level] = i;
     }
-    return (meta.parents = parents);
+    if (this.lists) meta.parents = parents;
+    return parents;
   },
 
   // Whether an item is on a list of the index ("stored": its snippet is in
   // the index, "reports": its page tells its text), one flag per item.
   listed: function (which) {
-    var meta = this.meta;
+    var meta = this.meta, lists = this.lists || { gaps: "", told: "" };
     if (!meta[which]) {
-      var text = which === "stored" ? meta.gaps : meta.told, flags = new Uint8Array(meta.docs), doc = -1, gap;
+      var text = which === "stored" ? lists.gaps : lists.told, flags = new Uint8Array(meta.docs), doc = -1, gap;
       this.at = 0;
       while ((gap = this.number(text)) >= 0 && (doc += gap + 1) < meta.docs) flags[doc] = 1;
+      if (!this.lists) return flags;
       meta[which] = flags;
     }
     return meta[which];
@@ -374,7 +384,7 @@ var zorbelsoft_index = {
       if (!index.meta) return;
       var rank = function (k) { return /^[a-z]$/.test(k) ? 0 : /^[0-9]$/.test(k) ? 1 : 2; };
       var keys = Array.from(index.meta.keys.keys()).sort(function (a, b) { return rank(a) - rank(b) || index.compare(a, b); });
-      var files = [];
+      var files = [index.itemsFile];
       keys.forEach(function (key) { files = files.concat(index.partFiles(key)); });
       var idle = window.requestIdleCallback || function (f) { return setTimeout(f, 50); };
       var next = function () {
@@ -401,7 +411,7 @@ var zorbelsoft_index = {
     var index = this;
     this.load("kyx2web_search.js", function () {
       if (!index.meta) return done(null);
-      var files = [];
+      var files = [index.itemsFile];
       for (var i = 0; i < words.length; i++) {
         if (!index.meta.keys.has(index.keyOf(words[i]))) return done({ total: 0, docs: [] });
         files = files.concat(index.partFiles(index.keyOf(words[i]), words[i]));

@@ -158,7 +158,7 @@ TEST(TMySettingsTest, TextSplitAndJoin) {
 }
 
 TEST(TMySettingsTest, StreamRoundTrip) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   std::string path = scratch.File("settings.txt");
   TMySettings written;
   written.SetValue("a", "1");

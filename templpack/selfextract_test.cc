@@ -75,7 +75,7 @@ std::string IndexTextOf(const std::string& bytes) {
 }
 
 TEST(StreamChecksumTest, KnownValues) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   const struct {
     const char* label;
     std::string bytes;
@@ -93,7 +93,7 @@ TEST(StreamChecksumTest, KnownValues) {
 }
 
 TEST(StreamChecksumTest, RunsFromThePositionAndCarriesTheRunningValue) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   std::string bytes = Pattern(131072 * 2 + 17, 3);
   std::string path = scratch.Write("data", "xyz" + bytes);
   TMyOpenReadFile stream(path);
@@ -108,7 +108,7 @@ TEST(StreamChecksumTest, RunsFromThePositionAndCarriesTheRunningValue) {
 }
 
 TEST(StreamChecksumTest, ShortStreamRaisesReadError) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   std::string path = scratch.Write("data", "abc");
   TMyOpenReadFile stream(path);
   uint32_t checksum = 0;
@@ -117,7 +117,7 @@ TEST(StreamChecksumTest, ShortStreamRaisesReadError) {
 }
 
 TEST(AppendPackFilesTest, WrittenPackReadsBack) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   std::string library = Pattern(300, 1);
   std::string first = "hello";
   std::string second = Pattern(1000, 2);
@@ -158,7 +158,7 @@ TEST(AppendPackFilesTest, WrittenPackReadsBack) {
 }
 
 TEST(AppendPackFilesTest, SameFileNameSharesItsThreeLines) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   platform::CreateDirectory(scratch.File("one"));
   platform::CreateDirectory(scratch.File("two"));
   std::string libraryPath = scratch.Write("lib", Pattern(200, 5));
@@ -177,7 +177,7 @@ TEST(AppendPackFilesTest, SameFileNameSharesItsThreeLines) {
 // Inputs that cannot be read, or a target that would overwrite an input:
 // the open error, and every input keeps its bytes.
 TEST(AppendPackFilesTest, RaisesOpenErrorAndKeepsInputs) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   const std::string libraryBytes = Pattern(200, 5);
   const std::string memberBytes = "member";
   std::string libraryPath = scratch.Write("lib", libraryBytes);
@@ -204,7 +204,7 @@ TEST(AppendPackFilesTest, RaisesOpenErrorAndKeepsInputs) {
 
 // An index line in capital letters with a blank before and after "=".
 TEST(FindPackEntryTest, IndexKeysIgnoreCaseAndBlanks) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   std::string library(917504 + 17895, '\0');
   std::string path = scratch.Write(
       "lib", WithIndex(library, "LOOMWEBTEMPL.KYX.POS = 917504\r\nloomwebtempl.kyx.len\t\t=  17895"));
@@ -212,7 +212,7 @@ TEST(FindPackEntryTest, IndexKeysIgnoreCaseAndBlanks) {
 }
 
 TEST(FindPackEntryTest, CommentLinesAreIgnored) {
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   std::string library = Pattern(400, 9);
   std::string path = scratch.Write("lib", WithIndex(library,
                                                     "#p.kyx.pos\t\t=10\r\n;p.kyx.len\t\t=20\r\n"
@@ -248,7 +248,7 @@ TEST(FindPackEntryTest, ReportsNoPack) {
       {"member past the index", WithIndex(library, "p.kyx.pos=390\r\np.kyx.len=11")},
       {"member length huge", WithIndex(library, "p.kyx.pos=100\r\np.kyx.len=2147483647")},
   };
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   for (const auto& c : cases) {
     std::string path = scratch.Write("lib", c.bytes);
     __TPackFileEntry entry;
@@ -275,7 +275,7 @@ TEST(FindPackEntryTest, RaisesStreamErrors) {
       {"index into the trailer", library + good + Trailer(400, static_cast<uint32_t>(good.size()) + 1),
        "TMyStream.ReadErr"},
   };
-  TScratchFolder scratch;
+  kyxtest::ScratchFolder scratch;
   for (const auto& c : cases) {
     std::string path = c.bytes.empty() ? scratch.File("missing") : scratch.Write("lib", c.bytes);
     __TPackFileEntry entry;

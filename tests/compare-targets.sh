@@ -72,8 +72,8 @@ differs() { echo "differs: $*"; status=1; }
 # The search index's term files and its list of them hold the words of the
 # pages, short dates among them, which each system writes its own way: they
 # are left out; the item table is compared with its dates named alike.
-(cd "$work/linux" && ls -1 | grep -v -e '^kyx2web_st_' -e '^kyx2web_search\.js$' | sort) >"$work/linux.files"
-(cd "$work/windows" && ls -1 | grep -v -e '^kyx2web_st_' -e '^kyx2web_search\.js$' | sort) >"$work/windows.files"
+(cd "$work/linux" && ls -1 | grep -v -e '^kyx2web_st_' -e '^kyx2web_search\.js$' -e '^kyx2web_search_items\.js$' | sort) >"$work/linux.files"
+(cd "$work/windows" && ls -1 | grep -v -e '^kyx2web_st_' -e '^kyx2web_search\.js$' -e '^kyx2web_search_items\.js$' | sort) >"$work/windows.files"
 diff "$work/linux.files" "$work/windows.files" >"$work/files.diff" ||
   differs "file names: $(cat "$work/files.diff")"
 

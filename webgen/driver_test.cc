@@ -23,7 +23,7 @@
 namespace {
 
 using webgen_testing::ReadWholeFile;
-using webgen_testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -181,14 +181,14 @@ class DriverTest : public ::testing::Test {
     ASSERT_TRUE(platform::ListDirectory(repo, "*", &entries));
     for (const platform::DirEntry& entry : entries)
       if (!entry.isDirectory && entry.name != missing)
-        ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), entry.name),
+        ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.Path(), entry.name),
                                    ReadWholeFile(repo + "/" + entry.name)));
-    SetTemplateFolderForTesting(templates_.path());
+    SetTemplateFolderForTesting(templates_.Path());
   }
 
   SiteFixture site_;
   SettingsScope settings_;
-  ScratchDir templates_;
+  ScratchFolder templates_;
   grvtest::DbBuilder db_;
   std::string out_ = site_.out();
   int outputs_ = 0;
@@ -453,9 +453,9 @@ TEST_F(DriverTest, AnIncompleteRunKeepsTheFramesetOfTheSiteThatWasThere) {
   engine.grv_file_exportto = &FirstNoteExportFails;
   for (bool earlier : {true, false}) {
     SCOPED_TRACE(earlier ? "earlier site" : "empty folder");
-    ScratchDir folder;
+    ScratchFolder folder;
     ASSERT_TRUE(folder.ok());
-    out_ = folder.path();
+    out_ = folder.Path();
     if (earlier)
       for (const char* name : frameset) ASSERT_TRUE(WriteWholeFile(Out(name), name));
     gFileExports = 0;
@@ -510,11 +510,11 @@ TEST_F(DriverTest, PagesGoIntoTheFolderAsNamedNotOneThatDiffersInCase) {
 // leads to keeps its bytes, a dangling link creates nothing where it
 // points, and the page that would have had its name gets another one.
 TEST_F(DriverTest, LinksInTheOutputFolderAreNotWrittenThrough) {
-  ScratchDir elsewhere;
+  ScratchFolder elsewhere;
   ASSERT_TRUE(elsewhere.ok());
-  std::string target = JoinPath(elsewhere.path(), "precious.html");
+  std::string target = JoinPath(elsewhere.Path(), "precious.html");
   ASSERT_TRUE(WriteWholeFile(target, "keep me"));
-  std::string nowhere = webgen_testing::NativePath(JoinPath(elsewhere.path(), "made.html"));
+  std::string nowhere = webgen_testing::NativePath(JoinPath(elsewhere.Path(), "made.html"));
   ASSERT_EQ(symlink(webgen_testing::NativePath(target).c_str(),
                     webgen_testing::NativePath(Out("kyx2web_jstree.html")).c_str()), 0);
   ASSERT_EQ(symlink(nowhere.c_str(), webgen_testing::NativePath(Out("home.html")).c_str()), 0);

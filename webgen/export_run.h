@@ -43,10 +43,11 @@
 #include "platform/types.h"
 #include "templpack/template_files.h"
 #include "webgen/exportsettings.h"
+#include "webgen/itemlinks.h"
 #include "webgen/items.h"
 #include "webgen/notebuffer.h"
-#include "webgen/itemtree.h"
-#include "webgen/webcontent.h"
+#include "webgen/tempfiles.h"
+#include "webgen/webpagelinks.h"
 
 class TSearchIndex;
 class TStagingArea;

@@ -115,7 +115,7 @@ void TIndexReader::Load() {
   std::vector<std::string> list;
   if (!Call(kIndexListFile, "m", &list)) return;
   std::vector<std::string> fields = textops::SplitAt(list[1], '\t');
-  if (fields.size() != 6) {
+  if (fields.size() != 3) {
     Fail("the list has " + std::to_string(fields.size()) + " fields");
     return;
   }
@@ -128,9 +128,13 @@ void TIndexReader::Load() {
     parts.erase(parts.begin());
     partFirsts_.push_back(parts);
   }
+  std::vector<std::string> itemLists;
+  if (!Call(kIndexItemsFile, "i", &itemLists)) return;
+  std::vector<std::string> lists = textops::SplitAt(itemLists[1], '\t');
+  if (lists.size() != 3) return Fail("the item lists are " + std::to_string(lists.size()));
   std::vector<uint32_t> levels, stored, reporting;
-  if (!Numbers(fields[3], &levels) || !Numbers(fields[4], &stored) || !Numbers(fields[5], &reporting))
-    return Fail("bad numbers in the list");
+  if (!Numbers(lists[0], &levels) || !Numbers(lists[1], &stored) || !Numbers(lists[2], &reporting))
+    return Fail("bad numbers in the item lists");
   if (levels.size() != static_cast<size_t>(count_)) return Fail("levels for " + std::to_string(levels.size()) + " items");
   std::vector<int> lastAtLevel;
   int level = 0;

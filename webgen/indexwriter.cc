@@ -114,13 +114,14 @@ std::string TermRecord(const std::vector<TPosting>& postings, uint32_t itemCount
 }  // namespace
 
 // The files:
-//   list      "<items>\t<block>\t<keys>\t<levels>\t<stored>\t<reporting>":
-//             the keys with a blank between, each with "/" and the first
-//             term of each further part of its terms; the level of each
-//             item as its difference (signed) to the one before (the first
-//             to 0); the items with a stored snippet and the items whose
-//             page tells its text, each as its distance to the one before
-//             less one (the first as it is)
+//   list      "<items>\t<block>\t<keys>": the keys with a blank between,
+//             each with "/" and the first term of each further part of its
+//             terms
+//   items     "<levels>\t<stored>\t<reporting>": the level of each item as
+//             its difference (signed) to the one before (the first to 0);
+//             the items with a stored snippet and the items whose page tells
+//             its text, each as its distance to the one before less one (the
+//             first as it is)
 //   terms     per term, in order (of code points): the number of its first
 //             UTF-16 units that it shares with the term before in the part
 //             (none for a part's first), the rest of it, a blank, its
@@ -206,8 +207,9 @@ int64_t WriteIndexFiles(const std::string& outputFolder, const TIndexContents& c
   std::string reporting;
   for (size_t i = 0; i < reportingItems.size(); ++i)
     AppendNumber(i == 0 ? reportingItems[0] : reportingItems[i] - reportingItems[i - 1] - 1, reporting);
-  write(kIndexListFile, Call("m", "", std::to_string(contents.count) + "\\t" + std::to_string(kBlockSize) + "\\t" +
-                                     keyList + "\\t" + levels + "\\t" + stored + "\\t" + reporting));
+  write(kIndexItemsFile, Call("i", "", levels + "\\t" + stored + "\\t" + reporting));
+  write(kIndexListFile,
+        Call("m", "", std::to_string(contents.count) + "\\t" + std::to_string(kBlockSize) + "\\t" + keyList));
   RemoveOtherIndexFiles(outputFolder, names);
   return written;
 }

@@ -15,10 +15,12 @@ constexpr uint32_t kBlockSize = 512;
 // A term file ends after the term that takes it past this many bytes.
 constexpr size_t kTermFilePart = 192 * 1024;
 
-// The files: the list, the term files (prefix, key's file name part, "-<n>"
-// for a further part, ".js"), the snippet files (prefix, block, ".js"), each
-// one call of kDataCall.
+// The files: the list (small: what the first search needs of it), the
+// item lists (loaded when first needed), the term files (prefix, key's file
+// name part, "-<n>" for a further part, ".js"), the snippet files (prefix,
+// block, ".js"), each one call of kDataCall.
 inline constexpr char kIndexListFile[] = "kyx2web_search.js";
+inline constexpr char kIndexItemsFile[] = "kyx2web_search_items.js";
 inline constexpr char kTermFilePrefix[] = "kyx2web_st_";
 inline constexpr char kSnippetFilePrefix[] = "kyx2web_sd_";
 inline constexpr char kDataCall[] = "zorbelsoft_search_data";

@@ -12,7 +12,7 @@
 
 namespace {
 
-using webgen_testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using webgen_testing::WriteWholeFile;
 
 // Names a page as the tree scan does and writes it, so that the next name
@@ -45,15 +45,15 @@ const PageNameCase kPageNames[] = {
 };
 
 TEST(PageNaming, NamesPagesInOrderAndNumbersOnInASecondExport) {
-  ScratchDir dir;
+  ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
   for (int round = 0; round < 2; ++round) {
     for (const PageNameCase& c : kPageNames) {
-      EXPECT_EQ(ExtractFileName(PageFileCandidate(dir.path(), c.title)), c.candidate) << c.title;
-      std::string page = WritePageFor(dir.path(), c.title);
+      EXPECT_EQ(ExtractFileName(PageFileCandidate(dir.Path(), c.title)), c.candidate) << c.title;
+      std::string page = WritePageFor(dir.Path(), c.title);
       EXPECT_EQ(ExtractFileName(page), round == 0 ? c.first : c.second)
           << "title '" << c.title << "', export " << round + 1;
-      EXPECT_PRED2(SameText, ExtractFilePath(page), JoinPath(dir.path(), ""));
+      EXPECT_PRED2(SameText, ExtractFilePath(page), JoinPath(dir.Path(), ""));
     }
   }
 }
@@ -79,10 +79,10 @@ const NumberingCase kNumbering[] = {
 
 TEST(PageNaming, FirstFreeAndUniqueNamesCountFilesInAnyLetterCaseAsTaken) {
   for (const NumberingCase& c : kNumbering) {
-    ScratchDir dir;
+    ScratchFolder dir;
     ASSERT_TRUE(dir.ok());
-    for (const char* file : c.existing) ASSERT_TRUE(WriteWholeFile(dir.Join(file), "x"));
-    std::string path = JoinPath(dir.path(), c.name);
+    for (const char* file : c.existing) ASSERT_TRUE(WriteWholeFile(dir.File(file), "x"));
+    std::string path = JoinPath(dir.Path(), c.name);
     EXPECT_EQ(ExtractFileName(FirstFreeFileName(path)), c.firstFree) << c.name;
     EXPECT_EQ(ExtractFileName(UniquePageFileName(path)), c.uniquePage) << c.name;
   }
@@ -93,7 +93,7 @@ TEST(PageNaming, FirstFreeAndUniqueNamesCountFilesInAnyLetterCaseAsTaken) {
 // naming rules (an attachment literally named "picture_3.png"), with gaps,
 // in other letter cases and for several stems at once.
 TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
-  ScratchDir plain, memo;
+  ScratchFolder plain, memo;
   ASSERT_TRUE(plain.ok() && memo.ok());
   const char* const kNames[] = {"picture.png", "Untitled.html", "picture.png", "PICTURE.PNG",
                                 "picture_3.png", "Untitled.html", "picture.png", "untitled.HTML",
@@ -102,7 +102,7 @@ TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
   for (const char* name : kNames) {
     // Written under the name a probe from 1 gives, or as it is where it is
     // one of the literal "_N" names.
-    std::string path = JoinPath(plain.path(), name);
+    std::string path = JoinPath(plain.Path(), name);
     bool literal = std::string(name).find('_') != std::string::npos;
     std::string page = literal ? path : FinalPageFileName(path);
     ASSERT_TRUE(WriteWholeFile(page, "x"));
@@ -110,7 +110,7 @@ TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
   }
   TPageNumberMemo numbers;
   for (size_t i = 0; i < sizeof kNames / sizeof kNames[0]; ++i) {
-    std::string path = JoinPath(memo.path(), kNames[i]);
+    std::string path = JoinPath(memo.Path(), kNames[i]);
     std::string page = std::string(kNames[i]).find('_') != std::string::npos
                            ? path
                            : FinalPageFileName(path, &numbers);
@@ -120,30 +120,30 @@ TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
   // The last picture got picture_6.png (picture_7.png was there already):
   // 1 to 5 are known taken.
   EXPECT_EQ(expected.back(), "picture_6.png");
-  EXPECT_EQ(numbers.Taken(JoinPath(memo.path(), "picture"), ".png"), 5);
-  EXPECT_EQ(numbers.Taken(JoinPath(memo.path(), "PICTURE"), ".PNG"),
-            numbers.Taken(JoinPath(memo.path(), "picture"), ".png"))
+  EXPECT_EQ(numbers.Taken(JoinPath(memo.Path(), "picture"), ".png"), 5);
+  EXPECT_EQ(numbers.Taken(JoinPath(memo.Path(), "PICTURE"), ".PNG"),
+            numbers.Taken(JoinPath(memo.Path(), "picture"), ".png"))
       << "stems compare without regard to case";
-  EXPECT_EQ(numbers.Taken(JoinPath(memo.path(), "other"), ".png"), 0);
+  EXPECT_EQ(numbers.Taken(JoinPath(memo.Path(), "other"), ".png"), 0);
   // A name handed out but not written (a word processor that failed, say)
   // is handed out again.
-  std::string next = FinalPageFileName(JoinPath(memo.path(), "picture.png"), &numbers);
+  std::string next = FinalPageFileName(JoinPath(memo.Path(), "picture.png"), &numbers);
   EXPECT_EQ(ExtractFileName(next), "picture_8.png");
-  EXPECT_EQ(FinalPageFileName(JoinPath(memo.path(), "Picture.png"), &numbers), next);
+  EXPECT_EQ(FinalPageFileName(JoinPath(memo.Path(), "Picture.png"), &numbers), next);
 }
 
 // The memory never goes below what it knew, and only the export that holds
 // it uses it.
 TEST(PageNaming, TheNumberMemoIsOneExportsOnly) {
-  ScratchDir dir;
+  ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
-  std::string page = JoinPath(dir.path(), "page.html");
+  std::string page = JoinPath(dir.Path(), "page.html");
   ASSERT_TRUE(WriteWholeFile(page, "x"));
   {
     TPageNumberMemo numbers;
-    numbers.SetTaken(JoinPath(dir.path(), "page"), ".html", 5);
-    numbers.SetTaken(JoinPath(dir.path(), "page"), ".html", 2);
-    EXPECT_EQ(numbers.Taken(JoinPath(dir.path(), "page"), ".html"), 5);
+    numbers.SetTaken(JoinPath(dir.Path(), "page"), ".html", 5);
+    numbers.SetTaken(JoinPath(dir.Path(), "page"), ".html", 2);
+    EXPECT_EQ(numbers.Taken(JoinPath(dir.Path(), "page"), ".html"), 5);
     // Believed taken up to 5, though only page.html is there: numbering
     // starts above what it knows.
     EXPECT_EQ(ExtractFileName(FirstFreeFileName(page, &numbers)), "page_6.html");
@@ -157,9 +157,9 @@ TEST(PageNaming, TheNumberMemoIsOneExportsOnly) {
 // output folder only, whether their files are there or not; no number frees
 // a name under a reserved prefix.
 TEST(PageNaming, ReservedNamesAreTakenBeforeTheirFilesAreThere) {
-  ScratchDir dir;
+  ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
-  const std::string out = dir.path();
+  const std::string out = dir.Path();
   ASSERT_TRUE(WriteWholeFile(JoinPath(out, "kyx2web.html"), "an item's page"));
   TPageNumberMemo names;
   names.ReservePrefix(out, "kyx2web_");
@@ -196,9 +196,9 @@ TEST(PageNaming, ReservedNamesAreTakenBeforeTheirFilesAreThere) {
 TEST(PageNaming, FinalNamesAreTheTwoRulesInTurn) {
   const char* const kNames[] = {"Item 5.html", "picture.png", "Page.html", "x y.txt", "a.b.c.gif"};
   for (const char* name : kNames) {
-    ScratchDir dir;
+    ScratchFolder dir;
     ASSERT_TRUE(dir.ok());
-    std::string path = JoinPath(dir.path(), name);
+    std::string path = JoinPath(dir.Path(), name);
     EXPECT_EQ(FinalPageFileName(path), UniquePageFileName(FirstFreeFileName(path))) << name;
     ASSERT_TRUE(WriteWholeFile(path, "x"));
     ASSERT_TRUE(WriteWholeFile(UniquePageFileName(path), "x"));

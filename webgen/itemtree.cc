@@ -8,6 +8,7 @@
 #include "base/errors.h"
 #include "base/files.h"
 #include "base/mystring.h"
+#include "base/streams.h"
 #include "platform/fs.h"
 #include "platform/window.h"
 #include "templpack/temp_folder.h"
@@ -24,14 +25,6 @@ const char kLinkSeparator[] = "<::>";
 const char kUntitled[] = "Untitled";
 
 std::string TextOf(const char* text) { return text ? text : ""; }
-
-// Both orders of a pair give one key; the length prefix keeps any two
-// different pairs apart whatever bytes the paths hold.
-std::string PairKey(const std::string& first, const std::string& second) {
-  std::string a = textops::AsciiLowered(first), b = textops::AsciiLowered(second);
-  if (b < a) std::swap(a, b);
-  return std::to_string(a.size()) + ":" + a + b;
-}
 
 // The note step of the scan: the item's page path, or "" when it gets none.
 // False when the export has to stop.
@@ -80,131 +73,6 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
 
 int32_t TFindEntries::AttributeOf(const TAutoStrings& names, int index) {
   return static_cast<int32_t>(reinterpret_cast<intptr_t>(names.Tag(index)));
-}
-
-TScopedTempFile::TScopedTempFile(TTempFilePool* pool)
-    : FPool(pool), FPath(FPool ? FPool->Take() : TTempFile().MakeName()) {}
-
-TScopedTempFile::~TScopedTempFile() {
-  if (FPool)
-    FPool->Give(FPath);
-  else
-    TAutoRemoveFile remove(FPath, true);
-}
-
-TTempFilePool::~TTempFilePool() {
-  for (const std::string& path : FFree) TAutoRemoveFile remove(path, true);
-}
-
-std::string TTempFilePool::Take() {
-  if (FFree.empty()) return TTempFile().MakeName();
-  std::string path = FFree.back();
-  FFree.pop_back();
-  return path;
-}
-
-void TTempFilePool::Give(const std::string& path) {
-  if (path.empty()) return;
-  // Not kept: a file that is gone, a folder, a read-only file, one held
-  // open: emptying it refuses all of them (one look at the name, not two).
-  if (platform::EmptyFile(path)) {
-    try {
-      FFree.push_back(path);
-      return;
-    } catch (...) {
-      // No room to keep it: deleted below.
-    }
-  }
-  TAutoRemoveFile remove(path, true);
-}
-
-namespace {
-
-std::unique_ptr<char[]> BothPaths(const std::string& first, const std::string& second) {
-  std::unique_ptr<char[]> bytes(new char[first.size() + second.size()]);
-  std::copy(first.begin(), first.end(), bytes.get());
-  std::copy(second.begin(), second.end(), bytes.get() + first.size());
-  return bytes;
-}
-
-}  // namespace
-
-__TFolderLink::__TFolderLink(const std::string& first, const std::string& second)
-    : FBytes(BothPaths(first, second)),
-      First(FBytes.get(), first.size()),
-      Second(FBytes.get() + first.size(), second.size()) {}
-
-bool __TFolderLinks::AddLink(const std::string& first, const std::string& second) {
-  std::string a = JoinPath(first, ""), b = JoinPath(second, "");
-  if (SameText(a, b)) return false;
-  if (!HasLink(a, b)) Add(new __TFolderLink(a, b));
-  return true;
-}
-
-bool __TFolderLinks::HasLink(const std::string& first, const std::string& second) const {
-  EnsureIndex();
-  std::string key = PairKey(first, second);
-  bool found = false;
-  FPairs.Visit(std::hash<std::string>()(key), [&](int at) {
-    const __TFolderLink* link = FData[at];
-    if (!found && link && PairKey(link->First, link->Second) == key) found = true;
-  });
-  return found;
-}
-
-std::vector<int> __TFolderLinks::LinksOf(const std::string& path) const {
-  EnsureIndex();
-  std::string key = ItemPathKey(path);
-  std::vector<int> positions;
-  FPaths.Visit(ItemKeyHash(key), [&](int at) {
-    const __TFolderLink* link = FData[at];
-    if (link && (SameText(link->First, key) || SameText(link->Second, key)))
-      positions.push_back(at);
-  });
-  std::sort(positions.begin(), positions.end());
-  positions.erase(std::unique(positions.begin(), positions.end()), positions.end());
-  return positions;
-}
-
-std::vector<int> __TFolderLinks::LinksOf(const __TTreeWebItem& item,
-                                         std::vector<std::string>* others) const {
-  EnsureIndex();
-  ItemKeyOf(item);
-  std::vector<std::pair<int, const TLinkEnd*>> found;
-  FPaths.Visit(item.KeyHash, [&](int at) {
-    const __TFolderLink* link = FData[at];
-    if (!link) return;
-    // Lowered once per candidate, not once per record of the item's chain.
-    if (ItemHasKey(item, textops::AsciiLowered(link->First)))
-      found.emplace_back(at, &link->Second);
-    else if (ItemHasKey(item, textops::AsciiLowered(link->Second)))
-      found.emplace_back(at, &link->First);
-  });
-  std::sort(found.begin(), found.end());
-  found.erase(std::unique(found.begin(), found.end()), found.end());
-  std::vector<int> positions;
-  if (others) others->clear();
-  for (const auto& hit : found) {
-    positions.push_back(hit.first);
-    if (others) others->push_back(*hit.second);
-  }
-  return positions;
-}
-
-void __TFolderLinks::IndexSlot(int index) const {
-  const __TFolderLink* link = FData[index];
-  if (!link) return;
-  std::hash<std::string> hash;
-  FPairs.Insert(hash(PairKey(link->First, link->Second)), index);
-  uint64_t first = ItemKeyHash(textops::AsciiLowered(link->First));
-  uint64_t second = ItemKeyHash(textops::AsciiLowered(link->Second));
-  FPaths.Insert(first, index);
-  if (second != first) FPaths.Insert(second, index);
-}
-
-void __TFolderLinks::ClearIndex() const {
-  FPairs.Clear();
-  FPaths.Clear();
 }
 
 uint8_t GRV_CALL EnumEntryCallback(uint8_t isFolder, const char* name, const char* second,
@@ -309,7 +177,7 @@ void LoadItemLinks(TExportRun& run, const std::string& linksPath) {
     return;
   }
   TAutoStrings lines;
-  lines.TryLoadFromFile(copy.Path());
+  TryLoadListFromFile(lines, copy.Path());
   for (int i = 0; i < lines.Count(); ++i) {
     TMyStrList sides(TrimText(lines.Get(i)).c_str(), kLinkSeparator);
     std::string first = TrimText(sides.Get(0)), second = TrimText(sides.Get(1));

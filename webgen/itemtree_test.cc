@@ -211,8 +211,8 @@ TEST_F(ItemTreeTest, StopsWhenTheNotePageTemplateIsMissing) {
   b.Item("Home", "Home").Note(Rtf("text"));
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  webgen_testing::ScratchDir noTemplates;
-  SetTemplateFolderForTesting(noTemplates.path());
+  kyxtest::ScratchFolder noTemplates;
+  SetTemplateFolderForTesting(noTemplates.Path());
   FakeHost boxes;
   EXPECT_FALSE(Scan(db, std::string(kRoot) + "Home"));
   EXPECT_EQ(items_.Count(), 0);

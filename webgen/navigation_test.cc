@@ -18,7 +18,7 @@ namespace {
 using webgen_testing::LentItems;
 using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
-using webgen_testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -242,11 +242,11 @@ class SiteFilesTest : public ::testing::Test {
  protected:
   void SetUp() override {
     ASSERT_TRUE(templates_.ok() && out_.ok());
-    SetTemplateFolderForTesting(templates_.path());
+    SetTemplateFolderForTesting(templates_.Path());
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
   SettingsScope settings_;
-  ScratchDir templates_, out_;
+  ScratchFolder templates_, out_;
 };
 
 TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
@@ -267,7 +267,7 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
   for (const PaneCase& c : cases) {
     settings_.SetFlag("LoomwebSimple", c.simple);
     FakeHost boxes;
-    InstallSiteFilesInto(out_.path());
+    InstallSiteFilesInto(out_.Path());
     std::string expected;
     for (const std::string& name : c.names) expected += "Could not find template file '" + name + "'.\n";
     std::string firstLines;
@@ -275,7 +275,7 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
       firstLines += box.text.substr(0, box.text.find('\n')) + "\n";
     EXPECT_EQ(firstLines, expected) << "simple outline: " << c.simple;
     std::vector<platform::DirEntry> written;
-    platform::ListDirectory(out_.path(), "*.*", &written);
+    platform::ListDirectory(out_.Path(), "*.*", &written);
     for (const platform::DirEntry& entry : written)
       EXPECT_TRUE(IsDotEntry(entry.name)) << entry.name;
   }
@@ -289,32 +289,32 @@ TEST_F(SiteFilesTest, CopiesTheTemplatesAndThePicturesOfTheAddOnFolder) {
                                 "shot.png",      "wide.jpeg"};
   const char* const titled[] = {"index.html", "kyx2web_absent.html", "kyx2web_jstree.html"};
   for (const char* name : copied)
-    ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), name), std::string("<") + name + ">"));
+    ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.Path(), name), std::string("<") + name + ">"));
   for (const char* name : titled) {
-    ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), name), "%DocumentTitle%"));
-    ASSERT_TRUE(WriteWholeFile(JoinPath(out_.path(), name), std::string("earlier ") + name));
+    ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.Path(), name), "%DocumentTitle%"));
+    ASSERT_TRUE(WriteWholeFile(JoinPath(out_.Path(), name), std::string("earlier ") + name));
   }
-  ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.path(), "readme.txt"), "not a picture"));
-  ASSERT_TRUE(platform::CreateDirectory(JoinPath(templates_.path(), "folder.gif")));
+  ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.Path(), "readme.txt"), "not a picture"));
+  ASSERT_TRUE(platform::CreateDirectory(JoinPath(templates_.Path(), "folder.gif")));
 
   FakeHost boxes;
-  InstallSiteFilesInto(out_.path());
+  InstallSiteFilesInto(out_.Path());
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   for (const char* name : copied)
-    EXPECT_EQ(ReadWholeFile(JoinPath(out_.path(), name)), std::string("<") + name + ">") << name;
+    EXPECT_EQ(ReadWholeFile(JoinPath(out_.Path(), name)), std::string("<") + name + ">") << name;
   for (const char* name : titled)
-    EXPECT_EQ(ReadWholeFile(JoinPath(out_.path(), name)), std::string("earlier ") + name) << name;
-  EXPECT_FALSE(PathExists(JoinPath(out_.path(), "readme.txt")));
-  EXPECT_FALSE(PathExists(JoinPath(out_.path(), "folder.gif")));
-  EXPECT_FALSE(PathExists(JoinPath(out_.path(), "kyx2web_outline.html")));
+    EXPECT_EQ(ReadWholeFile(JoinPath(out_.Path(), name)), std::string("earlier ") + name) << name;
+  EXPECT_FALSE(PathExists(JoinPath(out_.Path(), "readme.txt")));
+  EXPECT_FALSE(PathExists(JoinPath(out_.Path(), "folder.gif")));
+  EXPECT_FALSE(PathExists(JoinPath(out_.Path(), "kyx2web_outline.html")));
 }
 
 class FramesetTest : public ::testing::Test {
  protected:
   void SetUp() override { ASSERT_TRUE(out_.ok()); }
-  std::string Out(const std::string& name) { return JoinPath(out_.path(), name); }
+  std::string Out(const std::string& name) { return JoinPath(out_.Path(), name); }
   SettingsScope settings_;
-  ScratchDir out_;
+  ScratchFolder out_;
 };
 
 TEST_F(FramesetTest, FillsPaneDefaultPageAndSplit) {
@@ -370,9 +370,9 @@ TEST_F(FramesetTest, TheDefaultPageIsTheFirstItemsExistingPage) {
 TEST(OutlineItemTextTest, FillsIndentationPageTitleAndLinkTitle) {
   const std::string itemTemplate =
       "%BlankSpace%<a href=\"%WebPageFile%\" title=\"%HrefTitle%\">%NodeText%</a>";
-  ScratchDir dir;
+  ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
-  std::string page = JoinPath(dir.path(), "news.html");
+  std::string page = JoinPath(dir.Path(), "news.html");
   ASSERT_TRUE(WriteWholeFile(page, "x"));
   struct OutlineCase {
     int level;
@@ -401,7 +401,7 @@ TEST(OutlineItemTextTest, FillsIndentationPageTitleAndLinkTitle) {
       {0, "News", page, 0, 2,
        "<a href=\"news.html\" title=\"Attachments(0), ItemLinks(2)\">News</a>"},
       {0, "Old", "", 0, 0, "<a href=\"kyx2web_absent.html\" title=\"Old\">Old</a>"},
-      {0, "Old", JoinPath(dir.path(), "gone.html"), 0, 0,
+      {0, "Old", JoinPath(dir.Path(), "gone.html"), 0, 0,
        "<a href=\"kyx2web_absent.html\" title=\"Old\">Old</a>"},
       {1, "<b>\"Q&A\"</b> %BlankSpace%", page, 0, 0,
        "&nbsp;&nbsp;&nbsp;<a href=\"news.html\" title=\"&lt;b&gt;&quot;Q&amp;A&quot;&lt;/b&gt; "
@@ -479,9 +479,9 @@ TEST_F(PaneTest, BuildsTheStaticOutline) {
 }
 
 TEST_F(PaneTest, TheOutlineEndsWithTheStreamErrorWithoutItsItemTemplate) {
-  ScratchDir templates;
+  ScratchFolder templates;
   ASSERT_TRUE(templates.ok());
-  SetTemplateFolderForTesting(templates.path());
+  SetTemplateFolderForTesting(templates.Path());
   for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
     ASSERT_TRUE(WriteWholeFile(site_.Out(name), "%DocumentTitle%"));
   TwoItems();

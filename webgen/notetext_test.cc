@@ -17,7 +17,7 @@ namespace {
 
 using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
-using webgen_testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using webgen_testing::SettingsScope;
 using webgen_testing::WriteWholeFile;
 
@@ -121,12 +121,12 @@ class NotePageTest : public ::testing::Test {
   // A fresh export run into out_ (no database), with edit as its rich-edit
   // control; it lives until the next one.
   TExportRun& Run(platform::RichEditControl* edit = nullptr) {
-    run_.reset(new TExportRun(webgen_testing::RunRequest(0, 0, 0, noEngine_, 0, out_.path())));
+    run_.reset(new TExportRun(webgen_testing::RunRequest(0, 0, 0, noEngine_, 0, out_.Path())));
     run_->RichEdit = edit;
     return *run_;
   }
 
-  ScratchDir out_;
+  ScratchFolder out_;
   SettingsScope settings_;
   TGRV_DllWrapper noEngine_{0};
   std::unique_ptr<TExportRun> run_;
@@ -134,7 +134,7 @@ class NotePageTest : public ::testing::Test {
 
 TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
   FakeHost boxes;
-  std::string page = WritePlainTextPage(Run(), JoinPath(out_.path(), "My Note.html"),
+  std::string page = WritePlainTextPage(Run(), JoinPath(out_.Path(), "My Note.html"),
                                         "\r\n  A & B\twww.example.org\n", "Q&A <1>");
   EXPECT_EQ(ExtractFileName(page), "my_note.html");
   std::string html = ReadWholeFile(page);
@@ -149,15 +149,15 @@ TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
 
 TEST_F(NotePageTest, LeavesLinksAsTextWhenDetectionIsOff) {
   settings_.SetFlag("URLDetect", false);
-  std::string page = WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "www.example.org", "n");
+  std::string page = WritePlainTextPage(Run(), JoinPath(out_.Path(), "n.html"), "www.example.org", "n");
   std::string html = ReadWholeFile(page);
   EXPECT_NE(html.find("www.example.org"), std::string::npos) << html;
   EXPECT_EQ(html.find("<a href"), std::string::npos) << html;
 }
 
 TEST_F(NotePageTest, WritesNoPageForBlankText) {
-  EXPECT_EQ(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), " \r\n\t ", "n"), "");
-  EXPECT_FALSE(PathExists(JoinPath(out_.path(), "n.html")));
+  EXPECT_EQ(WritePlainTextPage(Run(), JoinPath(out_.Path(), "n.html"), " \r\n\t ", "n"), "");
+  EXPECT_FALSE(PathExists(JoinPath(out_.Path(), "n.html")));
 }
 
 TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
@@ -166,18 +166,18 @@ TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
     bool emptyFile;  // else no file at all
   };
   for (const MissingCase& c : {MissingCase{"missing", false}, MissingCase{"empty", true}}) {
-    ScratchDir templates;
+    ScratchFolder templates;
     if (c.emptyFile)
-      ASSERT_TRUE(WriteWholeFile(templates.Join("kyx2web_txtcontents.html"), ""));
-    SetTemplateFolderForTesting(templates.path());
+      ASSERT_TRUE(WriteWholeFile(templates.File("kyx2web_txtcontents.html"), ""));
+    SetTemplateFolderForTesting(templates.Path());
     FakeHost boxes;
-    EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.path(), "n.html"), "text", "n"), ENoPageTemplate)
+    EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.Path(), "n.html"), "text", "n"), ENoPageTemplate)
         << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.BoxTexts();
     // The first line as always, then why: nothing in it, or not there.
     const std::string why =
         c.emptyFile ? std::string("The template has no content.")
-                    : "Not beside the add-on: " + templates.Join("kyx2web_txtcontents.html") + " (";
+                    : "Not beside the add-on: " + templates.File("kyx2web_txtcontents.html") + " (";
     EXPECT_EQ(boxes.Boxes()[0].text.rfind(
                   "Could not find template file 'kyx2web_txtcontents.html'.\n\n" + why, 0),
               0u)
@@ -212,7 +212,7 @@ TEST_F(NotePageTest, GivesAnItemWithAttachmentsTheContentsAbsentPage) {
         << html;
   }
   // A note page of the same title keeps the blanks as underscores.
-  EXPECT_EQ(ExtractFileName(FinalPageFileName(PageFileCandidate(out_.path(), " Spaced "))),
+  EXPECT_EQ(ExtractFileName(FinalPageFileName(PageFileCandidate(out_.Path(), " Spaced "))),
             "_spaced_.html");
 }
 
@@ -245,7 +245,7 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
     FakeHost boxes({c.answer});
     FakeRichEdit edit("", true);
     std::string page = "stale";
-    EXPECT_EQ(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.path(), "T.html"), "T", &page),
+    EXPECT_EQ(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "T.html"), "T", &page),
               c.goesOn)
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
@@ -264,7 +264,7 @@ TEST_F(NotePageTest, WritesThePlainTextOfTheLoadedNote) {
     FakeHost boxes;
     FakeRichEdit edit(c.text, false);
     std::string page;
-    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.path(), "Hello.html"), "Hello",
+    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "Hello.html"), "Hello",
                                       &page));
     EXPECT_EQ(ExtractFileName(page), c.page) << c.text;
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
@@ -272,12 +272,12 @@ TEST_F(NotePageTest, WritesThePlainTextOfTheLoadedNote) {
 }
 
 TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
-  ScratchDir noTemplates;
-  SetTemplateFolderForTesting(noTemplates.path());
+  ScratchFolder noTemplates;
+  SetTemplateFolderForTesting(noTemplates.Path());
   FakeHost boxes;
   FakeRichEdit edit("text", false);
   std::string page;
-  EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.path(), "T.html"), "T", &page));
+  EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "T.html"), "T", &page));
   EXPECT_EQ(page, "");
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
@@ -324,8 +324,8 @@ class FakeAutoObject : public platform::AutoObject {
 };
 
 TEST(WordProcessor, OpensTheNoteAndSavesItAsHtml) {
-  ScratchDir dir;
-  std::string rtf = dir.Join("note.rtf"), page = dir.Join("note.html");
+  ScratchFolder dir;
+  std::string rtf = dir.File("note.rtf"), page = dir.File("note.html");
   ASSERT_TRUE(WriteWholeFile(rtf, "{\\rtf1 x}"));
   const std::vector<std::string> allCalls = {
       "Word.Documents",
@@ -356,13 +356,13 @@ TEST(WordProcessor, OpensTheNoteAndSavesItAsHtml) {
 }
 
 TEST(WordProcessor, DoesNothingWithoutTheNoteFileOrTheObject) {
-  ScratchDir dir;
+  ScratchFolder dir;
   std::vector<std::string> log;
   FakeAutoObject word("Word", &log, "");
-  EXPECT_FALSE(ConvertWithWordProcessor(&word, dir.Join("missing.rtf"), dir.Join("p.html")));
+  EXPECT_FALSE(ConvertWithWordProcessor(&word, dir.File("missing.rtf"), dir.File("p.html")));
   EXPECT_TRUE(log.empty());
-  ASSERT_TRUE(WriteWholeFile(dir.Join("n.rtf"), "x"));
-  EXPECT_FALSE(ConvertWithWordProcessor(nullptr, dir.Join("n.rtf"), dir.Join("p.html")));
+  ASSERT_TRUE(WriteWholeFile(dir.File("n.rtf"), "x"));
+  EXPECT_FALSE(ConvertWithWordProcessor(nullptr, dir.File("n.rtf"), dir.File("p.html")));
 }
 
 }  // namespace

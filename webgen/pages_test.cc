@@ -22,7 +22,7 @@ namespace {
 using webgen_testing::LentItems;
 using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
-using webgen_testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -261,18 +261,18 @@ class ItemPageTest : public ::testing::Test {
     ASSERT_TRUE(templates_.ok());
     ASSERT_TRUE(WriteWholeFile(Template("kyx2web_htmlstyle.html"), "<style>s</style>"));
     ASSERT_TRUE(WriteWholeFile(Template("kyx2web_headline.html"), "<h1>%HeadLine%</h1>"));
-    SetTemplateFolderForTesting(templates_.path());
+    SetTemplateFolderForTesting(templates_.Path());
   }
   void TearDown() override { SetTemplateFolderForTesting(""); }
-  std::string Template(const std::string& name) { return JoinPath(templates_.path(), name); }
+  std::string Template(const std::string& name) { return JoinPath(templates_.Path(), name); }
   std::string Page(const std::string& name, const std::string& text) {
-    std::string path = JoinPath(dir_.path(), name);
+    std::string path = JoinPath(dir_.Path(), name);
     EXPECT_TRUE(WriteWholeFile(path, text)) << path;
     return path;
   }
 
   SettingsScope settings_;
-  ScratchDir dir_, templates_;
+  ScratchFolder dir_, templates_;
 };
 
 TEST_F(ItemPageTest, CompletesExistingHtmlPagesOnly) {
@@ -295,7 +295,7 @@ TEST_F(ItemPageTest, CompletesExistingHtmlPagesOnly) {
   AddItem(items, "\\D\\Other", "Other", "other.html");
   links.AddLink("\\D\\Item", "\\D\\Other");
   for (const PageCase& c : cases) {
-    std::string path = c.written ? Page(c.name, text) : JoinPath(dir_.path(), c.name);
+    std::string path = c.written ? Page(c.name, text) : JoinPath(dir_.Path(), c.name);
     __TTreeWebItem* item = AddItem(items, "\\D\\Item", "T", path);
     AssembleItemPage(*item, items, links);
     if (c.written) EXPECT_EQ(ReadWholeFile(path), c.expected.empty() ? text : c.expected) << c.name;
@@ -468,7 +468,7 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
     EXPECT_TRUE(BuildItemPages(run));
   }
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
-  TScratchFolder out;
+  kyxtest::ScratchFolder out;
   index.Write(out.Path());
   searchindex::TIndexReader files(out.Path());
   ASSERT_TRUE(files.ok()) << files.problem();

@@ -216,9 +216,10 @@ void ReadPageChars(TPageSource& source, bool utf8, bool html, Sink&& sink) {
     if (c == '<') {
       std::string start = w.Peek(20);
       if (NameIs(start, 0, "<!--")) {
+        // Neither a comment nor a hidden element parts words: the reader
+        // sees the text on both sides of it as one run.
         w.Skip(4);
         w.SkipPast("-->");
-        sink(U' ');
         continue;
       }
       bool closing = start.size() > 1 && start[1] == '/';
@@ -232,7 +233,6 @@ void ReadPageChars(TPageSource& source, bool utf8, bool html, Sink&& sink) {
       if (!closing && IsHiddenElement(name)) {
         if (!w.SkipPast("</" + name)) break;
         w.SkipPast(">");
-        sink(U' ');
         continue;
       }
       if (!IsInlineTag(name)) sink(U' ');

@@ -13,23 +13,25 @@
 namespace {
 
 // What a tag does to "one<tag>two</tag>three", read from a reader's text of
-// it: parts no words, parts them, or hides its content.
+// it: parts no words, parts them, or hides its content (and, as a reader
+// sees it, joins what is around it). "!--" stands for a comment.
 std::string TagKind(const std::string& text) {
   if (text == "onetwothree") return "inline";
   if (text == "one two three") return "block";
-  if (text.find("two") == std::string::npos) return "hidden";
+  if (text == "onethree") return "hidden";
   return "unclear: " + text;
 }
 
 std::string WriterTagKind(const std::string& name) {
-  const std::string page = "<body>one<" + name + ">two</" + name + ">three</body>";
+  const std::string page = name == "!--" ? "<body>one<!--two-->three</body>"
+                                         : "<body>one<" + name + ">two</" + name + ">three</body>";
   return TagKind(textops::EncodeUtf8(searchindex::ReadableHtmlText(textops::DecodeUtf8Replacing(page))));
 }
 
 // The tags of the rules file (every one of them on both sides), and some
 // that part words, which neither list names.
 std::vector<std::string> TagsToTry() {
-  std::vector<std::string> tags = {"p", "div", "br", "td", "li", "h1", "blockquote", "section", "x-made-up"};
+  std::vector<std::string> tags = {"p", "div", "br", "td", "li", "h1", "blockquote", "section", "x-made-up", "!--"};
   const char* source = std::getenv("KYX_SOURCE");
   std::ifstream rules(std::string(source ? source : ".") + "/webgen/pagerules.txt");
   std::string kind, name;
@@ -49,6 +51,7 @@ TEST(PageTextTest, TheRulesFileGivesTheWritersLists) {
   } cases[] = {{"span", "inline"}, {"b", "inline"}, {"o:p", "inline"}, {"wbr", "inline"},
                {"script", "hidden"}, {"style", "hidden"}, {"xml", "hidden"}, {"title", "hidden"},
                {"p", "block"}, {"div", "block"}, {"td", "block"}, {"x-made-up", "block"}};
+  EXPECT_EQ("hidden", WriterTagKind("!--"));
   for (const auto& c : cases) {
     EXPECT_EQ(c.kind, WriterTagKind(c.name)) << c.name;
     EXPECT_EQ(std::string(c.kind) == "inline", searchindex::IsInlineTag(c.name)) << c.name;
@@ -75,8 +78,10 @@ function link(node, kids) {
 }
 const element = (name, kids) => link({ nodeType: 1, nodeName: name.toUpperCase(), id: "" }, kids);
 const text = (value) => ({ nodeType: 3, nodeValue: value });
+const comment = (value) => ({ nodeType: 8, nodeValue: value });
 for (const name of input.split("\n").filter(Boolean)) {
-  document.body = element("body", [text("one"), element(name, [text("two")]), text("three")]);
+  const middle = name === "!--" ? comment("two") : element(name, [text("two")]);
+  document.body = element("body", [text("one"), middle, text("three")]);
   out(zorbelsoft_site.readableText() + "\n");
 }
 )", names));

@@ -27,9 +27,10 @@
 //
 // Files, all plain ASCII whatever the pages' code page:
 //   kyx2web_search.js          the list: item count, block size, term keys
-//                              (each with its parts), the levels, the items
-//                              with a stored snippet, the items whose page
-//                              tells its text
+//                              (each with its parts)
+//   kyx2web_search_items.js    the item lists: the levels, the items with a
+//                              stored snippet, the items whose page tells
+//                              its text
 //   kyx2web_st_<key>.js        the terms that begin with <key> (their first
 //                              letter) with their postings; a key whose
 //   kyx2web_st_<key>-<n>.js    terms fill more than kTermFilePart bytes

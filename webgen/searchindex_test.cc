@@ -69,7 +69,8 @@ TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
       {"<html><head><title>T</title><style>p{}</style></head><body bgcolor=\"#fff\">Hi <b>Z\xC3\xBC</b>rich</body>",
        "Hi Z\xC3\xBCrich"},
       {"one<br>two<p>three</p><div>four</div>", "one two three four"},
-      {"a<script>var s = \"</b>\";</script>b<!-- c -->d", "a b d"},
+      {"a<script>var s = \"</b>\";</script>b<!-- c -->d", "abd"},  // unseen, so no break
+      {"a<style>x</style> b<!-- c --> d", "a b d"},
       {"Beans &amp; &lt;Peas&gt; &#252; &#xFC; &eacute; &bogus; &amp", "Beans & <Peas> \xC3\xBC \xC3\xBC \xC3\xA9 &bogus; &amp"},
       {"1 < 2 and <3", "1 < 2 and <3"},
       {"line\r\n\t  next&nbsp;word", "line next word"},
@@ -87,7 +88,7 @@ TEST(SearchTextTest, ReadsALargePageAsItReadsEachOfItsParts) {
       "<p>Z\xC3\xBCrich &amp; caf\xC3\xA9<!-- a -- comment --><script>var s = '</b>';</script>"
       "<b>bo</b>ld &#x263A; <span\nclass=\"x\">in</span>line \xF0\xA0\x80\x80</p>\r\n";
   const std::u32string one = ReadableHtmlText(U(unit));
-  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9 bold \xE2\x98\xBA inline \xF0\xA0\x80\x80"), one);
+  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9" "bold \xE2\x98\xBA inline \xF0\xA0\x80\x80"), one);
   std::string page = "<html><head><title>t</title></head><body>";
   std::u32string expected;
   for (int i = 0; i < 3000; ++i) {  // many pieces of the usual size
@@ -158,7 +159,7 @@ TEST(SearchTextTest, KeyFileNamesAreLowerCaseAsciiAndDistinct) {
 // Documents in, files out, read back as the pane's script reads them.
 class SearchIndexTest : public ::testing::Test {
  protected:
-  TScratchFolder FOut;
+  kyxtest::ScratchFolder FOut;
 };
 
 TEST_F(SearchIndexTest, WritesTermsLevelsAndStoredSnippetsAsScriptData) {
@@ -469,7 +470,7 @@ TEST(SearchIndexFilesTest, TheIndexFilesOfAnEarlierExportThatItDoesNotWriteGo) {
   enum Mode { kNoFinalStep, kFinished, kFailed };
   for (Mode mode : {kNoFinalStep, kFinished, kFailed}) {
     SCOPED_TRACE(mode);
-    TScratchFolder out;
+    kyxtest::ScratchFolder out;
     for (const std::string& name : stale) out.Write(name, "earlier");
     for (const std::string& name : others) out.Write(name, "someone's");
     out.Write("kyx2web_st_k.js", "earlier");

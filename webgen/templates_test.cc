@@ -137,8 +137,8 @@ class TemplatesTest : public ::testing::Test {
   }
 
   SettingsScope FSettings;  // the site without shared files unless a test says so
-  TScratchFolder FFolder;   // stands for the add-on's folder
-  TScratchFolder FOut;      // an output folder
+  kyxtest::ScratchFolder FFolder;   // stands for the add-on's folder
+  kyxtest::ScratchFolder FOut;      // an output folder
   TGRV_DllWrapper FFakeEngine{0};
 
  private:
@@ -333,7 +333,7 @@ TEST_F(TemplatesTest, MissingTemplateCannotBeInstalledAndTheMessageSaysWhy) {
        {kCorrupted, "Could not extract '" + entry + "' to '"}},
   };
   for (const auto& c : cases) {
-    TScratchFolder folder;
+    kyxtest::ScratchFolder folder;
     SetTemplateFolderForTesting(folder.Path());
     const std::string beside = TemplatePath("index.html");
     c.arrange(beside);
@@ -591,7 +591,7 @@ TEST_F(PackedLibraryTest, ClosingThePackEmptiesTheSlot) {
 namespace {
 
 using webgen_testing::ReadWholeFile;
-using webgen_testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using webgen_testing::WriteWholeFile;
 
 TEST(FillDataPlaceholdersTest, FillsEveryPlaceholderOnceWithoutSearchingValues) {
@@ -625,9 +625,9 @@ TEST(PageCharsetTest, PagesDeclareThePlatformCharset) {
 
   // A value that holds the declaration is put in after the charset is made
   // right, so it stays as it is.
-  ScratchDir dir;
+  ScratchFolder dir;
   ASSERT_TRUE(dir.ok());
-  std::string file = JoinPath(dir.path(), "page.html");
+  std::string file = JoinPath(dir.Path(), "page.html");
   ASSERT_TRUE(WriteWholeFile(file, page + "%V%"));
   FillTemplatePage(file, {"%V%"}, {"charset=\"utf-8\""});
   EXPECT_EQ(ReadWholeFile(file), expected + "charset=\"utf-8\"");

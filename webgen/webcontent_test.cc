@@ -22,7 +22,7 @@ namespace {
 using webgen_testing::Joined;
 using kyxtest::FakeHost;
 using webgen_testing::ReadWholeFile;
-using webgen_testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -323,10 +323,10 @@ TEST_F(WebContentTest, WritesNothingBelowASubFolderThatIsALink) {
   b.Item("Home\\sub", "Sub").File("pic.gif", kGif);
   GrvHandle db = site_.Open(b);
   ASSERT_TRUE(db);
-  ScratchDir elsewhere;
+  ScratchFolder elsewhere;
   ASSERT_TRUE(elsewhere.ok());
   const std::string link = site_.Out("sub");
-  ASSERT_TRUE(kyxtest::MakeSymbolicLink(elsewhere.path(), link, true));
+  ASSERT_TRUE(kyxtest::MakeSymbolicLink(elsewhere.Path(), link, true));
   struct RemoveLink {
     std::string path;
     ~RemoveLink() { kyxtest::RemoveSymbolicLink(path); }
@@ -335,7 +335,7 @@ TEST_F(WebContentTest, WritesNothingBelowASubFolderThatIsALink) {
   __TTreeWebItem& item = Export(db, "Home");
   EXPECT_PRED2(SameText, item.PageFile, site_.Out("page.html"));
   EXPECT_EQ(OutText("top.gif"), kOtherGif);
-  EXPECT_FALSE(PathExists(JoinPath(elsewhere.path(), "pic.gif"))) << "written through the link";
+  EXPECT_FALSE(PathExists(JoinPath(elsewhere.Path(), "pic.gif"))) << "written through the link";
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   const std::string text = boxes.Boxes()[0].text;
   EXPECT_NE(text.find("is a link"), std::string::npos) << text;
@@ -467,8 +467,8 @@ TEST(LinkScanner, SkipsValuesOf260CharactersOrMore) {
 }
 
 TEST(LinkScanner, CollectsBackgroundThenSrcThenHrefOnceEachFromThePage) {
-  ScratchDir dir;
-  std::string page = dir.Join("p.html");
+  ScratchFolder dir;
+  std::string page = dir.File("p.html");
   std::string text =
       "<a href=\"h.html\"><img src=\"s.gif\"><a href=\"S.GIF\"><body background=\"b.gif\">";
   text += '\0';
@@ -480,8 +480,8 @@ TEST(LinkScanner, CollectsBackgroundThenSrcThenHrefOnceEachFromThePage) {
 // Only link values that are the old name change: names that contain it,
 // text that mentions it, and links after a zero byte stay as they are.
 TEST(RenameReferences, ChangesLinkValuesThatAreTheOldNameAndNothingElse) {
-  ScratchDir dir;
-  std::string page = dir.Join("p.html");
+  ScratchFolder dir;
+  std::string page = dir.File("p.html");
   const std::string tail = std::string(1, '\0') + "<img src=\"a.png\">";
   ASSERT_TRUE(WriteWholeFile(page, "<img src=\"A.PNG\"> see a.png <img src='data.png'>"
                                    "<a href=a.png>x</a><body background=\"sub/a.png\">"
@@ -509,11 +509,11 @@ TEST(SameFileContents, ComparesTheBytes) {
       // Equal sums both ways, so equal checksums: the bytes decide.
       {std::string("\x01\x00\x00\x01", 4), std::string("\x00\x01\x01\x00", 4), false},
   };
-  ScratchDir dir;
+  ScratchFolder dir;
   for (const CompareCase& c : cases) {
-    ASSERT_TRUE(WriteWholeFile(dir.Join("a"), c.a));
-    ASSERT_TRUE(WriteWholeFile(dir.Join("b"), c.b));
-    EXPECT_EQ(SameFileContents(dir.Join("a"), dir.Join("b")), c.same)
+    ASSERT_TRUE(WriteWholeFile(dir.File("a"), c.a));
+    ASSERT_TRUE(WriteWholeFile(dir.File("b"), c.b));
+    EXPECT_EQ(SameFileContents(dir.File("a"), dir.File("b")), c.same)
         << c.a.size() << " / " << c.b.size() << " bytes";
   }
 }

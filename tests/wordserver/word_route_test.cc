@@ -617,13 +617,13 @@ class TemplatesWithoutTextPage {
     platform::ListDirectory(from, "*", &entries);
     for (const platform::DirEntry& e : entries)
       if (!e.isDirectory && e.name != "kyx2web_txtcontents.html")
-        webgen_testing::WriteWholeFile(folder_.Join(e.name), ReadWholeFile(from + "\\" + e.name));
-    SetTemplateFolderForTesting(folder_.path());
+        webgen_testing::WriteWholeFile(folder_.File(e.name), ReadWholeFile(from + "\\" + e.name));
+    SetTemplateFolderForTesting(folder_.Path());
   }
   ~TemplatesWithoutTextPage() { SetTemplateFolderForTesting(webgen_testing::RepoTemplateFolder()); }
 
  private:
-  webgen_testing::ScratchDir folder_;
+  kyxtest::ScratchFolder folder_;
 };
 
 TEST_P(WordRouteTest, AnErrorBeforeTheScanStillSendsQuit) {

@@ -44,7 +44,7 @@ inline TExportRequest RunRequest(platform::WindowRef mainWindow, unsigned rangeM
 }
 
 using platform::testing::ReadWholeFile;
-using platform::testing::ScratchDir;
+using kyxtest::ScratchFolder;
 using platform::testing::WriteWholeFile;
 
 // The engine stand-in of the build, bound as the add-on binds it.
@@ -96,7 +96,7 @@ class SettingsScope {
     const char* old = std::getenv("XDG_CONFIG_HOME");
     hadOld_ = old != nullptr;
     if (old) old_ = old;
-    setenv("XDG_CONFIG_HOME", textops::WithSlashes(config_.path()).c_str(), 1);
+    setenv("XDG_CONFIG_HOME", textops::WithSlashes(config_.Path()).c_str(), 1);
 #endif
     // The site as it is without the search index and its shared files,
     // unless a test turns them on.
@@ -150,7 +150,7 @@ class SettingsScope {
   }
 
 #if !defined(_WIN32)
-  ScratchDir config_;
+  ScratchFolder config_;
   bool hadOld_ = false;
   std::string old_;
 #endif
@@ -172,14 +172,14 @@ inline std::string NativePath(const std::string& path) {
 // whether anything was written beside it.
 class SiteFixture {
  public:
-  SiteFixture() : out_(JoinPath(root_.path(), "site")) {
+  SiteFixture() : out_(JoinPath(root_.Path(), "site")) {
     platform::CreateDirectory(out_);
   }
   bool ok() const { return root_.ok() && lib_.ok(); }
   std::string problem() const { return lib_.error(); }
 
   GrvHandle Open(const grvtest::DbBuilder& db) {
-    std::string file = JoinPath(root_.path(), "db" + std::to_string(++written_) + ".kyx");
+    std::string file = JoinPath(root_.Path(), "db" + std::to_string(++written_) + ".kyx");
     db.Write(NativePath(file));
     return lib_.Open(NativePath(file));
   }
@@ -188,7 +188,7 @@ class SiteFixture {
   const std::string& out() const { return out_; }
   std::string Out(const std::string& name) const { return JoinPath(out_, name); }
   // The scratch folder that holds the output folder.
-  const std::string& root() const { return root_.path(); }
+  const std::string& root() const { return root_.Path(); }
   // The export command's request for an export of db into out() with
   // the host's progress messages, no main window and the whole database.
   TExportRequest Request(GrvHandle db, unsigned rangeMsg, unsigned stepMsg,
@@ -208,7 +208,7 @@ class SiteFixture {
   static std::string JoinPath(const std::string& folder, const std::string& name) {
     return folder + "\\" + name;
   }
-  ScratchDir root_;
+  ScratchFolder root_;
   EngineLib lib_;
   std::string out_;
   int written_ = 0;

@@ -1,4 +1,4 @@
-#include "platform/beneath_posix.h"
+#include "platform/fs_beneath_posix.h"
 
 #include <errno.h>
 #include <sys/stat.h>
