@@ -30,9 +30,11 @@ const sites = {};
 // A path of this machine as wine's Z: drive names it.
 const windowsPath = (p) => `Z:${p.replace(/\//g, '\\')}`;
 
+let work;
+
 before(async () => {
   if (skip) return;
-  const work = makeWorkDir('targets');
+  work = makeWorkDir('targets');
   const items = [{
     name: 'MustShow', hint: 'Must show',
     files: [{ name: '_~_~_notes.rtf', source: path.join(REPO, 'testdata', 'rtf_html', 'must_show.rtf'), time: '2024-05-01' }],
@@ -55,6 +57,16 @@ before(async () => {
 
 after(async () => {
   await browser?.close();
+  // The folder holds a wine prefix of its own (about 600 MB): its server
+  // ends before the folder goes.
+  if (work && !process.env.KYX_KEEP) {
+    try {
+      execFileSync('wineserver', ['-k'], { env: { ...process.env, WINEPREFIX: path.join(work, 'wine') }, stdio: 'ignore' });
+    } catch {
+      // no server left running
+    }
+    fs.rmSync(work, { recursive: true, force: true });
+  }
 });
 
 // What a reader sees of the page of one target.
