@@ -177,9 +177,9 @@ struct Flow {
   explicit Flow(int footnoteIndex) : footnote(footnoteIndex) {}
   int footnote;  // Document::footnotes index, -1 for the body
   // The runs of the open paragraph; they join the document's list when it
-  // ends (a footnote's paragraphs end inside the body's open one). Cleared,
-  // not freed, so that a paragraph costs no allocation.
-  std::vector<Inline> runs;
+  // ends (a footnote's paragraphs end inside the body's open one). Their
+  // first block is kept, so that a short paragraph costs no allocation.
+  InlineList runs;
   bool paragraphHasContent = false;
   std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
   // A text box's flow: its Document::boxes number and its blocks, which
@@ -1653,12 +1653,13 @@ class Builder : public Sink {
       s.formatKnown = true;
     }
     const uint32_t format = s.formatId;
-    std::vector<Inline>& inlines = CurrentFlow().runs;
+    InlineList& inlines = CurrentFlow().runs;
     if (!inlines.empty()) {
-      Inline& last = inlines.back();
+      Inline last = inlines.back();
       if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
           last.ref == s.link && length <= kMaxRunLength - last.length) {
         last.length += static_cast<uint32_t>(length);
+        inlines.set_back(last);
         return;
       }
     }
@@ -1696,7 +1697,7 @@ class Builder : public Sink {
 
   void PushInline(Inline in) {
     Flow& flow = CurrentFlow();
-    flow.runs.push_back(std::move(in));
+    flow.runs.push_back(in);
     flow.paragraphHasContent = true;
   }
 
@@ -1874,11 +1875,10 @@ class Builder : public Sink {
   void EndParagraph(int depth) {
     Flow& flow = CurrentFlow();
     Block block;
-    std::vector<Inline>& all = doc_->inlines;
+    InlineList& all = doc_->inlines;
     block.paragraph.firstInline = static_cast<uint32_t>(all.size());
     block.paragraph.inlineCount = static_cast<uint32_t>(flow.runs.size());
-    all.insert(all.end(), flow.runs.begin(), flow.runs.end());
-    flow.runs.clear();
+    all.TakeAll(&flow.runs);
     flow.paragraphHasContent = false;
     TakeParagraphFormat(&block.paragraph);
     PlaceBoxes(&flow.boxesBefore, depth);
@@ -2040,10 +2040,9 @@ bool ReadDocument(std::string_view rtf, Document* doc, const MultiByteDecoder* d
   *doc = Document();
   if (!LooksLikeRtf(rtf) || rtf.size() > kMaxDocumentBytes) return false;
   // Room by the sizes of typical notes (most of a note's bytes are not its
-  // text; a run or a paragraph takes some control words), so that the large
-  // lists are not copied as they grow. What is not used is not touched.
+  // text; a paragraph takes some control words), so that the large lists
+  // are not copied as they grow (the runs are kept in blocks). What is not used is not touched.
   doc->text.reserve(rtf.size() / 2);
-  doc->inlines.reserve(std::min(rtf.size() / 32, kMaxReservedBytes / sizeof(Inline)));
   doc->blocks.reserve(std::min(rtf.size() / 128, kMaxReservedBytes / sizeof(Block)));
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder, release);
