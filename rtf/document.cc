@@ -25,6 +25,8 @@ namespace {
 // (a 32-bit process has little address space to promise).
 constexpr size_t kMaxReservedBytes = size_t{32} << 20;
 // Longer texts of one format are kept as several runs.
+// The room for the runs of one paragraph that is kept for the next.
+constexpr size_t kKeptParagraphRuns = 4096;
 // Names, field instructions and list texts longer than this are cut.
 constexpr size_t kMaxNameLength = 4096;
 // Footnotes inside footnotes are skipped below this depth.
@@ -177,9 +179,10 @@ struct Flow {
   explicit Flow(int footnoteIndex) : footnote(footnoteIndex) {}
   int footnote;  // Document::footnotes index, -1 for the body
   // The runs of the open paragraph; they join the document's list when it
-  // ends (a footnote's paragraphs end inside the body's open one). Their
-  // first block is kept, so that a short paragraph costs no allocation.
-  InlineList runs;
+  // ends (a footnote's paragraphs end inside the body's open one). Cleared,
+  // not freed, so that a paragraph costs no allocation (unless it was one
+  // of very many runs, whose room is given back).
+  std::vector<Inline> runs;
   bool paragraphHasContent = false;
   std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
   // A text box's flow: its Document::boxes number and its blocks, which
@@ -1653,13 +1656,12 @@ class Builder : public Sink {
       s.formatKnown = true;
     }
     const uint32_t format = s.formatId;
-    InlineList& inlines = CurrentFlow().runs;
+    std::vector<Inline>& inlines = CurrentFlow().runs;
     if (!inlines.empty()) {
-      Inline last = inlines.back();
+      Inline& last = inlines.back();
       if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
           last.ref == s.link && length <= kMaxRunLength - last.length) {
         last.length += static_cast<uint32_t>(length);
-        inlines.set_back(last);
         return;
       }
     }
@@ -1878,7 +1880,9 @@ class Builder : public Sink {
     InlineList& all = doc_->inlines;
     block.paragraph.firstInline = static_cast<uint32_t>(all.size());
     block.paragraph.inlineCount = static_cast<uint32_t>(flow.runs.size());
-    all.TakeAll(&flow.runs);
+    all.Append(flow.runs);
+    flow.runs.clear();
+    if (flow.runs.capacity() > kKeptParagraphRuns) std::vector<Inline>().swap(flow.runs);
     flow.paragraphHasContent = false;
     TakeParagraphFormat(&block.paragraph);
     PlaceBoxes(&flow.boxesBefore, depth);

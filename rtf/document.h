@@ -22,7 +22,6 @@
 // holds, announced sizes are only numbers, and a field instruction or a
 // name is cut at a few kilobytes.
 #pragma once
-#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <deque>
@@ -170,7 +169,6 @@ class InlineList {
   size_t size() const { return size_; }
   bool empty() const { return size_ == 0; }
   Inline operator[](size_t i) const { return Unpack(Word(i)); }
-  Inline back() const { return (*this)[size_ - 1]; }
   void push_back(const Inline& in) {
     if (Small(in)) {
       PushWord(Pack(in));
@@ -178,31 +176,9 @@ class InlineList {
       PushWord(kWide | PushWide(in));
     }
   }
-  // Replaces the last run (a text that grew).
-  void set_back(const Inline& in) {
-    uint64_t& w = blocks_[(size_ - 1) >> kShift][(size_ - 1) & kMask];
-    if (Small(in)) {
-      w = Pack(in);
-    } else if (w & kWide) {
-      (*wide_)[static_cast<size_t>(w & ~kWide)] = in;  // its own place again
-    } else {
-      w = kWide | PushWide(in);
-    }
-  }
-  // Moves every run of `from` to the end of this list, giving back its
-  // blocks as they are copied (its first is kept for the next runs).
-  void TakeAll(InlineList* from) {
-    for (size_t i = 0; i < from->size_; ++i) {
-      const uint64_t w = from->Word(i);
-      if (w & kWide)
-        push_back((*from->wide_)[static_cast<size_t>(w & ~kWide)]);
-      else
-        PushWord(w);
-      if ((i & kMask) == kMask && (i >> kShift) > 0) from->blocks_[i >> kShift].reset();
-    }
-    from->blocks_.resize(std::min<size_t>(from->blocks_.size(), 1));
-    if (from->wide_) from->wide_->clear();
-    from->size_ = 0;
+  // Appends the runs of a paragraph, in order.
+  void Append(const std::vector<Inline>& runs) {
+    for (const Inline& in : runs) push_back(in);
   }
 
  private:

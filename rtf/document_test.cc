@@ -62,8 +62,7 @@ bool Same(const rtf::Inline& a, const rtf::Inline& b) {
 }
 
 // Runs are kept packed in a word, or whole beside the words: each comes
-// back as it went in, also after it grew in place and after the runs of a
-// paragraph moved to the document's list.
+// back as it went in.
 TEST(InlineListTest, GivesBackEveryRunAsItWasKept) {
   using rtf::InlineKind;
   std::vector<rtf::Inline> runs = {
@@ -83,32 +82,11 @@ TEST(InlineListTest, GivesBackEveryRunAsItWasKept) {
   for (uint32_t n = 0; n < 2500; ++n)
     runs.push_back(MakeRun(n % 5 ? InlineKind::kText : InlineKind::kTab, n * 5, n % 300, n * 977, n % 11 ? rtf::kNoLink : 1));
 
-  rtf::InlineList paragraph, document;
-  document.push_back(runs[0]);
-  for (size_t i = 1; i < runs.size(); ++i) paragraph.push_back(runs[i]);
-  ASSERT_EQ(paragraph.size(), runs.size() - 1);
-  for (size_t i = 1; i < runs.size(); ++i) EXPECT_TRUE(Same(paragraph[i - 1], runs[i])) << "run " << i;
-  document.TakeAll(&paragraph);
-  EXPECT_TRUE(paragraph.empty());
-  ASSERT_EQ(document.size(), runs.size());
-  for (size_t i = 0; i < runs.size(); ++i) EXPECT_TRUE(Same(document[i], runs[i])) << "run " << i;
-
-  // A text that grows goes from the word to the side and stays there; its
-  // neighbours are untouched.
-  paragraph.push_back(runs[5]);
-  rtf::Inline growing = MakeRun(InlineKind::kText, 40, 200, 3, rtf::kNoLink);
-  paragraph.push_back(growing);
-  for (int k = 0; k < 4; ++k) {
-    growing.length += 100;
-    paragraph.set_back(growing);
-    EXPECT_TRUE(Same(paragraph.back(), growing)) << "length " << growing.length;
-  }
-  EXPECT_TRUE(Same(paragraph[0], runs[5]));
-  paragraph.push_back(runs[6]);
-  document.TakeAll(&paragraph);
-  ASSERT_EQ(document.size(), runs.size() + 3);
-  EXPECT_TRUE(Same(document[runs.size() + 1], growing));
-  EXPECT_TRUE(Same(document[runs.size() + 2], runs[6]));
+  rtf::InlineList list;
+  list.push_back(runs[0]);
+  list.Append(std::vector<rtf::Inline>(runs.begin() + 1, runs.end()));
+  ASSERT_EQ(list.size(), runs.size());
+  for (size_t i = 0; i < runs.size(); ++i) EXPECT_TRUE(Same(list[i], runs[i])) << "run " << i;
 }
 
 }  // namespace
