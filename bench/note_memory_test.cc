@@ -177,8 +177,8 @@ TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostThreeTimesTheNote) {
 }
 
 // A note whose runs switch format every 4.5 bytes (`\b x\b0 y`): the model
-// holds a word a run and its one-letter text, so the runs alone are about
-// twice the note (a 16-byte run record made them 3.5 times).
+// holds a 64-bit word a run and its one-letter text: the runs alone are
+// about twice the note.
 TEST_F(NoteMemoryTest, ANoteOfShortRunsNeedsAtMostThreeTimesTheNote) {
   ExpectAtMost("--builtin-converter", bench::NoteKind::kSwitches, kFormatsNoteBytes, 0.5);
 }
