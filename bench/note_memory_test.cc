@@ -50,7 +50,7 @@ void SetEnvironment(const char* name, const std::string& value) {
 }
 
 // KYX_NOTE_MEMORY_MB and KYX_NOTE_MEMORY_KIND (prose, tables, pictures,
-// mixed, formats) measure the formatted route with another note, e.g. 100 MB of
+// mixed, formats, switches) measure the formatted route with another note, e.g. 100 MB of
 // pictures; the figures are printed.
 size_t FormattedNoteBytes() {
   const char* mb = std::getenv("KYX_NOTE_MEMORY_MB");
@@ -167,13 +167,20 @@ TEST_F(NoteMemoryTest, AFormattedNotePageNeedsAtMostThreeTimesTheNote) {
 }
 
 // A note whose runs each have a format of their own (about 20 bytes of RTF
-// a run): the model holds each run (16 bytes) and its format (8 bytes, its
+// a run): the model holds each run (8 bytes) and its format (8 bytes, its
 // numbers packed), and the note's bytes are given back as they are read;
 // what the converter keeps per format is a number and, for the first
 // formats only, their tags. A converter that keeps kilobytes per format
 // needs hundreds of times the note.
 TEST_F(NoteMemoryTest, ANoteOfAllDifferentFormatsNeedsAtMostThreeTimesTheNote) {
   ExpectAtMost("--builtin-converter", bench::NoteKind::kFormats, kFormatsNoteBytes, 0.5);
+}
+
+// A note whose runs switch format every 4.5 bytes (`\b x\b0 y`): the model
+// holds a 64-bit word a run and its one-letter text: the runs alone are
+// about twice the note.
+TEST_F(NoteMemoryTest, ANoteOfShortRunsNeedsAtMostThreeTimesTheNote) {
+  ExpectAtMost("--builtin-converter", bench::NoteKind::kSwitches, kFormatsNoteBytes, 0.5);
 }
 
 // The search index of a note of many distinct words (2 million in 13 MB):

@@ -172,11 +172,23 @@ void AppendFormattedRuns(long* run, std::string* out) {
   *out += "\\par\r\n";
 }
 
+// A paragraph of 128 one-letter runs, bold and plain in turn.
+void AppendSwitchingRuns(long n, std::string* out) {
+  *out += "\\pard ";
+  for (int r = 0; r < 64; ++r) {
+    *out += "\\b ";
+    out->push_back(static_cast<char>('a' + (n + r) % 26));
+    *out += "\\b0 ";
+    out->push_back(static_cast<char>('a' + (n + 2 * r) % 26));
+  }
+  *out += "\\par\r\n";
+}
+
 }  // namespace
 
 bool ParseNoteKind(const std::string& text, NoteKind* kind) {
   for (NoteKind k : {NoteKind::kProse, NoteKind::kTables, NoteKind::kPictures, NoteKind::kMixed,
-                     NoteKind::kFormats}) {
+                     NoteKind::kFormats, NoteKind::kSwitches}) {
     if (text == NoteKindName(k)) {
       *kind = k;
       return true;
@@ -192,6 +204,7 @@ const char* NoteKindName(NoteKind kind) {
     case NoteKind::kPictures: return "pictures";
     case NoteKind::kMixed: return "mixed";
     case NoteKind::kFormats: return "formats";
+    case NoteKind::kSwitches: return "switches";
   }
   return "";
 }
@@ -216,6 +229,7 @@ std::string MakeRtfNote(NoteKind kind, size_t bytes) {
         AppendProse(seq, n, &out);
         break;
       case NoteKind::kFormats: AppendFormattedRuns(&run, &out); break;
+      case NoteKind::kSwitches: AppendSwitchingRuns(n, &out); break;
       case NoteKind::kMixed: break;
     }
   }

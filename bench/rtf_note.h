@@ -13,16 +13,18 @@
 // - kMixed: the three in turn, a third of the bytes each.
 // - kFormats: short runs each of a format of its own (size, colour of a
 //   table of 255, bold, italic), the most tags a note's bytes can ask for.
+// - kSwitches: one-letter runs that switch bold on and off (`\b x\b0 y`),
+//   a run every 4.5 bytes: the most runs a note's bytes can ask for.
 #pragma once
 #include <cstddef>
 #include <string>
 
 namespace bench {
 
-enum class NoteKind { kProse, kTables, kPictures, kMixed, kFormats };
+enum class NoteKind { kProse, kTables, kPictures, kMixed, kFormats, kSwitches };
 
-// "prose", "tables", "pictures", "mixed" or "formats"; false for any
-// other text.
+// "prose", "tables", "pictures", "mixed", "formats" or "switches"; false
+// for any other text.
 bool ParseNoteKind(const std::string& text, NoteKind* kind);
 const char* NoteKindName(NoteKind kind);
 

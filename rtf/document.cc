@@ -25,6 +25,8 @@ namespace {
 // (a 32-bit process has little address space to promise).
 constexpr size_t kMaxReservedBytes = size_t{32} << 20;
 // Longer texts of one format are kept as several runs.
+// The room for the runs of one paragraph that is kept for the next.
+constexpr size_t kKeptParagraphRuns = 4096;
 // Names, field instructions and list texts longer than this are cut.
 constexpr size_t kMaxNameLength = 4096;
 // Footnotes inside footnotes are skipped below this depth.
@@ -178,7 +180,8 @@ struct Flow {
   int footnote;  // Document::footnotes index, -1 for the body
   // The runs of the open paragraph; they join the document's list when it
   // ends (a footnote's paragraphs end inside the body's open one). Cleared,
-  // not freed, so that a paragraph costs no allocation.
+  // not freed, so that a paragraph costs no allocation (unless it was one
+  // of very many runs, whose room is given back).
   std::vector<Inline> runs;
   bool paragraphHasContent = false;
   std::vector<OpenTable> tables;  // tables[d - 1] is open at depth d
@@ -1696,7 +1699,7 @@ class Builder : public Sink {
 
   void PushInline(Inline in) {
     Flow& flow = CurrentFlow();
-    flow.runs.push_back(std::move(in));
+    flow.runs.push_back(in);
     flow.paragraphHasContent = true;
   }
 
@@ -1874,11 +1877,12 @@ class Builder : public Sink {
   void EndParagraph(int depth) {
     Flow& flow = CurrentFlow();
     Block block;
-    std::vector<Inline>& all = doc_->inlines;
+    InlineList& all = doc_->inlines;
     block.paragraph.firstInline = static_cast<uint32_t>(all.size());
     block.paragraph.inlineCount = static_cast<uint32_t>(flow.runs.size());
-    all.insert(all.end(), flow.runs.begin(), flow.runs.end());
+    all.Append(flow.runs);
     flow.runs.clear();
+    if (flow.runs.capacity() > kKeptParagraphRuns) std::vector<Inline>().swap(flow.runs);
     flow.paragraphHasContent = false;
     TakeParagraphFormat(&block.paragraph);
     PlaceBoxes(&flow.boxesBefore, depth);
@@ -2040,10 +2044,9 @@ bool ReadDocument(std::string_view rtf, Document* doc, const MultiByteDecoder* d
   *doc = Document();
   if (!LooksLikeRtf(rtf) || rtf.size() > kMaxDocumentBytes) return false;
   // Room by the sizes of typical notes (most of a note's bytes are not its
-  // text; a run or a paragraph takes some control words), so that the large
-  // lists are not copied as they grow. What is not used is not touched.
+  // text; a paragraph takes some control words), so that the large lists
+  // are not copied as they grow (the runs are kept in blocks). What is not used is not touched.
   doc->text.reserve(rtf.size() / 2);
-  doc->inlines.reserve(std::min(rtf.size() / 32, kMaxReservedBytes / sizeof(Inline)));
   doc->blocks.reserve(std::min(rtf.size() / 128, kMaxReservedBytes / sizeof(Block)));
   Builder builder(doc);
   Reader reader(rtf, &builder, decoder, release);

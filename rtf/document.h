@@ -24,6 +24,7 @@
 #pragma once
 #include <cstdint>
 #include <cstring>
+#include <deque>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -153,8 +154,77 @@ struct Inline {
   // kFootnoteRef: Document::footnotes.
   int ref = kNoLink;
 };
-static_assert(sizeof(Inline) == 16, "runs stay small: a large note has millions");
 constexpr size_t kMaxRunLength = (size_t{1} << 24) - 1;
+
+// Runs by number, each kept in one 64-bit word, in blocks that stay where
+// they are as more come (a note whose format changes every few bytes has
+// millions of runs; moving them to a larger array would hold them twice).
+// A word holds the run's start, its length when short, its format number
+// when below 2^21, and its kind when it is a text, a line break or a tab
+// outside any link; any other run (long, linked, a picture, a footnote
+// mark, a bookmark) is kept whole in a list of its own, and its word names
+// it there. A run is given back whole, by value.
+class InlineList {
+ public:
+  size_t size() const { return size_; }
+  bool empty() const { return size_ == 0; }
+  Inline operator[](size_t i) const { return Unpack(Word(i)); }
+  void push_back(const Inline& in) {
+    if (Small(in)) {
+      PushWord(Pack(in));
+    } else {
+      PushWord(kWide | PushWide(in));
+    }
+  }
+  // Appends the runs of a paragraph, in order.
+  void Append(const std::vector<Inline>& runs) {
+    for (const Inline& in : runs) push_back(in);
+  }
+
+ private:
+  static constexpr size_t kShift = 10, kBlock = size_t{1} << kShift, kMask = kBlock - 1;
+  // Bits 0..31 the start, 32..39 the length, 40..60 the format, 61..62 the
+  // kind; bit 63 set: the low bits are an index into wide_.
+  static constexpr uint64_t kWide = uint64_t{1} << 63;
+  static constexpr int kLengthShift = 32, kFormatShift = 40, kKindShift = 61;
+  static constexpr uint64_t kMaxLength = (uint64_t{1} << (kFormatShift - kLengthShift)) - 1;
+  static constexpr uint64_t kMaxFormat = (uint64_t{1} << (kKindShift - kFormatShift)) - 1;
+  static_assert(static_cast<uint32_t>(InlineKind::kTab) < 4, "two bits of kind");
+
+  uint64_t Word(size_t i) const { return blocks_[i >> kShift][i & kMask]; }
+  void PushWord(uint64_t w) {
+    if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size()) blocks_.emplace_back(new uint64_t[kBlock]);
+    blocks_[size_ >> kShift][size_ & kMask] = w;
+    ++size_;
+  }
+  uint64_t PushWide(const Inline& in) {
+    if (!wide_) wide_.reset(new std::deque<Inline>);
+    wide_->push_back(in);
+    return wide_->size() - 1;
+  }
+  static bool Small(const Inline& in) {
+    return in.kind <= InlineKind::kTab && in.ref == kNoLink && in.length <= kMaxLength && in.format <= kMaxFormat;
+  }
+  static uint64_t Pack(const Inline& in) {
+    return uint64_t{in.begin} | uint64_t{in.length} << kLengthShift | uint64_t{in.format} << kFormatShift |
+           uint64_t{static_cast<uint32_t>(in.kind)} << kKindShift;
+  }
+  Inline Unpack(uint64_t w) const {
+    if (w & kWide) return (*wide_)[static_cast<size_t>(w & ~kWide)];
+    Inline in;
+    in.begin = static_cast<uint32_t>(w);
+    in.length = static_cast<uint32_t>(w >> kLengthShift & kMaxLength);
+    in.format = static_cast<uint32_t>(w >> kFormatShift & kMaxFormat);
+    in.kind = static_cast<InlineKind>(w >> kKindShift & 3);
+    return in;
+  }
+
+  std::vector<std::unique_ptr<uint64_t[]>> blocks_;
+  // Runs beyond a word's fields, made when the first comes; a deque, so
+  // that they never move (held by pointer: the list moves without throwing).
+  std::unique_ptr<std::deque<Inline>> wide_;
+  size_t size_ = 0;
+};
 
 enum class Align : uint8_t { kLeft, kCenter, kRight, kJustify };
 
@@ -210,13 +280,33 @@ struct Paragraph {
   uint32_t firstInline = 0, inlineCount = 0;
 };
 
+// A place in a list of runs; a run is given by value.
+class InlineIterator {
+ public:
+  InlineIterator(const InlineList* list, size_t i) : list_(list), i_(i) {}
+  Inline operator*() const { return (*list_)[i_]; }
+  Inline operator[](size_t n) const { return (*list_)[i_ + n]; }
+  InlineIterator& operator++() {
+    ++i_;
+    return *this;
+  }
+  InlineIterator operator+(size_t n) const { return InlineIterator(list_, i_ + n); }
+  bool operator==(const InlineIterator& o) const { return i_ == o.i_; }
+  bool operator!=(const InlineIterator& o) const { return i_ != o.i_; }
+  size_t index() const { return i_; }
+
+ private:
+  const InlineList* list_;
+  size_t i_;
+};
+
 // A paragraph's runs, for range-for.
 struct InlineRange {
-  const Inline* first;
-  const Inline* last;
-  const Inline* begin() const { return first; }
-  const Inline* end() const { return last; }
-  size_t size() const { return static_cast<size_t>(last - first); }
+  InlineIterator first;
+  InlineIterator last;
+  InlineIterator begin() const { return first; }
+  InlineIterator end() const { return last; }
+  size_t size() const { return last.index() - first.index(); }
   bool empty() const { return first == last; }
 };
 
@@ -287,7 +377,7 @@ struct Document {
   int endnoteStart = 1;
   std::vector<Box> boxes;
   std::vector<Picture> pictures;
-  std::vector<Inline> inlines;  // the runs of all paragraphs, each paragraph's together
+  InlineList inlines;  // the runs of all paragraphs, each paragraph's together
   FormatList formats;  // the formats of the runs, each once
   std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> bullets;  // the markers of bullet lists, UTF-8, each once
@@ -308,8 +398,7 @@ struct Document {
   }
   std::string_view TextOf(const Inline& in) const { return std::string_view(text).substr(in.begin, in.length); }
   InlineRange InlinesOf(const Paragraph& p) const {
-    const Inline* first = inlines.data() + p.firstInline;
-    return {first, first + p.inlineCount};
+    return {InlineIterator(&inlines, p.firstInline), InlineIterator(&inlines, size_t{p.firstInline} + p.inlineCount)};
   }
 };
 

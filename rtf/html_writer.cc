@@ -635,7 +635,7 @@ class Writer {
     const size_t before = out_.size();
     bool visible = false;
     const InlineRange runs = doc_.InlinesOf(p);
-    for (const Inline* in = runs.begin(); in != runs.end(); ++in)
+    for (InlineIterator in = runs.begin(); in != runs.end(); ++in)
       visible = InlineItem(p, in, runs.end()) || visible;
     if (!visible) {
       out_.resize(before);
@@ -653,8 +653,8 @@ class Writer {
 
   // Writes one inline (a text with the pieces that continue it: *at is
   // moved to the last); true when it shows something.
-  bool InlineItem(const Paragraph& p, const Inline*& at, const Inline* end) {
-    const Inline& in = *at;
+  bool InlineItem(const Paragraph& p, InlineIterator& at, InlineIterator end) {
+    const Inline in = *at;
     const CharFormat& format = doc_.FormatOf(in);
     if (format.hidden && in.kind != InlineKind::kBookmark) return false;
     switch (in.kind) {
@@ -666,13 +666,14 @@ class Writer {
         // A text longer than a run is several runs of one format, one after
         // the other in the text: one text on the page.
         size_t length = in.length;
-        for (const Inline* piece = at; piece + 1 != end;) {
-          const Inline& next = piece[1];
+        for (Inline piece = in; at + 1 != end;) {
+          const Inline next = at[1];
           if (next.kind != InlineKind::kText || next.format != in.format || next.ref != in.ref ||
-              next.begin != piece->begin + piece->length)
+              next.begin != piece.begin + piece.length)
             break;
           length += next.length;
-          at = ++piece;
+          piece = next;
+          ++at;
         }
         const std::string_view text = std::string_view(doc_.text).substr(in.begin, length);
         if (options_.detectLinks && in.ref == kNoLink)

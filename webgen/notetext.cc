@@ -3,6 +3,7 @@
 #include <cstddef>
 #include <cstdio>
 #include <memory>
+#include <new>
 #include <vector>
 
 #include "base/misuse.h"
@@ -250,11 +251,23 @@ bool WriteRichEditNotePage(TExportRun& run, const std::function<std::string()>& 
     // Reported where it was found missing; the export stops.
     page->clear();
     return false;
+  } catch (const std::bad_alloc&) {
+    // The note's text is let go by now: the next notes have the memory
+    // back. This one is named in the closing message.
+    page->clear();
+    AddNoteLoss(run, title, false, "its page was left out, as there was not enough memory to write it");
+    return true;
   }
   // Any other failure to write the page (a full disk, a folder that refuses
   // it) leaves the scan with its reason, for the export command to show.
   return true;
 }
+
+namespace {
+std::function<void()> g_plainPageFault;
+}  // namespace
+
+void SetPlainPageFaultForTesting(std::function<void()> fault) { g_plainPageFault = std::move(fault); }
 
 std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, std::string text,
                                const std::string& title) {
@@ -267,8 +280,17 @@ std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, st
   html = KeepBlanksVisible(html);
 
   std::string page = FinalPageFileName(candidate, &run.PageNumbers);
-  // An empty template gives an empty page, filled or not.
-  int written = InstallTextPage(run, page, html, title);
+  // An empty template gives an empty page, filled or not. A page cut short
+  // for want of memory is not left in the site.
+  const bool existed = PathExists(page);
+  int written;
+  try {
+    written = InstallTextPage(run, page, html, title);
+    if (g_plainPageFault) g_plainPageFault();
+  } catch (const std::bad_alloc&) {
+    if (!existed) TAutoRemoveFile remove(page, true);
+    throw;
+  }
   if (written <= 0) {
     // A missing template was reported by the copy itself; an empty one not.
     if (written == 0)

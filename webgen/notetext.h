@@ -48,7 +48,9 @@ std::string NoteLossesText(const TExportRun& run);
 // trimmed text becomes a page (named from candidate) stored in *page, or
 // *page stays empty when the note has no text. A load failure asks the user
 // whether to go on; returns false when the user declines or the page could
-// not be written, which stops the export.
+// not be written, which stops the export. A page that cannot be made for
+// want of memory is left out, the note named in the closing message
+// (AddNoteLoss), and the export goes on.
 bool WriteRichEditNotePage(TExportRun& run, const std::function<std::string()>& readNote,
                            const std::string& candidate, const std::string& title,
                            std::string* page);
@@ -57,6 +59,10 @@ bool WriteRichEditNotePage(TExportRun& run, const std::function<std::string()>& 
 // ENoPageTemplate (and the file errors) when the page cannot be written.
 std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, std::string text,
                                const std::string& title);
+
+// Tests only: called once a plain-text page is written, as if its writing
+// had failed there (e.g. by throwing std::bad_alloc); empty for none.
+void SetPlainPageFaultForTesting(std::function<void()> fault);
 
 // The steps of the plain-text conversion, in the order the page applies them.
 std::string EscapeNoteText(const std::string& text);

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include <memory>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -282,6 +283,27 @@ TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
       << boxes.Boxes()[0].text;
+}
+
+// A page that cannot be made for want of memory leaves the note out, is
+// named once in the closing message, and the next note gets its page.
+TEST_F(NotePageTest, LeavesOutAPageThatRunsOutOfMemoryAndGoesOn) {
+  FakeHost boxes;
+  FakeRichEdit edit("text", false);
+  TExportRun& run = Run(&edit);
+  std::string page = "stale";
+  SetPlainPageFaultForTesting([] { throw std::bad_alloc(); });
+  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.path(), "Big.html"), "Big", &page));
+  SetPlainPageFaultForTesting(nullptr);
+  EXPECT_EQ(page, "");
+  EXPECT_FALSE(PathExists(JoinPath(out_.path(), "big.html"))) << "a page cut short is left in the site";
+  EXPECT_EQ(NoteLossesText(run),
+            "1 note could not keep all of its formatting:\n'Big': its page was left out, as there was "
+            "not enough memory to write it.");
+
+  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.path(), "Next.html"), "Next", &page));
+  EXPECT_EQ(ExtractFileName(page), "next.html");
+  EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
 // An automation object that records every call into a shared log and fails
