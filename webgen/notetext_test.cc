@@ -293,15 +293,15 @@ TEST_F(NotePageTest, LeavesOutAPageThatRunsOutOfMemoryAndGoesOn) {
   TExportRun& run = Run(&edit);
   std::string page = "stale";
   SetPlainPageFaultForTesting([] { throw std::bad_alloc(); });
-  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.path(), "Big.html"), "Big", &page));
+  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.Path(), "Big.html"), "Big", &page));
   SetPlainPageFaultForTesting(nullptr);
   EXPECT_EQ(page, "");
-  EXPECT_FALSE(PathExists(JoinPath(out_.path(), "big.html"))) << "a page cut short is left in the site";
+  EXPECT_FALSE(PathExists(JoinPath(out_.Path(), "big.html"))) << "a page cut short is left in the site";
   EXPECT_EQ(NoteLossesText(run),
             "1 note could not keep all of its formatting:\n'Big': its page was left out, as there was "
             "not enough memory to write it.");
 
-  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.path(), "Next.html"), "Next", &page));
+  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.Path(), "Next.html"), "Next", &page));
   EXPECT_EQ(ExtractFileName(page), "next.html");
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
