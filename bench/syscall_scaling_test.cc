@@ -54,6 +54,22 @@ std::string StracedExport(const kyxtest::ScratchFolder& dir, const std::string& 
   return "";
 }
 
+// The calls strace -c counted in its table (its "total" line); -1 when none.
+long TotalCalls(const std::string& table) {
+  static const std::regex total("\\n\\s*100\\.00\\s+[0-9.]+\\s+[0-9]+\\s+([0-9]+)\\s.*total");
+  std::smatch m;
+  return std::regex_search(table, m, total) ? std::stol(m[1].str()) : -1;
+}
+
+// The calls of `cp -r` copying the site of the export of n items.
+long CountedCopy(const grvtest::TempDir& dir, int n) {
+  const std::string name = std::to_string(n), counts = dir / ("cp" + name + ".txt");
+  const std::string command = "strace -f -c -o " + Quoted(counts) + " cp -r " +
+                              Quoted(dir / ("site" + name)) + " " + Quoted(dir / ("copy" + name));
+  if (std::system(command.c_str()) != 0) return -1;
+  return TotalCalls(kyxtest::ReadWholeFile(counts));
+}
+
 // Exports n items under strace and counts the calls of the whole process.
 TCounted CountedExport(const kyxtest::ScratchFolder& dir, const std::string& bin, int n) {
   TCounted run;
@@ -68,12 +84,12 @@ TCounted CountedExport(const kyxtest::ScratchFolder& dir, const std::string& bin
   static const std::regex steps("Scanning 3 \\.\\.\\. \\(([0-9]+) steps\\)");
   for (; std::regex_search(from, progress.end(), m, steps); from = m.suffix().first)
     run.items = std::stoi(m[1].str());
-  static const std::regex total("\\n\\s*100\\.00\\s+[0-9.]+\\s+[0-9]+\\s+([0-9]+)\\s.*total");
-  if (run.items <= 0 || !std::regex_search(table, m, total)) {
+  const long calls = TotalCalls(table);
+  if (run.items <= 0 || calls < 0) {
     run.problem = "no item count or no strace total:\n" + progress + table;
     return run;
   }
-  run.callsPerItem = std::stod(m[1].str()) / run.items;
+  run.callsPerItem = static_cast<double>(calls) / run.items;
   return run;
 }
 
@@ -94,8 +110,18 @@ TEST(SystemCallScaling, CallsPerItemStayLevelAtTenTimesTheItems) {
   EXPECT_LT(large.callsPerItem, small.callsPerItem * 1.1)
       << "system calls per item: " << small.callsPerItem << " at 2,000 items, "
       << large.callsPerItem << " at 20,000";
-  std::printf("system calls per item: %.1f at 2,000 items, %.1f at 20,000\n", small.callsPerItem,
-              large.callsPerItem);
+  // Beside a plain copy of the site it wrote (about 33 calls per item: the
+  // page, a picture and a text file each opened, read, written and closed),
+  // the export may cost little more: 1.13 times when this was written, 1.25
+  // before the engine's writes and the small notes' memory got cheaper.
+  const long copied = CountedCopy(dir, 20000);
+  ASSERT_GT(copied, 0) << "cp -r under strace failed";
+  const double copyPerItem = static_cast<double>(copied) / large.items;
+  EXPECT_LT(large.callsPerItem, copyPerItem * 1.18)
+      << "system calls per item: " << large.callsPerItem << " for the export, " << copyPerItem
+      << " for cp -r of its site";
+  std::printf("system calls per item: %.1f at 2,000 items, %.1f at 20,000 (cp -r %.1f)\n",
+              small.callsPerItem, large.callsPerItem, copyPerItem);
 }
 
 // Every note passes through one temporary file that the export holds open:

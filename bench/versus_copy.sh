@@ -14,9 +14,10 @@
 #
 # The load of the machine (uptime) is printed first: the times are only
 # comparable between runs on a quiet machine. The scratch folder (settings,
-# temporary files, databases, sites) is removed at the end; sites are kept
-# until then, as deleting many files slows the creates of the next export on
-# ext4. Needs /usr/bin/time and strace (scripts/packages.txt).
+# temporary files, databases, sites) is removed at the end; the sites of
+# the timed runs are kept until the counted runs of the same size, as
+# deleting many files slows the creates of the next timed export on ext4.
+# Needs /usr/bin/time and strace (scripts/packages.txt).
 set -euo pipefail
 root="$(cd "$(dirname "$0")/.." && pwd)"
 bin="$(cd "${1:-$root/build/bench}" && pwd)/bin"
@@ -58,11 +59,15 @@ for n in $sizes; do
   sync
   /usr/bin/time -f '%e' -o "$work/cp.time" cp -r "$work/site$n" "$work/copy$n"
 
-  # The counted runs write sites of their own, after the timed ones.
+  # The counted runs write sites of their own, after the timed ones; at most
+  # two sites are on the disk at a time (four of 100,000 items fill a small
+  # one). Only sites whose timed runs are done are removed.
+  rm -rf "$work/copy$n"
   sync
   strace -c -f -o "$work/export.strace" \
     "$bin/kyx" export "$db" --all --out "$work/site$n.s" >/dev/null 2>&1
-  strace -c -f -o "$work/cp.strace" cp -r "$work/site$n" "$work/copy$n.s"
+  rm -rf "$work/site$n"
+  strace -c -f -o "$work/cp.strace" cp -r "$work/site$n.s" "$work/copy$n.s"
 
   read -r export_s user_s sys_s peak_kb <"$work/export.time"
   awk -v n="$n" -v items="${items:-0}" -v e="$export_s" -v u="$user_s" -v s="$sys_s" \

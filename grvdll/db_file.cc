@@ -60,8 +60,9 @@ void ExportToFile(const Database& db, Database::Index file, const std::string& t
   }
   sys::AtomicFile out;
   // Only a file that is there can be written in place.
-  bool created = facts.kind == sys::EntryKind::kOther ? out.CreateInPlaceIfEmpty(native)
-                                                       : out.CreateNew(native);
+  bool created = facts.kind == sys::EntryKind::kOther
+                     ? out.CreateInPlaceIfEmpty(native, facts.emptyFile)
+                     : out.CreateNew(native);
   if (!created) {
     throw TargetWriteError(target, "create", sys::LastErrorCode());
   }

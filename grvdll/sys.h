@@ -34,6 +34,7 @@ enum class EntryKind { kNone, kFolder, kOther };
 struct PathFacts {
   EntryKind kind = EntryKind::kNone;
   bool folderThere = false;  // the folder that holds it is known to exist
+  bool emptyFile = false;    // it was seen just now as an empty regular file, not a link
 };
 
 // facts, when given, is filled in (what a caller would otherwise ask the
@@ -74,8 +75,10 @@ class AtomicFile {
   // without a Commit it is cut back to empty, so a failure still leaves it as
   // it was. Writing in place, not renaming a new file over the target,
   // because on ext4 such a rename pushes the file's data to disk at once.
-  // Windows: Create.
-  bool CreateInPlaceIfEmpty(const std::string& nativeTarget);
+  // seenEmpty: the caller saw the target as an empty regular file just now
+  // (PathFacts::emptyFile), so it is opened without being looked at again,
+  // cut to empty on opening. Windows: Create.
+  bool CreateInPlaceIfEmpty(const std::string& nativeTarget, bool seenEmpty = false);
   // As Create, for a target that is not there: it is made under its own name
   // at once (exclusively: an entry that appeared meanwhile is left alone and
   // Create used instead), Commit only closes it, and without a Commit it is

@@ -85,6 +85,7 @@ std::string ToNativePath(const std::string& path, PathFacts* facts) {
     // What resolving found, unless it is a link (whose target counts).
     if (r.exists && r.haveStatus && !S_ISLNK(r.status.st_mode)) {
       facts->kind = S_ISDIR(r.status.st_mode) ? EntryKind::kFolder : EntryKind::kOther;
+      facts->emptyFile = S_ISREG(r.status.st_mode) && r.status.st_size == 0;
     } else if (r.exists) {
       facts->kind = KindOf(r.path);
     }
@@ -167,8 +168,21 @@ bool AtomicFile::CreateNew(const std::string& nativeTarget) {
   return true;
 }
 
-bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget) {
+bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget, bool seenEmpty) {
   // Not through a link: Create would put a file in the link's place.
+  // Seen empty just now: the open alone does it (what another writer put
+  // there since is cut away, as the write would replace it anyway; a pipe
+  // put in its place fails to open rather than block).
+  if (seenEmpty) {
+    int fd = open(nativeTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW | O_TRUNC | O_NONBLOCK);
+    if (fd >= 0) {
+      handle_ = fd;
+      target_ = nativeTarget;
+      inPlace_ = true;
+      return true;
+    }
+    return Create(nativeTarget);
+  }
   int fd = open(nativeTarget.c_str(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);
   if (fd >= 0) {
     struct stat st;

@@ -82,22 +82,26 @@ TEST(Sys, AtomicFileReplacesOnlyOnCommit) {
 
 TEST(Sys, AnEmptyTargetIsWrittenInPlace) {
   kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
-  std::string empty = dir.Write("reserved.tmp", "");
-  {
-    AtomicFile f;
-    ASSERT_TRUE(f.CreateInPlaceIfEmpty(empty));
-    ASSERT_TRUE(f.Write("half", 4));
-  }  // abandoned: empty again
-  EXPECT_EQ(kyxtest::ReadWholeFile(empty), "");
-  {
-    AtomicFile f;
-    ASSERT_TRUE(f.CreateInPlaceIfEmpty(empty));
-    ASSERT_TRUE(f.Write("XXXX data", 9));
-    ASSERT_TRUE(f.WriteAt(0, "new ", 4));
-    ASSERT_TRUE(f.Write("!", 1));
-    ASSERT_TRUE(f.Commit(false));
+  // seenEmpty: the caller found it empty just now and it is not looked at again.
+  for (bool seenEmpty : {true, false}) {
+    std::string empty = dir.Write("reserved.tmp", "");
+    {
+      AtomicFile f;
+      ASSERT_TRUE(f.CreateInPlaceIfEmpty(empty, seenEmpty));
+      ASSERT_TRUE(f.Write("half", 4));
+    }  // abandoned: empty again
+    EXPECT_EQ(kyxtest::ReadWholeFile(empty), "") << seenEmpty;
+    {
+      AtomicFile f;
+      ASSERT_TRUE(f.CreateInPlaceIfEmpty(empty, seenEmpty));
+      ASSERT_TRUE(f.Write("XXXX data", 9));
+      ASSERT_TRUE(f.WriteAt(0, "new ", 4));
+      ASSERT_TRUE(f.Write("!", 1));
+      ASSERT_TRUE(f.Commit(false));
+    }
+    EXPECT_EQ(kyxtest::ReadWholeFile(empty), "new  data!") << seenEmpty;
   }
-  EXPECT_EQ(kyxtest::ReadWholeFile(empty), "new  data!");
+  const std::string empty = dir.File("reserved.tmp");
   // A target with contents is replaced only on commit, as by Create.
   {
     AtomicFile f;

@@ -144,7 +144,7 @@ bool AtomicFile::Create(const std::string& nativeTarget) {
   return false;
 }
 
-bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget) {
+bool AtomicFile::CreateInPlaceIfEmpty(const std::string& nativeTarget, bool) {
   return Create(nativeTarget);
 }
 

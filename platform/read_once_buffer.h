@@ -2,7 +2,9 @@
 // while its model is built: the whole pages before a point are given back
 // to the system while the rest is still read, so that a large note is not
 // held whole beside what is made of it. A page given back is gone: reading
-// it is a fault, not a zero.
+// it is a fault, not a zero. Small buffers come from the heap and are kept
+// whole: giving back pages pays only for large notes, and a mapping of its
+// own would cost two system calls for every small note.
 #pragma once
 #include <cstddef>
 
@@ -24,6 +26,9 @@ class ReadOnceBuffer {
   void ReleaseBefore(const char* upTo);
   void swap(ReadOnceBuffer& other);
 
+  // Below this size the bytes come from the heap.
+  static constexpr size_t kMappedFrom = 64 * 1024;
+
  private:
   void Free();
   // The system's part (*_posix.cc, *_win32.cc): its page size, room for
@@ -37,6 +42,7 @@ class ReadOnceBuffer {
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t released_ = 0;  // bytes from the start given back: whole pages
+  bool heap_ = false;     // data_ is from the heap (a small buffer)
 };
 
 }  // namespace platform

@@ -34,6 +34,21 @@ TEST(ReadOnceBufferTest, KeepsWhatIsPastThePointGivenBack) {
   EXPECT_EQ(buffer.data()[9], 'x');
 }
 
+// A small buffer (from the heap) keeps every byte, whatever is given back.
+TEST(ReadOnceBufferTest, ASmallBufferKeepsAllItsBytes) {
+  platform::ReadOnceBuffer buffer;
+  const size_t size = platform::ReadOnceBuffer::kMappedFrom - 1;
+  ASSERT_TRUE(buffer.Allocate(size));
+  for (size_t i = 0; i < size; ++i) buffer.data()[i] = static_cast<char>(i * 13);
+  buffer.ReleaseBefore(buffer.data() + size - 1);
+  for (size_t i = 0; i < size; ++i)
+    ASSERT_EQ(buffer.data()[i], static_cast<char>(i * 13)) << "byte " << i;
+  platform::ReadOnceBuffer large;
+  ASSERT_TRUE(large.Allocate(3 << 20));
+  large.swap(buffer);  // each keeps its own way of giving memory back
+  EXPECT_EQ(large.data()[size - 1], static_cast<char>((size - 1) * 13));
+}
+
 class Release : public rtf::InputRelease {
  public:
   explicit Release(platform::ReadOnceBuffer* bytes) : bytes_(bytes) {}

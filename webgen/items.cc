@@ -53,6 +53,20 @@ void TPageNumberMemo::SetTaken(const std::string& stem, const std::string& ext, 
   if (number > taken) taken = number;
 }
 
+void TPageNumberMemo::Kept(const std::string& taken, const std::string& kept) {
+  const std::string ext = ExtractFileExt(taken);
+  const std::string stem = taken.substr(0, taken.size() - ext.size());
+  const std::string front = textops::AsciiLowered(stem + "_"), keptKey = textops::AsciiLowered(kept);
+  if (keptKey.size() <= front.size() + ext.size() || keptKey.compare(0, front.size(), front) != 0 ||
+      keptKey.compare(keptKey.size() - ext.size(), ext.size(), textops::AsciiLowered(ext)) != 0)
+    return;
+  const std::string digits = keptKey.substr(front.size(), keptKey.size() - front.size() - ext.size());
+  if (digits.size() > 9 || digits[0] == '0' ||
+      digits.find_first_not_of("0123456789") != std::string::npos)
+    return;
+  SetTaken(stem, ext, std::stoi(digits));
+}
+
 void TPageNumberMemo::ReserveName(const std::string& folder, const std::string& name) {
   FReservedFolder = ItemPathKey(folder);
   FReserved.insert(textops::AsciiLowered(name));

@@ -237,6 +237,10 @@ class TPageNumberMemo {
   // The highest number known taken for stem and ext (0: none known).
   int Taken(const std::string& stem, const std::string& ext) const;
   void SetTaken(const std::string& stem, const std::string& ext, int number);
+  // kept, the numbered name ("stem_N.ext", any letter case) a file got
+  // because taken was taken, stays in the output folder: N is taken from
+  // now on. A name of another form changes nothing.
+  void Kept(const std::string& taken, const std::string& kept);
 
   // The site's own names in folder (one folder per export): a name, or
   // every name that begins with prefix, ASCII letters in any case. A

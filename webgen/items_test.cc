@@ -153,6 +153,29 @@ TEST(PageNaming, TheNumberMemoIsOneExportsOnly) {
   EXPECT_EQ(ExtractFileName(FirstFreeFileName(page, &nextExport)), "page_1.html");
 }
 
+// A numbered name kept in the output folder is taken from then on; names
+// of another form teach the memo nothing.
+TEST(PageNaming, AKeptNumberedNameIsRemembered) {
+  const std::string taken = JoinPath("out", "Picture.png");
+  const std::string stem = JoinPath("out", "Picture");
+  struct Case {
+    const char* kept;  // in out
+    int remembered;    // Taken afterwards
+  };
+  const Case cases[] = {{"picture_3.png", 3},  {"PICTURE_12.PNG", 12}, {"picture_3.gif", 0},
+                        {"picture_.png", 0},   {"picture_03.png", 0},  {"picture_x3.png", 0},
+                        {"picture.png", 0},    {"other_3.png", 0},     {"picture_1234567890.png", 0}};
+  for (const Case& c : cases) {
+    TPageNumberMemo numbers;
+    numbers.Kept(taken, JoinPath("out", c.kept));
+    EXPECT_EQ(numbers.Taken(stem, ".png"), c.remembered) << c.kept;
+  }
+  TPageNumberMemo numbers;
+  numbers.SetTaken(stem, ".png", 7);
+  numbers.Kept(taken, JoinPath("out", "picture_4.png"));
+  EXPECT_EQ(numbers.Taken(stem, ".png"), 7) << "never below what it knew";
+}
+
 // The site's own names are taken for every page of the export, in the
 // output folder only, whether their files are there or not; no number frees
 // a name under a reserved prefix.

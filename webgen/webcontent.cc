@@ -177,8 +177,12 @@ bool ExportToOwnName(TExportRun& run, const std::string& destination, const TExp
     platform::DeleteFile(target);  // as if never exported: the error passes
     throw;
   }
-  // A copy that cannot be removed keeps its name and is listed.
-  if (!same || !platform::DeleteFile(target)) *fresh = target;
+  // A copy that cannot be removed keeps its name and is listed; the next
+  // file of that name looks past it without asking the system.
+  if (!same || !platform::DeleteFile(target)) {
+    *fresh = target;
+    run.PageNumbers.Kept(destination, target);
+  }
   return true;
 }
 
