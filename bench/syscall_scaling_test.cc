@@ -17,7 +17,6 @@
 #include "bench/bench_db.h"
 #include "grvdll/db_writer.h"
 #include "testing/scratch_folder.h"
-#include "testing/scratch_folder.h"
 
 namespace {
 
@@ -62,10 +61,10 @@ long TotalCalls(const std::string& table) {
 }
 
 // The calls of `cp -r` copying the site of the export of n items.
-long CountedCopy(const grvtest::TempDir& dir, int n) {
-  const std::string name = std::to_string(n), counts = dir / ("cp" + name + ".txt");
+long CountedCopy(const kyxtest::ScratchFolder& dir, int n) {
+  const std::string name = std::to_string(n), counts = dir.File("cp" + name + ".txt");
   const std::string command = "strace -f -c -o " + Quoted(counts) + " cp -r " +
-                              Quoted(dir / ("site" + name)) + " " + Quoted(dir / ("copy" + name));
+                              Quoted(dir.File("site" + name)) + " " + Quoted(dir.File("copy" + name));
   if (std::system(command.c_str()) != 0) return -1;
   return TotalCalls(kyxtest::ReadWholeFile(counts));
 }
