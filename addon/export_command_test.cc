@@ -77,6 +77,7 @@ TEST(FormatHigherVersionPrompt, FillsTheVersionBytesIntoAFormatOfDecimals) {
     const char* format;
     const char* expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {kHigherVersionPrompt,
        "In order to get this plug-in working normally, please upgrade your copy of Tessaly to "
@@ -87,6 +88,7 @@ TEST(FormatHigherVersionPrompt, FillsTheVersionBytesIntoAFormatOfDecimals) {
       {"no numbers", "no numbers"},
       {"", ""},
   };
+  // clang-format on
   for (const Case& c : kCases)
     EXPECT_EQ(FormatHigherVersionPrompt(c.format), c.expected) << "format \"" << c.format << '"';
 }
@@ -109,6 +111,7 @@ TEST(ExportCommand, StopsEarlyWithTheMessageOfTheFailedCheck) {
     unsigned flags;
   };
   const std::string ok = "Application.VersionNum=0x04080000\nTreeView.CurNode_GrvPath=\\A\n";
+  // clang-format off
   const Case kCases[] = {
       {"no database", "MainWindow.HWND=1\nDatabase.HANDLE=0\n" + ok, kNoDatabaseMessage,
        kMsgInformation},
@@ -136,6 +139,7 @@ TEST(ExportCommand, StopsEarlyWithTheMessageOfTheFailedCheck) {
        "Problems creating Webloom!\n\nThe host gave no grvdll.HINSTANCE.", kMsgError},
 #endif
   };
+  // clang-format on
   for (const Case& c : kCases) {
     FakeHost boxes;
     char result[16];

@@ -66,11 +66,13 @@ std::string Entries(int first) {
   struct Row {
     const char *caption, *hint, *procname, *localeid;
   };
+  // clang-format off
   static const Row kRows[] = {
       {"-", "", "", ""},
       {"Webloom ...", "Convert .kyx database into Webloom and webpages", "_tsq_addon_kyx2webloom",
        "Menu_ExportToWebloom"},
   };
+  // clang-format on
   int n = first;
   for (const Row& row : kRows) {
     const std::string m = "\nmenu[" + std::to_string(n++) + "].";
@@ -85,6 +87,7 @@ TEST_F(AddonExports, CheckDllAddsWrappingAt32Bits) {
   struct Case {
     int32_t a, b, sum;
   };
+  // clang-format off
   static const Case kCases[] = {
       {2, 3, 5}, {0, 0, 0}, {-7, 7, 0}, {INT32_MAX, 1, INT32_MIN}, {INT32_MIN, -1, INT32_MAX}};
   for (const Case& c : kCases)
@@ -110,6 +113,7 @@ TEST_F(AddonExports, DescriptionWithoutRoomWritesNothing) {
     bool withBuffer;
     int32_t length;
   };
+  // clang-format on
   static const Case kCases[] = {{false, 100}, {true, 0}, {true, -1}};
   for (const Case& c : kCases) {
     char buffer[4] = {'Z', 'Z', 'Z', 'Z'};

@@ -13,6 +13,7 @@ constexpr int kVersionMajor = 1;
 constexpr int kVersionMinor = 5;
 const char kVersionSuffix[] = "";
 
+// clang-format off
 static const char* const kDescriptionTail[] = {
     "Copyright (C) 2024 The Webloom team.\r\n",
     "Distributed as is, without warranty of any kind.\r\n",
@@ -20,6 +21,7 @@ static const char* const kDescriptionTail[] = {
     "------ Key Features ------\r\n",
     "Convert Tessaly .kyx databases into Webloom and webpages.\r\n",
 };
+// clang-format on
 
 struct MenuRow {
   int8_t popmenu;
@@ -31,11 +33,13 @@ struct MenuRow {
   int32_t menupos;
 };
 
+// clang-format off
 static const MenuRow kMenu[] = {
     {6, "-", "", "", "", "", -1},
     {6, "Webloom ...", "Convert .kyx database into Webloom and webpages",
      "_tsq_addon_kyx2webloom", "Menu_ExportToWebloom", "", -1},
 };
+// clang-format on
 
 const char kMenuEntryFormat[] =
     "\nmenu[%d].popmenu=%d\nmenu[%d].caption=%s\nmenu[%d].hint=%s\nmenu[%d].procname=%s"

@@ -34,6 +34,7 @@ struct FoundCase {
 
 const std::string kLongKey(kParamKeyLimit, 'k');
 
+// clang-format off
 static const FoundCase kFound[] = {
     {"Database.HANDLE=12\nDATABASE.handle=13", "database.handle", "12"},
     {"  MainWindow.HWND\t= 0x1A2B\r\nOther=1", "MainWindow.HWND", " 0x1A2B\r"},
@@ -52,12 +53,14 @@ static const FoundCase kFound[] = {
     {"k=" + std::string(40000, 'x') + "\nnext=1", "k", std::string(kParamLineLimit - 2, 'x')},
     {"k=" + std::string(40000, 'x') + "\nnext=1", "next", "1"},
 };
+// clang-format on
 
 struct AbsentCase {
   std::string block;
   std::string key;
 };
 
+// clang-format off
 static const AbsentCase kAbsent[] = {
     {"", "k"},
     {"\n\n", "k"},
@@ -72,6 +75,7 @@ static const AbsentCase kAbsent[] = {
     // The "=" stands behind the part of the line that counts.
     {"k" + std::string(kParamLineLimit, ' ') + "=v", "k"},
 };
+// clang-format on
 
 TEST(FindParamValue, FindsTheFirstMatchingKey) {
   for (const FoundCase& c : kFound) {
@@ -124,11 +128,13 @@ TEST(FindParamValue, RefusesMissingArgumentsWithoutWriting) {
     char* buffer;
     int size;
   };
+  // clang-format off
   const Refused kRefused[] = {
       {"null block", nullptr, "k", buffer, 4}, {"null key", "k=v", nullptr, buffer, 4},
       {"null buffer", "k=v", "k", nullptr, 4}, {"size 0", "k=v", "k", buffer, 0},
       {"size -1", "k=v", "k", buffer, -1},
   };
+  // clang-format on
   for (const Refused& c : kRefused) {
     EXPECT_FALSE(FindParamValue(c.block, c.key, c.buffer, c.size)) << c.what;
     EXPECT_EQ(std::string(buffer, 4), "ZZZZ") << c.what;
@@ -143,6 +149,7 @@ struct NumberCase {
 };
 
 // Read with the default 77.
+// clang-format off
 static const NumberCase kNumbers[] = {
     {"12", 12},
     {"-12", -12},
@@ -170,6 +177,7 @@ static const NumberCase kNumbers[] = {
     {"-2147483648", INT32_MIN},
     {"-99999999999", INT32_MIN},
 };
+// clang-format on
 
 TEST(GetParamInt, ParsesDecimalAndHexadecimalValues) {
   for (const NumberCase& c : kNumbers) {
@@ -198,6 +206,7 @@ TEST(GetParamPtr, ReadsHandlesWithTheSameGrammarAtPointerWidth) {
     const char* value;
     uint64_t expected;  // on 64-bit targets
   };
+  // clang-format off
   static const Wide kWide[] = {
       {"0x7F1234ABCD00", 0x7F1234ABCD00ull},
       {"0xFFFFFFFF", 0xFFFFFFFFull},
@@ -207,6 +216,7 @@ TEST(GetParamPtr, ReadsHandlesWithTheSameGrammarAtPointerWidth) {
       {"99999999999999999999", static_cast<uint64_t>(INT64_MAX)},
       {"-1", UINT64_MAX},
   };
+  // clang-format on
   if (sizeof(uintptr_t) == 8) {
     for (const Wide& c : kWide) {
       const std::string block = std::string("grvdll.HINSTANCE=") + c.value;
@@ -274,6 +284,7 @@ TEST_F(GetLocaleTextTest, GivesTheHostsTextOnlyWhenItAnswersAboveZero) {
     HostAnswer answer;
     std::string expected;
   };
+  // clang-format off
   const Case kCases[] = {
       {{1, "Bitte aktualisieren", false}, "Bitte aktualisieren"},
       {{2048, "x", false}, "x"},
@@ -282,6 +293,7 @@ TEST_F(GetLocaleTextTest, GivesTheHostsTextOnlyWhenItAnswersAboveZero) {
       {{1, "", false}, ""},
       {{1, "", true}, std::string(2048, 'T')},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     gAnswer = c.answer;
     gRequests = 0;

@@ -78,6 +78,7 @@ TEST(TAutoStringsTest, LoadFromFileSplitsAtAnyLineBreak) {
     std::string bytes;
     std::vector<std::string> lines;
   };
+  // clang-format off
   const Case kCases[] = {
       {"a\r\nb\r\n", {"a", "b"}},
       {"a\nb", {"a", "b"}},
@@ -88,6 +89,7 @@ TEST(TAutoStringsTest, LoadFromFileSplitsAtAnyLineBreak) {
       {"", {}},
       {"no break", {"no break"}},
   };
+  // clang-format on
   kyxtest::ScratchFolder folder;
   for (const Case& c : kCases) {
     const std::string path = folder.Write("in.txt", c.bytes);

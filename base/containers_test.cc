@@ -269,6 +269,7 @@ TEST(TMyStrListTest, Split) {
     bool caseSensitive;
     std::vector<std::string> expected;
   };
+  // clang-format off
   const Case kCases[] = {
       {"a;;b;", ";", true, {"a", "", "b"}},
       {";a", ";", true, {"", "a"}},
@@ -282,6 +283,7 @@ TEST(TMyStrListTest, Split) {
       {"a;b", "", true, {"a;b"}},
       {"a;b", nullptr, true, {"a;b"}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyStrList list(c.caseSensitive);
     list.Add("stale");
@@ -300,6 +302,7 @@ TEST(TMyStrListTest, JoinList) {
     bool trailing;
     const char* expected;
   };
+  // clang-format off
   const Case kCases[] = {
       {{"a", nullptr, "c"}, ";", false, "a;c"},
       {{"a", "b", "c"}, ";", true, "a;b;c;"},
@@ -308,6 +311,7 @@ TEST(TMyStrListTest, JoinList) {
       {{}, ";", true, ""},
       {{"only"}, "\r\n", false, "only"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyStrList list;
     for (const char* element : c.elements) {

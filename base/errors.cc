@@ -30,6 +30,7 @@ enum ErrorKind { kCopyStreamSize, kRead, kWrite, kOpenFile, kSeek };
 
 // Indexed by ErrorKind. These texts are what users and support see; they
 // stay exactly as they are.
+// clang-format off
 const TFoundationError kFoundationErrors[] = {
     {"TMyStream.CopyStreamSizeErr", "Failed to copy stream due to wrong stream size!",
      "TMyStream::CopyFrom(TMyStream&src,int len)",
@@ -44,6 +45,7 @@ const TFoundationError kFoundationErrors[] = {
     {"TMyFileStream.SeekErr", "Failed to seek file!", "TMyFileStream::seek()",
      "SeekOffset = %d\nCurStreamSize=%d\nFileName = %s\nErrCode=%d", ""},
 };
+// clang-format on
 
 const char* OrEmpty(const char* text) { return text ? text : ""; }
 

@@ -28,6 +28,7 @@ TEST(FoundationErrorsTest, CarryTheirFixedTexts) {
     const char* parameters;
     const char* comments;
   };
+  // clang-format off
   const Case kCases[] = {
       {[] { RaiseCopyStreamSizeErr(20, 50, "C:\\src.bin", "C:\\dst.bin", 0); },
        "TMyStream.CopyStreamSizeErr", "Failed to copy stream due to wrong stream size!",
@@ -50,6 +51,7 @@ TEST(FoundationErrorsTest, CarryTheirFixedTexts) {
        "Failed to seek file!", "TMyFileStream::seek()",
        "SeekOffset = -10\nCurStreamSize=100\nFileName = b.bin\nErrCode=131", ""},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.parameters);
     try {
@@ -120,6 +122,7 @@ TEST(ShowMsgBoxTest, OwnedByTheApplicationWindowAndCaptionedWithItsTitle) {
     unsigned flags;
     int answer;
   };
+  // clang-format off
   static const Case kCases[] = {
       {false, "Tessaly", "Done.", kMsgInformation, platform::kIdOk},
       {true, "My Notes - Tessaly", "Failed!", kMsgError, platform::kIdOk},
@@ -130,6 +133,7 @@ TEST(ShowMsgBoxTest, OwnedByTheApplicationWindowAndCaptionedWithItsTitle) {
       {true, "T", "unshowable", kMsgError, 0},  // a host that cannot show it
 #endif
   };
+  // clang-format on
   std::vector<int> answers;
   for (const Case& c : kCases) answers.push_back(c.answer);
   kyxtest::FakeHost host(answers);

@@ -28,6 +28,7 @@ TEST(PathTest, JoinPath) {
     const char* name;
     const char* expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"C:\\out\\\\", "\\\\page.html", "C:\\out\\page.html"},
       {"C:\\out", "page.html", "C:\\out\\page.html"},
@@ -37,6 +38,7 @@ TEST(PathTest, JoinPath) {
       {"C:\\out\\\\", "", "C:\\out\\"},
       {"a/b/", "/c", "a/b/\\/c"},  // forward slashes are not touched
   };
+  // clang-format on
   for (const Case& c : kCases)
     EXPECT_EQ(JoinPath(c.folder, c.name), c.expected) << "\"" << c.folder << "\" + \"" << c.name << "\"";
 }
@@ -48,11 +50,13 @@ TEST(PathTest, StripBackslashes) {
     const char* leading;
     const char* trailing;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"\\\\a\\\\", false, "\\a\\\\", "\\\\a\\"}, {"\\\\a\\\\", true, "a\\\\", "\\\\a"},
       {"a", true, "a", "a"},                     {"\\", false, "", ""},
       {"", true, "", ""},                        {"/a/", true, "/a/", "/a/"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     EXPECT_EQ(StripLeadingBackslash(c.path, c.all), c.leading) << c.path << " all " << c.all;
     EXPECT_EQ(StripTrailingBackslash(c.path, c.all), c.trailing) << c.path << " all " << c.all;
@@ -67,6 +71,7 @@ TEST(PathTest, NameParts) {
     const char* ext;
     const char* changed;  // ChangeFileExt(path, ".htm")
   };
+  // clang-format off
   static const Case kCases[] = {
       {"C:\\web\\page.html", "page.html", "C:\\web\\", ".html", "C:\\web\\page.htm"},
       {"C:page.txt", "page.txt", "C:", ".txt", "C:page.htm"},
@@ -76,6 +81,7 @@ TEST(PathTest, NameParts) {
       {".hidden", ".hidden", "", ".hidden", ".htm"},
       {"", "", "", "", ".htm"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     EXPECT_EQ(ExtractFileName(c.path), c.name) << c.path;
     EXPECT_EQ(ExtractFilePath(c.path), c.folder) << c.path;
@@ -151,12 +157,14 @@ TEST(TTempFileTest, ChoosesItsFolder) {
     bool absolute;
     std::string expectedFolder;
   };
+  // clang-format off
   const Case kCases[] = {
       {nullptr, nullptr, false, temp.Str()},
       {"", "", true, temp.Str()},
       {"sub\\", "~ab", false, temp.Str() + "sub\\"},
       {"D:\\elsewhere", "~zq", true, "D:\\elsewhere"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TTempFile maker(c.folder, c.prefix, c.absolute);
     EXPECT_EQ(maker.Folder().Str(), c.expectedFolder) << (c.folder ? c.folder : "null");
@@ -181,6 +189,7 @@ TEST(TAutoRemoveFileTest, DeletesOnScopeEnd) {
   struct Case {
     bool readOnly, clearReadOnly, removed;
   };
+  // clang-format off
   static const Case kCases[] = {
       {false, false, true}, {false, true, true}, {true, true, true}, {true, false, false}};
   for (const Case& c : kCases) {
@@ -215,6 +224,8 @@ TEST(ListFilesTest, FilesAndFolders) {
     bool recursive;
     std::vector<std::string> files;
   };
+  // clang-format on
+  // clang-format off
   const Case kCases[] = {
       {"*.gif", false, {JoinPath(root, "a.gif")}},
       {"*.gif", true,
@@ -222,6 +233,7 @@ TEST(ListFilesTest, FilesAndFolders) {
       {"*.*", false, {JoinPath(root, "a.gif"), JoinPath(root, "b.txt")}},
       {"*.txt", true, {JoinPath(root, "b.txt"), JoinPath(root, "other.d\\e.txt")}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TAutoStrings list;
     ListFiles(list, root, c.mask, c.recursive);

@@ -22,11 +22,13 @@ TEST(TMyStringTest, ConstructsFromTextsAndIntegers) {
     int value, radix;
     const char* expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {0, 10, "0"},    {1234, 10, "1234"}, {-42, 10, "-42"},       {255, 16, "ff"},
       {5, 2, "101"},   {35, 36, "z"},      {-1, 16, "ffffffff"},   {7, 1, "7"},
       {-2147483647 - 1, 10, "-2147483648"},
   };
+  // clang-format on
   for (const Case& c : kCases)
     EXPECT_STREQ(TMyString(c.value, c.radix).Text(), c.expected) << c.value << " radix " << c.radix;
 }
@@ -85,6 +87,7 @@ TEST(TMyStringTest, FindAndFindLast) {
     int start;
     int first, last;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"abcabc", "bc", true, 0, 1, 4},   {"abcabc", "bc", true, 2, 4, 4},
       {"abcabc", "BC", true, 0, -1, -1}, {"abcabc", "BC", false, 0, 1, 4},
@@ -93,6 +96,7 @@ TEST(TMyStringTest, FindAndFindLast) {
       {nullptr, "a", true, 0, -1, -1},   {"ab", "abc", true, 0, -1, -1},
       {"aaa", "aa", true, 0, 0, 1},      {"\xC4X", "\xE4x", false, 0, -1, -1},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString s(c.text);
     EXPECT_EQ(s.Find(c.find, c.caseSensitive, c.start), c.first)
@@ -112,6 +116,7 @@ TEST(TMyStringTest, Replace) {
     const char* expected;
     int count;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"a-b-c", "-", "+", true, true, "a+b+c", 2},
       {"a-b-c", "-", "+", false, true, "a+b-c", 1},
@@ -125,6 +130,7 @@ TEST(TMyStringTest, Replace) {
       {"abab", "ab", nullptr, true, true, "", 2},
       {"abc", "q", "z", true, true, "abc", 0},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString s(c.text);
     EXPECT_EQ(s.Replace(c.from, c.to, c.all, c.caseSensitive), c.count)
@@ -148,11 +154,13 @@ TEST(TMyStringTest, SubStr) {
     const char* expected;
     int taken;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"abcdef", 1, 3, "bcd", 3}, {"abcdef", 4, 10, "ef", 2}, {"abcdef", 0, 0, "", 0},
       {"abcdef", 6, 1, "", 0},    {"abcdef", -1, 2, "", 0},   {"abcdef", 1, -2, "", 0},
       {nullptr, 0, 2, "", 0},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString s("old");
     EXPECT_EQ(s.SubStr(c.source, c.start, c.count), c.taken)
@@ -184,6 +192,7 @@ TEST(TMyStringTest, CharacterClasses) {
     const char* right;
     int rightCount;
   };
+  // clang-format off
   static const Case kCases[] = {
       {" \ta b\t ", wsSpace | wsTab, "ab", 5, "a b\t ", 2, " \ta b", 2},
       {"\r\nx\r\n", wsCR, "\nx\n", 2, "\nx\r\n", 1, "\r\nx\r\n", 0},
@@ -191,6 +200,7 @@ TEST(TMyStringTest, CharacterClasses) {
       {"   ", wsSpace, "", 3, "", 3, "", 3},
       {"", wsAll, "", 0, "", 0, "", 0},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString removed(c.text), left(c.text), right(c.text);
     EXPECT_EQ(removed.RemoveChars(c.bits), c.removedCount) << Show(c.text);
@@ -212,6 +222,7 @@ TEST(TMyStringTest, RemovePrefixAndSuffix) {
     const char* afterSuffix;
     int suffixTimes;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"///a/b///", "/", true, true, "a/b///", 3, "///a/b", 3},
       {"///a/b///", "/", true, false, "//a/b///", 1, "///a/b//", 1},
@@ -223,6 +234,7 @@ TEST(TMyStringTest, RemovePrefixAndSuffix) {
       {"abc", "", true, true, "abc", -1, "abc", -1},
       {"abc", nullptr, true, true, "abc", -1, "abc", -1},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString prefixed(c.text), suffixed(c.text);
     EXPECT_EQ(prefixed.RemovePrefix(c.affix, c.caseSensitive, c.repeat), c.prefixTimes)
@@ -241,6 +253,7 @@ TEST(TMyStringTest, AppendPath) {
     const char* separator;
     const char* expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"C:\\out/", "\\page.html", nullptr, "C:\\out\\page.html"},
       {"C:\\out\\\\", "//\\\\page", nullptr, "C:\\out\\page"},
@@ -249,6 +262,7 @@ TEST(TMyStringTest, AppendPath) {
       {"folder", "", nullptr, "folder\\"},
       {"folder\\/", nullptr, nullptr, "folder\\"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString s(c.folder);
     s.AppendPath(c.name, c.separator);
@@ -262,6 +276,7 @@ TEST(TMyStringTest, MakeValidFileName) {
     const char* replacement;
     const char* expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"a/b:c?d", "_", "a_b_c_d"},
       {"\\*\"<>|`", "_", "_______"},
@@ -271,6 +286,7 @@ TEST(TMyStringTest, MakeValidFileName) {
       {"x?y", "--", "x--y"},
       {"\x01\x02\x1F", "_", ""},  // empty after cleaning, but not numbered
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString s(c.title);
     s.MakeValidFileName(c.replacement);
@@ -299,6 +315,7 @@ TEST(TMyStringTest, CompleteURL) {
     const char* typed;
     const char* expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"  example \t", "http://www.example.com"},
       {"example.org/x", "http://example.org/x"},
@@ -312,6 +329,7 @@ TEST(TMyStringTest, CompleteURL) {
       {"news://group", "news://group"},
       {"a.b@host", "http://a.b@host"},  // the dot comes before the at sign
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyString s(c.typed);
     EXPECT_TRUE(s.CompleteURL()) << Show(c.typed);
@@ -330,6 +348,7 @@ TEST(TMyStringTest, MatchWildcard) {
     bool caseSensitive;
     bool expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"joe@example.org", "*@*.*", false, true},
       {"a.b@c", "*@*.*", false, false},
@@ -354,6 +373,7 @@ TEST(TMyStringTest, MatchWildcard) {
       {"abc", "a**c", true, true},
       {"abcd", "?b*", true, true},
   };
+  // clang-format on
   for (const Case& c : kCases)
     EXPECT_EQ(TMyString(c.text).MatchWildcard(c.pattern, c.caseSensitive), c.expected)
         << Show(c.text) << " against " << Show(c.pattern) << " caseSensitive " << c.caseSensitive;
@@ -379,11 +399,13 @@ TEST(StrFunctionsTest, Compare) {
     int caseSensitive;  // exact -1, 0, 1
     int caseInsensitiveSign;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"abc", "abc", 0, 0},   {"abc", "abd", -1, -1}, {"b", "a", 1, 1},   {"ABC", "abc", -1, 0},
       {"ab", "abc", -1, -1},  {"", "", 0, 0},         {nullptr, "", 0, 0}, {"\xE4", "a", 1, 1},
       {"Zeta", "alpha", -1, 1},
   };
+  // clang-format on
   auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
   for (const Case& c : kCases) {
     EXPECT_EQ(StrCompare(c.a, c.b, true), c.caseSensitive) << Show(c.a) << " vs " << Show(c.b);
@@ -416,11 +438,13 @@ TEST(StrFunctionsTest, ReplaceTextAndSameText) {
     bool all;
     const char* expected;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"a%X%b%X%", "%X%", "y", true, "ayby"}, {"a%X%b%X%", "%X%", "y", false, "ayb%X%"},
       {"aa", "a", "aa", true, "aaaa"},        {"abc", "", "z", true, "abc"},
       {"aXa", "x", "y", true, "aXa"},         {"", "a", "b", true, ""},
   };
+  // clang-format on
   for (const Case& c : kCases)
     EXPECT_EQ(ReplaceText(c.text, c.find, c.replacement, c.all), c.expected)
         << Show(c.text) << " " << Show(c.find) << " -> " << Show(c.replacement);
@@ -442,6 +466,7 @@ TEST(StrFunctionsTest, FindNoCaseIgnoresAsciiCaseOnly) {
     const char* what;
     size_t from;
     size_t expected;
+  // clang-format off
   } cases[] = {
       {"<HTML><Body>", "<body>", 0, 6},
       {"abcABC", "abc", 1, 3},
@@ -451,6 +476,7 @@ TEST(StrFunctionsTest, FindNoCaseIgnoresAsciiCaseOnly) {
       {"x\xC9", "\xE9", 0, std::string::npos},
       {"%a%%A%", "%A%", 1, 3},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(FindNoCase(c.text, c.what, c.from), c.expected) << c.text << " / " << c.what;
 }

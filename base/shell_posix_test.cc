@@ -11,12 +11,14 @@ TEST(KeyStateTest, AsksForTheRightKeys) {
     int key;
     bool ctrl, shift, alt;
   };
+  // clang-format off
   static const Case kCases[] = {
       {platform::kVkControl, true, false, false},
       {platform::kVkShift, false, true, false},
       {platform::kVkMenu, false, false, true},
       {0x41, false, false, false},
   };
+  // clang-format on
   kyxtest::FakeHost host;
   for (const Case& c : kCases) {
     host.HoldKeys({c.key});

@@ -9,12 +9,14 @@ TEST(BrowseForFolderTest, StartFolderDropsOneTrailingBackslash) {
     const char* initial;
     const char* start;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"C:\\", "C:\\"},          {"C:", "C:"},
       {"C:\\Web\\", "C:\\Web"},  {"C:\\Web\\\\", "C:\\Web\\"},
       {"C:\\Web", "C:\\Web"},    {"", ""},
       {"\\\\srv\\share\\", "\\\\srv\\share"},
   };
+  // clang-format on
   for (const Case& c : kCases) EXPECT_EQ(PickerStartFolder(c.initial), c.start) << c.initial;
 }
 

@@ -29,6 +29,7 @@ TEST(StagingFileNameTest, TellsStagingFilesAndTheirExport) {
     bool staging;
     const char* identity;
   };
+  // clang-format off
   const Case kCases[] = {
       {"~kx1A2B3C4D0001.tmp", true, "1A2B3C4D"}, {"~KX1a2b3c4d0001.TMP", true, "1A2B3C4D"},
       {"~kxA.tmp", true, ""},                    {"~kx7F3A.tmp", true, ""},
@@ -37,6 +38,7 @@ TEST(StagingFileNameTest, TellsStagingFilesAndTheirExport) {
       {"~kx7F3A.txt", false, ""},                {"~zq7F3A.tmp", false, ""},
       {"page~kx7F3A.tmp", false, ""},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::string identity = "stale";
     EXPECT_EQ(IsStagingFileName(c.name, &identity), c.staging) << c.name;

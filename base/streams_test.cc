@@ -68,6 +68,7 @@ TEST_F(StreamsTest, ShortTransfersRaiseWithTheWholeSize) {
     const char* msgId;
     const char* parameters;  // followed by the stream name and the error code
   };
+  // clang-format off
   const Case kCases[] = {
       {"read 10 at 95", [&](TMyStream& s) {
          s.seek(95, 0);
@@ -79,6 +80,7 @@ TEST_F(StreamsTest, ShortTransfersRaiseWithTheWholeSize) {
       {"write 4 to a reader", [&](TMyStream& s) { s.write(buffer, 4); }, "TMyStream.WriteErr",
        "CurStreamSize = 100\nWritingSize = 4\nStreamName = "},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TMyOpenReadFile file(path);
     EMyLocaleException error = Raised([&] { c.transfer(file); });
@@ -199,6 +201,7 @@ TEST(CopyFromTest, ChunksAndLimits) {
     int sourceSize, start, len, copied;
     std::vector<int> reads;
   };
+  // clang-format off
   const Case kCases[] = {
       {65536, 0, -1, 65536, {32768, 32768}},
       {70000, 0, 70000, 70000, {32768, 32768, 4464}},
@@ -208,6 +211,7 @@ TEST(CopyFromTest, ChunksAndLimits) {
       {100, 100, -1, 0, {}},
       {0, 0, 5, 0, {}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE("size " + std::to_string(c.sourceSize) + " from " + std::to_string(c.start) +
                  " len " + std::to_string(c.len));
@@ -254,12 +258,14 @@ TEST_F(StreamsTest, WholeFiles) {
     const char* name;
     std::string bytes;
   };
+  // clang-format off
   const Case kCases[] = {
       {"empty.bin", ""},
       {"text.txt", "line 1\r\nline 2\r\n"},
       {"binary.bin", std::string("a\0b\0\xFF", 5)},
       {"big.bin", CountingBytes(100000)},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     WriteWholeFile(folder.File(c.name), c.bytes);
     EXPECT_EQ(ReadWholeFile(folder.File(c.name)), c.bytes) << c.name;
@@ -312,12 +318,14 @@ TEST_F(StreamsTest, ChangeWholeFileIfThere) {
     int largeSize;
     bool there;
     std::string after;
+  // clang-format off
   } const cases[] = {
       {"page.html", INT32_MAX, true, "<p>a</p>!"},
       {"large.html", 10, true, std::string(100, 'x') + "!"},
       {"none.html", INT32_MAX, false, ""},
       {"folder.html", INT32_MAX, false, ""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     int changes = 0, largeOffers = 0;
@@ -346,6 +354,7 @@ TEST_F(StreamsTest, WholeFilesOverExistingOnes) {
     std::string before;
     std::string after;
   };
+  // clang-format off
   const Case kCases[] = {
       {"", "grown from nothing"},
       {"short", "longer than before"},
@@ -354,6 +363,7 @@ TEST_F(StreamsTest, WholeFilesOverExistingOnes) {
       {CountingBytes(70000), CountingBytes(100000)},
       {"something", ""},
   };
+  // clang-format on
   for (TRewrite how : kBothRewrites)
     for (const Case& c : kCases) {
       std::string file = folder.File("over.bin");

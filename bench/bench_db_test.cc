@@ -21,11 +21,13 @@ TEST(BenchDb, ATreeOfFanoutTen) {
     int parent;
     const char* path;
   };
+  // clang-format off
   const Case kCases[] = {
       {0, -1, "i0"},         {9, -1, "i9"},          {10, 0, "i0\\i10"},
       {19, 0, "i0\\i19"},    {20, 1, "i1\\i20"},     {109, 9, "i9\\i109"},
       {110, 10, "i0\\i10\\i110"}, {1234, 122, "i0\\i11\\i122\\i1234"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     EXPECT_EQ(ParentOf(c.item), c.parent) << c.item;
     EXPECT_EQ(ItemPath(c.item), c.path) << c.item;

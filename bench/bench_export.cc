@@ -193,6 +193,7 @@ class THost {
     const struct {
       const char* key;
       std::string value;
+    // clang-format off
     } lines[] = {
         {"MainWindow.HWND", std::to_string(FHost.Window())},
         {"MainWindow.WM_PROGRESS_RANGE", std::to_string(kRangeMsg)},
@@ -205,6 +206,7 @@ class THost {
         {"grvdll.HINSTANCE", std::to_string(module_)},
         {"AddonDLL.FullPath", args.addonFile},
     };
+    // clang-format on
     params->clear();
     for (const auto& line : lines) *params += std::string(line.key) + "=" + line.value + "\n";
     return true;

@@ -18,12 +18,14 @@ const char kHeader[] =
     "{\\*\\listoverridetable{\\listoverride\\listid1\\listoverridecount0\\ls1}}\r\n"
     "{\\*\\generator Bench 1.0;}\\viewkind4\\uc1\r\n";
 
+// clang-format off
 const char* const kWords[] = {
     "note",     "outline", "project", "meeting", "garden",  "letter",  "summary", "review",
     "budget",   "travel",  "recipe",  "chapter", "library", "history", "answer",  "question",
     "the",      "and",     "of",      "to",      "with",    "for",     "in",      "on",
     "tomorrow", "morning", "evening", "weekly",  "draft",   "final",   "second",  "third",
 };
+// clang-format on
 
 // A small deterministic sequence (no clock, no library generator whose
 // numbers could differ between builds).

@@ -48,6 +48,7 @@ void BindMember(TGRV_DllWrapper& wrapper, void* proc) {
 #define KYX_BIND_ERROR(member) \
   { #member, &BindMember<grv_error_text_fn, &TGRV_DllWrapper::member, &MissingErrorText> }
 
+// clang-format off
 static const BindingRow kBindings[] = {
     KYX_BIND(grv_open_ex, MissingOpenEx),
     KYX_BIND(grv_close, MissingClose),
@@ -68,6 +69,7 @@ static const BindingRow kBindings[] = {
     KYX_BIND_ERROR(_error_getparameters),
     KYX_BIND_ERROR(_error_getcomments),
 };
+// clang-format on
 
 #undef KYX_BIND
 #undef KYX_BIND_ERROR

@@ -29,6 +29,7 @@ struct MemberRow {
 };
 #define MEMBER(m) \
   { #m, [](const TGRV_DllWrapper& w) { return reinterpret_cast<void*>(w.m); } }
+// clang-format off
 static const MemberRow kMembers[] = {
     MEMBER(grv_open_ex),        MEMBER(grv_close),
     MEMBER(grv_islocked),       MEMBER(grv_get_folder),
@@ -40,6 +41,7 @@ static const MemberRow kMembers[] = {
     MEMBER(_error_getmsg),      MEMBER(_error_getwhere),
     MEMBER(_error_getparameters), MEMBER(_error_getcomments),
 };
+// clang-format on
 #undef MEMBER
 
 // The engine stand-in from the build's bin folder, freed at the end.
@@ -191,6 +193,7 @@ struct ErrorTextCase {
   const char* expected;
 };
 
+// clang-format off
 static const ErrorTextCase kErrorTexts[] = {
     // Only blanks and line breaks: nothing to show.
     {{"G.Id", " \r\n\t ", "w", "p", "c"}, ""},
@@ -211,6 +214,7 @@ static const ErrorTextCase kErrorTexts[] = {
     // Bytes above 127 are text, not blanks.
     {{"G", "\xE9t\xE9 ", "", "", ""}, "\xE9t\xE9\n\nMsgID=G"},
 };
+// clang-format on
 
 TEST(EngineErrorText, BuildsTheMessageFromTheEngineTexts) {
   for (const ErrorTextCase& c : kErrorTexts) {

@@ -89,11 +89,13 @@ TEST_F(DbFileTest, ExportFailures) {
     std::string target;
     const char* step;
   };
+  // clang-format off
   const Case cases[] = {
       {dir_.File("folder"), "the target is a folder"},
       {textops::WithBackslashes(dir_.File("file/below/x.gif")), "create folders"},
       {textops::WithBackslashes(dir_.File("file/x.gif")), "create folders"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     try {
       ExportToFile(*db_, Entry("\\Organizer\\data\\Home\\logo.gif"), c.target);

@@ -56,6 +56,7 @@ TEST(DbFormat, BadHeadersAreRefused) {
     bool reseal;
     const char* problem;
   };
+  // clang-format off
   const Case cases[] = {
       {"magic", 0, 1, 'X', true, "signature"},
       {"text-mode line ending", 6, 1, '\n', true, "signature"},
@@ -70,6 +71,7 @@ TEST(DbFormat, BadHeadersAreRefused) {
       {"length long", 24, 4, 100 + 3 * kEntrySize + 20 + 1, true, "directory"},
       {"directory beyond the length", 36, 4, 0x100, true, "directory"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     uint8_t bytes[kHeaderSize];
     EncodeHeader(SampleHeader(), bytes);
@@ -153,6 +155,7 @@ TEST(DbFormat, DatesAndTimes) {
     TimeRecord t;
     bool valid;
   };
+  // clang-format off
   const Case cases[] = {
       {{2024, 5, 1, 0, 0, 0, 0, 0}, true},   {{2024, 2, 29, 23, 59, 59, 999, 0}, true},
       {{2000, 2, 29, 0, 0, 0, 0, 0}, true},  {{1900, 2, 29, 0, 0, 0, 0, 0}, false},
@@ -162,6 +165,7 @@ TEST(DbFormat, DatesAndTimes) {
       {{2024, 1, 1, 24, 0, 0, 0, 0}, false}, {{2024, 1, 1, 0, 60, 0, 0, 0}, false},
       {{2024, 1, 1, 0, 0, 60, 0, 0}, false}, {{2024, 1, 1, 0, 0, 0, 1000, 0}, false},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(IsValidTime(c.t), c.valid)
         << c.t.year << "-" << c.t.month << "-" << c.t.day << " " << c.t.hour << ":" << c.t.minute

@@ -51,6 +51,7 @@ TEST(DbReader, LooksPathsUpWithoutRegardToCase) {
     const char* path;
     const char* found;  // PathOf the result; "" for none
   };
+  // clang-format off
   const Case cases[] = {
       {"\\Organizer\\data\\Home\\News", ""},
       {"\\Organizer\\data\\Home", "\\Organizer\\data\\Home"},
@@ -67,6 +68,7 @@ TEST(DbReader, LooksPathsUpWithoutRegardToCase) {
       {"\\Organizer\\data\\Hom", ""},
       {"\\Organizer\\data\\Home\\_~_~_notes.rtf", "\\Organizer\\data\\Home\\_~_~_notes.rtf"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     Database::Index i = db->Find(Database::kRoot, c.path);
     EXPECT_EQ(i == Database::kNone ? "" : db->PathOf(i), c.found) << c.path;
@@ -86,6 +88,7 @@ TEST(DbReader, LookupsAnswerTheSameWhateverWasLookedUpBefore) {
     const char* path;
     const char* found;  // PathOf the result; "" for none
   };
+  // clang-format off
   const Case cases[] = {
       {"a", "\\a"},           {"a\\b", "\\a\\b"},        {"ab", "\\ab"},
       {"ab\\c", "\\ab\\c"},     {"a\\bc", ""},           {"A/B\\", "\\a\\b"},
@@ -93,6 +96,7 @@ TEST(DbReader, LookupsAnswerTheSameWhateverWasLookedUpBefore) {
       {"a\\b\\f.tx", ""},     {"ab\\c\\d", ""},        {"", "\\"},
       {"a\\", "\\a"},
   };
+  // clang-format on
   for (const Case& before : cases) {
     for (const Case& c : cases) {
       db->Find(Database::kRoot, before.path);
@@ -197,11 +201,13 @@ TEST(DbReader, DamagedBytesFailTheChecksums) {
     char flip;
     const char* problem;
   };
+  // clang-format off
   const Case cases[] = {
       {"signature", 1, 0x20, "signature"},
       {"header", 30, 4, "header checksum"},
       {"directory", -3, 1, "directory checksum"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string bytes = SampleDatabase();
     bytes[c.offset >= 0 ? c.offset : bytes.size() + c.offset] ^= c.flip;
@@ -222,6 +228,7 @@ TEST(DbReader, DamagedRecordsAreRefused) {
     std::function<void(EntryRecord&)> edit;
     const char* problem;
   };
+  // clang-format off
   const Case cases[] = {
       {"parent after child", 2, [](EntryRecord& e) { e.parent = 5; }, "no valid parent"},
       {"own parent", 3, [](EntryRecord& e) { e.parent = 3; }, "no valid parent"},
@@ -255,6 +262,7 @@ TEST(DbReader, DamagedRecordsAreRefused) {
       {"data in the header", 4, [](EntryRecord& e) { e.dataOffset = 8; }, "outside the data area"},
       {"folder with data", 3, [](EntryRecord& e) { e.dataLength = 1; }, "outside the data area"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     grvtest::DbImage image(SampleDatabase());
     EntryRecord e = image.Entry(c.entry);
@@ -273,6 +281,7 @@ TEST(DbReader, DamagedNamesAndLengthsAreRefused) {
     std::function<void(DbImage&)> damage;
     const char* problem;
   };
+  // clang-format off
   const Case cases[] = {
       {"name with a separator", [](DbImage& d) { d.PoolByte(d.FindText("Zeta") + 1) = '\\'; },
        "bad name"},
@@ -293,6 +302,7 @@ TEST(DbReader, DamagedNamesAndLengthsAreRefused) {
        },
        "ends before the database"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     DbImage image(SampleDatabase());
     c.damage(image);

@@ -28,6 +28,7 @@ TEST(DbWriter, RefusesWhatCouldNotBeLookedUp) {
     const char* id;
     const char* problem;
   };
+  // clang-format off
   const Case cases[] = {
       {"empty name", [](DbWriter& w) { w.AddFolder(DbWriter::kRoot, ""); }, "GrvBuild.BadName",
        "empty"},
@@ -72,6 +73,7 @@ TEST(DbWriter, RefusesWhatCouldNotBeLookedUp) {
        [](DbWriter& w) { w.AddFileFromSource(DbWriter::kRoot, "a", "no/such/file.txt"); },
        "GrvBuild.SourceReadErr", "no/such/file.txt"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     DbWriter w;
     try {

@@ -16,6 +16,7 @@ TEST(EnginePath, Split) {
     const char* path;
     const char* names;
   };
+  // clang-format off
   const Case cases[] = {
       {"\\Organizer\\data\\Home\\News", "[Organizer][data][Home][News]"},
       {"\\Organizer\\data\\", "[Organizer][data]"},
@@ -28,6 +29,7 @@ TEST(EnginePath, Split) {
       {"a", "[a]"},
       {"..\\x", "[..][x]"},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(Joined(SplitEnginePath(c.path)), c.names) << c.path;
 }
 

@@ -201,6 +201,7 @@ TEST_F(EngineTest, ErrorsOfEachKindOfFailure) {
     const char* where;
     std::string parameter;  // a line the parameters must hold
   };
+  // clang-format off
   const Case cases[] = {
       {"missing database", [&] { return Open(missing) == 0; }, "GrvDatabase.OpenFileErr",
        "Failed to open the database file!", "grv_open_ex()", "FileName = " + missing},
@@ -281,6 +282,7 @@ TEST_F(EngineTest, ErrorsOfEachKindOfFailure) {
        "GrvDatabase.FolderNotFound", "Folder not found!", "grv_folder_subfoldercount()",
        "Problem = the entry is a file"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_TRUE(c.fails()) << c.what;
     EXPECT_STREQ(fn()._error_getid(), c.id) << c.what;

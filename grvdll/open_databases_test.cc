@@ -52,6 +52,7 @@ TEST(OpenDatabases, ClosedAndUnknownValuesAreRefused) {
     std::function<void()> call;
     const char* id;
   };
+  // clang-format off
   const Case cases[] = {
       {"closed handle", [&] { open.Get(a); }, "GrvDatabase.InvalidHandle"},
       {"handle 0", [&] { open.Get(0); }, "GrvDatabase.InvalidHandle"},
@@ -61,6 +62,7 @@ TEST(OpenDatabases, ClosedAndUnknownValuesAreRefused) {
        "GrvEntry.InvalidEntry"},
       {"entry at the top", [&] { open.Resolve(0xFFFFFFFFu); }, "GrvEntry.InvalidEntry"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     try {
       c.call();

@@ -25,6 +25,7 @@ TEST(Sys, NativePathsMatchExistingNamesWithoutRegardToCase) {
     std::string in;
     std::string out;
   };
+  // clang-format off
   const Case cases[] = {
       {root + "\\alpha\\BETA.TXT", root + "/Alpha/Beta.txt"},
       {root + "/Alpha/Beta.txt", root + "/Alpha/Beta.txt"},
@@ -33,6 +34,7 @@ TEST(Sys, NativePathsMatchExistingNamesWithoutRegardToCase) {
       {root + "\\\\alpha\\\\\\beta.txt", root + "/Alpha/Beta.txt"},
       {"", ""},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(ToNativePath(c.in), c.out) << c.in;
 }
 

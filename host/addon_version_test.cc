@@ -13,6 +13,7 @@ TEST(VersionAfterMark, TakesTheFirstCompleteLine) {
     std::string bytes;
     std::string version;
   };
+  // clang-format off
   const Case cases[] = {
       {std::string("\x7f" "ELF\0\0", 6) + "\n" + mark + "2.10.3\n" + "trailer", "2.10.3"},
       // The bare prefix (as kyx itself holds it), then the add-on's line.
@@ -24,6 +25,7 @@ TEST(VersionAfterMark, TakesTheFirstCompleteLine) {
       {"no mark at all\n", ""},
       {"", ""},
   };
+  // clang-format on
   for (const Case& c : cases) EXPECT_EQ(VersionAfterMark(c.bytes), c.version) << c.bytes;
 }
 

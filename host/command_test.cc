@@ -27,6 +27,7 @@ TEST(ParseNumber, RefusesWhatIsNoNumberInRange) {
     const char* text;
     int64_t min, max;
   };
+  // clang-format off
   const Case cases[] = {
       {"", 0, 10},
       {"x", 0, 10},
@@ -41,6 +42,7 @@ TEST(ParseNumber, RefusesWhatIsNoNumberInRange) {
       {"99999999999999999999", INT64_MIN, INT64_MAX},
       {"--1", -10, 10},
   };
+  // clang-format on
   for (const Case& c : cases) {
     try {
       ParseNumber(c.text, "--offset", c.min, c.max);
@@ -73,12 +75,14 @@ TEST(CommandContext, UsageErrors) {
     std::vector<std::string> args;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, "missing arguments"},
       {{"a", "b", "c"}, "too many arguments"},
       {{"a", "--bogus"}, "unknown option '--bogus'"},
       {{"a", "--offset"}, "--offset needs a value"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     CommandContext ctx{"tree", c.args, out, err};
     try {

@@ -97,6 +97,7 @@ struct SettingMeaning {
   const char* meaning;
 };
 
+// clang-format off
 const SettingMeaning kMeanings[] = {
     {kTargetFolderValue, "the target folder of the export, the last one confirmed in the "
                          "options dialog"},
@@ -119,6 +120,7 @@ const SettingMeaning kMeanings[] = {
     {kSearchValue, "1 gives the site a search box and index, with the style and script shared "
                    "by the pages; 0 pages that carry their own"},
 };
+// clang-format on
 
 }  // namespace
 

@@ -8,12 +8,14 @@ struct IconStyle {
   LPCSTR icon;
   unsigned flag;
 };
+// clang-format off
 const IconStyle kIconStyles[] = {
     {IDI_HAND, MB_ICONHAND},
     {IDI_QUESTION, MB_ICONQUESTION},
     {IDI_EXCLAMATION, MB_ICONEXCLAMATION},
     {IDI_ASTERISK, MB_ICONASTERISK},
 };
+// clang-format on
 
 // The button sets of message boxes by the buttons present, most buttons
 // first.
@@ -21,12 +23,14 @@ struct ButtonStyle {
   int buttons[3];
   unsigned flag;
 };
+// clang-format off
 const ButtonStyle kButtonStyles[] = {
     {{IDYES, IDNO, IDCANCEL}, MB_YESNOCANCEL},
     {{IDYES, IDNO, 0}, MB_YESNO},
     {{IDOK, IDCANCEL, 0}, MB_OKCANCEL},
     {{IDOK, 0, 0}, MB_OK},
 };
+// clang-format on
 
 BOOL CALLBACK ReadPart(HWND child, LPARAM data) {
   DialogParts* parts = reinterpret_cast<DialogParts*>(data);

@@ -14,6 +14,7 @@ struct FailureWords {
   const char* parameter;  // "" when the what needs none
 };
 
+// clang-format off
 const FailureWords kFailures[] = {
     {"GrvDatabase.OpenFileErr", "cannot open the database ", "FileName"},
     {"GrvDatabase.ReadErr", "cannot read the database ", "FileName"},
@@ -26,6 +27,7 @@ const FailureWords kFailures[] = {
     {"GrvBuild.BadName", "cannot use the name ", "Name"},
     {"GrvExport.WriteErr", "cannot write the file ", "Target"},
 };
+// clang-format on
 
 // "Failed to open the database file!" -> "failed to open the database file"
 std::string Lowered(std::string message) {

@@ -8,6 +8,7 @@ namespace kyxhost {
 
 using Id = ExportOptionId;
 
+// clang-format off
 const ExportOption kExportOptions[] = {
     {Id::kItem, "--item", "PATH", nullptr,
      "the selected item: an engine path (\\Organizer\\data\\Home) or a path below the data "
@@ -68,6 +69,7 @@ const ExportOption kExportOptions[] = {
      "replaces or adds a line of the parameter block (repeatable), e.g. Database.HANDLE=0"},
     {Id::kHelp, "--help", nullptr, nullptr, "this text"},
 };
+// clang-format on
 const size_t kExportOptionCount = sizeof kExportOptions / sizeof kExportOptions[0];
 
 namespace {

@@ -46,12 +46,14 @@ struct ExportRequest {
   bool help = false;
 };
 
+// clang-format off
 enum class ExportOptionId {
   kItem, kOut, kAll, kBranch, kRows, kCols, kOutline, kTree, kWord, kNoWord, kBuiltinConverter, kNoSearch,
   kStyle, kSave, kOpen,
   kAnswers, kLog, kAddon, kHostVersion, kInteractive, kDialog, kKeys, kTranslations, kParam,
   kHelp,
 };
+// clang-format on
 
 // One option of kyx export.
 struct ExportOption {

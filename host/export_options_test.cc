@@ -52,6 +52,7 @@ TEST(ParseExportArgs, ReadsEveryOption) {
     std::vector<std::string> args;
     std::string expected;
   };
+  // clang-format off
   const Case kCases[] = {
       {{"a.kyx"}, "db=a.kyx"},
       {{"--all", "a.kyx", "--out", "site"}, "db=a.kyx out=site range=1 rows=- outline=- word=-"},
@@ -73,6 +74,7 @@ TEST(ParseExportArgs, ReadsEveryOption) {
       {{"--", "--odd.kyx"}, "db=--odd.kyx"},
       {{"--help"}, "db= help"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     try {
       EXPECT_EQ(Describe(kyxhost::ParseExportArgs(c.args)), c.expected) << Joined(c.args);
@@ -87,6 +89,7 @@ TEST(ParseExportArgs, RefusesBadUse) {
     std::vector<std::string> args;
     std::string message;
   };
+  // clang-format off
   const Case kCases[] = {
       {{}, "missing the database"},
       {{"a.kyx", "b.kyx"}, "one database only, not also b.kyx"},
@@ -106,6 +109,7 @@ TEST(ParseExportArgs, RefusesBadUse) {
       {{"a.kyx", "--host-version", "4.8"}, "--host-version must be a number"},
       {{"a.kyx", "--host-version", "0x100000000"}, "--host-version must be a number"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     try {
       kyxhost::ParseExportArgs(c.args);

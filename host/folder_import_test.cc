@@ -89,6 +89,7 @@ TEST(FolderImport, TextAsRtf) {
     const char* text;
     const char* body;
   };
+  // clang-format off
   const Case cases[] = {
       {"", ""},
       {"plain", "plain"},
@@ -98,6 +99,7 @@ TEST(FolderImport, TextAsRtf) {
       {"caf\xC3\xA9", "caf\\'c3\\'a9"},
       {"bell\x07", "bell\\'07"},
   };
+  // clang-format on
   const std::string head = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0 Arial;}}\\f0\\fs20 ";
   for (const Case& c : cases) EXPECT_EQ(WrapTextAsRtf(c.text), head + c.body + "}") << c.text;
 }

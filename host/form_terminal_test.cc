@@ -47,6 +47,7 @@ class TFakeForm {
 
  private:
   static constexpr const char* kItems[] = {"&Current branch", "&Entire database (all items)"};
+  // clang-format off
   static constexpr KyxFormField kFields[] = {
       {KYX_FORM_TEXT, "TargetFolder", "&Sepecify a folder", "General", nullptr, 0},
       {KYX_FORM_BUTTON, "Browse", "Browse the file system", "General", nullptr, 0},
@@ -57,6 +58,7 @@ class TFakeForm {
       {KYX_FORM_BUTTON, "OK", "OK", "", nullptr, 0},
       {KYX_FORM_BUTTON, "Cancel", "Cancel", "", nullptr, 0},
   };
+  // clang-format on
 
   KyxForm form_ = {};
   std::map<std::string, std::string> values_;
@@ -70,6 +72,7 @@ TEST(FormTerminalTest, ShowsTheCaptionsAsTheDialogShowsThem) {
   std::istringstream in("");
   std::ostringstream out;
   EXPECT_EQ(2, RunTerminalFormOn(fake.Form(), in, out, &NoEditor));
+  // clang-format off
   const char* kLines[] = {
       "Tessaly/Webloom\nGeneral\n",
       "   1  Sepecify a folder: C:\\Out\n",
@@ -80,6 +83,7 @@ TEST(FormTerminalTest, ShowsTheCaptionsAsTheDialogShowsThem) {
       "About\n      Tessaly/Webloom 1.5\n",
       "   6  OK\n   7  Cancel\n",
   };
+  // clang-format on
   for (const char* line : kLines) EXPECT_NE(std::string::npos, out.str().find(line)) << line << out.str();
   EXPECT_TRUE(fake.Calls().empty());
 }
@@ -90,6 +94,7 @@ TEST(FormTerminalTest, TheUserChangesFieldsByNumber) {
     int result;
     std::vector<std::string> calls;
   };
+  // clang-format off
   const Case kCases[] = {
       {"6\n", 1, {"fire OK"}},
       {"7\n", 2, {}},
@@ -106,6 +111,7 @@ TEST(FormTerminalTest, TheUserChangesFieldsByNumber) {
       {"0\n8\n1x\nOK\n\n7\n", 2, {}},
       {"5\n7\n", 2, {}},  // no editor: the memo stays as it is
   };
+  // clang-format on
   for (const Case& c : kCases) {
     TFakeForm fake;
     std::istringstream in(c.input);
@@ -146,12 +152,14 @@ TEST(FormTerminalTest, EditInEditorRunsEditor) {
     bool ok;
     const char* text;
   };
+  // clang-format off
   const Case kCases[] = {
       {nullptr, false, "x"},
       {"", false, "x"},
       {"sed -i s/x/y/", true, "y"},
       {"false", false, "x"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     if (c.editor) {
       setenv("EDITOR", c.editor, 1);

@@ -9,6 +9,7 @@ TEST(ItemEnginePath, NamesItemsBelowTheDataRoot) {
     const char* item;
     const char* path;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"Home", "\\Organizer\\data\\Home"},
       {"Home/Projects", "\\Organizer\\data\\Home\\Projects"},
@@ -17,6 +18,7 @@ TEST(ItemEnginePath, NamesItemsBelowTheDataRoot) {
       {"\\Elsewhere", "\\Elsewhere"},
       {"", ""},
   };
+  // clang-format on
   for (const Case& c : kCases) EXPECT_EQ(kyxhost::ItemEnginePath(c.item), c.path) << c.item;
 }
 

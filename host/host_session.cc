@@ -25,12 +25,14 @@ struct ButtonSet {
   const char* words[3];         // answers the box accepts, first button first
 };
 
+// clang-format off
 const ButtonSet kButtonSets[] = {
     {0x0, {"ok", nullptr, nullptr}},
     {0x1, {"ok", "cancel", nullptr}},
     {0x3, {"yes", "no", "cancel"}},
     {0x4, {"yes", "no", nullptr}},
 };
+// clang-format on
 
 struct AnswerId {
   const char* word;

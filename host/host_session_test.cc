@@ -18,6 +18,7 @@ TEST(HostSession, ChoosesScriptedAnswersThatFitTheBox) {
     unsigned flags;
     std::vector<std::string> chosen;  // for three boxes like this one in a row
   };
+  // clang-format off
   const Case kCases[] = {
       {{}, false, "plain", 0x40, {"ok", "ok", "ok"}},
       {{"cancel", "ok"}, false, "ok or cancel", 0x11, {"cancel", "ok", "ok"}},
@@ -29,6 +30,7 @@ TEST(HostSession, ChoosesScriptedAnswersThatFitTheBox) {
       {{"yes"}, false, kOpenInBrowserQuestion, 0x24, {"no", "no", "no"}},
       {{}, true, kOpenInBrowserQuestion, 0x24, {"yes", "yes", "yes"}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     HostSessionOptions options;
     options.answers = c.answers;
@@ -85,6 +87,7 @@ TEST(ParseBoxAnswer, ButtonsByWordLetterOrNumberEnterForTheFirst) {
     unsigned flags;
     const char* word;  // null: not an answer to this box
   };
+  // clang-format off
   const Case kCases[] = {
       {"", 0x24, "yes"},       {"n", 0x24, "no"},      {"No", 0x24, "no"},
       {" NO \r", 0x24, "no"},  {"2", 0x24, "no"},      {"y", 0x24, "yes"},
@@ -92,6 +95,7 @@ TEST(ParseBoxAnswer, ButtonsByWordLetterOrNumberEnterForTheFirst) {
       {"cancel", 0x24, nullptr}, {"3", 0x24, nullptr}, {"0", 0x11, nullptr},
       {"nope", 0x24, nullptr}, {"yes", 0x10, nullptr},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::string word = "untouched";
     EXPECT_EQ(ParseBoxAnswer(c.line, c.flags, &word), c.word != nullptr)
@@ -109,12 +113,14 @@ TEST(HostSession, AsksAtTheTerminal) {
     std::vector<std::string> answers;  // of an OK/Cancel box, then the browser question
     bool opens;
   };
+  // clang-format off
   const Case kCases[] = {
       {"c\n\n", {"cancel", "yes"}, true},
       {"maybe\n\nno\n", {"ok", "no"}, false},
       {"\n", {"ok", "no"}, false},
       {"", {"ok", "no"}, false},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::istringstream typed(c.typed);
     HostSessionOptions options;

@@ -14,6 +14,7 @@ TEST(Json, ParsesValues) {
     const char* text;
     const char* dump;
   };
+  // clang-format off
   const Case cases[] = {
       {"{}", "{}"},
       {" [ ] ", "[]"},
@@ -28,6 +29,7 @@ TEST(Json, ParsesValues) {
       {"0", "0"},
       {"\r\n\t[0.5]\n", "[0.5]"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     try {
       EXPECT_EQ(Dump(Parse(c.text)), c.dump) << c.text;
@@ -43,6 +45,7 @@ TEST(Json, QuotesTextInEitherStyleOfEscapes) {
     const char* plain;  // as Dump writes strings
     const char* shorter;  // as kyx export's log writes them
   };
+  // clang-format off
   const Case cases[] = {
       {"plain", "\"plain\"", "\"plain\""},
       {"say \"hi\" \\ back", "\"say \\\"hi\\\" \\\\ back\"", "\"say \\\"hi\\\" \\\\ back\""},
@@ -50,6 +53,7 @@ TEST(Json, QuotesTextInEitherStyleOfEscapes) {
       {std::string("nul\0bell\x07", 9), "\"nul\\u0000bell\\u0007\"", "\"nul\\u0000bell\\u0007\""},
       {"\xC3\xA9 \xFF", "\"\xC3\xA9 \xFF\"", "\"\xC3\xA9 \xFF\""},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(Quote(c.text), c.plain) << c.text;
     EXPECT_EQ(Quote(c.text, true), c.shorter) << c.text;
@@ -77,6 +81,7 @@ TEST(Json, RefusesBadText) {
     int line, column;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {"", 1, 1, "unexpected end"},
       {"{", 1, 2, "expected a key"},
@@ -105,6 +110,7 @@ TEST(Json, RefusesBadText) {
       {std::string(300, '['), 1, 258, "nested deeper"},
       {std::string("[\0]", 3), 1, 2, "expected a value"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     try {
       Parse(c.text);

@@ -147,6 +147,7 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
     std::string message;
   };
   const std::string none = dir_.File("none.kyx");
+  // clang-format off
   const Case cases[] = {
       {{}, 2, "kyx: missing the command; try 'kyx --help'\n"},
       {{"frobnicate"}, 2, "kyx: unknown command 'frobnicate'; try 'kyx --help'\n"},
@@ -188,6 +189,7 @@ TEST_F(KyxCli, BadInputGivesAMessageAndAnExitStatus) {
        1,
        "kyx: cannot get the setting NoSuchValue: it is not stored\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string shown;
     for (const std::string& a : c.args) shown += " " + a;
@@ -207,12 +209,14 @@ TEST_F(KyxCli, BuildRefusesToWriteOverItsInputs) {
   struct Case {
     std::string output, input, message;
   };
+  // clang-format off
   const Case cases[] = {
       {manifest_, manifest_, "is the manifest; nothing written"},
       {dir_.File("site/../site/site.json"), manifest_, "is the manifest; nothing written"},
       {dir_.File("site/img/logo.gif"), dir_.File("site/img/logo.gif"),
        "logo.gif, a file it is made from\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     std::string before = kyxtest::ReadWholeFile(c.input);
     auto r = RunKyx({"build", manifest_, c.output}, dir_);
@@ -240,6 +244,7 @@ TEST_F(KyxCli, EveryCommandHelpsRefusesUnknownOptionsAndNamesAMissingFile) {
     std::string file;                      // what the message names
     std::string why;                       // and why
   };
+  // clang-format off
   const Case cases[] = {
       {"build", {"build", noManifest, db_}, noManifest, missing},
       {"import", {"import", noFolder, db_}, noFolder, "no such folder"},
@@ -250,6 +255,7 @@ TEST_F(KyxCli, EveryCommandHelpsRefusesUnknownOptionsAndNamesAMissingFile) {
       {"export", {"export", none}, none, missing},
       {"help", {}, "", ""},
   };
+  // clang-format on
   const auto general = RunKyx({"--help"}, dir_);
   ASSERT_EQ(general.status, 0);
   size_t listed = 0;

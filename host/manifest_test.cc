@@ -87,11 +87,13 @@ TEST(Manifest, LinksTextAndDefaults) {
     const char* manifest;
     const char* links;  // nullptr: no item-links file
   };
+  // clang-format off
   const Case cases[] = {
       {"{}", nullptr},
       {"{\"links\": []}", ""},
       {"{\"linksText\": \"a<::>b\\n\\nc\", \"links\": [[\"x\", \"y\"]]}", "a<::>b\n\nc"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     auto db = Build(c.manifest);
     EXPECT_FALSE(db->locked()) << c.manifest;
@@ -111,6 +113,7 @@ TEST(Manifest, Times) {
     bool ok;
     grv::TimeRecord t;
   };
+  // clang-format off
   const Case cases[] = {
       {"2024-05-01", true, {2024, 5, 1, 0, 0, 0, 0, 0}},
       {"2024-05-01 23:59", true, {2024, 5, 1, 23, 59, 0, 0, 0}},
@@ -123,6 +126,7 @@ TEST(Manifest, Times) {
       {"", false, {}},
       {"2024/05/01", false, {}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     grv::TimeRecord t;
     EXPECT_EQ(ParseManifestTime(c.text, &t), c.ok) << c.text;
@@ -138,6 +142,7 @@ TEST(Manifest, ErrorsPointAtTheValueAtFault) {
     int line, column;
     const char* message;
   };
+  // clang-format off
   const Case cases[] = {
       {"[]", 1, 1, "the manifest must be an object"},
       {"{\"itmes\": []}", 1, 2, "unknown key \"itmes\" in the manifest"},
@@ -173,6 +178,7 @@ TEST(Manifest, ErrorsPointAtTheValueAtFault) {
       {"{\"locked\": \"yes\"}", 1, 12, "\"locked\" must be true or false"},
       {"{\"items\": [}", 1, 12, "expected a value"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     try {
       Build(c.manifest);

@@ -10,13 +10,16 @@ namespace {
 std::string Roff(const std::string& text) { return RoffText(text); }
 
 // The options every command takes besides its own.
+// clang-format off
 const OptionText kGlobalOptions[] = {
     {"-h, --help", "", "print the help of the command and exit (kyx help COMMAND does too)"},
     {"-q, --quiet", "", "print errors only"},
     {"-v, --verbose", "", "print everything kyx sees (kyx export: the options dialog's fields "
                           "and every message box with its answer)"},
 };
+// clang-format on
 
+// clang-format off
 const OptionText kTopOptions[] = {
     {"-h, --help", "", "print the help of the command and exit (kyx help COMMAND does too)"},
     {"-V, --version", "", "print the version"},
@@ -24,6 +27,7 @@ const OptionText kTopOptions[] = {
     {"-v, --verbose", "", "print everything kyx sees (kyx export: the options dialog's fields "
                           "and every message box with its answer)"},
 };
+// clang-format on
 
 // The words of text filled into lines of at most width columns, each
 // beginning with indent.

@@ -39,6 +39,7 @@ TEST(Resolve, FindsTheSystemsSpelling) {
     bool exists;
     bool folderThere;
   };
+  // clang-format off
   const Case cases[] = {
       {root + "\\Alpha\\Beta.txt", root + "/Alpha/Beta.txt", true, true},
       {root + "\\alpha\\BETA.TXT", root + "/Alpha/Beta.txt", true, true},
@@ -49,6 +50,7 @@ TEST(Resolve, FindsTheSystemsSpelling) {
       {root + "\\Alpha\\New.txt", root + "/Alpha/New.txt", false, true},
       {root + "\\ALPHA\\GAMMA\\DELTA", root + "/Alpha/Gamma/Delta", true, true},
   };
+  // clang-format on
   // Twice: the second round finds the folders watched.
   FolderIndex index;
   for (int round = 0; round < 2; ++round) {

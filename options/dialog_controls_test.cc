@@ -65,11 +65,13 @@ TEST(DialogControlsTest, AcceleratorOfACaption) {
     const char* caption;
     char key;
   };
+  // clang-format off
   const Case kCases[] = {
       {"&Sepecify a folder", 's'}, {"Reset to &Defaults", 'd'}, {"Fish && &Chips", 'c'},
       {"Fish && Chips", 0},        {"OK", 0},                   {"", 0},
       {"trailing &", 0},
   };
+  // clang-format on
   for (const Case& c : kCases) EXPECT_EQ(c.key, AcceleratorOf(c.caption)) << "\"" << c.caption << "\"";
 }
 

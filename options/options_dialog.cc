@@ -74,6 +74,7 @@ struct TNamedEvent {
   void (*Run)(TDlgBox_CustomTreeWeb& dialog);
 };
 
+// clang-format off
 const TNamedEvent kNamedEvents[] = {
     {"TargetFolderExit", [](TDlgBox_CustomTreeWeb& d) { d.Edit_TargetFolderExit(); }},
     {"Browse", [](TDlgBox_CustomTreeWeb& d) { d.Btn_BrowseClick(); }},
@@ -82,6 +83,7 @@ const TNamedEvent kNamedEvents[] = {
     {"F12", [](TDlgBox_CustomTreeWeb& d) { d.FormShortCut(kVkF12); }},
     {"OK", [](TDlgBox_CustomTreeWeb& d) { d.OKBtnClick(); }},
 };
+// clang-format on
 
 }  // namespace
 

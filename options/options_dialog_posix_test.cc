@@ -88,6 +88,7 @@ TEST_F(PosixFrontEndTest, TheFormOffersTheDialogsFields) {
     const char* page;
     int items;
   };
+  // clang-format off
   const Expected kFields[] = {
       {"TargetFolder", KYX_FORM_TEXT, "&Sepecify a folder to store the Webloom and webpages", "General", 0},
       {"Browse", KYX_FORM_BUTTON, "Browse the file system", "General", 0},
@@ -106,6 +107,7 @@ TEST_F(PosixFrontEndTest, TheFormOffersTheDialogsFields) {
       {"OK", KYX_FORM_BUTTON, "OK", "", 0},
       {"Cancel", KYX_FORM_BUTTON, "Cancel", "", 0},
   };
+  // clang-format on
   const int n = static_cast<int>(sizeof kFields / sizeof kFields[0]);
   std::vector<std::string> values;
   std::string caption, range0, split1;
@@ -209,11 +211,13 @@ TEST_F(PosixFrontEndTest, TheFormRefusesWhatTheFieldsCannotHold) {
     const char* name;
     const char* text;
   };
+  // clang-format off
   const Case kRefused[] = {
       {"NoSuchField", "x"}, {"Range", "2"},    {"Range", "-1"},          {"Range", "one"},
       {"Range", ""},        {"Range", "1 "},   {"ConvertRTF2HTML", "yes"}, {"SplitFrame", "7"},
       {"Label3", "x"},      {"OK", "x"},       {nullptr, "x"},
   };
+  // clang-format on
   ShowWith([&](const KyxForm* form) {
     for (const Case& c : kRefused)
       EXPECT_FALSE(Set(form, c.name, c.text)) << (c.name ? c.name : "(null)") << " = \"" << c.text << "\"";

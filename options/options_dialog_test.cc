@@ -84,6 +84,7 @@ TEST_F(OptionsDialogTest, OpensWithTheStoredSettings) {
     int rangeItem, splitItem;
     const char* memo;
   };
+  // clang-format off
   const Case kCases[] = {
       {"C:\\Out", 1, true, false, "p { }", 1, 1, "p { }"},
       {"D:\\web\\", 0, false, true, "a\nb\rc\r\nd", 0, 0, "a\r\nb\r\nc\r\nd"},
@@ -91,6 +92,7 @@ TEST_F(OptionsDialogTest, OpensWithTheStoredSettings) {
       {"x", 2, false, true, "q", 0, 0, "q"},
       {"x", -1, false, true, "q", 0, 0, "q"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "stored folder \"" << c.folder << "\" range " << c.range
                                     << " above-below " << c.aboveBelow << " keep RTF " << c.keepRtf);
@@ -119,6 +121,7 @@ TEST_F(OptionsDialogTest, LeavingTheFolderFieldWarns) {
     std::string typed;
     std::vector<std::string> boxes;
   };
+  // clang-format off
   const Case kCases[] = {
       {home, {kOwnFolderMessage}},
       {Upper(home), {kOwnFolderMessage}},
@@ -130,6 +133,7 @@ TEST_F(OptionsDialogTest, LeavingTheFolderFieldWarns) {
       {Upper(folder_.Path()), {}},
       {"", {}},
   };
+  // clang-format on
   auto dialog = Open();
   size_t seen = 0;
   for (const Case& c : kCases) {
@@ -165,11 +169,13 @@ TEST_F(OptionsDialogTest, OkStoresTheFields) {
     int range;
     bool aboveBelow;
   };
+  // clang-format off
   const Case kCases[] = {
       {"C:\\Out", 1, 1, false, 1, true},
       {"", 0, 0, true, 0, false},
       {" E:\\a b\\ ", 0, 1, true, 0, true},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "folder \"" << c.folder << "\" items " << c.rangeItem << ", "
                                     << c.splitItem << " ticked " << c.checked);
@@ -199,6 +205,7 @@ TEST_F(OptionsDialogTest, OkStoresTheStyleOnlyWhenStoredOrEdited) {
     const char* expected;  // null: none stored after OK
   };
   const std::string def = WithCrLf(kTestDefaultStyle);
+  // clang-format off
   const Case kCases[] = {
       {nullptr, kNone, "", nullptr},
       {nullptr, kReset, "", nullptr},
@@ -209,6 +216,7 @@ TEST_F(OptionsDialogTest, OkStoresTheStyleOnlyWhenStoredOrEdited) {
       {"old", kReset, "", def.c_str()},
       {"old", kEdit, "new", "new"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SCOPED_TRACE(testing::Message() << "stored " << (c.stored ? c.stored : "(none)") << ", action "
                                     << c.action << ", edited \"" << c.edited << "\"");
@@ -268,6 +276,7 @@ TEST_F(OptionsDialogTest, CtrlASelectsTheMemoOnlyWithoutShiftAndAlt) {
     std::set<int> held;
     bool selects;
   };
+  // clang-format off
   const Case kCases[] = {
       {'A', {kVkControl}, true},
       {'A', {kVkControl, kVkShift}, false},
@@ -277,6 +286,7 @@ TEST_F(OptionsDialogTest, CtrlASelectsTheMemoOnlyWithoutShiftAndAlt) {
       {'A', {kVkShift}, false},
       {'B', {kVkControl}, false},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::string keys;
     for (int k : c.held) keys += " " + std::to_string(k);
@@ -366,6 +376,7 @@ TEST_F(OptionsDialogTest, RunEventShowsWhatAHandlerRaises) {
     std::function<void()> handler;
     const char* box;  // null: none
   };
+  // clang-format off
   const Case kCases[] = {
       {"returns", [] {}, nullptr},
       {"raises an error", [] { throw std::runtime_error("the handler failed"); }, "the handler failed"},
@@ -373,6 +384,7 @@ TEST_F(OptionsDialogTest, RunEventShowsWhatAHandlerRaises) {
        [] { RaiseOpenFileErr("x", 2); }, "Failed to open file!"},
       {"raises a misuse error", [] { throw EMisuse("misuse"); }, "An internal error occurred."},
   };
+  // clang-format on
   auto dialog = Open();
   for (const Case& c : kCases) {
     SCOPED_TRACE(std::string("a handler that ") + c.name);

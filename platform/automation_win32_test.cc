@@ -32,11 +32,13 @@ TEST_F(AutomationWin32Test, CallsMethodsAndProperties) {
     std::vector<AutoValue> args;
     AutoValue::Kind kind;
   };
+  // clang-format off
   const Case kCases[] = {
       {"Exists", {AutoValue::FromString("name")}, AutoValue::Bool},
       {"Item", {AutoValue::FromString("name")}, AutoValue::Int},
       {"Item", {AutoValue::FromString("flag")}, AutoValue::Bool},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     AutoValue v;
     ASSERT_TRUE(dict->CallMethod(c.method, c.args, &v)) << c.method;

@@ -103,6 +103,7 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
     std::string problem;  // how it begins
     bool pictures;        // the page links its picture
   };
+  // clang-format off
   const Case cases[] = {
       {"a note with its picture", "note.rtf", "note.html", true, "", true},
       {"pictures whose folder or files cannot be made", "note.rtf", longBase + ".html", true,
@@ -111,6 +112,7 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
       {"a page that cannot be written", "note.rtf", "missing/page.html", false,
        "its page could not be written (", false},
   };
+  // clang-format on
   std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor();
   for (const Case& c : cases) {
     std::string problem;
@@ -141,6 +143,7 @@ TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
     const char* what;
     bool ask;
     std::string item, rtf, title;
+  // clang-format off
   } kCases[] = {
       {"no title asked for: the file's name", false, "", "plain.rtf", "<title>page</title>"},
       {"no title asked for: the note's own", false, "", "titled.rtf", "<title>Own title</title>"},
@@ -148,6 +151,7 @@ TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
        "<title>Tips &amp; &lt;tricks&gt;</title>"},
       {"an item without a title", true, "", "titled.rtf", "<title>Own title</title>"},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor(c.ask ? asking : BuiltinWordOptions());
     itemTitle = c.item;
@@ -177,11 +181,13 @@ TEST(BuiltinWordProcessor, TakesTheNoteFromTheCallersSourceWhenItAnswers) {
     bool saved;
     const char* shown;    // the text the page holds
     const char* problem;  // Open's result when it fails
+  // clang-format off
   } const cases[] = {
       {"held.rtf", true, "<strong>from the source</strong>", ""},
       {"other.rtf", true, "<strong>read by name</strong>", ""},
       {"broken.rtf", false, "", "its file could not be read"},
   };
+  // clang-format on
   std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor(options);
   for (const Case& c : cases) {
     SCOPED_TRACE(c.rtf);

@@ -64,12 +64,14 @@ class IconvDecoder : public rtf::MultiByteDecoder {
   }
 
   mutable std::mutex mutex_;
+  // clang-format off
   mutable Converter converters_[4] = {
       {932, "CP932", kNone, false},
       {936, "CP936", kNone, false},
       {949, "CP949", kNone, false},
       {950, "CP950", kNone, false},
   };
+  // clang-format on
 };
 
 }  // namespace

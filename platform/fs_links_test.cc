@@ -76,6 +76,7 @@ TEST_F(FsLinksTest, NothingIsCreatedOrWrittenBelowASubFolderThatIsALink) {
     char what;         // c create, w write the file there, d make a folder
     bool refused;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"pics\\new.txt", 'c', true},   {"pics\\kept.txt", 'w', true},
       {"pics\\kept.txt", 'c', true},  {"PICS\\other.txt", 'c', true},
@@ -83,6 +84,7 @@ TEST_F(FsLinksTest, NothingIsCreatedOrWrittenBelowASubFolderThatIsALink) {
       {"real\\\\pics.txt", 'c', false}, {"top.txt", 'c', false},
       {"real\\inner", 'd', false},    {"real\\inner\\deep.txt", 'c', false},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::string path = out_.Path() + "\\" + c.path;  // separators as given
     SetLastError(0);
@@ -121,6 +123,7 @@ TEST_F(FsLinksTest, NothingIsRemovedOrMovedBelowASubFolderThatIsALink) {
     const char* what;
     bool (*change)(const std::string& out);
   };
+  // clang-format off
   static const Case kCases[] = {
       {"delete", [](const std::string& out) { return DeleteFile(out + "\\real\\pics\\kept.txt"); }},
       {"empty", [](const std::string& out) { return EmptyFile(out + "\\real\\pics\\kept.txt"); }},
@@ -140,6 +143,7 @@ TEST_F(FsLinksTest, NothingIsRemovedOrMovedBelowASubFolderThatIsALink) {
       {"remove folder",
        [](const std::string& out) { return RemoveDirectory(out + "\\real\\pics\\folder"); }},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     SetLastError(0);
     EXPECT_FALSE(c.change(out_.Path())) << c.what;

@@ -44,11 +44,13 @@ TEST_F(FsPosixTest, PathsTranslateAtTheBoundary) {
     const char* core;
     const char* native;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"\\no\\such\\dir\\File.txt", "/no/such/dir/File.txt"},
       {"relative\\Name", "relative/Name"},
       {"mixed/and\\back", "mixed/and/back"},
   };
+  // clang-format on
   for (const Case& c : kCases) EXPECT_EQ(posix::NativePath(c.core), c.native) << c.core;
   EXPECT_EQ(posix::CorePath("/tmp/a/b"), "\\tmp\\a\\b");
 
@@ -179,11 +181,13 @@ TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
     bool read, write, shareRead, shareWrite;
     bool sharedLockFree, exclusiveLockFree;
   };
+  // clang-format off
   static const Case kCases[] = {
       {true, true, false, false, false, false},  // created or written exclusively
       {true, false, true, false, true, false},   // shared reader
       {true, false, true, true, true, false},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     OpenFlags f;
     f.read = c.read;

@@ -43,6 +43,7 @@ TEST_F(FsTest, ShareModesOfTwoHandles) {
     const char* second;
     bool secondOpens;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"rw", "rR", false},    // exclusive writer: no reader
       {"rR", "rR", true},     // shared readers
@@ -53,6 +54,7 @@ TEST_F(FsTest, ShareModesOfTwoHandles) {
       {"rR", "r", false},     // second wants to deny the first reader
       {"rw", "rRW", false},   // no share bits: exclusive
   };
+  // clang-format on
   std::string file = dir_.File("shared.txt");
   ASSERT_TRUE(WriteWholeFile(file, "content"));
   for (const Case& c : kCases) {
@@ -198,6 +200,7 @@ TEST_F(FsTest, MissingFileReportsErrorTwo) {
     const char* what;
     bool (*call)(const std::string&);
   };
+  // clang-format off
   static const Op kOps[] = {
       {"open for reading", [](const std::string& p) { return OpenFile(p, Flags("rR")) != kInvalidFile; }},
       {"open for writing", [](const std::string& p) { return OpenFile(p, Flags("w")) != kInvalidFile; }},
@@ -207,6 +210,7 @@ TEST_F(FsTest, MissingFileReportsErrorTwo) {
       {"empty", [](const std::string& p) { return EmptyFile(p); }},
       {"remove folder", [](const std::string& p) { return RemoveDirectory(p); }},
   };
+  // clang-format on
   for (const Op& op : kOps) {
     SetLastError(0);
     EXPECT_FALSE(op.call(missing)) << op.what;
@@ -323,6 +327,7 @@ TEST_F(FsTest, ListDirectoryMasks) {
     const char* mask;
     std::set<std::string> names;
   };
+  // clang-format off
   const Case kCases[] = {
       {"*.gif", {"a.gif", "B.GIF"}},
       {"*.GiF", {"a.gif", "B.GIF"}},
@@ -336,6 +341,7 @@ TEST_F(FsTest, ListDirectoryMasks) {
       {"*.*", {"a.gif", "B.GIF", "page.html", "x.jpeg", "noext", "two.part.txt", "Images"}},
       {"*", {"a.gif", "B.GIF", "page.html", "x.jpeg", "noext", "two.part.txt", "Images"}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::vector<DirEntry> entries;
     ASSERT_TRUE(ListDirectory(dir_.Path(), c.mask, &entries)) << c.mask;

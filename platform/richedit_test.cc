@@ -54,6 +54,7 @@ std::string LoadedText(RichEditControl* control, const std::string& name) {
 }
 
 // What each fixture is there for.
+// clang-format off
 static const char* const kFixtures[] = {
     "paragraphs",           // paragraph marks, empty paragraph, final mark dropped
     "formatting",           // character and paragraph formatting words, \plain
@@ -71,6 +72,7 @@ static const char* const kFixtures[] = {
     "unbalanced",           // groups never closed
     "not_rtf",              // plain text is shown as it is
 };
+// clang-format on
 
 class RichEditTest : public ::testing::Test {
  protected:

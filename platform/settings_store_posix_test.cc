@@ -41,11 +41,13 @@ TEST(SettingsPosixTest, KeyPathsNameFiles) {
     const char* key;
     const char* file;  // below the config home
   };
+  // clang-format off
   static const Case kCases[] = {
       {"\\SOFTWARE\\ZORBELSOFT\\KYXEDIT_POSIX", "zorbelsoft\\kyxedit_posix.settings"},
       {"Software\\ZorbelSoft\\Other Key", "zorbelsoft\\other%20key.settings"},
       {"\\Vendor\\..\\Up", "vendor\\%2E%2E\\up.settings"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     ASSERT_NE(OpenCurrentUserKey(c.key, true), nullptr) << c.key;
     std::string file = ConfigHomeEnvironment::Path() + "\\" + c.file;

@@ -38,6 +38,7 @@ TEST_F(SettingsStoreTest, ValuesRoundTrip) {
     const char* name;
     std::string value;
   };
+  // clang-format off
   const StringCase kStrings[] = {
       {"PathHistory_Webloom", "C:\\Users\\Ann\\Web site\\"},
       {"LoomwebStyleSheet", kStyleSheet},
@@ -45,6 +46,7 @@ TEST_F(SettingsStoreTest, ValuesRoundTrip) {
       {"Name with = and spaces", " leading and trailing "},
       {"", "the default value"},
   };
+  // clang-format on
   struct IntegerCase {
     const char* name;
     int32_t value;

@@ -10,12 +10,14 @@ TEST(AnsiLowerCaseTest, LowersLetters) {
     const char* in;
     const char* out;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"", ""},
       {"Note.HTML", "note.html"},
       {"ABCXYZ abcxyz 0189 @[`{", "abcxyz abcxyz 0189 @[`{"},
       {"Already lower", "already lower"},
   };
+  // clang-format on
   for (const Case& c : kCases) EXPECT_EQ(AnsiLowerCase(c.in), c.out) << '"' << c.in << '"';
 }
 

@@ -37,6 +37,7 @@ std::string PageCharset() {
     UINT codePage;
     const char* name;
   };
+  // clang-format off
   static const Charset kCharsets[] = {
       {874, "windows-874"},   {932, "shift_jis"},     {936, "gbk"},
       {949, "euc-kr"},        {950, "big5"},          {1250, "windows-1250"},
@@ -46,6 +47,7 @@ std::string PageCharset() {
       {21866, "koi8-u"},      {28591, "iso-8859-1"},  {28592, "iso-8859-2"},
       {28605, "iso-8859-15"}, {54936, "gb18030"},     {65001, "utf-8"},
   };
+  // clang-format on
   UINT acp = GetACP();
   for (const Charset& c : kCharsets) {
     if (c.codePage == acp) return c.name;

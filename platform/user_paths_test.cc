@@ -16,12 +16,14 @@ TEST(UserPathsTest, SeparatorsOnlyAndOnlyOnLinux) {
     const char* core;
     const char* posix;  // what a Linux user sees
   };
+  // clang-format off
   static const Case kCases[] = {
       {"\\tmp\\site", "/tmp/site"},
       {"\\tmp\\My Site\\", "/tmp/My Site/"},
       {"relative\\Dir", "relative/Dir"},
       {"", ""},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     const std::string user = kPosixUser ? c.posix : c.core;
     EXPECT_EQ(UserPath(c.core), user) << c.core;
@@ -36,11 +38,13 @@ TEST(UserPathsTest, PathSettingsByName) {
     const char* name;
     bool path;
   };
+  // clang-format off
   static const Case kCases[] = {
       {"PathHistory_Webloom", true}, {"pathhistory_webloom", true}, {"PathHistory", true},
       {"LoomwebStyleSheet", false},  {"BrowseWebFileExts", false},  {"Path", false},
       {"", false},
   };
+  // clang-format on
   for (const Case& c : kCases) EXPECT_EQ(IsPathSetting(c.name), c.path) << c.name;
 }
 

@@ -41,6 +41,7 @@ const KyxWindowSystem* System() {
 
 // The answer of a box's first button, by button style (low four bits).
 int FirstButton(unsigned flags) {
+  // clang-format off
   static const int kFirst[] = {
       kIdOk,   // MB_OK
       kIdOk,   // MB_OKCANCEL
@@ -50,6 +51,7 @@ int FirstButton(unsigned flags) {
       4,       // MB_RETRYCANCEL: IDRETRY
       kIdCancel,  // MB_CANCELTRYCONTINUE
   };
+  // clang-format on
   unsigned style = flags & 0xF;
   return style < sizeof kFirst / sizeof kFirst[0] ? kFirst[style] : kIdOk;
 }

@@ -76,12 +76,14 @@ TEST_F(WindowPosixTest, WithoutAHostMessageBoxesTakeTheirFirstButton) {
     unsigned flags;
     int answer;
   };
+  // clang-format off
   static const Case kCases[] = {
       {kMbOk | kMbIconInformation, kIdOk}, {kMbOkCancel | kMbIconError, kIdOk},
       {kMbYesNo | kMbIconQuestion, kIdYes}, {kMbYesNoCancel | kMbIconError, kIdYes},
       {0x2, 3},  // abort, retry, ignore
       {0x5, 4},  // retry, cancel
   };
+  // clang-format on
   for (const Case& c : kCases) {
     ::testing::internal::CaptureStderr();
     int answer = MessageBox(0, "Caption", "Text of the box", c.flags);

@@ -415,6 +415,7 @@ struct HexDigits {
 const HexDigits kHexDigits;
 
 // The words the builder knows, looked up by binary search.
+// clang-format off
 enum class W : uint8_t {
   // structure
   kPar, kLine, kTab, kOptionalHyphen, kCell, kNestCell, kRow, kNestRow, kPage, kSect, kPard, kPlain,
@@ -443,6 +444,7 @@ enum class W : uint8_t {
   kFrame, kShpTxt, kShpBound, kShpPropName, kShpPropValue, kDo, kDpTxbxText, kDpxSize, kFtnAlt,
   kAftnStyle, kAftnStart,
 };
+// clang-format on
 
 // The words that may change a group's character format: those of the
 // character format, \plain, and the styles \s and \cs.
@@ -483,6 +485,7 @@ struct WordEntry {
   int value;
 };
 
+// clang-format off
 static constexpr WordEntry kWords[] = {
     {"absh", W::kFrame, 0}, {"absw", W::kFrame, 1}, {"aftncn", W::kSkip, 0},
     {"aftnnalc", W::kAftnStyle, static_cast<int>(NumberStyle::kLowerAlpha)},
@@ -578,6 +581,7 @@ static constexpr WordEntry kWords[] = {
     {"wbitmap", W::kOtherBlip, 0}, {"wmetafile", W::kWmf, 0}, {"xe", W::kSkip, 0},
     {"xmlnstbl", W::kSkip, 0},
 };
+// clang-format on
 
 constexpr int CompareNames(const char* a, const char* b) {
   while (*a != '\0' && *a == *b) ++a, ++b;

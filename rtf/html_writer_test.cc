@@ -307,6 +307,7 @@ TEST(HtmlWriter, EndnotesNumberedOnTheirOwnAfterTheFootnotes) {
     const char* first;
     const char* second;
     const char* list;
+  // clang-format off
   } kFormats[] = {
       {"", "1", "2", "type=\"1\">"},
       {"\\aftnnar\\aftnstart9", "9", "10", "type=\"1\" start=\"9\">"},
@@ -315,6 +316,7 @@ TEST(HtmlWriter, EndnotesNumberedOnTheirOwnAfterTheFootnotes) {
       {"\\aftnnruc\\aftnstart1998", "MCMXCVIII", "MCMXCIX", "type=\"I\" start=\"1998\">"},
       {"\\aftnnrlc\\aftnstart3999", "mmmcmxcix", "4000", "type=\"i\" start=\"3999\">"},
   };
+  // clang-format on
   for (const auto& f : kFormats) {
     const std::string html = Body(Doc(std::string(f.words) + " " + notes));
     EXPECT_NE(html.find("zorbelsoft-en1\">" + std::string(f.first) + "<"), std::string::npos) << f.words << html;
@@ -405,6 +407,7 @@ TEST(HtmlWriter, AddressesTypedIntoTheTextBecomeLinks) {
     std::string body;
     bool detect;
     std::string html;
+  // clang-format off
   } kCases[] = {
       {"www. gets its scheme", "see www.example.org now\\par", true,
        "<p>see <a href=\"http://www.example.org\">www.example.org</a> now</p>\n"},
@@ -422,6 +425,7 @@ TEST(HtmlWriter, AddressesTypedIntoTheTextBecomeLinks) {
        "{\\field{\\*\\fldinst QUOTE}{\\fldrslt www.quoted.example}}\\par", true, "<p>www.quoted.example</p>\n"},
       {"without detection", "see www.example.org\\par", false, "<p>see www.example.org</p>\n"},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     Document doc;
     ASSERT_TRUE(ReadDocument(Doc(c.body), &doc, nullptr)) << c.what;
@@ -524,6 +528,7 @@ TEST(SafeLinkTarget, OnlyTheSafeSchemesAndRelativeLinks) {
   const struct {
     const char* target;
     const char* link;
+  // clang-format off
   } cases[] = {
       {"http://a.b/c", "http://a.b/c"},
       {"HTTPS://a.b", "HTTPS://a.b"},
@@ -545,6 +550,7 @@ TEST(SafeLinkTarget, OnlyTheSafeSchemesAndRelativeLinks) {
       {"c:\\windows", ""},
       {"", ""},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(SafeLinkTarget(c.target), c.link) << c.target;
 }
 
@@ -568,6 +574,7 @@ TEST(ReadDocument, PicturesByTheirBytes) {
     std::string pict;
     size_t pictures;
     int width;
+  // clang-format off
   } cases[] = {
       {"broken hex", "{\\pict\\pngblip 89504e47zz0d0a1a0a}", 0, 0},
       {"announced PNG that is not one", "{\\pict\\pngblip 00112233}", 0, 0},
@@ -580,6 +587,7 @@ TEST(ReadDocument, PicturesByTheirBytes) {
        1, 0},
       {"GIF by its bytes", "{\\pict\\wmetafile8 474946383961}", 1, 0},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ASSERT_TRUE(ReadDocument(Doc(c.pict), &doc, nullptr)) << c.what;
     ASSERT_EQ(doc.pictures.size(), c.pictures) << c.what;
@@ -593,6 +601,7 @@ TEST(ReadDocument, PicturesByTheirBytes) {
 // time and memory, and always a page.
 TEST(ReadDocument, HostileInputGivesABoundedPage) {
   const std::string open(100000, '{'), close(100000, '}');
+  // clang-format off
   const std::string cases[] = {
       Doc(open + "\\b deep" + close),
       Doc(open + "deep"),
@@ -600,6 +609,7 @@ TEST(ReadDocument, HostileInputGivesABoundedPage) {
       Doc(std::string(20000, '{') + "\\footnote" + std::string(20000, '{') + "\\footnote x"),
       Doc("\\trowd" + std::string(100000 / 6, 'x') + "\\clvmgf\\cellx1\\intbl a\\cell\\row"),
   };
+  // clang-format on
   for (const std::string& rtf : cases) {
     const auto start = std::chrono::steady_clock::now();
     const std::string html = Page(rtf).html;
@@ -717,6 +727,7 @@ TEST(HtmlWriter, ThousandsOfFormatsEachGetTheirTagsEveryTime) {
     std::string (*rtf)(int n);   // the n-th run or paragraph
     std::string (*html)(int n);  // what it becomes
   };
+  // clang-format off
   const Many kinds[] = {
       {"bold runs of a size each (in whole points, up to the largest)", 1600,
        [](int n) { return "{\\b\\fs" + std::to_string(2 * (n + 13)) + " w}"; },
@@ -731,6 +742,7 @@ TEST(HtmlWriter, ThousandsOfFormatsEachGetTheirTagsEveryTime) {
                 std::to_string(n / 1500 + 1) + "pt;\">p</p>\n";
        }},
   };
+  // clang-format on
   for (const Many& kind : kinds) {
     // A paragraph of the body's size that outweighs the others.
     const std::string text(50000, 'b');

@@ -12,6 +12,7 @@ struct LanguageEntry {
 };
 
 // By identifier, for the binary search below.
+// clang-format off
 constexpr LanguageEntry kLanguages[] = {
     // The languages alone, without a country (the rich-edit control writes
     // \lang9 for English).
@@ -40,6 +41,7 @@ constexpr LanguageEntry kLanguages[] = {
     {4108, "fr-CH"}, {5127, "de-LI"}, {5129, "en-NZ"}, {5132, "fr-LU"}, {6153, "en-IE"},
     {7177, "en-ZA"}, {8201, "en-JM"}, {11274, "es-AR"}, {16393, "en-IN"},
 };
+// clang-format on
 
 constexpr bool Sorted() {
   for (size_t i = 1; i < std::size(kLanguages); ++i)

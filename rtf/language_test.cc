@@ -27,6 +27,7 @@ TEST(LanguageTag, ThePageNamesTheDocumentsLanguage) {
     const char* what;
     std::string rtf;
     const char* html;  // the page's opening element
+  // clang-format off
   } kCases[] = {
       {"the default language", "{\\rtf1\\ansi\\deflang1031 Text}", "<html lang=\"de-DE\">"},
       {"the first text's over the default", "{\\rtf1\\ansi\\deflang1031\\pard\\lang1036 Texte\\par\\lang1031 Text}",
@@ -38,6 +39,7 @@ TEST(LanguageTag, ThePageNamesTheDocumentsLanguage) {
       {"none given", "{\\rtf1\\ansi Text}", "<html>"},
       {"a \\deflang inside a group is no default", "{\\rtf1\\ansi{\\deflang1031}Text}", "<html>"},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     Document doc;
     ASSERT_TRUE(ReadDocument(c.rtf, &doc, nullptr)) << c.what;

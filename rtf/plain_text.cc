@@ -20,6 +20,7 @@ struct PlainWordEntry {
   PlainWord meaning;
 };
 
+// clang-format off
 static const PlainWordEntry kPlainWords[] = {
     {"aftncn", PlainWord::kSkip}, {"aftnsep", PlainWord::kSkip}, {"aftnsepc", PlainWord::kSkip},
     {"annotation", PlainWord::kSkip}, {"atnauthor", PlainWord::kSkip}, {"atndate", PlainWord::kSkip},
@@ -50,6 +51,7 @@ static const PlainWordEntry kPlainWords[] = {
     {"row", PlainWord::kParagraph}, {"nestrow", PlainWord::kParagraph}, {"line", PlainWord::kLine},
     {"tab", PlainWord::kTab}, {"cell", PlainWord::kTab}, {"nestcell", PlainWord::kTab},
 };
+// clang-format on
 
 const PlainWordEntry* FindPlainWord(const ControlWord& word) {
   static const WordIndex index(kPlainWords, sizeof kPlainWords / sizeof kPlainWords[0],

@@ -201,6 +201,7 @@ TEST(RtfToPlainText, HostileNestingDepth) {
     std::string rtf;
     std::string text;
   };
+  // clang-format off
   const DeepCase cases[] = {
       {"balanced", "{\\rtf1 " + open + "deep" + close + " z}", "deep z"},
       {"never closed", "{\\rtf1 " + open + "deep", "deep"},
@@ -209,6 +210,7 @@ TEST(RtfToPlainText, HostileNestingDepth) {
       {"a destination at the top hides all of it",
        "{\\rtf1 {\\*\\x " + open + "hidden" + close + "} z}", " z"},
   };
+  // clang-format on
   for (const DeepCase& c : cases)
     EXPECT_EQ(RtfToPlainText(c.rtf), c.text) << c.what;
 }
@@ -276,6 +278,7 @@ TEST(RtfMaxGroupDepth, CountsUnescapedBraces) {
   const struct {
     const char* rtf;
     int depth;
+  // clang-format off
   } cases[] = {
       {"", 0},
       {"plain", 0},
@@ -288,6 +291,7 @@ TEST(RtfMaxGroupDepth, CountsUnescapedBraces) {
       {"{\\rtf1 a}{{{b}}}", 3},
       {"{\\pict\\bin2 {{}", 3},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(RtfMaxGroupDepth(c.rtf), c.depth) << c.rtf;
   EXPECT_EQ(RtfMaxGroupDepth(std::string(100000, '{')), 100000);
 }

@@ -87,6 +87,7 @@ struct OwnWord {
 
 // Kept sorted by name (checked at compile time below), so that a word
 // added twice shows.
+// clang-format off
 static constexpr OwnWord kOwnWords[] = {
     {"ansi", Own::kAnsi, 0},
     {"ansicpg", Own::kCodePage, 0},
@@ -113,6 +114,7 @@ static constexpr OwnWord kOwnWords[] = {
     {"zwj", Own::kChar, 0x200D},
     {"zwnj", Own::kChar, 0x200C},
 };
+// clang-format on
 
 constexpr int CompareNames(const char* a, const char* b) {
   while (*a != '\0' && *a == *b) ++a, ++b;

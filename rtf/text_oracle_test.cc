@@ -60,6 +60,7 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
     std::string rtf;
     std::string page;  // a page made by hand; empty: the converter's own
     bool same;
+  // clang-format off
   } kCases[] = {
       {"the converter's page of plain paragraphs", head + "One two\\par three}", "", true},
       {"a word missing", head + "One two\\par three}",
@@ -91,6 +92,7 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
       {"the non-breaking hyphen", head + "non\\_stop}", "", true},
       {"the non-breaking hyphen lost", head + "non\\_stop}", "<body><p>nonstop</p></body>", false},
   };
+  // clang-format on
   for (const auto& c : kCases) {
     Document doc;
     ASSERT_TRUE(ReadDocument(c.rtf, &doc, nullptr)) << c.what;

@@ -8,6 +8,7 @@ using platform::ValueType;
 
 const char kDefaultWebFileExts[] = ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml";
 
+// clang-format off
 const TSettingInfo kKnownSettings[] = {
     {kTargetFolderValue, TSettingKind::String, 0, ""},
     {kExportRangeValue, TSettingKind::Integer, 0, nullptr},
@@ -21,6 +22,7 @@ const TSettingInfo kKnownSettings[] = {
     {kWebFileExtsValue, TSettingKind::String, 0, kDefaultWebFileExts},
     {kSearchValue, TSettingKind::Flag, 1, nullptr},
 };
+// clang-format on
 
 // The accessors: one key object per call, gone before the call returns.
 std::string ReadSettingString(const char* name, const char* def) {

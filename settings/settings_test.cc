@@ -51,6 +51,7 @@ struct Getter {
 
 std::string Flag(bool b) { return b ? "true" : "false"; }
 
+// clang-format off
 const Getter kGetters[] = {
     {"PathHistory_Webloom", [] { return GetTargetFolder(); }, ""},
     {"LoomwebExprotRange", [] { return std::to_string(GetExportRange()); }, "0"},
@@ -65,6 +66,7 @@ const Getter kGetters[] = {
      ".html;.htm;.shtml;.mht;.eml;.gif;.jpg;.png;.txt;.xml"},
     {"LoomwebSearch", [] { return Flag(GetSearch()); }, "true"},
 };
+// clang-format on
 
 const Getter& GetterOf(const std::string& name) {
   for (const Getter& g : kGetters)
@@ -113,6 +115,7 @@ TEST_F(SettingsTest, StoredValuesAreReadAsStored) {
     const char* text;
     int32_t number;
     const char* expected;
+  // clang-format off
   } cases[] = {
       {"PathHistory_Webloom", true, "C:\\Sites\\Notes", 0, "C:\\Sites\\Notes"},
       {"LoomwebExprotRange", false, nullptr, 2, "2"},
@@ -127,6 +130,7 @@ TEST_F(SettingsTest, StoredValuesAreReadAsStored) {
       {"BrowseWebFileExts", true, "", 0, ""},
       {"BrowseWebFileExts", true, ".txt", 0, ".txt"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::unique_ptr<platform::SettingsKey> key = OpenStore();
     ASSERT_TRUE(c.isString ? key->WriteString(c.name, c.text) : key->WriteInteger(c.name, c.number))
@@ -148,6 +152,7 @@ TEST_F(SettingsTest, SettersStoreTheTableTypes) {
     std::function<bool()> set;
     ValueType type;
     const char* expected;
+  // clang-format off
   } cases[] = {
       {"PathHistory_Webloom", [] { return SetTargetFolder("D:\\out\\"); }, ValueType::String,
        "D:\\out\\"},
@@ -159,6 +164,7 @@ TEST_F(SettingsTest, SettersStoreTheTableTypes) {
        "body {}\r\np {}"},
       {"LoomwebSearch", [] { return SetSearch(false); }, ValueType::Integer, "false"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     ASSERT_TRUE(c.set()) << c.name;
     EXPECT_EQ(c.type, OpenStore()->TypeOf(c.name)) << c.name;

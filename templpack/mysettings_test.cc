@@ -25,6 +25,7 @@ struct LookupCase {
 
 // Lookups that find a value.
 TEST(TMySettingsTest, GetValueFindsPairLines) {
+  // clang-format off
   const LookupCase cases[] = {
       {{"loomwebtempl.kyx.pos\t\t=917504"}, "loomwebtempl.kyx.pos", "917504"},
       {{"LOOMWEBTEMPL.KYX.POS = 917504"}, "loomwebtempl.kyx.pos", " 917504"},
@@ -37,6 +38,7 @@ TEST(TMySettingsTest, GetValueFindsPairLines) {
       {{"k=1", "K=2"}, "k", "1"},
       {{"#k=1", ";k=2", "=k=3", "", "k", "k=4"}, "k", "4"},
   };
+  // clang-format on
   for (const LookupCase& c : cases) {
     TMySettings settings;
     for (const char* line : c.lines) settings.Lines().Add(line);
@@ -49,6 +51,7 @@ TEST(TMySettingsTest, GetValueFindsPairLines) {
 
 // Lines that are not pairs stay in the list and match nothing.
 TEST(TMySettingsTest, GetValueIgnoresNonPairLines) {
+  // clang-format off
   const LookupCase cases[] = {
       {{"#key=1"}, "key", nullptr},     {{"#key=1"}, "#key", nullptr},
       {{";key=1"}, "key", nullptr},     {{";key=1"}, ";key", nullptr},
@@ -59,6 +62,7 @@ TEST(TMySettingsTest, GetValueIgnoresNonPairLines) {
       // A key stored with an inner blank is not the cleaned key "ab".
       {{"a b=1"}, "a b", nullptr},
   };
+  // clang-format on
   for (const LookupCase& c : cases) {
     TMySettings settings;
     for (const char* line : c.lines) settings.Lines().Add(line);
@@ -89,11 +93,13 @@ TEST(TMySettingsTest, SetValueRefusesWhatCannotBeReadBack) {
   const struct {
     const char* key;
     const char* value;
+  // clang-format off
   } cases[] = {
       {"", "1"},      {nullptr, "1"}, {" \t\r\n", "1"}, {"#key", "1"},
       {"; key", "1"}, {"a=b", "1"},   {"=", "1"},       {"key", "line\r\nbreak"},
       {"key", "cr\r"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     TMySettings settings;
     settings.SetValue("kept", "1");
@@ -122,6 +128,7 @@ TEST(TMySettingsTest, ParseSettingsNumber) {
   const struct {
     const char* text;
     int32_t expected;
+  // clang-format off
   } cases[] = {
       {"917504", 917504}, {" \t917504", 917504}, {"-12", -12},      {"+7", 7},
       {"12abc", 12},      {"0x1F", 31},          {"0X1f", 31},      {"  0x10", 16},
@@ -129,6 +136,7 @@ TEST(TMySettingsTest, ParseSettingsNumber) {
       {"-2147483648", INT32_MIN},                {"", 0},           {"abc", 0},
       {nullptr, 0},       {"-", 0},              {"007", 7},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, ParseSettingsNumber(c.text)) << "text '" << (c.text ? c.text : "(null)") << "'";
 }

@@ -80,12 +80,14 @@ TEST(StreamChecksumTest, KnownValues) {
     const char* label;
     std::string bytes;
     uint32_t expected;
+  // clang-format off
   } cases[] = {
       {"empty", "", 0},
       {"abc", "abc", 0x024A0126},  // the published Adler-32 would be 0x024D0127
       {"a", "a", 0x00610061},
       {"two blocks and a rest", Pattern(131072 * 2 + 17, 3), 0xFE2121CD},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::string path = scratch.Write("data", c.bytes);
     EXPECT_EQ(c.expected, ChecksumOfFile(path, static_cast<int>(c.bytes.size()))) << c.label;
@@ -141,11 +143,13 @@ TEST(AppendPackFilesTest, WrittenPackReadsBack) {
   const struct {
     const char* packName;
     int32_t position, length;
+  // clang-format off
   } lookups[] = {
       {"loomwebtempl.kyx", 305, 1000},
       {"some\\folder\\LOOMWEBTEMPL.KYX", 305, 1000},
       {"a.html", 300, 5},
   };
+  // clang-format on
   for (const auto& l : lookups) {
     __TPackFileEntry entry;
     entry.Checksum = 77;
@@ -187,12 +191,14 @@ TEST(AppendPackFilesTest, RaisesOpenErrorAndKeepsInputs) {
     std::string source;
     std::vector<std::string> files;
     std::string target;
+  // clang-format off
   } cases[] = {
       {"missing source", scratch.File("nothing"), {}, scratch.File("out")},
       {"missing packed file", libraryPath, {scratch.File("nothing")}, scratch.File("out")},
       {"target is the source", libraryPath, {memberPath}, libraryPath},
       {"target is a packed file", libraryPath, {memberPath}, memberPath},
   };
+  // clang-format on
   for (const auto& c : cases) {
     EXPECT_EQ("TMyFileStream.OpenFileErr",
               RaisedMsgId([&] { AppendPackFiles(c.source, c.files, c.target); }))
@@ -228,6 +234,7 @@ TEST(FindPackEntryTest, ReportsNoPack) {
   const struct {
     const char* label;
     std::string bytes;
+  // clang-format off
   } cases[] = {
       {"library without a pack", library},
       {"file below 100 bytes", WithIndex(Pattern(40, 4), "p.kyx.pos=1\r\np.kyx.len=1")},
@@ -248,6 +255,7 @@ TEST(FindPackEntryTest, ReportsNoPack) {
       {"member past the index", WithIndex(library, "p.kyx.pos=390\r\np.kyx.len=11")},
       {"member length huge", WithIndex(library, "p.kyx.pos=100\r\np.kyx.len=2147483647")},
   };
+  // clang-format on
   kyxtest::ScratchFolder scratch;
   for (const auto& c : cases) {
     std::string path = scratch.Write("lib", c.bytes);
@@ -266,6 +274,7 @@ TEST(FindPackEntryTest, RaisesStreamErrors) {
     const char* label;
     std::string bytes;  // empty: the file does not exist
     const char* msgId;
+  // clang-format off
   } cases[] = {
       {"missing file", "", "TMyFileStream.OpenFileErr"},
       {"index past the end", library + good + Trailer(420, static_cast<uint32_t>(good.size())),
@@ -275,6 +284,7 @@ TEST(FindPackEntryTest, RaisesStreamErrors) {
       {"index into the trailer", library + good + Trailer(400, static_cast<uint32_t>(good.size()) + 1),
        "TMyStream.ReadErr"},
   };
+  // clang-format on
   kyxtest::ScratchFolder scratch;
   for (const auto& c : cases) {
     std::string path = c.bytes.empty() ? scratch.File("missing") : scratch.Write("lib", c.bytes);

@@ -22,6 +22,7 @@ TEST(FakeHostTest, BoxesAreAnsweredFromTheScriptThenWithTheirFirstButton) {
     unsigned flags;
     int answer;  // what the FakeHost pressed
   };
+  // clang-format off
   const Case kCases[] = {
       // scripted
       {"Go on?", platform::kMbOkCancel | platform::kMbIconError, kIdCancel},
@@ -31,6 +32,7 @@ TEST(FakeHostTest, BoxesAreAnsweredFromTheScriptThenWithTheirFirstButton) {
       {"Done.", platform::kMbOk | platform::kMbIconInformation, kIdOk},
       {"Sure?", platform::kMbYesNo, kIdYes},
   };
+  // clang-format on
   kyxtest::FakeHost host({kIdCancel, kIdNo});
   for (const Case& c : kCases)
     EXPECT_EQ(platform::MessageBox(host.Window(), "Fake host test", c.text, c.flags), c.answer)

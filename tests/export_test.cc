@@ -279,6 +279,7 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
     bool dialog;
     const char* reason = nullptr;  // what the last box says after its first line
   };
+  // clang-format off
   const Case kCases[] = {
       {"no database", db_, {"--out", "{out}", "--param", "Database.HANDLE=0"},
        {{"No database is currently open, please first open a database and then try again.", kInfo}},
@@ -332,6 +333,7 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
       {"generation error", db_, {"--out", blocked},
        {{"Problems creating Webloom!", kError}}, true, "blocked"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     ClearSettings();
     ExportLog log;
@@ -377,6 +379,7 @@ TEST_F(KyxExport, AnExportThatCannotWriteTheSiteSaysWhyAndExitsOne) {
     const char* firstLine;  // of the box that says why
     const char* reason;     // in that box, after its first line
   };
+  // clang-format off
   const Case kCases[] = {
       {"full disk", {"--out", "{out}", "--no-word"}, "trap '' XFSZ; ulimit -f 16; ",
        "The plugin file was corrupted, please re-install the plugin.",
@@ -386,6 +389,7 @@ TEST_F(KyxExport, AnExportThatCannotWriteTheSiteSaysWhyAndExitsOne) {
       {"damaged pack", {"--out", "{out}", "--no-search", "--addon", damagedAddon}, "",
        "The plugin file was corrupted, please re-install the plugin.", "Could not extract '"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     ClearSettings();
     ExportLog log;
@@ -849,6 +853,7 @@ TEST_F(KyxExport, NamesBeyondAsciiAreTheFilesThePagesLinkAndTheIndexFinds) {
     const char* attachment;
     const char* picture;  // linked by a web page under its own name
   };
+  // clang-format off
   const Group groups[] = {
       {"Caf\xC3\xA9 Gr\xC3\xBC\xC3\x9F" "e", "R\xC3\xA9sum\xC3\xA9 final.txt", "Stra\xC3\x9F" "e.gif"},
       {"\xCE\x95\xCE\xBB\xCE\xBB\xCE\xB7\xCE\xBD\xCE\xB9\xCE\xBA\xCF\x8C \xCE\xB8\xCE\xAD\xCE\xBC\xCE\xB1",
@@ -858,6 +863,7 @@ TEST_F(KyxExport, NamesBeyondAsciiAreTheFilesThePagesLinkAndTheIndexFinds) {
        "\xD0\x97\xD0\xB0\xD0\xBC\xD0\xB5\xD1\x82\xD0\xBA\xD0\xB8.txt",
        "\xD0\xA4\xD0\xBE\xD1\x82\xD0\xBE.gif"},
   };
+  // clang-format on
   std::vector<const Group*> held;
   std::string items;
   for (const Group& g : groups) {
@@ -907,6 +913,7 @@ TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
     int status;
     std::string message;
   };
+  // clang-format off
   const Case kCases[] = {
       {{"export"}, 2, "kyx: export: missing the database; try 'kyx export --help'\n"},
       {{"export", db_, "--dialog", "maybe"}, 2, "kyx: export: --dialog takes ok or cancel"},
@@ -917,6 +924,7 @@ TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
       {{"export", db_, "--log", dir_.File("no/such/folder/log.json")},
        1, "kyx: cannot create the log file " + dir_.File("no/such/folder/log.json") + ": "},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     const KyxResult r = kyxtest::RunKyx(c.args, dir_);
     EXPECT_EQ(r.status, c.status) << Shown(c.args) << "\n" << r.err;
@@ -983,6 +991,7 @@ TEST_F(KyxExport, WhatAnExportPrintsFollowsItsVerbosity) {
     const char* flag;
     bool progress, dialog, closingQuestion, site;
   };
+  // clang-format off
   const Case kCases[] = {
       {nullptr, true, false, false, true},
       {"-v", true, true, true, true},
@@ -990,6 +999,7 @@ TEST_F(KyxExport, WhatAnExportPrintsFollowsItsVerbosity) {
       {"-q", false, false, false, false},
       {"--quiet", false, false, false, false},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     ClearSettings();
     ExportLog log;

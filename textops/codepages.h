@@ -9,6 +9,7 @@ namespace textops {
 // The characters of bytes 0x80..0xFF. The five bytes the code page leaves
 // empty (81, 8D, 8F, 90, 9D) are read as the C1 control of their value, as
 // browsers and the system's converter read them.
+// clang-format off
 inline constexpr uint16_t kWindows1252High[128] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
     0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
@@ -27,6 +28,7 @@ inline constexpr uint16_t kWindows1252High[128] = {
     0x00F0, 0x00F1, 0x00F2, 0x00F3, 0x00F4, 0x00F5, 0x00F6, 0x00F7,
     0x00F8, 0x00F9, 0x00FA, 0x00FB, 0x00FC, 0x00FD, 0x00FE, 0x00FF,
 };
+// clang-format on
 
 // The character of one windows-1252 byte.
 constexpr char32_t Windows1252Char(unsigned char byte) {

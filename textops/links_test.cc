@@ -12,6 +12,7 @@ TEST(LinksTest, FindsAPrefixInEitherCaseFromAPlace) {
     const char* text;
     const char* what;
     size_t from, found;
+  // clang-format off
   } cases[] = {
       {"see www.a.b", "www.", 0, 4},
       {"see WwW.a.b", "www.", 0, 4},
@@ -22,6 +23,7 @@ TEST(LinksTest, FindsAPrefixInEitherCaseFromAPlace) {
       {"wwwwwwww", "www.", 0, std::string::npos},
       {"hHhH HTTP://x", "http://", 0, 5},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(textops::FindLowerNoCase(c.text, c.what, c.from), c.found)
         << "'" << c.what << "' in '" << c.text << "' from " << c.from;

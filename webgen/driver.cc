@@ -73,12 +73,14 @@ const int32_t kSOk = 0, kSFalse = 1;
 // The results of OLE initialisation that end the export before anything is
 // written. RPC_E_CHANGED_MODE (OLE already set up otherwise on this thread)
 // is not among them: the export goes on.
+// clang-format off
 const uint32_t kOleStopResults[] = {
     0x80070057u,  // E_INVALIDARG
     0x8007000Eu,  // E_OUTOFMEMORY
     0x8000FFFFu,  // E_UNEXPECTED
     0x8004000Eu,  // OLE_E_WRONGCOMPOBJ
 };
+// clang-format on
 
 const TAutomationServices kPlatformAutomation = {
     &platform::OleInit,          &platform::OleUninit,        &platform::ProgIdRegistered,

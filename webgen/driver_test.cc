@@ -305,6 +305,7 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
   const std::string kPlainDone =
       "1 note could not keep all of its formatting:\n'Home': the page shows its plain text, as "
       "the word processor could not convert it.\n\n" + kDone;
+  // clang-format off
   const WordCase cases[] = {
       {"running", true, true, true, false,
        "attached\nput Visible=false\nget Documents\n" + kQuit, kPlainDone},
@@ -316,6 +317,7 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
       {"setting off", true, false, true, false, "", kDone},
       {"not registered", false, true, true, false, "", kDone},
   };
+  // clang-format on
   for (const WordCase& c : cases) {
     NewOutput();
     UseFakeAutomation();
@@ -533,12 +535,14 @@ TEST(DocumentTitleTest, IsTheDatabaseFileNameWithoutFolderAndExtension) {
     const char* path;
     const char* title;
   };
+  // clang-format off
   const TitleCase cases[] = {
       {"C:\\Notes\\Work.kyx", "Work"},
       {"Work.kyx", "Work"},
       {"D:\\a.b\\My.Notes.kyx", "My.Notes"},
       {"C:noext", "noext"},
   };
+  // clang-format on
   for (const TitleCase& c : cases) EXPECT_EQ(DocumentTitleOf(c.path), c.title) << c.path;
 }
 

@@ -16,19 +16,23 @@ using textops::TCharRule;
 
 // In a script string: what would end the string, and "<" so that
 // "</script>" or "<!--" in a title stays text; control characters go.
+// clang-format off
 constexpr TCharRule kScriptStringRules[] = {
     {'\\', "\\\\"},
     {'"', "\\\""},
     {'<', "\\x3C"},
 };
+// clang-format on
 constexpr TByteTable kScriptStringTable = MakeEscapeTable(kScriptStringRules, true);
 
 // In a relative URL these would start an escape, a fragment or a query.
+// clang-format off
 constexpr TCharRule kFileUrlRules[] = {
     {'%', "%25"},
     {'#', "%23"},
     {'?', "%3F"},
 };
+// clang-format on
 constexpr TByteTable kFileUrlTable = MakeEscapeTable(kFileUrlRules, false);
 
 }  // namespace

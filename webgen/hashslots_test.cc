@@ -23,11 +23,13 @@ TEST(HashSlots, FindsEveryPositionOfAHashAndNoOther) {
     const char* name;
     uint64_t (*hashOf)(int i);
   };
+  // clang-format off
   const Case cases[] = {
       {"spread", [](int i) -> uint64_t { return uint64_t(i) * 0x9E3779B97F4A7C15ull; }},
       {"same low bits", [](int i) -> uint64_t { return uint64_t(i % 97) << 32; }},
       {"same high bits", [](int i) -> uint64_t { return uint64_t(7) << 32 | uint64_t(i % 89) << 8; }},
   };
+  // clang-format on
   for (const Case& c : cases) {
     THashSlots slots;
     std::map<uint64_t, std::vector<int>> expected;

@@ -30,6 +30,7 @@ struct PageNameCase {
   const char* second;     // final name when the same titles are exported again
 };
 
+// clang-format off
 const PageNameCase kPageNames[] = {
     {"Q&A: [plan]", "Q&A_ [plan].html", "qa__plan.html", "qa__plan_1.html"},
     {"Q&A: <plan>", "Q&A_ _plan_.html", "qa___plan_.html", "qa___plan__1.html"},
@@ -43,6 +44,7 @@ const PageNameCase kPageNames[] = {
     {"it's \"done\"?", "its _done__.html", "its__done__.html", "its__done___1.html"},
     {"tab\there|pipe", "tabhere_pipe.html", "tabhere_pipe.html", "tabhere_pipe_1.html"},
 };
+// clang-format on
 
 TEST(PageNaming, NamesPagesInOrderAndNumbersOnInASecondExport) {
   ScratchFolder dir;
@@ -65,6 +67,7 @@ struct NumberingCase {
   const char* uniquePage;  // UniquePageFileName
 };
 
+// clang-format off
 const NumberingCase kNumbering[] = {
     {{}, "Page.HTML", "Page.HTML", "page.html"},
     {{"page.html"}, "Page.html", "Page_1.html", "page_1.html"},
@@ -76,6 +79,7 @@ const NumberingCase kNumbering[] = {
     {{}, "!!!.html", "!!!.html", "zorbelsoft.html"},
     {{"zorbelsoft.html"}, ".html", ".html", "zorbelsoft_1.html"},
 };
+// clang-format on
 
 TEST(PageNaming, FirstFreeAndUniqueNamesCountFilesInAnyLetterCaseAsTaken) {
   for (const NumberingCase& c : kNumbering) {
@@ -192,6 +196,7 @@ TEST(PageNaming, ReservedNamesAreTakenBeforeTheirFilesAreThere) {
     const char* candidate;  // in the output folder
     const char* final;      // FinalPageFileName with the memo
   };
+  // clang-format off
   const Case cases[] = {
       {"Index.html", "index_1.html"},
       {"INDEX.HTML", "index_1.html"},
@@ -203,6 +208,7 @@ TEST(PageNaming, ReservedNamesAreTakenBeforeTheirFilesAreThere) {
       {"kyx2webpage.html", "kyx2webpage.html"},
       {"notes.html", "notes.html"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     EXPECT_EQ(ExtractFileName(FinalPageFileName(JoinPath(out, c.candidate), &names)), c.final)
         << c.candidate;
@@ -257,6 +263,7 @@ struct LookupCase {
   const char* title;  // of the record found; nullptr: none
 };
 
+// clang-format off
 const LookupCase kLookups[] = {
     {"\\Organizer\\data\\Home", "home"},
     {"\\Organizer\\data\\Home\\", "home"},
@@ -269,6 +276,7 @@ const LookupCase kLookups[] = {
     {"\\Organizer\\data\\Hom", nullptr},
     {"", nullptr},
 };
+// clang-format on
 
 void ExpectLookups(const TTreeWebItemList& list, const char* when) {
   for (const LookupCase& c : kLookups) {
@@ -317,6 +325,7 @@ struct ForestNode {
   int parent;  // index into the table, -1 for a scope root
   const char* name;
 };
+// clang-format off
 const ForestNode kForest[] = {
     {-1, "\\Organizer\\data\\Home"},  // 0
     {0, "News"},                       // 1
@@ -336,6 +345,7 @@ const ForestNode kForest[] = {
     {13, ""},                          // 15
     {-1, "\\Organizer\\data\\Home\\A\\b"},  // 16: a twin of 6
 };
+// clang-format on
 
 // The path as the scan used to keep it: every level joined to its parent's.
 std::string JoinedPath(int i) {

@@ -83,6 +83,7 @@ TEST_F(ItemTreeTest, ResolvesTheScopeIntoRoots) {
     GrvHandle db;
     std::string expected;
   };
+  // clang-format off
   const ScopeCase cases[] = {
       {"", db, std::string(kRoot) + "Home|" + kRoot + "Other;Part"},
       {"", empty, ""},
@@ -90,6 +91,7 @@ TEST_F(ItemTreeTest, ResolvesTheScopeIntoRoots) {
       {";\\A;", db, "\\A"},
       {"\\Organizer\\data\\Home", db, "\\Organizer\\data\\Home"},
   };
+  // clang-format on
   for (const ScopeCase& c : cases) {
     TAutoStrings roots;
     int n = ResolveScopePaths(c.scope, site_.engine(), c.db, roots);
@@ -141,12 +143,14 @@ TEST_F(ItemTreeTest, ScansDepthFirstWithLevelsTitlesAndNotePages) {
     int level;
     const char* page;  // file name, "" for none
   };
+  // clang-format off
   const Expected expected[] = {
       {"Home", "Home", 0, "home.html"},
       {"Home\\News", "News", 1, ""},
       {"Home\\Archive", "Untitled", 1, "untitled.html"},
       {"Home\\Archive\\Old", "Old", 2, ""},
   };
+  // clang-format on
   ASSERT_EQ(items_.Count(), 4);
   for (int i = 0; i < 4; ++i) {
     const __TTreeWebItem* item = items_[i];

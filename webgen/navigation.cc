@@ -32,6 +32,7 @@ struct TSiteFile {
   TPane pane;
 };
 // The fixed site files in the order they are copied.
+// clang-format off
 const TSiteFile kSiteFiles[] = {
     {"index.html", kBothPanes},          {"kyx2web_absent.html", kBothPanes},
     {"kyxedit16.gif", kBothPanes},       {"itemlinks.gif", kBothPanes},
@@ -39,6 +40,7 @@ const TSiteFile kSiteFiles[] = {
     {"kyx2web_jstree.html", kTreeOnly},  {"plus.gif", kTreeOnly},
     {"minus.gif", kTreeOnly},
 };
+// clang-format on
 // Every name of the site's own that begins so (the panes, the absent page,
 // the shared style and script, the search index's files however many) is
 // taken before any item is named.

@@ -254,6 +254,7 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
     bool simple;
     std::vector<std::string> names;
   };
+  // clang-format off
   const PaneCase cases[] = {
       {false,
        {"index.html", "kyx2web_absent.html", "kyxedit16.gif", "itemlinks.gif", "attachments.gif",
@@ -262,6 +263,7 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
        {"index.html", "kyx2web_absent.html", "kyxedit16.gif", "itemlinks.gif", "attachments.gif",
         "kyx2web_outline.html"}},
   };
+  // clang-format on
   // With no template to be found, each file is reported in the order of the
   // list, and nothing is written.
   for (const PaneCase& c : cases) {
@@ -323,11 +325,13 @@ TEST_F(FramesetTest, FillsPaneDefaultPageAndSplit) {
     std::string defaultPage;
     std::string expected;
   };
+  // clang-format off
   const FrameCase cases[] = {
       {false, "C:\\site\\home.html", "cols|kyx2web_jstree.html|home.html"},
       {true, "kyx2web_absent.html", "rows|kyx2web_jstree.html|kyx2web_absent.html"},
       {false, "C:\\site\\50%#1.html", "cols|kyx2web_jstree.html|50%25%231.html"},
   };
+  // clang-format on
   for (const FrameCase& c : cases) {
     settings_.SetFlag("LoomwebAboveBelow", c.aboveBelow);
     EXPECT_EQ(IndexFrameText("%SplitHoriVert%|%TreeOutline%|%DefaultPage%",
@@ -354,12 +358,14 @@ TEST_F(FramesetTest, TheDefaultPageIsTheFirstItemsExistingPage) {
     std::string page;
     std::string expected;
   };
+  // clang-format off
   const DefaultCase cases[] = {
       {false, "", kAbsentPage},
       {true, "", kAbsentPage},
       {true, Out("gone.html"), kAbsentPage},
       {true, existing, existing},
   };
+  // clang-format on
   for (const DefaultCase& c : cases) {
     __TTreeWebItem item;
     item.PageFile = c.page;
@@ -386,6 +392,7 @@ TEST(OutlineItemTextTest, FillsIndentationPageTitleAndLinkTitle) {
     return text;
   };
   const std::string link = "<a href=\"news.html\" title=\"News\">News</a>";
+  // clang-format off
   const OutlineCase cases[] = {
       {0, "News", page, 0, 0, "<a href=\"news.html\" title=\"News\">News</a>"},
       // A chain thousands of items deep would make an outline of gigabytes:
@@ -407,6 +414,7 @@ TEST(OutlineItemTextTest, FillsIndentationPageTitleAndLinkTitle) {
        "&nbsp;&nbsp;&nbsp;<a href=\"news.html\" title=\"&lt;b&gt;&quot;Q&amp;A&quot;&lt;/b&gt; "
        "%BlankSpace%\">&lt;b&gt;&quot;Q&amp;A&quot;&lt;/b&gt; %BlankSpace%</a>"},
   };
+  // clang-format on
   for (const OutlineCase& c : cases) {
     __TTreeWebItem item;
     item.Level = c.level;

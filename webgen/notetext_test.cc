@@ -37,6 +37,7 @@ std::string Anchor(const std::string& href, const std::string& text) {
   return "<a href='" + href + "' target='_blank'>" + text + "</a>";
 }
 
+// clang-format off
 const TextCase kEscapes[] = {
     {"a < b & c > d", "a &lt; b &amp; c &gt; d"},
     {"&lt; stays text", "&amp;lt; stays text"},
@@ -48,6 +49,7 @@ const TextCase kEscapes[] = {
     {"typed <br> tag", "typed &lt;br&gt; tag"},
     {"", ""},
 };
+// clang-format on
 
 TEST(NoteText, EscapesMarkupAndLineBreaks) {
   for (const TextCase& c : kEscapes) EXPECT_EQ(EscapeNoteText(c.input), c.expected) << c.input;
@@ -57,6 +59,7 @@ TEST(NoteText, KeepsTabsAndRunsOfBlanksVisible) {
   struct BlankCase {
     std::string input, expected;
   };
+  // clang-format off
   const BlankCase cases[] = {
       {"a b", "a b"},
       {"a\tb", "a" + Nbsp(8) + "b"},
@@ -68,6 +71,7 @@ TEST(NoteText, KeepsTabsAndRunsOfBlanksVisible) {
       {"a" + std::string(17, ' ') + "b", "a" + Nbsp(16) + " b"},
       {"\t \t", Nbsp(8) + " " + Nbsp(8)},
   };
+  // clang-format on
   for (const BlankCase& c : cases)
     EXPECT_EQ(KeepBlanksVisible(c.input), c.expected) << "[" << c.input << "]";
 }
@@ -76,6 +80,7 @@ TEST(NoteText, TurnsAddressesIntoAnchors) {
   struct LinkCase {
     std::string input, expected;
   };
+  // clang-format off
   const LinkCase cases[] = {
       {"see http://a.example/x<br>\r\nnext",
        "see " + Anchor("http://a.example/x", "http://a.example/x") + "<br>\r\nnext"},
@@ -96,16 +101,19 @@ TEST(NoteText, TurnsAddressesIntoAnchors) {
       {"no link here", "no link here"},
       {"", ""},
   };
+  // clang-format on
   for (const LinkCase& c : cases) EXPECT_EQ(LinkUrls(c.input), c.expected) << c.input;
 }
 
 TEST(NoteText, MakesAnchorsOnlyForLinkPrefixes) {
+  // clang-format off
   const TextCase cases[] = {
       {"", ""},
       {"example.org", "example.org"},
       {"WWW.a.b", "<a href='http://WWW.a.b' target='_blank'>WWW.a.b</a>"},
       {"telnet://h", "<a href='telnet://h' target='_blank'>telnet://h</a>"},
   };
+  // clang-format on
   for (const TextCase& c : cases) EXPECT_EQ(MakeUrlAnchor(c.input), c.expected) << c.input;
 }
 
@@ -193,12 +201,14 @@ TEST_F(NotePageTest, GivesAnItemWithAttachmentsTheContentsAbsentPage) {
     const char* page;  // file name; "" when no page is made
     int attachments;
   };
+  // clang-format off
   const NoContentCase cases[] = {
       {" Spaced ", "spaced.html", 1},
       {"   ", "zorbelsoft.html", 2},
       {"it's", "its.html", 1},
       {"Bare", "", 0},
   };
+  // clang-format on
   for (const NoContentCase& c : cases) {
     __TTreeWebItem item;
     item.Title = c.title;
@@ -360,6 +370,7 @@ TEST(WordProcessor, OpensTheNoteAndSavesItAsHtml) {
     const char* failing;  // "" for none
     size_t callsMade;
   };
+  // clang-format off
   const FailCase cases[] = {
       {"", 5},
       {"Word.Documents", 1},
@@ -368,6 +379,7 @@ TEST(WordProcessor, OpensTheNoteAndSavesItAsHtml) {
       {"ActiveDocument.SaveAs", 4},
       {"ActiveDocument.Close", 5},
   };
+  // clang-format on
   for (const FailCase& c : cases) {
     std::vector<std::string> log;
     FakeAutoObject word("Word", &log, c.failing);

@@ -12,12 +12,14 @@ TEST(PackedNames, KeepsNamesInOrder) {
     const char* name;
     std::vector<std::string> names;
   };
+  // clang-format off
   const Case cases[] = {
       {"none", {}},
       {"one short", {"a.txt"}},
       {"empty among others", {"first.pdf", "", "third name with blanks.doc"}},
       {"longer than a short string", {std::string(300, 'x') + ".bin", "b", std::string(40, 'y')}},
   };
+  // clang-format on
   for (const Case& c : cases) {
     TPackedNames list;
     list.Assign(c.names);

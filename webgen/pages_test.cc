@@ -70,6 +70,7 @@ TEST(MergeHeadAndHeadlineTest, PutsStyleAfterTheHeadTagAndHeadlineAfterTheBodyTa
     std::string body;
     std::string expected;
   };
+  // clang-format off
   const MergeCase cases[] = {
       {"plain page", "<html><head><title>t</title></head><body>text</body></html>", "H",
        "<html><head>S<title>t</title></head><body>Htext</body></html>"},
@@ -91,6 +92,7 @@ TEST(MergeHeadAndHeadlineTest, PutsStyleAfterTheHeadTagAndHeadlineAfterTheBodyTa
       {"text ends at the first zero byte", std::string("<head>..<body>a\0<b>", 19), "H",
        "<head>S..<body>Ha"},
   };
+  // clang-format on
   for (const MergeCase& c : cases)
     EXPECT_EQ(MergeHeadAndHeadline(c.page, "S", c.body), c.expected) << c.what << ": " << c.page;
 }
@@ -102,6 +104,7 @@ TEST(WithPageDeclarationsTest, GivesLanguageAndViewportOnlyWherePagesLackThem) {
     std::string page;
     std::string expected;
   };
+  // clang-format off
   const DeclarationCase cases[] = {
       {"neither", "<!DOCTYPE html>\n<html>\n<head><title>t</title></head><body>x</body></html>",
        "<!DOCTYPE html>\n<html lang=\"en\">\n<head>" + vp + "<title>t</title></head><body>x</body></html>"},
@@ -124,6 +127,7 @@ TEST(WithPageDeclarationsTest, GivesLanguageAndViewportOnlyWherePagesLackThem) {
        "<html lang=\"en\"><body>x</body>"},
       {"html tag never closed", "<html", "<html"},
   };
+  // clang-format on
   for (const DeclarationCase& c : cases)
     EXPECT_EQ(WithPageDeclarations(c.page), c.expected) << c.what << ": " << c.page;
 }
@@ -133,12 +137,14 @@ TEST(MainMenuScriptTest, WritesOneEntryPerKindTheLastWithoutSeparator) {
     int links, attachments;
     std::string expected;
   };
+  // clang-format off
   const MenuCase cases[] = {
       {0, 0, ""},
       {2, 1, std::string(kLinksEntry) + "false);\r\n" + kAttachmentsEntry},
       {1, 0, std::string(kLinksEntry) + "true);\r\n"},
       {0, 3, kAttachmentsEntry},
   };
+  // clang-format on
   for (const MenuCase& c : cases) {
     __TTreeWebItem item;
     for (int i = 0; i < c.links; ++i) item.ItemLinks.Add(&item);
@@ -214,6 +220,7 @@ TEST(AttachmentsScriptTest, ShowsTheItemsNameAndLinksTheFileAsWritten) {
     std::vector<std::string> written, shown;  // shown empty: no name changed
     std::string script;
   };
+  // clang-format off
   const Case cases[] = {
       {{}, {}, ""},
       {{"report.pdf", "C:\\out\\data \"1\".csv"},
@@ -230,6 +237,7 @@ TEST(AttachmentsScriptTest, ShowsTheItemsNameAndLinksTheFileAsWritten) {
       {{"index_1.html"}, {"Index.html"},
        "zorbelsoft_add_item(\"Index.html\",\"index_1.html\",\"Index.html\");\r\n"},
   };
+  // clang-format on
   for (const Case& c : cases) {
     __TTreeWebItem item;
     for (const std::string& name : c.written) item.Attachments.Add(name);
@@ -282,6 +290,7 @@ TEST_F(ItemPageTest, CompletesExistingHtmlPagesOnly) {
     std::string expected;  // "" for a page left as it is
   };
   const std::string text = "<head>..</head><body>x</body>";
+  // clang-format off
   const PageCase cases[] = {
       {"a.html", true, "<head><style>s</style>" + kViewport + "..</head><body><h1>T</h1>x</body>"},
       {"B.HTML", true, "<head><style>s</style>" + kViewport + "..</head><body><h1>T</h1>x</body>"},
@@ -290,6 +299,7 @@ TEST_F(ItemPageTest, CompletesExistingHtmlPagesOnly) {
       {"e.gif", true, ""},
       {"missing.html", false, ""},
   };
+  // clang-format on
   TTreeWebItemList items;
   __TFolderLinks links;
   AddItem(items, "\\D\\Other", "Other", "other.html");
@@ -317,6 +327,7 @@ TEST_F(ItemPageTest, LargePagesEndAsTheWholeMergeWouldMakeThem) {
   const struct {
     const char* what;
     std::string page;
+  // clang-format off
   } cases[] = {
       {"tags at the start", "<html><head><title>t</title></head><body class=\"n\">" + filler +
                                 "</body></html>"},
@@ -327,6 +338,7 @@ TEST_F(ItemPageTest, LargePagesEndAsTheWholeMergeWouldMakeThem) {
       {"no head", "<body>" + filler + "</body>"},
       {"a short page", "<head></head><body>" + filler.substr(0, 5000) + "</body>"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     const std::string path = Page("large.html", c.page);
     InsertHeadAndHeadline(path, head, headline);
@@ -451,11 +463,13 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   large += "omega</body></html>";
   const std::string root = kRoot;
   TTreeWebItemList items;
+  // clang-format off
   __TTreeWebItem* pages[] = {
       AddItem(items, root + "Small", "Small", site_.Out("small.html")),
       AddItem(items, root + "Large", "Large", site_.Out("large.html")),
       AddItem(items, root + "Old", "Old", site_.Out("old.htm")),
   };
+  // clang-format on
   ASSERT_TRUE(WriteWholeFile(pages[0]->PageFile, "<html><head></head><body>alpha</body></html>"));
   ASSERT_TRUE(WriteWholeFile(pages[1]->PageFile, large));
   ASSERT_TRUE(WriteWholeFile(pages[2]->PageFile, "<body>delta</body>"));

@@ -22,6 +22,7 @@ struct TNamedReference {
   const char* name;
   char32_t code;
 };
+// clang-format off
 const TNamedReference kNamedReferences[] = {
     {"amp", '&'},       {"lt", '<'},        {"gt", '>'},        {"quot", '"'},
     {"apos", '\''},     {"nbsp", 0xA0},     {"shy", 0xAD},      {"copy", 0xA9},
@@ -35,6 +36,7 @@ const TNamedReference kNamedReferences[] = {
     {"iacute", 0xED},   {"oacute", 0xF3},   {"uacute", 0xFA},   {"ntilde", 0xF1},
     {"aring", 0xE5},    {"oslash", 0xF8},   {"aelig", 0xE6},    {"oelig", 0x153},
 };
+// clang-format on
 
 // The helpers below read a page's bytes as they are: tags, comments and
 // references are ASCII in any of the pages' encodings, and every byte of a

@@ -48,6 +48,7 @@ TEST(SearchTextTest, DecodesUtf8AndReadsOtherBytesAsWindows1252) {
     const char* bytes;
     bool utf8;
     std::u32string expected;
+  // clang-format off
   } cases[] = {
       {"Z\xC3\xBCrich", true, U"Z\u00FCrich"},
       {"Z\xFCrich", true, U"Z\u00FCrich"},           // not UTF-8: the byte as windows-1252
@@ -57,6 +58,7 @@ TEST(SearchTextTest, DecodesUtf8AndReadsOtherBytesAsWindows1252) {
       {"\xF0\x9F\x98\x80!", true, U"\U0001F600!"},
       {"\xE2\x82", true, U"\u00E2\u201A"},           // cut short at the end
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, DecodePageText(c.bytes, c.utf8)) << c.bytes;
 }
@@ -65,6 +67,7 @@ TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
   const struct {
     const char* html;
     const char* expected;
+  // clang-format off
   } cases[] = {
       {"<html><head><title>T</title><style>p{}</style></head><body bgcolor=\"#fff\">Hi <b>Z\xC3\xBC</b>rich</body>",
        "Hi Z\xC3\xBCrich"},
@@ -77,6 +80,7 @@ TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
       {"<BODY><SPAN>caps</SPAN><STYLE>x</STYLE>", "caps"},
       {"unclosed <script> rest", "unclosed"},
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(U(c.expected), ReadableHtmlText(U(c.html))) << c.html;
   EXPECT_EQ(U"a b", CollapsedText(U"  a \r\n\x01 b  "));
 }
@@ -106,6 +110,7 @@ TEST(SearchTextTest, FoldsWordsAsTheSearchBoxDoes) {
   const struct {
     const char* text;
     std::vector<std::string> words;
+  // clang-format off
   } cases[] = {
       {"Z\xC3\xBCrich, Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e", {"zurich", "creme", "brulee"}},
       {"Stra\xC3\x9F" "e \xC3\x86on \xC5\x93uvre \xC5\x81\xC3\xB3" "d\xC5\xBA", {"strasse", "aeon", "oeuvre", "lodz"}},
@@ -114,6 +119,7 @@ TEST(SearchTextTest, FoldsWordsAsTheSearchBoxDoes) {
       {"don't stop-here 3.14 a\xC3\x97" "b", {"don", "t", "stop", "here", "3", "14", "a", "b"}},
       {"\xE2\x80\x94 \xE2\x80\x9Cquoted\xE2\x80\x9D \xC2\xA0", {"quoted"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     std::vector<std::string> got;
     for (const std::u32string& w : FoldedWords(U(c.text))) got.push_back(Utf8(w));
@@ -125,6 +131,7 @@ TEST(SearchTextTest, FoldsWordsAsTheSearchBoxDoes) {
 }
 
 TEST(SearchTextTest, ScriptDataStringsHoldAnyTextAndNeverEndTheScript) {
+  // clang-format off
   const std::u32string cases[] = {
       U"</script><script>alert(1)</script>",
       U"quote \" backslash \\ \\\" end",
@@ -132,6 +139,7 @@ TEST(SearchTextTest, ScriptDataStringsHoldAnyTextAndNeverEndTheScript) {
       U"sep \u2028 para \u2029 nul \u0000",
       U"Z\u00FCrich \U0001F600 \uFFFF",
   };
+  // clang-format on
   for (const std::u32string& text : cases) {
     std::string escaped = ScriptDataString(text);
     for (unsigned char c : escaped) {
@@ -337,6 +345,7 @@ void ExpectFinds(SearchFiles& files, const std::vector<FindCase>& cases) {
 TEST_F(SearchIndexTest, FindsWordsOfEveryScriptFoldedAsTheyAreTyped) {
   // Page text by character reference, so that pages in any code page hold
   // it; titles in letters every page code page has.
+  // clang-format off
   const char* const pages[] = {
       "<body>&#x386;&#x3B4;&#x3B5;&#x3B9;&#x3B5;&#x3C2; &#x3AA;&#x3C9;&#x3BD;&#x3AF;&#x3B1;</body>",  // Greek
       "<body>&#x401;&#x43B;&#x43A;&#x430; &#x432; &#x41C;&#x43E;&#x441;&#x43A;&#x432;&#x435;</body>",  // Cyrillic
@@ -344,6 +353,7 @@ TEST_F(SearchIndexTest, FindsWordsOfEveryScriptFoldedAsTheyAreTyped) {
       "<body>&#x141;&#xF3;d&#x17A; &#x131;stanbul</body>",                                           // Polish, Turkish
       "<body>nothing else</body>",
   };
+  // clang-format on
   const char* const titles[] = {"Greek", "Cyrillic", "Vietnamese", "Other", "Stra\xC3\x9F" "e Gr\xC3\xBC\xC3\x9F" "e"};
   {
     TSearchIndex index;
@@ -394,6 +404,7 @@ TEST(SearchTextTest, Utf8ThatIsNoneGivesOneReplacementPerBrokenSequence) {
   const struct {
     const char* bytes;
     std::u32string expected;
+  // clang-format off
   } cases[] = {
       {"Z\xC3\xBCrich", U"Z\u00FCrich"},
       {"caf\xE9!", U"caf\uFFFD!"},
@@ -403,6 +414,7 @@ TEST(SearchTextTest, Utf8ThatIsNoneGivesOneReplacementPerBrokenSequence) {
       {"\xE2\x82x", U"\uFFFDx"},                // cut short before a letter
       {"\xF0\x9F\x98\x80\xF4\x90\x80\x80", U"\U0001F600\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(c.expected, textops::DecodeUtf8Replacing(c.bytes)) << c.bytes;
 }
 

@@ -198,6 +198,7 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
   struct TreeNode {
     const char* call;
   };
+  // clang-format off
   const TreeNode nodes[] = {
       {"zorbelsoft_adddir(0,\"div1\",\"img0\",\"Home\",\"home.html\");"},
       {"zorbelsoft_addleaf(1,\"img1\",\"Web page\",\"page.html\");"},
@@ -210,6 +211,7 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
       {"zorbelsoft_addleaf(1,\"img13\",\"Old page\",\"old.htm\");"},
       {"zorbelsoft_addleaf(1,\"img13\",\"Empty\",\"kyx2web_absent.html\");"},
   };
+  // clang-format on
   for (const TreeNode& node : nodes) EXPECT_NE(tree.find(node.call), std::string::npos) << node.call;
 
   // Item pages of ours get the headline once; pages of other kinds are left.
@@ -218,6 +220,7 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
     int headlines;
     const char* contains;
   };
+  // clang-format off
   const ItemPage pages[] = {
       {"home.html", 1, "zorbelsoft_add_item(\"Meeting notes\",\"meeting_notes.html\");"},
       {"home.html", 1, "<a href='http://example.com/start' target='_blank'>"},
@@ -231,6 +234,7 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
       {"old.htm", 0, "<html><body>old</body></html>"},
       {"journal.txt", 0, "Day one."},
   };
+  // clang-format on
   for (const ItemPage& page : pages) {
     std::string text = Page(page.name);
     size_t count = 0;
@@ -309,12 +313,14 @@ TEST_F(SiteTest, TheSitesOwnNamesAreNeverAnItemsFile) {
     const char* name;
     const char* bytes;
   };
+  // clang-format off
   const OwnName attachments[] = {
       {"index.html", "attached index"},         {"kyx2web_search.js", "attached search"},
       {"KYX2WEB_ST_A.JS", "attached terms"},    {"kyx2web_sd_0.js", "attached snippets"},
       {"kyx2web_shared.css", "attached style"}, {"kyx2web_shared.js", "attached script"},
       {"kyx2web_absent.html", "attached absent"}, {"plus.gif", "attached plus"},
   };
+  // clang-format on
   grvtest::DbBuilder b;
   b.Item("Web", "Web").File("Index.html", "<html><body>the saved index</body></html>");
   b.Item("Pane", "Pane").File("kyx2web_jstree.html", "<html><body>a saved pane</body></html>");
@@ -374,6 +380,7 @@ TEST_F(SiteTest, SavedWebPagesLinkEachOthersItemPages) {
   const struct {
     std::string page;
     std::string contains;
+  // clang-format off
   } links[] = {
       {manual, "<a href=\"" + arrays + "\">Start</a>"},
       {arrays, "<a href=\"" + next + "#top\">Next:</a>"},
@@ -384,6 +391,7 @@ TEST_F(SiteTest, SavedWebPagesLinkEachOthersItemPages) {
       {next, "<a href=\"" + arrays + "\">Prev</a>"},
       {next, "<a href=\"" + arrays + "?x=1#s\">Again</a>"},
   };
+  // clang-format on
   for (const auto& link : links)
     EXPECT_NE(Page(link.page).find(link.contains), std::string::npos) << link.page << ": " << link.contains;
   EXPECT_NE(arrays, "arrays-unions-enums.html");
@@ -412,6 +420,7 @@ TEST_F(SiteTest, TheStaticOutlineListsEveryItem) {
   settings_.SetFlag("LoomwebSimple", true);
   Export();
   std::string outline = Page("kyx2web_outline.html");
+  // clang-format off
   const char* const rows[] = {
       "<a href=\"home.html\" target=\"__tsq_data_pane\" title=\"Attachments(0), ItemLinks(1)\">Home</a>",
       "&nbsp;&nbsp;&nbsp;<a href=\"meeting_notes.html\" target=\"__tsq_data_pane\" "
@@ -420,6 +429,7 @@ TEST_F(SiteTest, TheStaticOutlineListsEveryItem) {
       "<a href=\"kyx2web_absent.html\" target=\"__tsq_data_pane\" title=\"Empty\">Empty</a>",
       "<a href=\"old.htm\" target=\"__tsq_data_pane\" title=\"Old page\">Old page</a>",
   };
+  // clang-format on
   for (const char* row : rows) EXPECT_NE(outline.find(row), std::string::npos) << row;
   // The add-on folder's pictures (here the repository's, plus.gif among
   // them) are copied in either pane; the tree page is not.
@@ -507,6 +517,7 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
     const char* word;
     const char* title;  // the one item holding it
     bool inTitle, inAttachment;
+  // clang-format off
   } words[] = {
       {"welcome", "Home", false, false},             // a converted note
       {"agenda", "Meeting notes", false, false},
@@ -517,6 +528,7 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
       {"quoted", "Say \"hi\" \\ <now>", false, false},
       {"day", "Journal", false, false},              // a text file as page
   };
+  // clang-format on
   for (const auto& w : words) {
     std::vector<searchindex::TReadPosting> postings = index.PostingsOf(w.word);
     ASSERT_EQ(1u, postings.size()) << w.word;

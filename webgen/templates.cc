@@ -184,6 +184,7 @@ struct TSharedForm {
   const char* name;        // the site file or page text
   const char* sharedForm;  // its template when the files are shared
 };
+// clang-format off
 const TSharedForm kSharedForms[] = {
     {"index.html", "kyx2web_shared_index.html"},
     {"kyx2web_absent.html", "kyx2web_shared_absent.html"},
@@ -192,6 +193,7 @@ const TSharedForm kSharedForms[] = {
     {"kyx2web_htmlstyle.html", "kyx2web_shared_style.html"},
     {"kyx2web_headline.html", "kyx2web_shared_headline.html"},
 };
+// clang-format on
 
 }  // namespace
 

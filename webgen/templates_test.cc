@@ -27,6 +27,7 @@ using webgen_testing::SettingsScope;
 using kyxtest::ShownBox;
 
 // Every template file the generator uses, as the build packs them.
+// clang-format off
 const char* const kTemplateNames[] = {
     "index.html",          "kyx2web_absent.html",    "kyx2web_outline.html",
     "kyx2web_outlineitem.html", "kyx2web_jstree.html", "kyx2web_htmlstyle.html",
@@ -37,6 +38,7 @@ const char* const kTemplateNames[] = {
     "kyx2web_shared_absent.html", "kyx2web_shared_jstree.html", "kyx2web_shared_outline.html",
     "kyx2web_shared_style.html", "kyx2web_shared_headline.html",
 };
+// clang-format on
 
 const char kCorrupted[] = "The plugin file was corrupted, please re-install the plugin.";
 
@@ -152,6 +154,7 @@ TEST(FillTemplateTextTest, ReplacesEveryOccurrenceIgnoringCase) {
     std::string text;
     std::vector<std::string> placeholders, values;
     std::string expected;
+  // clang-format off
   } cases[] = {
       {"lower case in the template", "<title>%documenttitle%</title>", {"%DocumentTitle%"}, {"Notes"},
        "<title>Notes</title>"},
@@ -169,6 +172,7 @@ TEST(FillTemplateTextTest, ReplacesEveryOccurrenceIgnoringCase) {
       {"bytes pass through", std::string("\xE4\0%A%\xFF", 6), {"%A%"}, {"\xC3\xA9"},
        std::string("\xE4\0\xC3\xA9\xFF", 5)},
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(c.expected, FillTemplateText(c.text, c.placeholders, c.values)) << c.label;
 }
@@ -322,6 +326,7 @@ TEST_F(TemplatesTest, MissingTemplateCannotBeInstalledAndTheMessageSaysWhy) {
     std::function<void(const std::string& beside)> arrange;
     std::vector<std::string> expected;       // lines of the last box, in order; "@" the path
     std::vector<std::string> firstBoxLines;  // lines the box before holds, if any
+  // clang-format off
   } cases[] = {
       {"no pack", [](const std::string&) {}, {first, "Not beside the add-on: @ (" + missing, noPack}},
       {"a folder of its name",
@@ -332,6 +337,7 @@ TEST_F(TemplatesTest, MissingTemplateCannotBeInstalledAndTheMessageSaysWhy) {
         "Could not extract '" + entry + "' to '"},
        {kCorrupted, "Could not extract '" + entry + "' to '"}},
   };
+  // clang-format on
   for (const auto& c : cases) {
     kyxtest::ScratchFolder folder;
     SetTemplateFolderForTesting(folder.Path());
@@ -392,6 +398,7 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
     std::function<std::string()> run;
     const char* resultAfterOk;
     std::vector<std::string> boxesAfterOk;
+  // clang-format off
   } operations[] = {
       {"ResolveTemplateFile", [] { return ResolveTemplateFile(TemplatePath("index.html")); }, "",
        {kCorrupted}},
@@ -401,15 +408,18 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
        [&] { return std::to_string(InstallTemplateFile(TemplatePath("index.html"), destination)); },
        "-1", {kCorrupted, "Could not find template file 'index.html'."}},
   };
+  // clang-format on
   const struct {
     const char* label;
     grv_export_file_fn exportFile;
     int answer;
+  // clang-format off
   } engines[] = {
       {"engine failure, OK", &ExportFailing, platform::kIdOk},
       {"engine result 0, OK", &ExportReturningZero, platform::kIdOk},
       {"engine failure, Cancel", &ExportFailing, platform::kIdCancel},
   };
+  // clang-format on
   for (const auto& e : engines) {
     UseFakePack(e.exportFile);
     for (const auto& op : operations) {
@@ -453,12 +463,14 @@ TEST_F(TemplatesTest, StyleSheetText) {
     const char* label;
     const char* stored;  // nullptr: no value stored
     const char* expected;
+  // clang-format off
   } cases[] = {
       {"no custom style", nullptr, "body { color: black }"},
       {"empty custom style", "", "body { color: black }"},
       {"blanks only", "   ", "   "},
       {"custom style", "p {}\r\nh1 {}", "p {}\r\nh1 {}"},
   };
+  // clang-format on
   for (const auto& c : cases) {
     SettingsScope settings;
     settings.SetString("LoomwebStyleSheet", "placeholder");
@@ -601,6 +613,7 @@ TEST(FillDataPlaceholdersTest, FillsEveryPlaceholderOnceWithoutSearchingValues) 
   };
   const std::vector<std::string> names = {"%A%", "%B%"};
   const std::vector<std::string> values = {"<%B%>", "[%a%]"};
+  // clang-format off
   const FillCase cases[] = {
       {"", ""},
       {"no placeholder", "no placeholder"},
@@ -608,6 +621,7 @@ TEST(FillDataPlaceholdersTest, FillsEveryPlaceholderOnceWithoutSearchingValues) 
       {"x%A%y%A", "x<%B%>y%A"},
       {"%%A%%", "%<%B%>%"},
   };
+  // clang-format on
   for (const FillCase& c : cases)
     EXPECT_EQ(FillDataPlaceholders(c.text, names, values), c.expected) << c.text;
 }

@@ -127,6 +127,7 @@ TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
     const char* page;
     const char* attachments;
   };
+  // clang-format off
   const ChoiceCase cases[] = {
       {nullptr, "photo.html", "readme.txt|noext"},
       {".txt", "readme.txt", "photo.gif|noext"},
@@ -134,6 +135,7 @@ TEST_F(WebContentTest, ChoosesTheWebContentByTheExtensionList) {
       {";.txt", "noext", "readme.txt|photo.gif"},
       {".doc", "", "readme.txt|photo.gif|noext"},
   };
+  // clang-format on
   for (const ChoiceCase& c : cases) {
     SiteFixture site;
     SettingsScope settings;
@@ -163,11 +165,13 @@ TEST_F(WebContentTest, FramesAPictureWithTitleHintAndDate) {
     const char* fileHint;
     std::string title, hint;
   };
+  // clang-format off
   const FrameCase cases[] = {
       {"Holiday", "Beach  & sun", "Holiday", "Beach  &amp; sun  [" + ShortDate() + "]"},
       {"Holiday", "", "Holiday", "[" + ShortDate() + "]"},
       {"", "<b>", "photo.gif", "&lt;b&gt;  [" + ShortDate() + "]"},
   };
+  // clang-format on
   for (const FrameCase& c : cases) {
     SiteFixture site;
     grvtest::DbBuilder b;
@@ -433,6 +437,7 @@ TEST(LinkScanner, CollectsAttributeValues) {
     const char* attribute;
     const char* values;  // joined with "|"
   };
+  // clang-format off
   const ScanCase cases[] = {
       {"<img src=\"a.gif\" SRC='b.gif'>........", "src", "a.gif|b.gif"},
       {"<img src = \n a.gif>.......", "src", "a.gif"},
@@ -451,6 +456,7 @@ TEST(LinkScanner, CollectsAttributeValues) {
       {"<img src=\"a\">", "src", ""},
       {"src=\"start.gif\">.......", "src", ""},
   };
+  // clang-format on
   for (const ScanCase& c : cases) {
     TPageLinks links;
     CollectAttributeValues(c.text, c.attribute, links);
@@ -500,6 +506,7 @@ TEST(SameFileContents, ComparesTheBytes) {
     std::string a, b;
     bool same;
   };
+  // clang-format off
   const CompareCase cases[] = {
       {"", "", true},
       {"abc", "abc", true},
@@ -509,6 +516,7 @@ TEST(SameFileContents, ComparesTheBytes) {
       // Equal sums both ways, so equal checksums: the bytes decide.
       {std::string("\x01\x00\x00\x01", 4), std::string("\x00\x01\x01\x00", 4), false},
   };
+  // clang-format on
   ScratchFolder dir;
   for (const CompareCase& c : cases) {
     ASSERT_TRUE(WriteWholeFile(dir.File("a"), c.a));
@@ -523,6 +531,7 @@ TEST(StaysInsideFolder, RefusesNamesThatLeaveTheFolder) {
     const char* name;
     bool inside;
   };
+  // clang-format off
   const NameCase cases[] = {
       {"pic.gif", true},      {"sub/pic.gif", true},   {"sub\\pic.gif", true},
       {"./pic.gif", true},    {"a..b.gif", true},      {"..gif", true},
@@ -532,6 +541,7 @@ TEST(StaysInsideFolder, RefusesNamesThatLeaveTheFolder) {
       {"//host/x", false},    {"http://e.org/", false}, {"... /x", false},
       {"sub/.. /x", false},   {"sub/...", false},
   };
+  // clang-format on
   for (const NameCase& c : cases) EXPECT_EQ(StaysInsideFolder(c.name), c.inside) << c.name;
 }
 
@@ -570,6 +580,7 @@ TEST(NearestItem, PrefersTheFewestStepsUpThenDownThenTheListsOrder) {
     std::vector<const __TTreeWebItem*> candidates;
     const __TTreeWebItem* nearest;
   };
+  // clang-format off
   const Case cases[] = {
       {a1, {b1, a2}, a2},         // a sibling before a cousin
       {a1, {a21, a2}, a2},        // a sibling before its sub-item
@@ -582,6 +593,7 @@ TEST(NearestItem, PrefersTheFewestStepsUpThenDownThenTheListsOrder) {
       {a1, {a1}, nullptr},        // the item itself is none
       {a1, {a1, b1}, b1},
   };
+  // clang-format on
   for (const Case& c : cases) {
     const __TTreeWebItem* got = NearestItem(*c.from, c.candidates);
     EXPECT_EQ(got, c.nearest) << "from " << c.from->Name << " got " << (got ? got->Name : "none");

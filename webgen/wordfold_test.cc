@@ -23,6 +23,7 @@ std::u32string Folded(const std::u32string& text) {
 TEST(WordFoldTest, FoldsCaseAndAccentsOfEveryScript) {
   const struct {
     std::u32string text, folded;
+  // clang-format off
   } cases[] = {
       {U"\u0386\u03B4\u03B5\u03B9\u03B5\u03C2", U"\u03B1\u03B4\u03B5\u03B9\u03B5\u03C3"},  // Greek tonos, final sigma
       {U"\u0390\u03AA\u03CB\u1F88", U"\u03B9\u03B9\u03C5\u03B1"},  // dialytika, breathing, iota subscript
@@ -36,6 +37,7 @@ TEST(WordFoldTest, FoldsCaseAndAccentsOfEveryScript) {
       {U"\uFB01n", U"fin"},          // a ligature folds to its letters
       {U"\u304C\u30D1", U"\u304B\u3099\u30CF\u309A"},  // kana keep their voicing marks
   };
+  // clang-format on
   for (const auto& c : cases)
     EXPECT_EQ(textops::EncodeUtf8(c.folded), textops::EncodeUtf8(Folded(c.text)))
         << textops::EncodeUtf8(c.text);
@@ -45,12 +47,14 @@ TEST(WordFoldTest, LettersMarksAndDigitsMakeWordsAndNothingElse) {
   const struct {
     char32_t c;
     bool word;
+  // clang-format off
   } cases[] = {
       {U'a', true},      {U'7', true},       {0x00E9, true},  {0x0436, true},  {0x4E2D, true},   // CJK
       {0x0301, true},    {0x0966, true},     {0xAC00, true},  {0x1D400, true},  // a mathematical letter
       {U' ', false},     {U'-', false},      {U'_', false},   {0x00D7, false},  {0x2014, false},
       {0x1F600, false},  {0x2764, false},    {0xFFFD, false}, {0x3000, false},  {0xE000, false},  // private use
   };
+  // clang-format on
   for (const auto& c : cases) EXPECT_EQ(c.word, wordfold::IsWordChar(c.c)) << std::hex << c.c;
 }
 

@@ -60,11 +60,13 @@ struct Note {
   const char* text;
   const char* page;
 };
+// clang-format off
 const Note kNotes[] = {
     {"Note", "Alpha text", "note.html"},
     {"note", "Beta text", "note_1.html"},
     {"Q&A: [plan]", "Gamma text", "qa__plan.html"},
 };
+// clang-format on
 
 // The notes as items Item1, Item2, ... of a database, plus an item
 // without a note, which gets no page and causes no call.
@@ -451,11 +453,13 @@ TEST(WordServerRegistrationTest, TheServerIsRegisteredAsALocalServer) {
     std::string value;  // what the default value holds ("*" as in Matches)
   };
   const std::string clsid = "{23F83E42-CF75-4C81-AF92-3B1AFE65F7C0}";
+  // clang-format off
   const Key kKeys[] = {
       {"Word.Application\\CLSID", clsid},
       {"CLSID\\" + clsid + "\\LocalServer32", "\"*\\wordserver.exe\""},
       {"CLSID\\" + clsid + "\\ProgID", "Word.Application"},
   };
+  // clang-format on
   for (const Key& key : kKeys) {
     char value[MAX_PATH] = {};
     LONG size = sizeof value;
@@ -486,11 +490,13 @@ TEST_P(WordRouteTest, PageNamesAreMadeFreeBeforeTheServerWrites) {
     std::vector<std::string> existing;  // files in the output folder before the export
     std::vector<Note> notes;
   };
+  // clang-format off
   const Case kCases[] = {
       {{"Note.html"}, {{"Note", "Alpha text", "note_1.html"}, {"note", "Beta text", "note_2.html"}}},
       {{"note_1.html"}, {{"Note", "Alpha text", "note.html"}, {"Note", "Beta text", "note_2.html"}}},
       {{}, {{"two  spaces", "Alpha text", "two_spaces.html"}, {"Two spaces", "Beta text", "two_spaces_1.html"}}},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     NewSite();
     for (const std::string& name : c.existing) webgen_testing::WriteWholeFile(site_->Out(name), "keep");

@@ -204,6 +204,7 @@ TEST_F(WordServerTest, RefusesCallsThatDoNotFitAMember) {
     HRESULT expected;
   };
   const std::string rtf = Rtf("x.rtf", "x"), page = scratch_.File("x.html");
+  // clang-format off
   const Case kCases[] = {
       {"unknown member", "app", "Open", kMethod, {S(rtf)}, true, DISP_E_UNKNOWNNAME},
       {"put without DISPID_PROPERTYPUT", "app", "Visible", kPut, {B(false)}, false, DISP_E_PARAMNOTFOUND},
@@ -220,6 +221,7 @@ TEST_F(WordServerTest, RefusesCallsThatDoNotFitAMember) {
       {"Close without an argument", "document", "Close", kMethod, {}, true, DISP_E_BADPARAMCOUNT},
       {"a document member on the application", "app", "SaveAs", kMethod, {S(page), I(8)}, true, DISP_E_UNKNOWNNAME},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     App app;
     Var documents, document, ignored;
@@ -249,6 +251,7 @@ TEST_F(WordServerTest, FailsOnPurposeWhereTheSwitchesSay) {
     bool openFails[2];
     bool saveFails[2];
   };
+  // clang-format off
   const Case kCases[] = {
       {"", "", {false, false}, {false, false}},
       {"Open", "", {true, true}, {false, false}},
@@ -259,6 +262,7 @@ TEST_F(WordServerTest, FailsOnPurposeWhereTheSwitchesSay) {
       {"SaveAs", "SECOND", {false, false}, {false, false}},  // SaveAs looks at the page path only
       {"create", "", {false, false}, {false, false}},        // the factory's switch
   };
+  // clang-format on
   const std::string rtf[2] = {Rtf("first.rtf", "FIRST"), Rtf("second.rtf", "SECOND")};
   const std::string page[2] = {scratch_.File("a.html"), scratch_.File("b.html")};
   for (const Case& c : kCases) {
@@ -334,6 +338,7 @@ TEST(HtmlFromRtfTest, ParagraphsOfEscapedText) {
     const char* rtf;
     const char* body;
   };
+  // clang-format off
   const Case kCases[] = {
       {"{\\rtf1\\ansi Hello}", "<p>Hello</p>\r\n"},
       {"{\\rtf1\\ansi one\\par two\\par three}", "<p>one</p>\r\n<p>two</p>\r\n<p>three</p>\r\n"},
@@ -343,6 +348,7 @@ TEST(HtmlFromRtfTest, ParagraphsOfEscapedText) {
       {"{\\rtf1\\ansi {\\b bold} and {\\i italic}}", "<p>bold and italic</p>\r\n"},
       {"{\\rtf1\\ansi }", "<p></p>\r\n"},
   };
+  // clang-format on
   for (const Case& c : kCases) {
     std::string html = wordserver::HtmlFromRtf(c.rtf);
     EXPECT_EQ(html, std::string("<html>\r\n<head>\r\n<meta charset=\"utf-8\">\r\n") +
