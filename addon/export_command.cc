@@ -125,8 +125,8 @@ int ExportOpenDatabase(const THostValues& host, const TExportCommandHooks& hooks
   // The host's values that the export cannot do without: named, so that the
   // user learns which one the host left out.
   const char* missing = host.Export.MainWindow == 0 ? "MainWindow.HWND"
-                        : host.EngineModule == 0      ? "grvdll.HINSTANCE"
-                                                      : nullptr;
+                        : host.EngineModule == 0    ? "grvdll.HINSTANCE"
+                                                    : nullptr;
   if (missing) {
     ShowMsgBox(std::string(kGenerationFailedMessage) + "\n\nThe host gave no " + missing + ".",
                kMsgError);
@@ -282,7 +282,8 @@ int RunExportCommand(const char* params, char* result, const TExportCommandHooks
   } catch (const ETempFolderFull& e) {
     // Before the export (the options dialog copies its style sheet there):
     // the box the export gives for it.
-    ShowUnexpectedFailure((std::string(kGenerationFailedMessage) + "\n\n" + FailureReason(e)).c_str());
+    ShowUnexpectedFailure(
+        (std::string(kGenerationFailedMessage) + "\n\n" + FailureReason(e)).c_str());
   } catch (const std::exception& e) {
     // The error's text, then the file it names and the system's reason.
     ShowUnexpectedFailure(FailureReason(e).c_str());

@@ -49,7 +49,6 @@ const char kResultFormat[] = "refresh.how=%d";
 
 int32_t gMenuCounter = 0;
 
-
 }  // namespace
 
 std::string AddonDescription() {
@@ -63,9 +62,9 @@ std::string FormatMenuEntry(int8_t popmenu, const std::string& caption, const st
                             const std::string& procname, const std::string& localeid,
                             const std::string& shortcut, int32_t menupos) {
   const int n = gMenuCounter;
-  std::string entry = FormatText(kMenuEntryFormat, n, static_cast<int>(popmenu), n,
-                                 caption.c_str(), n, hint.c_str(), n, procname.c_str(), n,
-                                 localeid.c_str(), n, shortcut.c_str(), n, menupos);
+  std::string entry = FormatText(kMenuEntryFormat, n, static_cast<int>(popmenu), n, caption.c_str(),
+                                 n, hint.c_str(), n, procname.c_str(), n, localeid.c_str(), n,
+                                 shortcut.c_str(), n, menupos);
   // Wraps like the host's signed 32-bit counter instead of overflowing.
   gMenuCounter = static_cast<int32_t>(static_cast<uint32_t>(gMenuCounter) + 1u);
   return entry;

@@ -6,7 +6,6 @@
 #include <string>
 #include <vector>
 
-
 namespace {
 
 std::string Entry(int n, int popmenu, const std::string& caption, const std::string& hint,
@@ -41,16 +40,18 @@ TEST(FormatMenuEntry, NumbersEachEntryWithTheCounter) {
   EXPECT_EQ(FormatMenuEntry(-3, "Cap 100%", "Hint %s", "proc", "Loc", "Ctrl+W", 7),
             Entry(before, -3, "Cap 100%", "Hint %s", "proc", "Loc", "Ctrl+W", 7));
   EXPECT_EQ(MenuEntryCounter(), before + 1);
-  EXPECT_EQ(FormatMenuEntry(6, "", "", "", "", "", -1), Entry(before + 1, 6, "", "", "", "", "", -1));
+  EXPECT_EQ(FormatMenuEntry(6, "", "", "", "", "", -1),
+            Entry(before + 1, 6, "", "", "", "", "", -1));
   EXPECT_EQ(MenuEntryCounter(), before + 2);
 }
 
 TEST(MenuRegistrationText, RegistersTheSeparatorAndTheCommand) {
   const int n = MenuEntryCounter();
   const std::string text = MenuRegistrationText();
-  EXPECT_EQ(text, Entry(n, 6, "-", "", "", "", "", -1) +
-                      Entry(n + 1, 6, "Webloom ...", "Convert .kyx database into Webloom and webpages",
-                            "_tsq_addon_kyx2webloom", "Menu_ExportToWebloom", "", -1));
+  EXPECT_EQ(text,
+            Entry(n, 6, "-", "", "", "", "", -1) +
+                Entry(n + 1, 6, "Webloom ...", "Convert .kyx database into Webloom and webpages",
+                      "_tsq_addon_kyx2webloom", "Menu_ExportToWebloom", "", -1));
   EXPECT_EQ(MenuEntryCounter(), n + 2);
 }
 

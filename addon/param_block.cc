@@ -59,8 +59,7 @@ bool LookupValue(const char* block, const char* key, ValueRef* value) {
 // largest unsigned value of that width, decimal at the limits of Signed. The
 // result is the number's bits as the unsigned type of the width.
 template <class Signed>
-typename std::make_unsigned<Signed>::type ParseNumber(const ValueRef& value,
-                                                      Signed defaultValue) {
+typename std::make_unsigned<Signed>::type ParseNumber(const ValueRef& value, Signed defaultValue) {
   using Unsigned = typename std::make_unsigned<Signed>::type;
   const char* p = value.text;
   const char* end = value.text + value.length;
@@ -130,9 +129,9 @@ std::string GetLocaleText(const char* msgId, const std::string& defaultText) {
   if (msgId == nullptr || !platform::IsWindow(window)) return defaultText;
 
   std::vector<char> buffer(kLocaleTextSize, '\0');
-  const intptr_t answer = platform::SendWindowMessage(
-      window, static_cast<unsigned>(message), reinterpret_cast<uintptr_t>(msgId),
-      reinterpret_cast<intptr_t>(buffer.data()));
+  const intptr_t answer = platform::SendWindowMessage(window, static_cast<unsigned>(message),
+                                                      reinterpret_cast<uintptr_t>(msgId),
+                                                      reinterpret_cast<intptr_t>(buffer.data()));
   // The host may fill the whole buffer; the text ends at its last byte.
   buffer.back() = '\0';
   return answer > 0 ? std::string(buffer.data()) : defaultText;

@@ -12,11 +12,18 @@
 
 namespace {
 
-const char* const kHostKeys[] = {
-    "Database.HANDLE",          "MainWindow.HWND",          "grvdll.HINSTANCE",
-    "Application.VersionNum",   "Application.CurTitle",     "MainWindow.WM_PROGRESS_RANGE",
-    "MainWindow.WM_PROGRESS_CONTROL", "TreeView.CurNode_GrvPath", "Database.FullPath",
-    "Database.ItemLinksFile",   "AddonDLL.FullPath",        "MainWindow.WM_LOCALE_MSG"};
+const char* const kHostKeys[] = {"Database.HANDLE",
+                                 "MainWindow.HWND",
+                                 "grvdll.HINSTANCE",
+                                 "Application.VersionNum",
+                                 "Application.CurTitle",
+                                 "MainWindow.WM_PROGRESS_RANGE",
+                                 "MainWindow.WM_PROGRESS_CONTROL",
+                                 "TreeView.CurNode_GrvPath",
+                                 "Database.FullPath",
+                                 "Database.ItemLinksFile",
+                                 "AddonDLL.FullPath",
+                                 "MainWindow.WM_LOCALE_MSG"};
 
 void Check(const char* block, const std::string& key) {
   // A small buffer and one larger than any line: the value is cut to the
@@ -48,7 +55,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   size_t start = 0;
   for (int line = 0; line < 8 && start < std::strlen(text); ++line) {
     size_t end = block.find('\n', start);
-    std::string row = block.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    std::string row =
+        block.substr(start, end == std::string::npos ? std::string::npos : end - start);
     std::string key = row.substr(0, row.find('='));
     Check(text, key);
     for (char& c : key) c = (c >= 'a' && c <= 'z') ? static_cast<char>(c - 'a' + 'A') : c;

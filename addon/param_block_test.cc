@@ -16,11 +16,16 @@ namespace {
 std::string Show(const std::string& text) {
   std::string shown;
   for (unsigned char c : text) {
-    if (c == '\n') shown += "\\n";
-    else if (c == '\r') shown += "\\r";
-    else if (c == '\t') shown += "\\t";
-    else if (c < 32) shown += "\\x" + std::to_string(c);
-    else shown += static_cast<char>(c);
+    if (c == '\n')
+      shown += "\\n";
+    else if (c == '\r')
+      shown += "\\r";
+    else if (c == '\t')
+      shown += "\\t";
+    else if (c < 32)
+      shown += "\\x" + std::to_string(c);
+    else
+      shown += static_cast<char>(c);
   }
   return shown.size() > 120 ? shown.substr(0, 120) + "...(" + std::to_string(text.size()) + ")"
                             : shown;
@@ -182,7 +187,8 @@ static const NumberCase kNumbers[] = {
 TEST(GetParamInt, ParsesDecimalAndHexadecimalValues) {
   for (const NumberCase& c : kNumbers) {
     const std::string block = std::string("Other=1\nN=") + c.value + "\nN=999";
-    EXPECT_EQ(GetParamInt(block.c_str(), "n", 77), c.expected) << "value \"" << Show(c.value) << '"';
+    EXPECT_EQ(GetParamInt(block.c_str(), "n", 77), c.expected)
+        << "value \"" << Show(c.value) << '"';
   }
   EXPECT_EQ(GetParamInt("  MainWindow.HWND\t= 0x1A2B\r\n", "MainWindow.HWND", 0), 6699);
   EXPECT_EQ(GetParamInt("Other=1", "N", -3), -3);

@@ -14,7 +14,8 @@ std::unique_ptr<char[]> CopyText(const char* text, size_t length) {
 
 }  // namespace
 
-TMyStrList::TMyStrList(bool caseSensitive) : TArrayList<char*>(nullptr, true, 32), CaseSensitive(caseSensitive) {}
+TMyStrList::TMyStrList(bool caseSensitive)
+    : TArrayList<char*>(nullptr, true, 32), CaseSensitive(caseSensitive) {}
 
 TMyStrList::TMyStrList(const char* text, const char* separator, bool caseSensitive)
     : TMyStrList(caseSensitive) {
@@ -25,7 +26,9 @@ int TMyStrList::Compare(char* const& a, char* const& b) const {
   return StrCompare(a, b, CaseSensitive);
 }
 
-bool TMyStrList::Set(int index, char* const& text) { return Set(index, static_cast<const char*>(text)); }
+bool TMyStrList::Set(int index, char* const& text) {
+  return Set(index, static_cast<const char*>(text));
+}
 
 bool TMyStrList::Set(int index, const char* text) {
   if (!text || index < 0 || index >= FCount) return false;
@@ -35,7 +38,9 @@ bool TMyStrList::Set(int index, const char* text) {
   return true;
 }
 
-int TMyStrList::Insert(int index, char* const& text) { return Insert(index, static_cast<const char*>(text)); }
+int TMyStrList::Insert(int index, char* const& text) {
+  return Insert(index, static_cast<const char*>(text));
+}
 
 int TMyStrList::Insert(int index, const char* text) {
   if (!text) return -1;

@@ -20,7 +20,6 @@
 #include "base/misuse.h"
 #include "base/mystring.h"
 
-
 template <class T>
 class TDynaDataArrayBase {
   static_assert(std::is_trivially_copyable<T>::value, "arrays hold plain values");
@@ -52,7 +51,9 @@ class TDynaDataArrayBase {
   // Stores value in every slot of the capacity, counted or not.
   virtual void Fill(const T& value) { std::fill(FData, FData + FCapacity, value); }
   // Arrays that do not define an order throw EMisuse.
-  virtual int Compare(const T& a, const T& b) const { throw EMisuse("Compare of a list without one"); }
+  virtual int Compare(const T& a, const T& b) const {
+    throw EMisuse("Compare of a list without one");
+  }
   // With release: Clear. Without: count 0, buffer kept. Returns the capacity.
   virtual int Reset(bool release) {
     if (release) {
@@ -129,9 +130,7 @@ class TDynaDataArrayBase {
     FData[to] = moving;
     return to;
   }
-  virtual ~TDynaDataArrayBase() {
-    delete[] FData;
-  }
+  virtual ~TDynaDataArrayBase() { delete[] FData; }
 
   int Count() const { return FCount; }
   int Capacity() const { return FCapacity; }
@@ -242,7 +241,7 @@ class TArrayList : public TObjList<T> {
   explicit TArrayList(T defaultValue = nullptr, bool owns = true, int step = 32)
       : TObjList<T>(defaultValue, owns, step) {}
   void FreeItem(T* slot) override {
-    delete[] *slot;
+    delete[] * slot;
     *slot = nullptr;
   }
   // The inherited destructor would call the single-object FreeItem: free

@@ -63,7 +63,10 @@ TEST(TDynaDataArrayBaseTest, InsertClampsItsIndex) {
     std::vector<int> after;
   };
   const Case kCases[] = {
-      {50, 3, {0, 1, 2, 9}}, {-5, 0, {9, 0, 1, 2}}, {1, 1, {0, 9, 1, 2}}, {3, 3, {0, 1, 2, 9}},
+      {50, 3, {0, 1, 2, 9}},
+      {-5, 0, {9, 0, 1, 2}},
+      {1, 1, {0, 9, 1, 2}},
+      {3, 3, {0, 1, 2, 9}},
   };
   for (const Case& c : kCases) {
     TDynaDataArrayBase<int> array(0, 32);
@@ -363,7 +366,8 @@ TEST(ScopedHelpersTest, ByteBuffers) {
   struct Case {
     int size, step, capacity;
   };
-  static const Case kCases[] = {{261, 32, 288}, {4096, 2, 4096}, {32768, 32, 32768}, {1, 32, 32}, {0, 32, 0}};
+  static const Case kCases[] = {
+      {261, 32, 288}, {4096, 2, 4096}, {32768, 32, 32768}, {1, 32, 32}, {0, 32, 0}};
   for (const Case& c : kCases) {
     TAutoBytes bytes(c.size, c.step);
     EXPECT_EQ(bytes.Size(), c.capacity) << c.size << "/" << c.step;

@@ -123,8 +123,8 @@ std::string ParameterValue(const std::string& parameters, const std::string& nam
 std::string SystemErrorLine(int code) {
   if (code == 0) return std::string();
   std::string text = platform::SystemErrorText(code);
-  return (text.empty() ? std::string("system error") : text) + " (error " +
-         std::to_string(code) + ")";
+  return (text.empty() ? std::string("system error") : text) + " (error " + std::to_string(code) +
+         ")";
 }
 
 std::string SystemErrorLineOf(const std::string& parameters) {

@@ -46,7 +46,8 @@ std::string TTempFile::MakeName() {
     name.clear();
     if (!PathExists(folder)) {
       if (!platform::CreateDirectory(folder)) throw EMisuse("temporary folder cannot be made");
-      if (!platform::MakeTempFileName(folder, prefix, &name)) throw EMisuse("no temporary name in a new folder");
+      if (!platform::MakeTempFileName(folder, prefix, &name))
+        throw EMisuse("no temporary name in a new folder");
     } else {
       platform::SetLastError(code);  // for the caller to say why there is no name
     }
@@ -97,7 +98,9 @@ std::string StripTrailingBackslash(const std::string& path, bool all) {
   return path.substr(0, keep);
 }
 
-std::string ModuleFileName(platform::ModuleRef module) { return platform::ModuleFileName(module, 2047); }
+std::string ModuleFileName(platform::ModuleRef module) {
+  return platform::ModuleFileName(module, 2047);
+}
 
 std::string ModuleFolder() { return ExtractFilePath(ModuleFileName(0)); }
 
@@ -117,10 +120,13 @@ bool SetAttributes(const std::string& path, uint32_t attributes) {
 bool SetReadOnly(const std::string& path, bool on) {
   uint32_t attributes = platform::GetFileAttributes(path);
   if (attributes == platform::kInvalidAttributes) return false;
-  attributes = on ? (attributes | platform::kAttrReadOnly) : (attributes & ~platform::kAttrReadOnly);
+  attributes =
+      on ? (attributes | platform::kAttrReadOnly) : (attributes & ~platform::kAttrReadOnly);
   // The "normal" bit is valid only alone; an empty set means exactly that.
-  if (on) attributes &= ~platform::kAttrNormal;
-  else if (attributes == 0) attributes = platform::kAttrNormal;
+  if (on)
+    attributes &= ~platform::kAttrNormal;
+  else if (attributes == 0)
+    attributes = platform::kAttrNormal;
   return platform::SetFileAttributes(path, attributes);
 }
 
@@ -140,7 +146,8 @@ bool GetTempFolder(TMyString& out) {
 
 bool IsDotEntry(const std::string& name) { return name == "." || name == ".."; }
 
-void ListFiles(TAutoStrings& list, const std::string& folder, const std::string& mask, bool recursive) {
+void ListFiles(TAutoStrings& list, const std::string& folder, const std::string& mask,
+               bool recursive) {
   std::vector<platform::DirEntry> entries;
   platform::ListDirectory(folder, mask, &entries);
   for (const platform::DirEntry& entry : entries)

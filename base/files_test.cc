@@ -40,7 +40,8 @@ TEST(PathTest, JoinPath) {
   };
   // clang-format on
   for (const Case& c : kCases)
-    EXPECT_EQ(JoinPath(c.folder, c.name), c.expected) << "\"" << c.folder << "\" + \"" << c.name << "\"";
+    EXPECT_EQ(JoinPath(c.folder, c.name), c.expected)
+        << "\"" << c.folder << "\" + \"" << c.name << "\"";
 }
 
 TEST(PathTest, StripBackslashes) {

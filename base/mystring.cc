@@ -132,7 +132,9 @@ std::string ReplaceText(const std::string& text, const std::string& find,
   return result;
 }
 
-bool SameText(const std::string& a, const std::string& b) { return textops::AsciiEqualNoCase(a, b); }
+bool SameText(const std::string& a, const std::string& b) {
+  return textops::AsciiEqualNoCase(a, b);
+}
 
 // ---- TMyString ----
 
@@ -357,13 +359,13 @@ void TMyString::MakeValidFileName(const char* replacement) {
     return;
   }
   RemoveChars(wsControl);
-  for (const char* forbidden : kForbidden) Replace(forbidden, replacement ? replacement : "", true, true);
+  for (const char* forbidden : kForbidden)
+    Replace(forbidden, replacement ? replacement : "", true, true);
 }
 
 bool TMyString::CompleteURL() {
-  static const char* const kSchemes[] = {"http://",   "mailto:",   "file://",
-                                         "ftp://",    "telnet://", "gopher://",
-                                         "news://",   "wais://",   "https://"};
+  static const char* const kSchemes[] = {"http://",   "mailto:", "file://", "ftp://",  "telnet://",
+                                         "gopher://", "news://", "wais://", "https://"};
   TrimLeft(wsAll);
   TrimRight(wsAll);
   Replace("\\", "/", true, true);
@@ -373,7 +375,8 @@ bool TMyString::CompleteURL() {
 
   const TMyString copy(*this);
   if (Length() >= 3 && FoldAscii(static_cast<unsigned char>(FText[0])) >= 'a' &&
-      FoldAscii(static_cast<unsigned char>(FText[0])) <= 'z' && FText[1] == ':' && FText[2] == '/') {
+      FoldAscii(static_cast<unsigned char>(FText[0])) <= 'z' && FText[1] == ':' &&
+      FText[2] == '/') {
     Assign("file://");
     Append(copy.Text());
     return true;
@@ -412,7 +415,8 @@ bool TMyString::MatchWildcard(const char* pattern, bool caseSensitive) const {
     if (p < patternLength && pattern[p] == '*') {
       starP = p++;
       starT = t;
-    } else if (p < patternLength && (pattern[p] == '?' || SameChar(pattern[p], text[t], caseSensitive))) {
+    } else if (p < patternLength &&
+               (pattern[p] == '?' || SameChar(pattern[p], text[t], caseSensitive))) {
       ++p;
       ++t;
     } else if (starP >= 0) {

@@ -67,7 +67,8 @@ TEST(TMyStringTest, AppendAndResize) {
     TMyString t("abcdef");
     t.Resize(c.n);
     EXPECT_STREQ(t.Text(), c.expected) << "Resize(" << c.n << ")";
-    EXPECT_EQ(t.Length(), static_cast<int>(std::string(c.expected).size())) << "Resize(" << c.n << ")";
+    EXPECT_EQ(t.Length(), static_cast<int>(std::string(c.expected).size()))
+        << "Resize(" << c.n << ")";
   }
 }
 
@@ -101,7 +102,8 @@ TEST(TMyStringTest, FindAndFindLast) {
     TMyString s(c.text);
     EXPECT_EQ(s.Find(c.find, c.caseSensitive, c.start), c.first)
         << Show(c.text) << " find " << Show(c.find) << " from " << c.start;
-    EXPECT_EQ(s.FindLast(c.find, c.caseSensitive), c.last) << Show(c.text) << " last " << Show(c.find);
+    EXPECT_EQ(s.FindLast(c.find, c.caseSensitive), c.last)
+        << Show(c.text) << " last " << Show(c.find);
     EXPECT_EQ(StrFindEx(c.text, c.find, c.caseSensitive, true), c.last) << Show(c.text);
   }
   EXPECT_EQ(StrFindEx("abab", "b", true, false), 1);
@@ -135,7 +137,8 @@ TEST(TMyStringTest, Replace) {
     TMyString s(c.text);
     EXPECT_EQ(s.Replace(c.from, c.to, c.all, c.caseSensitive), c.count)
         << Show(c.text) << " " << Show(c.from) << " -> " << Show(c.to);
-    EXPECT_STREQ(s.Text(), c.expected) << Show(c.text) << " " << Show(c.from) << " -> " << Show(c.to);
+    EXPECT_STREQ(s.Text(), c.expected)
+        << Show(c.text) << " " << Show(c.from) << " -> " << Show(c.to);
   }
 }
 
@@ -178,7 +181,8 @@ TEST(TMyStringTest, CharacterClasses) {
   EXPECT_TRUE(IsCharOfClasses('\t', wsTab));
   EXPECT_TRUE(IsCharOfClasses('\r', wsCR));
   EXPECT_TRUE(IsCharOfClasses('\n', wsLF));
-  for (int c = 1; c < 32; ++c) EXPECT_TRUE(IsCharOfClasses(static_cast<unsigned char>(c), wsControl)) << c;
+  for (int c = 1; c < 32; ++c)
+    EXPECT_TRUE(IsCharOfClasses(static_cast<unsigned char>(c), wsControl)) << c;
   for (int c : {0, 127, 128, 200, 255})
     EXPECT_FALSE(IsCharOfClasses(static_cast<unsigned char>(c), wsAll)) << c;
 
@@ -409,7 +413,8 @@ TEST(StrFunctionsTest, Compare) {
   auto sign = [](int v) { return v < 0 ? -1 : v > 0 ? 1 : 0; };
   for (const Case& c : kCases) {
     EXPECT_EQ(StrCompare(c.a, c.b, true), c.caseSensitive) << Show(c.a) << " vs " << Show(c.b);
-    EXPECT_EQ(sign(StrCompare(c.a, c.b, false)), c.caseInsensitiveSign) << Show(c.a) << " vs " << Show(c.b);
+    EXPECT_EQ(sign(StrCompare(c.a, c.b, false)), c.caseInsensitiveSign)
+        << Show(c.a) << " vs " << Show(c.b);
   }
   EXPECT_EQ(StrCompareN("abcX", "abcY", 3, true), 0);
   EXPECT_EQ(StrCompareN("abcX", "ABCY", 4, false) < 0, true);
@@ -466,7 +471,7 @@ TEST(StrFunctionsTest, FindNoCaseIgnoresAsciiCaseOnly) {
     const char* what;
     size_t from;
     size_t expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"<HTML><Body>", "<body>", 0, 6},
       {"abcABC", "abc", 1, 3},

@@ -99,7 +99,8 @@ bool ParseJournal(const std::string& text, const std::string& identity,
     if (tab == std::string::npos) return false;
     std::string owner;
     const std::string staging = line.substr(0, tab), target = line.substr(tab + 1);
-    if ((staging != kJournalRemoval && (!IsStagingFileName(staging, &owner) || owner != identity)) ||
+    if ((staging != kJournalRemoval &&
+         (!IsStagingFileName(staging, &owner) || owner != identity)) ||
         !IsPathInFolder(target))
       return false;
     renames->emplace_back(staging, target);
@@ -134,8 +135,8 @@ std::string NewStagingIdentity() {
   static std::mt19937 numbers([] {
     std::random_device device;
     int here = 0;
-    auto now = static_cast<unsigned>(
-        std::chrono::high_resolution_clock::now().time_since_epoch().count());
+    auto now =
+        static_cast<unsigned>(std::chrono::high_resolution_clock::now().time_since_epoch().count());
     std::seed_seq seed{device(), device(), now,
                        static_cast<unsigned>(reinterpret_cast<uintptr_t>(&here))};
     return std::mt19937(seed);
@@ -166,7 +167,8 @@ TStagingArea::~TStagingArea() {
 
 void TStagingArea::FollowJournals() {
   std::vector<platform::DirEntry> journals;
-  if (!platform::ListDirectory(FFolder, std::string(kPrefix) + "*" + kJournalSuffix, &journals)) return;
+  if (!platform::ListDirectory(FFolder, std::string(kPrefix) + "*" + kJournalSuffix, &journals))
+    return;
   for (const platform::DirEntry& entry : journals) {
     const std::string owner = JournalIdentity(entry.name);
     if (entry.isDirectory || owner.empty() || owner == FIdentity) continue;
@@ -200,8 +202,8 @@ void TStagingArea::WriteJournal(const std::string& journal,
                                 const std::vector<std::pair<std::string, std::string>>& kept) {
   std::string text;
   for (const auto& file : kept)
-    text += (file.first.empty() ? std::string(kJournalRemoval) : ExtractFileName(file.first)) + "\t" +
-            InFolder(file.second) + "\n";
+    text += (file.first.empty() ? std::string(kJournalRemoval) : ExtractFileName(file.first)) +
+            "\t" + InFolder(file.second) + "\n";
   text += std::string(kJournalEnd) + "\n";
   // Made whole under a staging name, then given its own: a journal that
   // is there is whole.

@@ -77,7 +77,8 @@ class TStagingArea {
   friend class TFinalStep;
   // The target's name in the folder ("sub/page.html"), "" when not below it.
   std::string InFolder(const std::string& target) const;
-  void WriteJournal(const std::string& journal, const std::vector<std::pair<std::string, std::string>>& kept);
+  void WriteJournal(const std::string& journal,
+                    const std::vector<std::pair<std::string, std::string>>& kept);
   void FollowJournals();
   std::string FFolder;
   std::string FIdentity;

@@ -16,7 +16,6 @@
 
 namespace {
 
-
 void Replace(const std::string& path, const std::string& bytes) {
   TMyReplaceFile out(path);
   out.write(bytes);
@@ -167,8 +166,8 @@ TEST(StagingAreaTest, WithoutFinishTheOldFilesStay) {
 TEST(StagingAreaTest, ACutAmongTheFinalRenamesIsCompletedByTheNextArea) {
   struct Killed {};
   kyxtest::ScratchFolder folder;
-  const std::vector<std::string> names = {"kyx2web_search.js", "sub\\kyx2web_st_a-1.js", "pane.html",
-                                          "index.html"};
+  const std::vector<std::string> names = {"kyx2web_search.js", "sub\\kyx2web_st_a-1.js",
+                                          "pane.html", "index.html"};
   for (const std::string& name : names) folder.Write(name, "old " + name);
   const std::string gone = folder.Write("kyx2web_st_z-2.js", "not written again");
   {
@@ -186,16 +185,18 @@ TEST(StagingAreaTest, ACutAmongTheFinalRenamesIsCompletedByTheNextArea) {
   }
   EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(names[1])), "new " + names[1]);
   EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(names[2])), "old " + names[2]) << "cut after two";
-  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"index.html", "kyx2web_search.js",
-                                                       "kyx2web_st_z-2.js", "pane.html", "~kx0BADF00D.jnl", "~kx0BADF00D0003.tmp",
-                                                       "~kx0BADF00D0004.tmp"}));
+  EXPECT_EQ(
+      NamesIn(folder),
+      (std::vector<std::string>{"index.html", "kyx2web_search.js", "kyx2web_st_z-2.js", "pane.html",
+                                "~kx0BADF00D.jnl", "~kx0BADF00D0003.tmp", "~kx0BADF00D0004.tmp"}));
 
   TStagingArea next(folder.Path(), "C0FFEE00");
   EXPECT_EQ(next.RenamesCompleted(), 2);
   EXPECT_EQ(next.LeftoversRemoved(), 0) << "every staging file left was named in the journal";
   for (const std::string& name : names)
     EXPECT_EQ(kyxtest::ReadWholeFile(folder.File(name)), "new " + name) << name;
-  EXPECT_EQ(NamesIn(folder), (std::vector<std::string>{"index.html", "kyx2web_search.js", "pane.html"}));
+  EXPECT_EQ(NamesIn(folder),
+            (std::vector<std::string>{"index.html", "kyx2web_search.js", "pane.html"}));
 }
 
 // A journal as a kill leaves it is followed; one that is not whole, names
@@ -230,8 +231,10 @@ TEST(StagingAreaTest, OnlyAWholeJournalOfNamesInTheFolderIsFollowed) {
     folder.Write(c.journalName, c.journal);
     TStagingArea area(folder.Path(), "C0FFEE00");
     EXPECT_EQ(area.RenamesCompleted(), c.followed ? 1 : 0);
-    EXPECT_EQ(kyxtest::ReadWholeFile(folder.File("sub\\page.html")), c.followed ? "new page" : "old page");
-    EXPECT_EQ(PathExists(folder.File(c.journalName)), std::string(c.journalName) == "~kxC0FFEE00.jnl");
+    EXPECT_EQ(kyxtest::ReadWholeFile(folder.File("sub\\page.html")),
+              c.followed ? "new page" : "old page");
+    EXPECT_EQ(PathExists(folder.File(c.journalName)),
+              std::string(c.journalName) == "~kxC0FFEE00.jnl");
     EXPECT_FALSE(PathExists(folder.File("page.html")));
   }
 }

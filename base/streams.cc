@@ -221,27 +221,33 @@ int TMyFileStream::seek(int offset, int origin) {
   const int32_t systemOffset =
       origin == 2 ? static_cast<int32_t>(0u - static_cast<uint32_t>(offset)) : offset;
   int64_t position = 0;
-  if (platform::SeekFile(FHandle, systemOffset, origin, &position)) return static_cast<int>(position);
+  if (platform::SeekFile(FHandle, systemOffset, origin, &position))
+    return static_cast<int>(position);
   int errCode = platform::LastError();
   // The size for the error text must not go through seek again: a handle
   // that cannot seek would raise from inside the raise, without end.
   int64_t here = 0, end = -1, back = 0;
-  if (!platform::SeekFile(FHandle, 0, 1, &here) || !platform::SeekFile(FHandle, 0, 2, &end)) end = -1;
-  else platform::SeekFile(FHandle, here, 0, &back);
+  if (!platform::SeekFile(FHandle, 0, 1, &here) || !platform::SeekFile(FHandle, 0, 2, &end))
+    end = -1;
+  else
+    platform::SeekFile(FHandle, here, 0, &back);
   RaiseSeekErr(systemOffset, static_cast<int>(end), GetName(), errCode);
 }
 
 bool TMyFileStream::Lock(int offset, int length, unsigned flags) {
   if (platform::IsWinNT4OrLater())
-    return platform::LockFileRange(FHandle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length), flags);
+    return platform::LockFileRange(FHandle, static_cast<uint32_t>(offset),
+                                   static_cast<uint32_t>(length), flags);
   if (platform::IsWin95())
-    return platform::LockFileRange(FHandle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length), 0);
+    return platform::LockFileRange(FHandle, static_cast<uint32_t>(offset),
+                                   static_cast<uint32_t>(length), 0);
   return true;
 }
 
 bool TMyFileStream::Unlock(int offset, int length) {
   if (platform::IsWinNT4OrLater() || platform::IsWin95())
-    return platform::UnlockFileRange(FHandle, static_cast<uint32_t>(offset), static_cast<uint32_t>(length));
+    return platform::UnlockFileRange(FHandle, static_cast<uint32_t>(offset),
+                                     static_cast<uint32_t>(length));
   return true;
 }
 
@@ -333,9 +339,8 @@ std::unique_ptr<TMyFileStream> OpenForChange(const std::string& path) {
 }  // namespace
 
 void ChangeWholeFile(const std::string& path,
-                     const std::function<std::string(const std::string&)>& change,
-                     TRewrite how, int largeSize,
-                     const std::function<bool(TMyFileStream&, int)>& changeLarge) {
+                     const std::function<std::string(const std::string&)>& change, TRewrite how,
+                     int largeSize, const std::function<bool(TMyFileStream&, int)>& changeLarge) {
   if (how == TRewrite::kReplaceWhole) {
     WriteWholeFile(path, change(ReadWholeFile(path)));
     return;

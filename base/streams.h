@@ -133,7 +133,7 @@ class TMyReplaceFile : public TMyFileStream {
 
  private:
   std::string FTarget;
-  std::string FStaging;  // empty when written under its own name
+  std::string FStaging;           // empty when written under its own name
   TStagingArea* FArea = nullptr;  // the final step's, which moves it
   bool FCommitted = false;
 };

@@ -98,7 +98,8 @@ TEST_F(StreamsTest, SeekFromEachOrigin) {
   };
   static const Case kCases[] = {{10, 2, 90}, {5, 1, 95}, {-20, 1, 75}, {0, 2, 100}, {37, 0, 37}};
   for (const Case& c : kCases)
-    EXPECT_EQ(file.seek(c.offset, c.origin), c.expected) << "seek(" << c.offset << ", " << c.origin << ")";
+    EXPECT_EQ(file.seek(c.offset, c.origin), c.expected)
+        << "seek(" << c.offset << ", " << c.origin << ")";
   EXPECT_EQ(file.GetSize(), 100);
   EXPECT_EQ(file.GetPosition(), 37) << "GetSize keeps the position";
   for (int origin : {-1, 3}) {
@@ -138,7 +139,8 @@ TEST_F(StreamsTest, OpenFailures) {
   EXPECT_TRUE(StartsWith(error.Parameters.Str(), "FileName = " + held + "\nErrCode="));
 
   error = Raised([&] { TMyFileStream nameless(static_cast<const char*>(nullptr), mfRead); });
-  EXPECT_TRUE(StartsWith(error.Parameters.Str(), "FileName = \nErrCode=")) << error.Parameters.Text();
+  EXPECT_TRUE(StartsWith(error.Parameters.Str(), "FileName = \nErrCode="))
+      << error.Parameters.Text();
 }
 
 TEST_F(StreamsTest, SharedReadersMayOpenTogether) {
@@ -162,12 +164,14 @@ TEST_F(StreamsTest, SetSizeCutsOrExtends) {
   struct Case {
     int position, size, result, sizeAfter;
   };
-  static const Case kCases[] = {{50, 20, 20, 20}, {10, 80, 10, 80}, {10, 200, 10, 200}, {0, 0, 0, 0}};
+  static const Case kCases[] = {
+      {50, 20, 20, 20}, {10, 80, 10, 80}, {10, 200, 10, 200}, {0, 0, 0, 0}};
   for (const Case& c : kCases) {
     const std::string path = folder.Write("sized.bin", CountingBytes(100));
     TMyFileStream file(path, mfRead | mfWrite);
     file.seek(c.position, 0);
-    EXPECT_EQ(file.SetSize(c.size), c.result) << "at " << c.position << " SetSize(" << c.size << ")";
+    EXPECT_EQ(file.SetSize(c.size), c.result)
+        << "at " << c.position << " SetSize(" << c.size << ")";
     EXPECT_EQ(file.GetSize(), c.sizeAfter) << "at " << c.position << " SetSize(" << c.size << ")";
   }
   TMyFileStream file(folder.Write("sized.bin", "abc"), mfRead | mfWrite);
@@ -279,28 +283,28 @@ const TRewrite kBothRewrites[] = {TRewrite::kReplaceWhole, TRewrite::kInPlace};
 // and a missing file raises the open error as reading it would; both ways.
 TEST_F(StreamsTest, ChangeWholeFile) {
   for (TRewrite how : kBothRewrites) {
-  SCOPED_TRACE(how == TRewrite::kInPlace ? "in place" : "replaced whole");
-  auto ChangeWholeFile = [how](const std::string& path,
-                               const std::function<std::string(const std::string&)>& change) {
-    ::ChangeWholeFile(path, change, how);
-  };
-  std::string file = folder.File("page.html");
-  WriteWholeFile(file, "<html><body>text</body></html>");
-  ChangeWholeFile(file, [](const std::string& page) {
-    std::string grown = page;
-    return grown.insert(12, "<h1>headline</h1>");
-  });
-  EXPECT_EQ(ReadWholeFile(file), "<html><body><h1>headline</h1>text</body></html>");
-  ChangeWholeFile(file, [](const std::string& page) { return page.substr(0, 6); });
-  EXPECT_EQ(ReadWholeFile(file), "<html>");
-  ChangeWholeFile(file, [](const std::string&) { return std::string(); });
-  EXPECT_EQ(ReadWholeFile(file), "");
-  std::string seen = "not called";
-  EXPECT_THROW(ChangeWholeFile(folder.File("none.html"),
-                               [&](const std::string& page) { return seen = page; }),
-               EMyLocaleException);
-  EXPECT_EQ(seen, "not called");
-  EXPECT_FALSE(PathExists(folder.File("none.html")));
+    SCOPED_TRACE(how == TRewrite::kInPlace ? "in place" : "replaced whole");
+    auto ChangeWholeFile = [how](const std::string& path,
+                                 const std::function<std::string(const std::string&)>& change) {
+      ::ChangeWholeFile(path, change, how);
+    };
+    std::string file = folder.File("page.html");
+    WriteWholeFile(file, "<html><body>text</body></html>");
+    ChangeWholeFile(file, [](const std::string& page) {
+      std::string grown = page;
+      return grown.insert(12, "<h1>headline</h1>");
+    });
+    EXPECT_EQ(ReadWholeFile(file), "<html><body><h1>headline</h1>text</body></html>");
+    ChangeWholeFile(file, [](const std::string& page) { return page.substr(0, 6); });
+    EXPECT_EQ(ReadWholeFile(file), "<html>");
+    ChangeWholeFile(file, [](const std::string&) { return std::string(); });
+    EXPECT_EQ(ReadWholeFile(file), "");
+    std::string seen = "not called";
+    EXPECT_THROW(ChangeWholeFile(folder.File("none.html"),
+                                 [&](const std::string& page) { return seen = page; }),
+                 EMyLocaleException);
+    EXPECT_EQ(seen, "not called");
+    EXPECT_FALSE(PathExists(folder.File("none.html")));
   }
 }
 
@@ -318,7 +322,7 @@ TEST_F(StreamsTest, ChangeWholeFileIfThere) {
     int largeSize;
     bool there;
     std::string after;
-  // clang-format off
+    // clang-format off
   } const cases[] = {
       {"page.html", INT32_MAX, true, "<p>a</p>!"},
       {"large.html", 10, true, std::string(100, 'x') + "!"},

@@ -19,7 +19,10 @@ namespace {
 
 // UTF-8: "Grüße & <special> Ünïcødé".
 const char kSpecialTitle[] =
-    "Gr\xC3\xBC\xC3\x9F" "e & <special> \xC3\x9Cn\xC3\xAF" "c\xC3\xB8" "d\xC3\xA9";
+    "Gr\xC3\xBC\xC3\x9F"
+    "e & <special> \xC3\x9Cn\xC3\xAF"
+    "c\xC3\xB8"
+    "d\xC3\xA9";
 const char kPictureFolder[] = "pictures";
 
 uint32_t Crc32(const std::string& bytes) {
@@ -92,8 +95,9 @@ std::string PictureSource(int k, const std::string& folder) {
 void AppendManifestItem(int n, int k, Shape shape, const std::string& pictureFolder, int depth,
                         std::string& out) {
   std::string pad(2 * depth, ' ');
-  out += pad + "{ \"name\": " + JsonString(ItemName(k, shape)) + ", \"hint\": " +
-         JsonString(ItemHint(k)) + ", \"time\": " + JsonString(kEntryTimeText) + ",\n";
+  out += pad + "{ \"name\": " + JsonString(ItemName(k, shape)) +
+         ", \"hint\": " + JsonString(ItemHint(k)) + ", \"time\": " + JsonString(kEntryTimeText) +
+         ",\n";
   out += pad + "  \"files\": [\n";
   out += pad + "    { \"name\": " + JsonString(grv::kNoteFileName) +
          ", \"text\": " + JsonString(NoteRtf(k)) + ", \"time\": " + JsonString(kEntryTimeText) +
@@ -101,8 +105,9 @@ void AppendManifestItem(int n, int k, Shape shape, const std::string& pictureFol
   out += pad + "    { \"name\": " + JsonString(kPictureName) +
          ", \"source\": " + JsonString(PictureSource(k, pictureFolder)) +
          ", \"time\": " + JsonString(kEntryTimeText) + " },\n";
-  out += pad + "    { \"name\": " + JsonString(TextName(k)) + ", \"text\": " +
-         JsonString(TextBytes(k)) + ", \"time\": " + JsonString(kEntryTimeText) + " } ]";
+  out += pad + "    { \"name\": " + JsonString(TextName(k)) +
+         ", \"text\": " + JsonString(TextBytes(k)) + ", \"time\": " + JsonString(kEntryTimeText) +
+         " } ]";
   std::vector<int> subItems = SubItems(n, k, shape);
   if (!subItems.empty()) {
     out += ",\n" + pad + "  \"items\": [\n";
@@ -133,12 +138,9 @@ bool ParseShape(const std::string& text, Shape* shape) {
 
 int ParentOf(int k, Shape shape) {
   switch (shape) {
-    case Shape::kDeep:
-      return k - 1;
-    case Shape::kWide:
-      return k == 0 ? -1 : 0;
-    case Shape::kTree:
-      break;
+    case Shape::kDeep: return k - 1;
+    case Shape::kWide: return k == 0 ? -1 : 0;
+    case Shape::kTree: break;
   }
   return k < kFanout ? -1 : k / kFanout - 1;
 }
@@ -191,8 +193,8 @@ void AddBenchItems(int n, grv::DbWriter& db, Shape shape) {
   std::vector<grv::DbWriter::Id> ids(static_cast<size_t>(n > 0 ? n : 0));
   for (int k = 0; k < n; ++k) {
     int parent = ParentOf(k, shape);
-    grv::DbWriter::Id folder = db.AddFolder(parent < 0 ? data : ids[parent], ItemName(k, shape),
-                                            Dated(ItemHint(k)));
+    grv::DbWriter::Id folder =
+        db.AddFolder(parent < 0 ? data : ids[parent], ItemName(k, shape), Dated(ItemHint(k)));
     ids[k] = folder;
     db.AddFile(folder, grv::kNoteFileName, NoteRtf(k), Dated());
     db.AddFile(folder, kPictureName, PictureBytes(k), Dated());

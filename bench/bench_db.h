@@ -45,9 +45,9 @@ enum class Shape {
 bool ParseShape(const std::string& text, Shape* shape);
 
 // The time of every entry, so that a notebook is the same whenever it is made.
-extern const grv::TimeRecord kEntryTime;   // 2024-05-01 12:30:00
-extern const char kEntryTimeText[];         // "2024-05-01 12:30:00", as a manifest writes it
-extern const char kPictureName[];           // "picture.png"
+extern const grv::TimeRecord kEntryTime;  // 2024-05-01 12:30:00
+extern const char kEntryTimeText[];       // "2024-05-01 12:30:00", as a manifest writes it
+extern const char kPictureName[];         // "picture.png"
 // "notes_<k>.txt".
 std::string TextName(int k);
 

@@ -63,8 +63,7 @@ TEST(BenchDb, TitlesNotesAndFiles) {
   std::string png = PictureBytes(5);
   EXPECT_EQ(png.substr(0, 8), std::string("\x89PNG\r\n\x1A\n", 8));
   EXPECT_EQ(png.substr(12, 4), "IHDR");
-  EXPECT_EQ(png.substr(png.size() - 12),
-            std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
+  EXPECT_EQ(png.substr(png.size() - 12), std::string("\0\0\0\0IEND\xAE\x42\x60\x82", 12));
   // Every item's picture and text differ from the others'.
   std::set<std::string> pictures, texts;
   for (int k = 0; k < 200; ++k) {

@@ -193,7 +193,7 @@ class THost {
     const struct {
       const char* key;
       std::string value;
-    // clang-format off
+      // clang-format off
     } lines[] = {
         {"MainWindow.HWND", std::to_string(FHost.Window())},
         {"MainWindow.WM_PROGRESS_RANGE", std::to_string(kRangeMsg)},

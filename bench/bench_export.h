@@ -31,7 +31,7 @@ struct TBenchExportArgs {
   std::string engineLibrary;  // grvdll.so
   std::string addonFile;      // the packed kyx2web.so whose template pack is used
   std::string databaseFile;
-  std::string outputFolder;   // created when missing
+  std::string outputFolder;  // created when missing
   bool countEngineCalls = false;
   // With counted calls: asked every 256 engine calls; a text it gives back
   // ends the export at once (as an error of the run), so that a run that
@@ -40,11 +40,11 @@ struct TBenchExportArgs {
 };
 
 struct TBenchExportReport {
-  std::string problem;  // why the export could not be run; empty when it ran
+  std::string problem;     // why the export could not be run; empty when it ran
   bool generated = false;  // the export command completed (returned 0)
   int items = 0;           // the phase 3 range: the number of exported items
   int progressSteps = 0;
-  std::vector<std::string> messageBoxes;  // texts, in order
+  std::vector<std::string> messageBoxes;       // texts, in order
   std::map<std::string, int64_t> engineCalls;  // by function name, when counted
   int64_t EngineCallTotal() const;
 };

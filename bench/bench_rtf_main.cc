@@ -26,7 +26,9 @@
 namespace {
 
 int Usage() {
-  std::fprintf(stderr, "usage: bench_rtf [--mb N] [--repeat R] [--only model|page|plain] [prose|tables|pictures|mixed|formats...]\n");
+  std::fprintf(
+      stderr,
+      "usage: bench_rtf [--mb N] [--repeat R] [--only model|page|plain] [prose|tables|pictures|mixed|formats...]\n");
   return 2;
 }
 
@@ -75,13 +77,15 @@ int main(int argc, char** argv) {
     kinds = {bench::NoteKind::kProse, bench::NoteKind::kTables, bench::NoteKind::kPictures,
              bench::NoteKind::kMixed};
 
-  std::printf("%-9s %6s %11s %10s %11s %8s\n", "kind", "MB", "model_MB/s", "page_MB/s", "plain_MB/s",
-              "html_MB");
+  std::printf("%-9s %6s %11s %10s %11s %8s\n", "kind", "MB", "model_MB/s", "page_MB/s",
+              "plain_MB/s", "html_MB");
   for (bench::NoteKind kind : kinds) {
     const std::string rtf = bench::MakeRtfNote(kind, static_cast<size_t>(mb) * 1000000);
     const double megabytes = rtf.size() / 1e6;
     size_t htmlBytes = 0, plainBytes = 0;
-    const auto times = [&](const char* what) { return only.empty() || only == what ? static_cast<int>(repeat) : 0; };
+    const auto times = [&](const char* what) {
+      return only.empty() || only == what ? static_cast<int>(repeat) : 0;
+    };
     const double model = Best(times("model"), [&] {
       rtf::Document doc;
       rtf::ReadDocument(rtf, &doc, nullptr);
@@ -93,11 +97,13 @@ int main(int argc, char** argv) {
       options.pictureFolder = "note_files";
       htmlBytes = rtf::WriteHtmlPage(doc, options).html.size();
     });
-    const double plain = Best(times("plain"), [&] { plainBytes = rtf::RtfToPlainText(rtf).size(); });
+    const double plain =
+        Best(times("plain"), [&] { plainBytes = rtf::RtfToPlainText(rtf).size(); });
     const auto rate = [&](double seconds) { return seconds > 0 ? megabytes / seconds : 0.0; };
-    std::printf("%-9s %6.1f %11.1f %10.1f %11.1f %8.1f\n", bench::NoteKindName(kind), megabytes, rate(model),
-                rate(page), rate(plain), htmlBytes / 1e6);
-    if (plainBytes == 0 && times("plain") > 0) std::fprintf(stderr, "bench_rtf: the %s note has no text\n", bench::NoteKindName(kind));
+    std::printf("%-9s %6.1f %11.1f %10.1f %11.1f %8.1f\n", bench::NoteKindName(kind), megabytes,
+                rate(model), rate(page), rate(plain), htmlBytes / 1e6);
+    if (plainBytes == 0 && times("plain") > 0)
+      std::fprintf(stderr, "bench_rtf: the %s note has no text\n", bench::NoteKindName(kind));
   }
   return 0;
 }

@@ -119,8 +119,7 @@ class ExportScalingTest : public ::testing::Test {
     TBenchExportReport report;
     platform::FileLayerCounts before = platform::FileLayerWorkCounts();
     double cpu = ProcessCpuSeconds();
-    const double seconds =
-        budgetOf ? budgetOf->cpuMicrosPerItem * 1e-6 * n * 3.0 + 10.0 : 1e9;
+    const double seconds = budgetOf ? budgetOf->cpuMicrosPerItem * 1e-6 * n * 3.0 + 10.0 : 1e9;
     const size_t heapBefore = HeapInUse();
     size_t heapPeak = heapBefore;
     args.stopWhen = [&report, &heapPeak, before, cpu, seconds]() -> std::string {
@@ -217,15 +216,14 @@ TEST_P(ExportScalingByShape, WorkPerItemStaysLevelAtTenTimesTheItems) {
       << row("heap bytes", small.heapBytesPerItem, large.heapBytesPerItem);
   RecordProperty("cpu_us_per_item_small", std::to_string(small.cpuMicrosPerItem));
   RecordProperty("cpu_us_per_item_large", std::to_string(large.cpuMicrosPerItem));
-  std::printf("%s\n%s\n%s\n%s\n%s\nwhole-folder reads: %llu, %llu\n", c.name,
-              row("engine calls", small.engineCallsPerItem, large.engineCallsPerItem).c_str(),
-              row("existence checks", small.existenceChecksPerItem,
-                  large.existenceChecksPerItem)
-                  .c_str(),
-              row("CPU microseconds", small.cpuMicrosPerItem, large.cpuMicrosPerItem).c_str(),
-              row("heap bytes", small.heapBytesPerItem, large.heapBytesPerItem).c_str(),
-              static_cast<unsigned long long>(small.folderReads),
-              static_cast<unsigned long long>(large.folderReads));
+  std::printf(
+      "%s\n%s\n%s\n%s\n%s\nwhole-folder reads: %llu, %llu\n", c.name,
+      row("engine calls", small.engineCallsPerItem, large.engineCallsPerItem).c_str(),
+      row("existence checks", small.existenceChecksPerItem, large.existenceChecksPerItem).c_str(),
+      row("CPU microseconds", small.cpuMicrosPerItem, large.cpuMicrosPerItem).c_str(),
+      row("heap bytes", small.heapBytesPerItem, large.heapBytesPerItem).c_str(),
+      static_cast<unsigned long long>(small.folderReads),
+      static_cast<unsigned long long>(large.folderReads));
 }
 
 // The chain is measured at 1,000 and 10,000 levels: its paths add up to

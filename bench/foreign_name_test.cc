@@ -68,8 +68,7 @@ TEST(ForeignName, ANameTakenDuringTheExportIsSeen) {
     args.stopWhen = [&]() -> std::string {
       // After the first few hundred engine calls: the scan is under way,
       // the output folder's names already known.
-      if (++asked == 1)
-        taken = RunShell("printf foreign > '" + out + "/" + c.foreign + "'") == 0;
+      if (++asked == 1) taken = RunShell("printf foreign > '" + out + "/" + c.foreign + "'") == 0;
       return "";
     };
     TBenchExportReport report;
@@ -80,7 +79,8 @@ TEST(ForeignName, ANameTakenDuringTheExportIsSeen) {
     const std::string tree = kyxtest::ReadWholeFile(out + "/kyx2web_jstree.html");
     EXPECT_NE(tree.find(std::string("\"Item 299\",\"") + c.page + "\""), std::string::npos)
         << c.name;
-    EXPECT_NE(kyxtest::ReadWholeFile(out + "/" + c.page).find("Item 299"), std::string::npos) << c.name;
+    EXPECT_NE(kyxtest::ReadWholeFile(out + "/" + c.page).find("Item 299"), std::string::npos)
+        << c.name;
     if (std::string(c.foreign) != "item_299.html")
       EXPECT_EQ(access((out + "/item_299.html").c_str(), F_OK), -1)
           << c.name << ": a second spelling of the taken name";

@@ -82,8 +82,7 @@ class NoteMemoryTest : public ::testing::Test {
     grv::DbWriter writer;
     grv::EntryInfo info;
     info.hint = "Home";
-    grv::DbWriter::Id home =
-        writer.AddFolder(writer.MakeFolders(grv::kDataRoot), "Home", info);
+    grv::DbWriter::Id home = writer.AddFolder(writer.MakeFolders(grv::kDataRoot), "Home", info);
     writer.AddFile(home, grv::kNoteFileName, rtf);
     std::string db = dir_.File(name + ".kyx");
     writer.Write(db);
@@ -139,9 +138,10 @@ class NoteMemoryTest : public ::testing::Test {
         << "the page lacks the text";
 
     const double increase = peak - baseline;
-    std::printf("%s, %s note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
-                option.c_str(), bench::NoteKindName(kind), large.size(), baseline / 1e6,
-                peak / 1e6, increase / large.size());
+    std::printf(
+        "%s, %s note %zu bytes: baseline %.1f MB, peak %.1f MB, increase %.2f times the note\n",
+        option.c_str(), bench::NoteKindName(kind), large.size(), baseline / 1e6, peak / 1e6,
+        increase / large.size());
     EXPECT_LE(increase, 3.0 * large.size())
         << "baseline " << baseline << " bytes, peak " << peak << " bytes, note " << large.size();
   }
@@ -201,9 +201,11 @@ TEST_F(NoteMemoryTest, TheSearchIndexOfAManyWordsNoteAddsAtMostHalf) {
   ASSERT_GT(without, 0);
   ASSERT_GT(with, 0);
   struct stat list;
-  ASSERT_EQ(stat(dir_.File("words-searched/kyx2web_search.js").c_str(), &list), 0) << "no index written";
-  std::printf("note of %d distinct words, %zu bytes: peak %.1f MB without the index, %.1f MB with it (%.2f times)\n",
-              words, rtf.size(), without / 1e6, with / 1e6, with / without);
+  ASSERT_EQ(stat(dir_.File("words-searched/kyx2web_search.js").c_str(), &list), 0)
+      << "no index written";
+  std::printf(
+      "note of %d distinct words, %zu bytes: peak %.1f MB without the index, %.1f MB with it (%.2f times)\n",
+      words, rtf.size(), without / 1e6, with / 1e6, with / without);
   EXPECT_LE(with, 1.5 * without) << "without " << without << " bytes, with " << with << " bytes";
 }
 

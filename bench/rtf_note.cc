@@ -71,11 +71,31 @@ void AppendProse(Sequence& seq, long paragraph, std::string* out) {
   const int runs = 4 + static_cast<int>(seq.Below(6));
   for (int r = 0; r < runs; ++r) {
     switch (seq.Below(12)) {
-      case 0: *out += "{\\b "; AppendWords(seq, 2, out); *out += "}"; break;
-      case 1: *out += "{\\i "; AppendWords(seq, 3, out); *out += "}"; break;
-      case 2: *out += "\\ul "; AppendWords(seq, 2, out); *out += "\\ulnone "; break;
-      case 3: *out += "{\\cf1 "; AppendWords(seq, 2, out); *out += "}"; break;
-      case 4: *out += "{\\f1\\fs28 "; AppendWords(seq, 3, out); *out += "}"; break;
+      case 0:
+        *out += "{\\b ";
+        AppendWords(seq, 2, out);
+        *out += "}";
+        break;
+      case 1:
+        *out += "{\\i ";
+        AppendWords(seq, 3, out);
+        *out += "}";
+        break;
+      case 2:
+        *out += "\\ul ";
+        AppendWords(seq, 2, out);
+        *out += "\\ulnone ";
+        break;
+      case 3:
+        *out += "{\\cf1 ";
+        AppendWords(seq, 2, out);
+        *out += "}";
+        break;
+      case 4:
+        *out += "{\\f1\\fs28 ";
+        AppendWords(seq, 3, out);
+        *out += "}";
+        break;
       case 5: *out += "caf\\'e9 na\\'efve \\'93quoted\\'94"; break;
       case 6: *out += "\\u8364?\\u946?\\u12354?"; break;
       case 7: *out += "{\\f3 \\'e1\\'e2\\'e3}"; break;
@@ -129,8 +149,9 @@ void AppendRow(Sequence& seq, long row, std::string* out) {
 // converter sees them (it never decodes the image).
 void AppendPicture(Sequence& seq, std::string* out) {
   static const char kHex[] = "0123456789abcdef";
-  *out += "\\pard Picture:\\par{\\pict{\\*\\picprop}\\pngblip\\picw640\\pich480"
-          "\\picwgoal4800\\pichgoal3600\r\n89504e470d0a1a0a";
+  *out +=
+      "\\pard Picture:\\par{\\pict{\\*\\picprop}\\pngblip\\picw640\\pich480"
+      "\\picwgoal4800\\pichgoal3600\r\n89504e470d0a1a0a";
   const int lines = 96;  // 3 KB of picture bytes
   for (int line = 0; line < lines; ++line) {
     for (int i = 0; i < 32; ++i) {
@@ -145,8 +166,9 @@ void AppendPicture(Sequence& seq, std::string* out) {
 
 // The colour table of the formats note: 255 colours after the automatic one.
 std::string ManyColorsHeader() {
-  std::string header = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\r\n"
-                       "{\\colortbl ;";
+  std::string header =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0\\froman Times New Roman;}}\r\n"
+      "{\\colortbl ;";
   for (int i = 1; i <= 255; ++i)
     header += "\\red" + std::to_string(i) + "\\green" + std::to_string(255 - i) + "\\blue" +
               std::to_string(i * 7 % 256) + ";";

@@ -49,7 +49,8 @@ std::string StracedExport(const kyxtest::ScratchFolder& dir, const std::string& 
                         " strace " + straceArgs + " " + Quoted(bin + "/kyx") + " export " +
                         Quoted(dir.File("bench" + name + ".kyx")) + " --all --out " +
                         Quoted(dir.File("site" + name)) + " >/dev/null 2>" + Quoted(*err);
-  if (std::system(command.c_str()) != 0) return "the export failed: " + kyxtest::ReadWholeFile(*err);
+  if (std::system(command.c_str()) != 0)
+    return "the export failed: " + kyxtest::ReadWholeFile(*err);
   return "";
 }
 
@@ -64,7 +65,8 @@ long TotalCalls(const std::string& table) {
 long CountedCopy(const kyxtest::ScratchFolder& dir, int n) {
   const std::string name = std::to_string(n), counts = dir.File("cp" + name + ".txt");
   const std::string command = "strace -f -c -o " + Quoted(counts) + " cp -r " +
-                              Quoted(dir.File("site" + name)) + " " + Quoted(dir.File("copy" + name));
+                              Quoted(dir.File("site" + name)) + " " +
+                              Quoted(dir.File("copy" + name));
   if (std::system(command.c_str()) != 0) return -1;
   return TotalCalls(kyxtest::ReadWholeFile(counts));
 }
@@ -93,7 +95,8 @@ TCounted CountedExport(const kyxtest::ScratchFolder& dir, const std::string& bin
 }
 
 TEST(SystemCallScaling, CallsPerItemStayLevelAtTenTimesTheItems) {
-  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace is not installed";
   const char* bin = std::getenv("KYX_BIN");
   kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   TCounted small = CountedExport(dir, bin ? bin : ".", 2000);
@@ -128,12 +131,14 @@ TEST(SystemCallScaling, CallsPerItemStayLevelAtTenTimesTheItems) {
 // export. No temporary file is opened for reading once per note (the
 // converter opening the note by its name again would be 200 opens).
 TEST(SystemCallScaling, NotesAreNotOpenedAgainForTheirConversion) {
-  if (std::system("command -v strace >/dev/null 2>&1") != 0) GTEST_SKIP() << "strace is not installed";
+  if (std::system("command -v strace >/dev/null 2>&1") != 0)
+    GTEST_SKIP() << "strace is not installed";
   const char* bin = std::getenv("KYX_BIN");
   kyxtest::ScratchFolder dir{kyxtest::PathForm::System};
   const std::string opens = dir.File("opens.txt");
   std::string err;
-  ASSERT_EQ(StracedExport(dir, bin ? bin : ".", 200, "-f -e trace=openat -o " + Quoted(opens), &err), "");
+  ASSERT_EQ(
+      StracedExport(dir, bin ? bin : ".", 200, "-f -e trace=openat -o " + Quoted(opens), &err), "");
   const std::string trace = kyxtest::ReadWholeFile(opens);
   static const std::regex open("openat\\([^,]*, \"([^\"]*\\.tmp)\", (O_[A-Z_|]+)");
   std::map<std::string, int> reads, writes;

@@ -44,9 +44,9 @@ void BindMember(TGRV_DllWrapper& wrapper, void* proc) {
 }
 
 #define KYX_BIND(member, standIn) \
-  { #member, &BindMember<member##_fn, &TGRV_DllWrapper::member, &standIn> }
+  { #member, &BindMember < member##_fn, &TGRV_DllWrapper::member, &standIn> }
 #define KYX_BIND_ERROR(member) \
-  { #member, &BindMember<grv_error_text_fn, &TGRV_DllWrapper::member, &MissingErrorText> }
+  { #member, &BindMember < grv_error_text_fn, &TGRV_DllWrapper::member, &MissingErrorText> }
 
 // clang-format off
 static const BindingRow kBindings[] = {
@@ -91,9 +91,7 @@ _TDllLoader::~_TDllLoader() {
   if (FOwns && FModule != 0) platform::FreeLibrary(FModule);
 }
 
-void* _TDllLoader::Proc(const char* name) const {
-  return platform::GetProcAddress(FModule, name);
-}
+void* _TDllLoader::Proc(const char* name) const { return platform::GetProcAddress(FModule, name); }
 
 TGRV_DllWrapper::TGRV_DllWrapper(platform::ModuleRef module) : _TDllLoader(module, false) {
   for (const BindingRow& row : kBindings) {
@@ -106,8 +104,7 @@ TGRV_DllWrapper::TGRV_DllWrapper(platform::ModuleRef module) : _TDllLoader(modul
 std::string UnboundEngineText(const TGRV_DllWrapper& engine) {
   if (engine.BoundCount() > 0) return std::string();
   char handle[32];
-  std::snprintf(handle, sizeof handle, "0x%llX",
-                static_cast<unsigned long long>(engine.Module()));
+  std::snprintf(handle, sizeof handle, "0x%llX", static_cast<unsigned long long>(engine.Module()));
   return std::string("The engine module handle the host gave (grvdll.HINSTANCE=") + handle +
          ") binds none of the " + std::to_string(sizeof kBindings / sizeof kBindings[0]) +
          " storage engine functions the export needs: it is no loaded library, or not the "

@@ -27,8 +27,10 @@ struct MemberRow {
   const char* name;
   void* (*get)(const TGRV_DllWrapper& w);
 };
-#define MEMBER(m) \
-  { #m, [](const TGRV_DllWrapper& w) { return reinterpret_cast<void*>(w.m); } }
+#define MEMBER(m)                                                             \
+  {                                                                           \
+#m, [](const TGRV_DllWrapper& w) { return reinterpret_cast<void*>(w.m); } \
+  }
 // clang-format off
 static const MemberRow kMembers[] = {
     MEMBER(grv_open_ex),        MEMBER(grv_close),
@@ -162,11 +164,26 @@ struct PendingError {
 PendingError gPending;
 std::string gCalls;
 
-const char* GRV_CALL GetId() { gCalls += "id "; return gPending.id; }
-const char* GRV_CALL GetMsg() { gCalls += "msg "; return gPending.msg; }
-const char* GRV_CALL GetWhere() { gCalls += "where "; return gPending.where; }
-const char* GRV_CALL GetParameters() { gCalls += "parameters "; return gPending.parameters; }
-const char* GRV_CALL GetComments() { gCalls += "comments "; return gPending.comments; }
+const char* GRV_CALL GetId() {
+  gCalls += "id ";
+  return gPending.id;
+}
+const char* GRV_CALL GetMsg() {
+  gCalls += "msg ";
+  return gPending.msg;
+}
+const char* GRV_CALL GetWhere() {
+  gCalls += "where ";
+  return gPending.where;
+}
+const char* GRV_CALL GetParameters() {
+  gCalls += "parameters ";
+  return gPending.parameters;
+}
+const char* GRV_CALL GetComments() {
+  gCalls += "comments ";
+  return gPending.comments;
+}
 
 // A binding without a module whose error getters serve pending.
 class ErrorEngine : public TGRV_DllWrapper {
@@ -183,7 +200,9 @@ class ErrorEngine : public TGRV_DllWrapper {
 };
 
 std::string Describe(const PendingError& e) {
-  auto show = [](const char* t) { return t == nullptr ? std::string("null") : '"' + std::string(t) + '"'; };
+  auto show = [](const char* t) {
+    return t == nullptr ? std::string("null") : '"' + std::string(t) + '"';
+  };
   return "id=" + show(e.id) + " msg=" + show(e.msg) + " where=" + show(e.where) +
          " parameters=" + show(e.parameters) + " comments=" + show(e.comments);
 }

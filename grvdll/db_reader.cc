@@ -48,7 +48,8 @@ size_t Database::Slot(Index folder, std::string_view name) const {
     Index i = slots_[at];
     if (i == kNone) return at;
     const EntryRecord& r = nodes_[i].record;
-    if (r.parent == folder && textops::AsciiEqualNoCase(std::string_view(Name(i), r.nameLength), name))
+    if (r.parent == folder &&
+        textops::AsciiEqualNoCase(std::string_view(Name(i), r.nameLength), name))
       return at;
   }
 }

@@ -19,9 +19,8 @@ typedef uint32_t GrvEntry;   // folder or file entry
 
 // The enumeration callback: is-folder byte, entry name, second text (the
 // entry's hint), attribute bits, the caller's context. Returns true to go on.
-typedef uint8_t(GRV_CALL* GrvEnumCallback)(uint8_t isFolder, const char* name,
-                                           const char* second, int32_t attributes,
-                                           void* context);
+typedef uint8_t(GRV_CALL* GrvEnumCallback)(uint8_t isFolder, const char* name, const char* second,
+                                           int32_t attributes, void* context);
 
 typedef GrvHandle(GRV_CALL* grv_open_ex_fn)(const char* path, uint8_t readOnly, int32_t reserved,
                                             int32_t offset);
@@ -41,8 +40,7 @@ typedef uint32_t(GRV_CALL* grv_entry_getappattr_fn)(GrvEntry entry);
 // minute, second, milliseconds, 0); nonzero on success.
 typedef int32_t(GRV_CALL* grv_entry_gettime_fn)(void* record16, GrvEntry entry, int32_t flag);
 // Negative: failure; 1: success.
-typedef int32_t(GRV_CALL* grv_export_file_fn)(GrvHandle db, const char* path,
-                                              const char* target);
+typedef int32_t(GRV_CALL* grv_export_file_fn)(GrvHandle db, const char* path, const char* target);
 typedef int32_t(GRV_CALL* grv_file_exportto_fn)(GrvEntry file, const char* target);
 typedef const char*(GRV_CALL* grv_error_text_fn)(void);
 

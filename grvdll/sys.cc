@@ -10,7 +10,7 @@ namespace {
 // The folder part of a path ("" when there is none).
 std::string ParentOf(const std::string& path) {
   size_t end = path.size();
-  while (end > 0 && textops::IsPathSeparator(path[end - 1])) --end;  // trailing separators
+  while (end > 0 && textops::IsPathSeparator(path[end - 1])) --end;   // trailing separators
   while (end > 0 && !textops::IsPathSeparator(path[end - 1])) --end;  // last name
   while (end > 1 && textops::IsPathSeparator(path[end - 1])) --end;   // keep a lone root
   return path.substr(0, end);

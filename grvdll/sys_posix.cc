@@ -201,8 +201,8 @@ bool AtomicFile::Create(const std::string& nativeTarget) {
   static std::atomic<unsigned> counter{0};
   target_ = nativeTarget;
   for (int attempt = 0; attempt < 100; ++attempt) {
-    std::string temp =
-        nativeTarget + ".~" + std::to_string(ProcessId()) + "-" + std::to_string(counter++) + ".tmp";
+    std::string temp = nativeTarget + ".~" + std::to_string(ProcessId()) + "-" +
+                       std::to_string(counter++) + ".tmp";
     int fd = open(temp.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0666);
     if (fd >= 0) {
       handle_ = fd;

@@ -282,8 +282,9 @@ std::string ExecutableFolder() {
 namespace {
 // The volume and file index of an existing file or folder.
 bool FileIdentity(const std::string& nativePath, BY_HANDLE_FILE_INFORMATION* info) {
-  HANDLE h = CreateFileA(nativePath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
-                         nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
+  HANDLE h =
+      CreateFileA(nativePath.c_str(), 0, FILE_SHARE_READ | FILE_SHARE_WRITE | FILE_SHARE_DELETE,
+                  nullptr, OPEN_EXISTING, FILE_FLAG_BACKUP_SEMANTICS, nullptr);
   if (h == INVALID_HANDLE_VALUE) return false;
   bool ok = GetFileInformationByHandle(h, info) != 0;
   CloseHandle(h);
@@ -294,8 +295,8 @@ bool FileIdentity(const std::string& nativePath, BY_HANDLE_FILE_INFORMATION* inf
 bool SameFile(const std::string& nativePathA, const std::string& nativePathB) {
   BY_HANDLE_FILE_INFORMATION a, b;
   return FileIdentity(nativePathA, &a) && FileIdentity(nativePathB, &b) &&
-         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber &&
-         a.nFileIndexHigh == b.nFileIndexHigh && a.nFileIndexLow == b.nFileIndexLow;
+         a.dwVolumeSerialNumber == b.dwVolumeSerialNumber && a.nFileIndexHigh == b.nFileIndexHigh &&
+         a.nFileIndexLow == b.nFileIndexLow;
 }
 
 }  // namespace sys

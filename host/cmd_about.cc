@@ -64,8 +64,8 @@ int Cmd_about(CommandContext& ctx) {
 
   std::vector<char> menu(kTextBufferSize, '\0');
   const int32_t counter = queryinterface(menu.data(), kTextBufferSize);
-  ctx.out << "\n" << kTsqQueryInterfaceName << " returned " << counter << ":" << menu.data()
-          << "\n";
+  ctx.out << "\n"
+          << kTsqQueryInterfaceName << " returned " << counter << ":" << menu.data() << "\n";
   const std::string version = AddonFileVersion(path);
   ctx.out << "version: " << (version.empty() ? "none in the library file" : version) << "\n";
   return 0;

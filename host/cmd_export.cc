@@ -37,10 +37,8 @@ void Check(bool written, const char* name) {
 
 // The options that match a setting, written before the add-on reads them.
 void WriteSettings(const ExportRequest& r, const std::string& targetFolder) {
-  if (!targetFolder.empty())
-    Check(SetTargetFolder(CorePath(targetFolder)), "PathHistory_Webloom");
-  if (r.entireDatabase)
-    Check(SetExportRange(*r.entireDatabase ? 1 : 0), "LoomwebExprotRange");
+  if (!targetFolder.empty()) Check(SetTargetFolder(CorePath(targetFolder)), "PathHistory_Webloom");
+  if (r.entireDatabase) Check(SetExportRange(*r.entireDatabase ? 1 : 0), "LoomwebExprotRange");
   if (r.aboveBelow) Check(SetFramesAboveBelow(*r.aboveBelow), "LoomwebAboveBelow");
   if (r.keepRtfFormatting)
     Check(SetKeepRtfFormatting(*r.keepRtfFormatting), "LoomwebKeepRTFFormatting");
@@ -82,8 +80,8 @@ HostSessionOptions SessionOptions(const ExportRequest& r, Verbosity verbosity) {
 int Cmd_export(CommandContext& ctx) {
   const ExportRequest request = ParseExportArgs(ctx.args);
   const std::string database = AbsolutePath(request.database);
-  const std::string addonFile = AbsolutePath(request.addonPath.empty() ? BesideKyx("kyx2web")
-                                                                       : request.addonPath);
+  const std::string addonFile =
+      AbsolutePath(request.addonPath.empty() ? BesideKyx("kyx2web") : request.addonPath);
   HostSession session(SessionOptions(request, ctx.verbosity));
   std::string error;
   if (!session.Open(&error)) throw CommandError(error);
@@ -129,8 +127,8 @@ int Cmd_export(CommandContext& ctx) {
   // The folder the export wrote into is the one the dialog stored.
   const std::string index = NativePath(JoinedIndexPath(GetTargetFolder()));
   if (session.UserConfirmedDialog())
-    settings.KeepConfirmed({kTargetFolderValue, kExportRangeValue, kFramesAboveBelowValue,
-                            kKeepRtfFormattingValue});
+    settings.KeepConfirmed(
+        {kTargetFolderValue, kExportRangeValue, kFramesAboveBelowValue, kKeepRtfFormattingValue});
   for (const std::string& name : settings.Restore())
     ctx.err << "kyx: cannot restore the setting " << name << " after the export\n";
 
@@ -142,8 +140,8 @@ int Cmd_export(CommandContext& ctx) {
       reason = "no item " + host.selectedItem + " in the database";
     else
       reason = session.StopReason();
-    throw CommandError(what + " stopped: " +
-                       (reason.empty() ? "the add-on gave up without a message" : reason));
+    throw CommandError(
+        what + " stopped: " + (reason.empty() ? "the add-on gave up without a message" : reason));
   }
   // The add-on also returns 0 when the generator stopped early (no
   // templates, nothing to export), so kyx looks before it points there.

@@ -17,7 +17,7 @@ int Cmd_import(CommandContext& ctx) {
   db.Write(args[1]);
   if (ctx.verbosity != Verbosity::kQuiet)
     ctx.out << "imported " << report.items << " items and " << report.files << " attachments into "
-          << args[1] << "\n";
+            << args[1] << "\n";
   return 0;
 }
 

@@ -73,17 +73,15 @@ bool Describe(platform::SettingsKey& key, const std::string& name, std::string* 
       *shown = "integer " + std::to_string(number);
       return true;
     }
-    case ValueType::Other:
-      *shown = "(a value of another type)";
-      return true;
-    case ValueType::None:
-      break;
+    case ValueType::Other: *shown = "(a value of another type)"; return true;
+    case ValueType::None: break;
   }
   return false;
 }
 
 int List(std::ostream& out) {
-  std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, false);
+  std::unique_ptr<platform::SettingsKey> key =
+      platform::OpenCurrentUserKey(kSettingsKeyPath, false);
   std::vector<std::string> stored;
   if (key) {
     stored = key->ValueNames();
@@ -98,15 +96,17 @@ int List(std::ostream& out) {
     bool isStored = false;
     for (const std::string& name : stored) isStored = isStored || name == known[i].name;
     if (isStored) continue;
-    std::string def = known[i].kind == TSettingKind::String ? Quoted(known[i].defaultString)
-                                                            : std::to_string(known[i].defaultNumber);
+    std::string def = known[i].kind == TSettingKind::String
+                          ? Quoted(known[i].defaultString)
+                          : std::to_string(known[i].defaultNumber);
     out << known[i].name << " not set (default " << def << ")\n";
   }
   return 0;
 }
 
 int Get(const std::string& name, std::ostream& out) {
-  std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, false);
+  std::unique_ptr<platform::SettingsKey> key =
+      platform::OpenCurrentUserKey(kSettingsKeyPath, false);
   std::string text;
   int32_t number = 0;
   ValueType type = key ? key->TypeOf(name) : ValueType::None;
@@ -127,14 +127,16 @@ int Set(const std::string& name, const std::string& value, bool forceString) {
   std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, true);
   int32_t number = 0;
   bool asInteger = !forceString && AsInteger(value, &number);
-  bool written = key && (asInteger ? key->WriteInteger(name, number) : key->WriteString(name, value));
+  bool written =
+      key && (asInteger ? key->WriteInteger(name, number) : key->WriteString(name, value));
   if (!written)
     throw CommandError("cannot write the setting " + name + ": the settings store refuses it");
   return 0;
 }
 
 int Unset(const std::string& name) {
-  std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, false);
+  std::unique_ptr<platform::SettingsKey> key =
+      platform::OpenCurrentUserKey(kSettingsKeyPath, false);
   if (!key || key->TypeOf(name) == ValueType::None)
     throw CommandError("cannot unset the setting " + name + ": it is not stored");
   if (!key->DeleteValue(name))

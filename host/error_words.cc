@@ -44,7 +44,8 @@ std::string SystemWords(int code) { return grv::sys::DescribeError(code); }
 
 std::string EngineReason(const grv::ErrorTexts& texts) {
   const int code = std::atoi(grv::ParameterValue(texts, "ErrCode").c_str());
-  const bool notFound = texts.id == "GrvDatabase.FolderNotFound" || texts.id == "GrvDatabase.FileNotFound";
+  const bool notFound =
+      texts.id == "GrvDatabase.FolderNotFound" || texts.id == "GrvDatabase.FileNotFound";
   if (code != 0 && !notFound) return SystemWords(code);
   std::string reason = Lowered(texts.message);
   if (texts.id == "GrvBuild.TargetIsSource")

@@ -109,10 +109,14 @@ std::vector<std::string> SplitList(const std::string& text) {
 
 void TakeKeys(ExportRequest& r, const std::string& v) {
   for (const std::string& key : SplitList(v)) {
-    if (key == "ctrl") r.ctrlDown = true;
-    else if (key == "alt") r.altDown = true;
-    else if (key == "shift") r.shiftDown = true;
-    else throw UsageError("--keys takes ctrl, alt and shift, not '" + key + "'");
+    if (key == "ctrl")
+      r.ctrlDown = true;
+    else if (key == "alt")
+      r.altDown = true;
+    else if (key == "shift")
+      r.shiftDown = true;
+    else
+      throw UsageError("--keys takes ctrl, alt and shift, not '" + key + "'");
   }
 }
 
@@ -159,7 +163,8 @@ void Apply(const ExportOption& row, const std::string& v, ExportRequest& r) {
       break;
     case Id::kInteractive: r.interactive = true; break;
     case Id::kDialog:
-      if (v != "ok" && v != "cancel") throw UsageError("--dialog takes ok or cancel, not '" + v + "'");
+      if (v != "ok" && v != "cancel")
+        throw UsageError("--dialog takes ok or cancel, not '" + v + "'");
       r.dialogOk = v == "ok";
       break;
     case Id::kKeys: TakeKeys(r, v); break;

@@ -121,14 +121,34 @@ TEST(ParseExportArgs, RefusesBadUse) {
 }
 
 TEST(ExportHelpText, NamesEveryOption) {
-  const std::string help = kyxhost::CommandHelp(
-      {"export", "DB.kyx [options]", "export", kyxhost::ExportDescription(),
-       kyxhost::ExportOptionTexts(), {}});
-  for (const char* option :
-       {"--item PATH", "--out DIR", "--all", "--branch", "--rows", "--cols", "--outline", "--tree",
-        "--word", "--no-word", "--style FILE", "--open", "--answers LIST", "--log FILE",
-        "--addon FILE", "--host-version N", "--interactive", "--dialog ok|cancel", "--keys LIST",
-        "--translations FILE", "--param KEY=VALUE", "--save"})
+  const std::string help = kyxhost::CommandHelp({"export",
+                                                 "DB.kyx [options]",
+                                                 "export",
+                                                 kyxhost::ExportDescription(),
+                                                 kyxhost::ExportOptionTexts(),
+                                                 {}});
+  for (const char* option : {"--item PATH",
+                             "--out DIR",
+                             "--all",
+                             "--branch",
+                             "--rows",
+                             "--cols",
+                             "--outline",
+                             "--tree",
+                             "--word",
+                             "--no-word",
+                             "--style FILE",
+                             "--open",
+                             "--answers LIST",
+                             "--log FILE",
+                             "--addon FILE",
+                             "--host-version N",
+                             "--interactive",
+                             "--dialog ok|cancel",
+                             "--keys LIST",
+                             "--translations FILE",
+                             "--param KEY=VALUE",
+                             "--save"})
     EXPECT_NE(help.find(std::string("  ") + option + "\n"), std::string::npos) << option;
   // The help of an option wraps onto lines of its own.
   std::string unwrapped = help;

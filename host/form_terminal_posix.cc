@@ -71,7 +71,8 @@ class TTerminalForm {
         continue;
       }
       int number = std::atoi(line.c_str());
-      if (number < 1 || number > static_cast<int>(FNumbered.size()) || std::to_string(number) != line) {
+      if (number < 1 || number > static_cast<int>(FNumbered.size()) ||
+          std::to_string(number) != line) {
         FOut << "Choose a number from 1 to " << FNumbered.size() << ".\n";
         continue;
       }
@@ -117,8 +118,7 @@ class TTerminalForm {
   std::string Line(const KyxFormField& f) {
     std::string value = Value(FForm, f.name);
     switch (f.kind) {
-      case KYX_FORM_TEXT:
-        return Shown(f.caption) + ": " + (value.empty() ? "(empty)" : value);
+      case KYX_FORM_TEXT: return Shown(f.caption) + ": " + (value.empty() ? "(empty)" : value);
       case KYX_FORM_CHOICE: {
         std::string line = Shown(f.caption) + ":";
         int selected = std::atoi(value.c_str());
@@ -126,16 +126,13 @@ class TTerminalForm {
           line += std::string(k == selected ? "  (*) " : "  ( ) ") + Shown(f.items[k]);
         return line;
       }
-      case KYX_FORM_CHECK:
-        return std::string(value == "1" ? "[x] " : "[ ] ") + Shown(f.caption);
+      case KYX_FORM_CHECK: return std::string(value == "1" ? "[x] " : "[ ] ") + Shown(f.caption);
       case KYX_FORM_MEMO: {
         int lines = LineCount(WithoutCr(value));
         return Shown(f.caption) + " " + std::to_string(lines) + (lines == 1 ? " line" : " lines");
       }
-      case KYX_FORM_LABEL:
-        return Shown(value.c_str());
-      default:
-        return Shown(f.caption);
+      case KYX_FORM_LABEL: return Shown(value.c_str());
+      default: return Shown(f.caption);
     }
   }
 
@@ -239,11 +236,13 @@ bool EditInEditor(std::string* text) {
   pid_t child = fork();
   if (child < 0) return false;
   if (child == 0) {
-    execl("/bin/sh", "sh", "-c", "$EDITOR \"$1\"", "sh", file.Path().c_str(), static_cast<char*>(nullptr));
+    execl("/bin/sh", "sh", "-c", "$EDITOR \"$1\"", "sh", file.Path().c_str(),
+          static_cast<char*>(nullptr));
     _exit(127);
   }
   int status = 0;
-  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) return false;
+  if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0)
+    return false;
   std::ifstream read(file.Path(), std::ios::binary);
   std::ostringstream edited;
   edited << read.rdbuf();

@@ -15,8 +15,11 @@ namespace {
 class TFakeForm {
  public:
   TFakeForm() {
-    values_ = {{"TargetFolder", "C:\\Out"}, {"Range", "0"}, {"Check", "1"},
-               {"Style", "a\r\nb"},        {"Label", "Tessaly/Webloom 1.5"}};
+    values_ = {{"TargetFolder", "C:\\Out"},
+               {"Range", "0"},
+               {"Check", "1"},
+               {"Style", "a\r\nb"},
+               {"Label", "Tessaly/Webloom 1.5"}};
     form_.caption = "Tessaly/Webloom";
     form_.fields = kFields;
     form_.field_count = sizeof kFields / sizeof kFields[0];
@@ -84,7 +87,8 @@ TEST(FormTerminalTest, ShowsTheCaptionsAsTheDialogShowsThem) {
       "   6  OK\n   7  Cancel\n",
   };
   // clang-format on
-  for (const char* line : kLines) EXPECT_NE(std::string::npos, out.str().find(line)) << line << out.str();
+  for (const char* line : kLines)
+    EXPECT_NE(std::string::npos, out.str().find(line)) << line << out.str();
   EXPECT_TRUE(fake.Calls().empty());
 }
 

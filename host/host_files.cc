@@ -19,7 +19,8 @@ std::string ReadWholeFile(const std::string& path, const std::string& what) {
   while (ok && (ok = file.Read(block, sizeof block, &got)) && got > 0) bytes.append(block, got);
   if (!ok) {
     int code = grv::sys::LastErrorCode();
-    throw CommandError("cannot read the " + what + " " + path + ": " + grv::sys::DescribeError(code));
+    throw CommandError("cannot read the " + what + " " + path + ": " +
+                       grv::sys::DescribeError(code));
   }
   return bytes;
 }

@@ -28,7 +28,8 @@ OpenDatabase::OpenDatabase(const HostLibrary& engine, const std::string& path)
   auto open = engine.Export<grv_open_ex_fn>("grv_open_ex");
   handle_ = open(path.c_str(), 0, 0, 0);
   if (handle_ == 0) {
-    throw CommandError("cannot open the database " + path + ": " + EngineReason(PendingTexts(engine)));
+    throw CommandError("cannot open the database " + path + ": " +
+                       EngineReason(PendingTexts(engine)));
   }
   getFolder_ = engine.Export<grv_get_folder_fn>("grv_get_folder");
 }

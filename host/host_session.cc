@@ -13,7 +13,7 @@ const char* const kOpenInBrowserQuestion =
     "browser?";
 
 const char* const kShownDialogFields[4] = {"TargetFolder", "Range", "SplitFrame",
-                                          "ConvertRTF2HTML"};
+                                           "ConvertRTF2HTML"};
 
 namespace {
 
@@ -21,8 +21,8 @@ namespace {
 std::string Quoted(const std::string& text) { return kyxhost::json::Quote(text, true); }
 
 struct ButtonSet {
-  unsigned style;               // low four bits of the message box flags
-  const char* words[3];         // answers the box accepts, first button first
+  unsigned style;        // low four bits of the message box flags
+  const char* words[3];  // answers the box accepts, first button first
 };
 
 // clang-format off
@@ -90,8 +90,7 @@ bool ParseBoxAnswer(const std::string& line, unsigned flags, std::string* word) 
   return false;
 }
 
-bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
-                     std::string* bad) {
+bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers, std::string* bad) {
   answers->clear();
   std::stringstream in(text);
   std::string word;
@@ -167,8 +166,7 @@ std::string HostSession::ChooseAnswer(const std::string& text, unsigned flags) {
   return buttons.words[0];
 }
 
-int HostSession::MessageBox(const std::string& caption, const std::string& text,
-                            unsigned flags) {
+int HostSession::MessageBox(const std::string& caption, const std::string& text, unsigned flags) {
   EndProgressLine();
   std::string answer;
   const bool closing = text == kOpenInBrowserQuestion;
@@ -293,8 +291,8 @@ intptr_t HostSession::WindowMessage(unsigned message, uintptr_t wParam, intptr_t
     FRangeSteps = wParam;
     FStepsDone = 0;
     FRangeText = lParam ? reinterpret_cast<const char*>(lParam) : "";
-    LogLine("{\"range\":{\"steps\":" + std::to_string(wParam) +
-            ",\"text\":" + Quoted(FRangeText) + "}}");
+    LogLine("{\"range\":{\"steps\":" + std::to_string(wParam) + ",\"text\":" + Quoted(FRangeText) +
+            "}}");
     if (FOptions.progressBar && !FOptions.quiet) {
       if (FBarShown) fputc('\n', stderr);
       DrawProgress();

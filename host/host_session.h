@@ -28,9 +28,9 @@ constexpr unsigned kKyxWmProgressControl = 0x0400 + 0x102;
 constexpr unsigned kKyxWmLocaleMsg = 0x0400 + 0x103;
 
 struct HostSessionOptions {
-  std::vector<std::string> answers;  // each "ok", "cancel", "yes" or "no"
-  bool openInBrowser = false;        // answer the final question Yes
-  std::string logPath;               // empty: no log
+  std::vector<std::string> answers;                 // each "ok", "cancel", "yes" or "no"
+  bool openInBrowser = false;                       // answer the final question Yes
+  std::string logPath;                              // empty: no log
   std::map<std::string, std::string> translations;  // message id -> text
   bool ctrlDown = false;
   bool altDown = false;
@@ -63,8 +63,7 @@ struct ShownField {
 };
 
 // Parses "ok,cancel,yes,no"; false (with the bad word) on anything else.
-bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers,
-                     std::string* bad);
+bool ParseAnswerList(const std::string& text, std::vector<std::string>* answers, std::string* bad);
 // A line the user typed at a message box with these flags: empty for the
 // first button, a button's word or its first letter (any letter case), or
 // its number from 1. False, with word untouched, for anything else.

@@ -54,8 +54,8 @@ TEST(HostSession, LogsEveryEventAsOneJsonLine) {
     std::string error;
     ASSERT_TRUE(session.Open(&error)) << error;
     EXPECT_EQ(session.MessageBox("Tessaly", "Line \"one\"\nline two", 0x11), 2);
-    EXPECT_FALSE(session.AnswerDialog("Tessaly/Webloom", {{"TargetFolder", "C:\\out"},
-                                                          {"Range", "1"}}));
+    EXPECT_FALSE(
+        session.AnswerDialog("Tessaly/Webloom", {{"TargetFolder", "C:\\out"}, {"Range", "1"}}));
     const char kPhase[] = "Scanning 1 ...";
     EXPECT_EQ(session.WindowMessage(kKyxWmProgressRange, 2, reinterpret_cast<intptr_t>(kPhase)), 1);
     EXPECT_EQ(session.WindowMessage(kKyxWmProgressControl, 0, 1), 1);

@@ -18,8 +18,7 @@ namespace {
 constexpr uintptr_t kMainWindowHandle = 0x4B59;
 HostSession* g_session = nullptr;
 
-intptr_t SendMessageToHost(uintptr_t window, unsigned message, uintptr_t wParam,
-                           intptr_t lParam) {
+intptr_t SendMessageToHost(uintptr_t window, unsigned message, uintptr_t wParam, intptr_t lParam) {
   if (!g_session || window != kMainWindowHandle) return 0;
   return g_session->WindowMessage(message, wParam, lParam);
 }

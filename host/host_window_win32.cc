@@ -44,8 +44,7 @@ std::string DialogFieldValue(HWND dialog, const TDialogControl& c) {
       return "-1";
     case TControlKind::CheckBox:
       return SendMessageA(control, BM_GETCHECK, 0, 0) == BST_CHECKED ? "1" : "0";
-    default:
-      return CaptionOf(control);
+    default: return CaptionOf(control);
   }
 }
 
@@ -174,8 +173,7 @@ class Win32HostWindow : public HostWindow {
         g_window->Answer(reinterpret_cast<HWND>(wParam));
         return 0;
       }
-      if (message >= WM_USER)
-        return g_window->FSession->WindowMessage(message, wParam, lParam);
+      if (message >= WM_USER) return g_window->FSession->WindowMessage(message, wParam, lParam);
     }
     return DefWindowProcA(window, message, wParam, lParam);
   }

@@ -60,7 +60,9 @@ class TerminalKyx {
     from_ = shown_.find(text, from_) + text.size();
     return true;
   }
-  void Type(const std::string& keys) { ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size())); }
+  void Type(const std::string& keys) {
+    ASSERT_EQ(write(master_, keys.data(), keys.size()), ssize_t(keys.size()));
+  }
   // Reads to the end and returns the exit status.
   int Finish() {
     while (ReadSome(30000)) {

@@ -66,10 +66,8 @@ class Parser {
   Value ParseValue(int depth) {
     if (depth > kMaxDepth) Fail("nested deeper than " + std::to_string(kMaxDepth) + " levels");
     switch (Peek()) {
-      case '{':
-        return ParseObject(depth);
-      case '[':
-        return ParseArray(depth);
+      case '{': return ParseObject(depth);
+      case '[': return ParseArray(depth);
       case '"': {
         Value v = Start(Value::kString);
         v.text = ParseString();
@@ -77,8 +75,7 @@ class Parser {
       }
       case 't':
       case 'f':
-      case 'n':
-        return ParseWord();
+      case 'n': return ParseWord();
       default:
         if (Peek() == '-' || (Peek() >= '0' && Peek() <= '9')) return ParseNumber();
         if (AtEnd()) Fail("unexpected end of the text; expected a value");
@@ -270,18 +267,10 @@ class Parser {
 
 void DumpTo(const Value& v, std::string& out) {
   switch (v.kind) {
-    case Value::kNull:
-      out += "null";
-      break;
-    case Value::kBool:
-      out += v.boolean ? "true" : "false";
-      break;
-    case Value::kNumber:
-      out += v.text;
-      break;
-    case Value::kString:
-      out += Quote(v.text);
-      break;
+    case Value::kNull: out += "null"; break;
+    case Value::kBool: out += v.boolean ? "true" : "false"; break;
+    case Value::kNumber: out += v.text; break;
+    case Value::kString: out += Quote(v.text); break;
     case Value::kArray:
       out += '[';
       for (size_t i = 0; i < v.items.size(); ++i) {

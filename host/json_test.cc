@@ -42,7 +42,7 @@ TEST(Json, ParsesValues) {
 TEST(Json, QuotesTextInEitherStyleOfEscapes) {
   struct Case {
     std::string text;
-    const char* plain;  // as Dump writes strings
+    const char* plain;    // as Dump writes strings
     const char* shorter;  // as kyx export's log writes them
   };
   // clang-format off
@@ -147,8 +147,8 @@ TEST(Json, ObjectsWithManyKeysParseInTimeLinearInTheKeys) {
   };
   double small = bestSeconds(objectOf(5000), 5000);
   double large = bestSeconds(objectOf(50000), 50000);
-  EXPECT_LT(large, std::max(small, 2e-3) * 60) << small << " s for 5,000 keys, " << large
-                                                << " s for 50,000";
+  EXPECT_LT(large, std::max(small, 2e-3) * 60)
+      << small << " s for 5,000 keys, " << large << " s for 50,000";
 }
 
 }  // namespace

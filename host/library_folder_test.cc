@@ -15,8 +15,8 @@ namespace fs = std::filesystem;
 class LibraryFolderTest : public testing::Test {
  protected:
   void SetUp() override {
-    root_ = fs::temp_directory_path() /
-            ("kyx-library-folder-" + std::to_string(grv::sys::ProcessId()));
+    root_ =
+        fs::temp_directory_path() / ("kyx-library-folder-" + std::to_string(grv::sys::ProcessId()));
     fs::remove_all(root_);
     fs::create_directories(root_ / "bin");
   }

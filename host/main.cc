@@ -105,9 +105,8 @@ int Run(std::vector<std::string> argv, std::ostream& out, std::ostream& err) {
     // Hidden: what the build makes the manual page and the completion from.
     if (option == "--print-man" || option == "--print-completion") {
       try {
-        out << (option == "--print-man"
-                    ? ManualPage(CommandDocs(), SettingDocs(), WEBLOOM_VERSION)
-                    : BashCompletion(CommandDocs()));
+        out << (option == "--print-man" ? ManualPage(CommandDocs(), SettingDocs(), WEBLOOM_VERSION)
+                                        : BashCompletion(CommandDocs()));
         return 0;
       } catch (const std::exception& e) {
         err << "kyx: cannot write the manual: " << e.what() << "\n";

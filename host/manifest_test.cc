@@ -206,8 +206,9 @@ TEST(Manifest, FileErrorsNameTheFile) {
     BuildFromManifestFile(dir.File("none.json"), &w);
     FAIL() << "accepted";
   } catch (const CommandError& e) {
-    EXPECT_EQ(std::string(e.what()).rfind(
-                  "cannot read the manifest " + (dir.File("none.json")) + ": " + grv::sys::DescribeError(2), 0),
+    EXPECT_EQ(std::string(e.what()).rfind("cannot read the manifest " + (dir.File("none.json")) +
+                                              ": " + grv::sys::DescribeError(2),
+                                          0),
               0u)
         << e.what();
   }

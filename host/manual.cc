@@ -256,9 +256,10 @@ std::string GeneralHelp(const std::vector<CommandDoc>& commands) {
   for (const CommandDoc& c : commands)
     text += "  kyx " + c.name + " " + c.args + "\n      " + c.summary + "\n";
   text += "\noptions:\n" + OptionList(std::begin(kTopOptions), std::end(kTopOptions));
-  text += "\n'kyx help COMMAND' or 'kyx COMMAND --help' prints the help of a command; the\n"
-          "manual page kyx(1) has all of it. Numbers are decimal, or hexadecimal with 0x.\n"
-          "Exit status: 0 done, 1 failed or stopped, 2 usage error.\n";
+  text +=
+      "\n'kyx help COMMAND' or 'kyx COMMAND --help' prints the help of a command; the\n"
+      "manual page kyx(1) has all of it. Numbers are decimal, or hexadecimal with 0x.\n"
+      "Exit status: 0 done, 1 failed or stopped, 2 usage error.\n";
   return text;
 }
 
@@ -287,20 +288,24 @@ std::string ManualPage(const std::vector<CommandDoc>& commands,
                        const std::vector<SettingDoc>& settings, const std::string& version) {
   std::string page;
   page += ".TH KYX 1 \"\" \"Webloom " + Roff(version) + "\" \"User Commands\"\n";
-  page += ".SH NAME\nkyx \\- build notes databases and export them as websites through the "
-          "Webloom add\\-on\n";
-  page += ".SH SYNOPSIS\n.B kyx\n.RI [ options ]\n.I command\n.RI [ arguments ]\n.br\n"
-          ".B kyx help\n.RI [ command ]\n.br\n.B kyx \\-\\-version\n";
-  page += ".SH DESCRIPTION\n"
-          "kyx stands in for the notes application that hosts the Webloom add\\-on: it makes\n"
-          "and inspects databases (.kyx files) with the storage engine stand\\-in, and loads\n"
-          "the add\\-on to export a database as a static website, answering what the add\\-on\n"
-          "asks as the application and its user would.\n"
-          "Every command finds the add\\-on (kyx2web) and the engine (grvdll) beside kyx or,\n"
-          "when installed, in the library folder ../lib/webloom next to its own folder.\n"
-          ".PP\nErrors are one line on standard error, \\(lqkyx: what failed: why\\(rq, with\n"
-          "the file and the system's words; a usage error says which help to read.\n";
-  page += ".SH OPTIONS\nThese go before the command; \\-h, \\-q and \\-v also among its arguments.\n";
+  page +=
+      ".SH NAME\nkyx \\- build notes databases and export them as websites through the "
+      "Webloom add\\-on\n";
+  page +=
+      ".SH SYNOPSIS\n.B kyx\n.RI [ options ]\n.I command\n.RI [ arguments ]\n.br\n"
+      ".B kyx help\n.RI [ command ]\n.br\n.B kyx \\-\\-version\n";
+  page +=
+      ".SH DESCRIPTION\n"
+      "kyx stands in for the notes application that hosts the Webloom add\\-on: it makes\n"
+      "and inspects databases (.kyx files) with the storage engine stand\\-in, and loads\n"
+      "the add\\-on to export a database as a static website, answering what the add\\-on\n"
+      "asks as the application and its user would.\n"
+      "Every command finds the add\\-on (kyx2web) and the engine (grvdll) beside kyx or,\n"
+      "when installed, in the library folder ../lib/webloom next to its own folder.\n"
+      ".PP\nErrors are one line on standard error, \\(lqkyx: what failed: why\\(rq, with\n"
+      "the file and the system's words; a usage error says which help to read.\n";
+  page +=
+      ".SH OPTIONS\nThese go before the command; \\-h, \\-q and \\-v also among its arguments.\n";
   for (const OptionText& o : kTopOptions) page += RoffOption(o);
   page += ".SH COMMANDS\n";
   for (const CommandDoc& c : commands)
@@ -323,27 +328,32 @@ std::string ManualPage(const std::vector<CommandDoc>& commands,
     }
   }
   page += kManifestFormat;
-  page += ".SH SETTINGS\n"
-          "The add\\-on keeps its choices between exports in the current user's settings\n"
-          "store (on Linux the file below, on Windows the registry key\n"
-          "HKEY_CURRENT_USER\\e" + Roff("SOFTWARE\\ZORBELSOFT\\KYXEDIT") + ").\n"
-          ".B kyx settings list\nshows what is stored;\n.B kyx export\n"
-          "options set them for one export (with \\-\\-save for later ones too). Flags are\n"
-          "the integers 1 (on) and 0 (off).\n";
+  page +=
+      ".SH SETTINGS\n"
+      "The add\\-on keeps its choices between exports in the current user's settings\n"
+      "store (on Linux the file below, on Windows the registry key\n"
+      "HKEY_CURRENT_USER\\e" +
+      Roff("SOFTWARE\\ZORBELSOFT\\KYXEDIT") +
+      ").\n"
+      ".B kyx settings list\nshows what is stored;\n.B kyx export\n"
+      "options set them for one export (with \\-\\-save for later ones too). Flags are\n"
+      "the integers 1 (on) and 0 (off).\n";
   for (const SettingDoc& s : settings) {
-    page += ".TP\n.B " + Roff(s.name) + "\n" + Roff(s.type) + ", default " +
-            Roff(s.defaultValue) + ": " + Roff(s.meaning) +
+    page += ".TP\n.B " + Roff(s.name) + "\n" + Roff(s.type) + ", default " + Roff(s.defaultValue) +
+            ": " + Roff(s.meaning) +
             (s.options.empty() ? "" : " (kyx export " + Roff(s.options) + ")") + ".\n";
   }
   page += kNamesInTheSite;
-  page += ".SH FILES\n"
-          ".TP\n.I $XDG_CONFIG_HOME/zorbelsoft/kyxedit.settings\n"
-          "the add\\-on's settings (XDG_CONFIG_HOME defaults to ~/.config); see\n.B kyx settings\n"
-          ".TP\n.I ../lib/webloom/kyx2web.so\\fR, \\fP../lib/webloom/grvdll.so\n"
-          "the add\\-on and the storage engine stand\\-in of an installed kyx, relative to its\n"
-          "own folder\n";
-  page += ".SH EXIT STATUS\n0 when the command succeeded, 1 when it stopped or failed, 2 on a "
-          "usage error.\n";
+  page +=
+      ".SH FILES\n"
+      ".TP\n.I $XDG_CONFIG_HOME/zorbelsoft/kyxedit.settings\n"
+      "the add\\-on's settings (XDG_CONFIG_HOME defaults to ~/.config); see\n.B kyx settings\n"
+      ".TP\n.I ../lib/webloom/kyx2web.so\\fR, \\fP../lib/webloom/grvdll.so\n"
+      "the add\\-on and the storage engine stand\\-in of an installed kyx, relative to its\n"
+      "own folder\n";
+  page +=
+      ".SH EXIT STATUS\n0 when the command succeeded, 1 when it stopped or failed, 2 on a "
+      "usage error.\n";
   page += ".SH SEE ALSO\nThe README in /usr/share/doc/webloom.\n";
   return page;
 }
@@ -377,12 +387,15 @@ std::string BashCompletion(const std::vector<CommandDoc>& commands) {
       "  local cur=\"${COMP_WORDS[COMP_CWORD]}\" prev=\"${COMP_WORDS[COMP_CWORD-1]}\" options=\n"
       "  COMPREPLY=()\n"
       "  if [ \"$COMP_CWORD\" -eq 1 ]; then\n"
-      "    COMPREPLY=($(compgen -W \"" + names + " --help --version\" -- \"$cur\"))\n"
+      "    COMPREPLY=($(compgen -W \"" +
+      names +
+      " --help --version\" -- \"$cur\"))\n"
       "    return\n"
       "  fi\n"
       "  if [ \"$COMP_CWORD\" -eq 2 ]; then\n"
-      "    case \"${COMP_WORDS[1]}\" in\n" + actions +
-      "    help) COMPREPLY=($(compgen -W \"" + names + "\" -- \"$cur\")); return ;;\n"
+      "    case \"${COMP_WORDS[1]}\" in\n" +
+      actions + "    help) COMPREPLY=($(compgen -W \"" + names +
+      "\" -- \"$cur\")); return ;;\n"
       "    esac\n"
       "  fi\n"
       "  case \"$prev\" in\n";
@@ -393,7 +406,8 @@ std::string BashCompletion(const std::vector<CommandDoc>& commands) {
   script += wordCases;
   script +=
       "  esac\n"
-      "  case \"${COMP_WORDS[1]}\" in\n" + optionCases +
+      "  case \"${COMP_WORDS[1]}\" in\n" +
+      optionCases +
       "  esac\n"
       "  if [[ \"$cur\" == -* ]]; then\n"
       "    COMPREPLY=($(compgen -W \"$options --quiet --verbose\" -- \"$cur\"))\n"

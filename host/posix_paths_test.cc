@@ -42,7 +42,8 @@ class KyxPosixPaths : public ::testing::Test {
 
 TEST_F(KyxPosixPaths, TheTargetFolderIsShownAndStoredWithSlashes) {
   const std::string site = dir_.File("my site");
-  auto r = RunKyx({"export", db_, "--out", site, "--save", "-v", "--log", dir_.File("log.json")}, dir_);
+  auto r =
+      RunKyx({"export", db_, "--out", site, "--save", "-v", "--log", dir_.File("log.json")}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;
   EXPECT_EQ(r.out, "The website is at " + site + "/index.html\n");
   EXPECT_NE(r.err.find("TargetFolder: " + site + "\n"), std::string::npos) << r.err;
@@ -58,9 +59,11 @@ TEST_F(KyxPosixPaths, AnOlderSettingsFileWithBackslashesNamesTheSameFolder) {
   const std::string site = dir_.File("old site");
   std::filesystem::create_directories(site);
   std::string escaped;  // the file's escape of a backslash is a doubled one
-  for (char c : textops::WithBackslashes(site)) escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
-  dir_.Write("config/zorbelsoft/kyxedit.settings",
-             "# settings of \\SOFTWARE\\ZORBELSOFT\\KYXEDIT\nsz PathHistory_Webloom=" + escaped + "\n");
+  for (char c : textops::WithBackslashes(site))
+    escaped += c == '\\' ? std::string("\\\\") : std::string(1, c);
+  dir_.Write(
+      "config/zorbelsoft/kyxedit.settings",
+      "# settings of \\SOFTWARE\\ZORBELSOFT\\KYXEDIT\nsz PathHistory_Webloom=" + escaped + "\n");
   EXPECT_EQ(StoredFolder(), site + "\n");
   auto r = RunKyx({"export", db_}, dir_);
   ASSERT_EQ(r.status, 0) << r.err;

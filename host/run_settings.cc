@@ -48,7 +48,8 @@ bool Put(platform::SettingsKey& key, const std::string& name, const StoredSettin
 
 SettingsSnapshot ReadAllSettings() {
   SettingsSnapshot values;
-  std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, false);
+  std::unique_ptr<platform::SettingsKey> key =
+      platform::OpenCurrentUserKey(kSettingsKeyPath, false);
   if (!key) return values;
   for (const std::string& name : key->ValueNames()) {
     StoredSetting v;

@@ -147,7 +147,8 @@ std::string QuotedTitle(const std::string& text) {
 void PrintTree(const grv::EngineLibrary& engine, GrvHandle db, const std::string& title,
                const std::string& folder, std::ostream& out) {
   if (!engine.fn().grv_get_folder(db, folder.c_str(), 0)) {
-    throw CommandError("cannot read the folder " + folder + ": " + EngineReason(PendingTexts(engine)));
+    throw CommandError("cannot read the folder " + folder + ": " +
+                       EngineReason(PendingTexts(engine)));
   }
   out << "database " << title << ": " << (engine.fn().grv_islocked(db) ? "locked" : "not locked")
       << "\n";

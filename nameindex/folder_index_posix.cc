@@ -185,7 +185,8 @@ void FolderIndex::Drain() {
     ssize_t n = read(notify_, buffer, sizeof buffer);
     if (n <= 0) return;  // EAGAIN: nothing more
     // A read leaving room for the largest event took every pending one.
-    bool all = static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer;
+    bool all =
+        static_cast<size_t>(n) + sizeof(struct inotify_event) + NAME_MAX + 1 <= sizeof buffer;
     for (char* p = buffer; p < buffer + n;) {
       const struct inotify_event* e = reinterpret_cast<const struct inotify_event*>(p);
       p += sizeof(struct inotify_event) + e->len;

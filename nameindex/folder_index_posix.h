@@ -116,8 +116,7 @@ class FolderIndex {
   // again). Otherwise before is the folder's stamp taken just before the
   // change: when the index was current then, it is updated and stays
   // current; otherwise it is dropped.
-  void Changed(const std::string& folder, const Stamp& before, const std::string& leaf,
-               bool added);
+  void Changed(const std::string& folder, const Stamp& before, const std::string& leaf, bool added);
   // Drops the index of a folder that was removed.
   void Forget(const Stamp& folder);
 
@@ -128,8 +127,8 @@ class FolderIndex {
   struct Folder {
     timespec mtime{};
     bool racy = false;
-    int64_t recheckAt = 0;  // nanoseconds
-    int watch = -1;         // inotify watch: the index follows its events
+    int64_t recheckAt = 0;           // nanoseconds
+    int watch = -1;                  // inotify watch: the index follows its events
     std::vector<std::string> paths;  // the paths it is known by in watchedPaths_
     NameSet names;
   };

@@ -87,7 +87,8 @@ TEST(FolderIndex, WatchedFoldersFollowChangesWithoutReadingAgain) {
   EXPECT_EQ(index.FindInWatched(dir.Path(), "MANY1", &actual, &st), FolderIndex::Known::kFound);
   EXPECT_EQ(actual, "many1");
   EXPECT_EQ(index.FindInWatched(dir.Path(), "absent", &actual, &st), FolderIndex::Known::kAbsent);
-  EXPECT_EQ(index.FindInWatched(dir.File("Sub"), "x", &actual, &st), FolderIndex::Known::kUnwatched);
+  EXPECT_EQ(index.FindInWatched(dir.File("Sub"), "x", &actual, &st),
+            FolderIndex::Known::kUnwatched);
   EXPECT_EQ(index.Listings(), 1u);
 }
 

@@ -14,7 +14,8 @@ NameSet::NameSet() : slots_(16, kEmpty) {}
 
 size_t NameSet::Home(const std::string& name) const {
   uint64_t h = 1469598103934665603ull;  // FNV-1a of the lower-cased name
-  for (char c : name) h = (h ^ static_cast<unsigned char>(textops::AsciiLower(c))) * 1099511628211ull;
+  for (char c : name)
+    h = (h ^ static_cast<unsigned char>(textops::AsciiLower(c))) * 1099511628211ull;
   return static_cast<size_t>(h) & Mask();
 }
 
@@ -49,7 +50,8 @@ size_t NameSet::Locate(const std::string& name) const {
     if (slot == kEmpty) return kNotFound;
     if (slot == kRemoved) continue;
     const char* p = At(slot);
-    if (static_cast<unsigned char>(*p) == name.size() && name.compare(0, name.size(), p + 1, name.size()) == 0)
+    if (static_cast<unsigned char>(*p) == name.size() &&
+        name.compare(0, name.size(), p + 1, name.size()) == 0)
       return at;
   }
 }

@@ -49,7 +49,10 @@ TEST(NameSet, KeepsWhatComesAndGoes) {
 // their spelling after the table has been made anew many times.
 TEST(NameSet, NamesOverManyBlocks) {
   NameSet names;
-  auto nameOf = [](int i) { return "N" + std::to_string(i) + std::string(i % 255, 'x').substr(0, 254 - std::to_string(i).size()); };
+  auto nameOf = [](int i) {
+    return "N" + std::to_string(i) +
+           std::string(i % 255, 'x').substr(0, 254 - std::to_string(i).size());
+  };
   const int kNames = 3000;  // about 380 KB of names
   for (int i = 0; i < kNames; ++i) names.Add(nameOf(i));
   for (int i = 0; i < kNames; i += 3) names.Remove(nameOf(i));

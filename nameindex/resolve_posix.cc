@@ -87,9 +87,9 @@ Resolved Resolve(const std::string& corePath, FolderIndex& index) {
   FolderIndex::Known known = FolderIndex::Known::kUnwatched;
   std::string actual;
   struct stat st;
-  if (plain && (known = index.FindInWatched(native.substr(0, lastSlash),
-                                            native.substr(lastSlash + 1), &actual,
-                                            &r.status)) != FolderIndex::Known::kUnwatched) {
+  if (plain &&
+      (known = index.FindInWatched(native.substr(0, lastSlash), native.substr(lastSlash + 1),
+                                   &actual, &r.status)) != FolderIndex::Known::kUnwatched) {
     // A name in a folder whose index a watch keeps exact (the output
     // folder of an export).
     r.exists = r.haveStatus = known == FolderIndex::Known::kFound;

@@ -13,8 +13,12 @@ TEST(SplitNative, FolderAndLastName) {
     const char* folder;
     const char* leaf;
   };
-  const Case cases[] = {{"/a/b/c.txt", "/a/b", "c.txt"}, {"/x", "/", "x"}, {"name", ".", "name"},
-                        {"a/b/", "a", "b"},             {"/", "/", ""},  {"a//b", "a/", "b"}};
+  const Case cases[] = {{"/a/b/c.txt", "/a/b", "c.txt"},
+                        {"/x", "/", "x"},
+                        {"name", ".", "name"},
+                        {"a/b/", "a", "b"},
+                        {"/", "/", ""},
+                        {"a//b", "a/", "b"}};
   for (const Case& c : cases) {
     std::string folder, leaf;
     SplitNative(c.path, &folder, &leaf);

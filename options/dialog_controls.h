@@ -73,8 +73,8 @@ extern const char* const kDialogPageCaptions[3];
 enum class TControlKind {
   TabControl,
   Label,
-  Edit,         // single line
-  Memo,         // multi-line, fixed-pitch font, both scroll bars, tabs typed in
+  Edit,  // single line
+  Memo,  // multi-line, fixed-pitch font, both scroll bars, tabs typed in
   Button,
   GlyphButton,  // a picture instead of a caption
   RadioGroup,   // a framed group of radio buttons, one of them selected

@@ -72,7 +72,8 @@ TEST(DialogControlsTest, AcceleratorOfACaption) {
       {"trailing &", 0},
   };
   // clang-format on
-  for (const Case& c : kCases) EXPECT_EQ(c.key, AcceleratorOf(c.caption)) << "\"" << c.caption << "\"";
+  for (const Case& c : kCases)
+    EXPECT_EQ(c.key, AcceleratorOf(c.caption)) << "\"" << c.caption << "\"";
 }
 
 TEST(DialogFieldsTest, WithCrLfMakesEveryLineBreakCrLf) {
@@ -81,8 +82,13 @@ TEST(DialogFieldsTest, WithCrLfMakesEveryLineBreakCrLf) {
     const char* expected;
   };
   const Case kCases[] = {
-      {"", ""},           {"a", "a"},           {"a\nb", "a\r\nb"},     {"a\rb", "a\r\nb"},
-      {"a\r\nb", "a\r\nb"}, {"a\n\nb\n", "a\r\n\r\nb\r\n"}, {"\r\r\n\n", "\r\n\r\n\r\n"},
+      {"", ""},
+      {"a", "a"},
+      {"a\nb", "a\r\nb"},
+      {"a\rb", "a\r\nb"},
+      {"a\r\nb", "a\r\nb"},
+      {"a\n\nb\n", "a\r\n\r\nb\r\n"},
+      {"\r\r\n\n", "\r\n\r\n\r\n"},
   };
   for (const Case& c : kCases) EXPECT_EQ(c.expected, WithCrLf(c.text)) << "\"" << c.text << "\"";
 }

@@ -7,17 +7,10 @@ void CopyDialogFields(TDialogFields& from, TDialogFields& to) {
   for (int i = 0; i < count; ++i) {
     const TDialogControl& c = controls[i];
     switch (c.Kind) {
-      case TControlKind::RadioGroup:
-        to.SetItemIndex(c.Id, from.ItemIndex(c.Id));
-        break;
-      case TControlKind::CheckBox:
-        to.SetChecked(c.Id, from.Checked(c.Id));
-        break;
-      case TControlKind::Label:
-        to.SetLabelText(c.Id, from.LabelText(c.Id));
-        break;
-      default:
-        break;
+      case TControlKind::RadioGroup: to.SetItemIndex(c.Id, from.ItemIndex(c.Id)); break;
+      case TControlKind::CheckBox: to.SetChecked(c.Id, from.Checked(c.Id)); break;
+      case TControlKind::Label: to.SetLabelText(c.Id, from.LabelText(c.Id)); break;
+      default: break;
     }
   }
   to.SetStyleText(from.StyleText());

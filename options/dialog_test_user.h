@@ -30,13 +30,15 @@ class TDialogSettings {
   TDialogSettings& operator=(const TDialogSettings&) = delete;
 
   static bool ValueStored(const char* name) {
-    std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, false);
+    std::unique_ptr<platform::SettingsKey> key =
+        platform::OpenCurrentUserKey(kSettingsKeyPath, false);
     return key && key->TypeOf(name) != platform::ValueType::None;
   }
 
  private:
   static void Clear() {
-    std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, true);
+    std::unique_ptr<platform::SettingsKey> key =
+        platform::OpenCurrentUserKey(kSettingsKeyPath, true);
     ASSERT_NE(nullptr, key);
     for (const char* name : kDialogValues) key->DeleteValue(name);
   }
@@ -47,7 +49,8 @@ class TDialogSettings {
 // it the tests would change the user's settings, so they must not run.
 inline ::testing::AssertionResult HaveTestStore() {
   if (std::getenv("KYX_SETTINGS_TEST_STORE")) return ::testing::AssertionSuccess();
-  return ::testing::AssertionFailure() << "run through ctest, which gives the test a store of its own";
+  return ::testing::AssertionFailure()
+         << "run through ctest, which gives the test a store of its own";
 }
 
 // The default style template of the dialog's tests.

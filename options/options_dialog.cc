@@ -166,7 +166,8 @@ bool TDlgBox_CustomTreeWeb::FormShortCut(int key) {
   std::string pack = JoinPath(folder, kTemplPackName);
   std::string name = ExtractFileName(addon);
   std::string ext = ExtractFileExt(name);
-  std::string copy = JoinPath(folder, FormatCopyName(name.substr(0, name.size() - ext.size()), ext));
+  std::string copy =
+      JoinPath(folder, FormatCopyName(name.substr(0, name.size() - ext.size()), ext));
   if (PathExists(pack)) AppendPackFiles(addon, {pack}, copy);
   return true;
 }

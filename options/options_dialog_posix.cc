@@ -18,18 +18,12 @@ namespace {
 
 int KindOf(const TDialogControl& c) {
   switch (c.Kind) {
-    case TControlKind::Edit:
-      return KYX_FORM_TEXT;
-    case TControlKind::Memo:
-      return KYX_FORM_MEMO;
-    case TControlKind::RadioGroup:
-      return KYX_FORM_CHOICE;
-    case TControlKind::CheckBox:
-      return KYX_FORM_CHECK;
-    case TControlKind::Label:
-      return KYX_FORM_LABEL;
-    default:
-      return KYX_FORM_BUTTON;
+    case TControlKind::Edit: return KYX_FORM_TEXT;
+    case TControlKind::Memo: return KYX_FORM_MEMO;
+    case TControlKind::RadioGroup: return KYX_FORM_CHOICE;
+    case TControlKind::CheckBox: return KYX_FORM_CHECK;
+    case TControlKind::Label: return KYX_FORM_LABEL;
+    default: return KYX_FORM_BUTTON;
   }
 }
 
@@ -114,25 +108,18 @@ class TFormAdapter {
       case TControlKind::Edit:
         // The folder as a Linux user reads and types it.
         return platform::UserPath(f.TargetFolder());
-      case TControlKind::Memo:
-        return f.StyleText();
-      case TControlKind::RadioGroup:
-        return std::to_string(f.ItemIndex(c.Id));
-      case TControlKind::CheckBox:
-        return f.Checked(c.Id) ? "1" : "0";
-      case TControlKind::Label:
-        return f.LabelText(c.Id);
-      default:
-        return OwnCaption(c);
+      case TControlKind::Memo: return f.StyleText();
+      case TControlKind::RadioGroup: return std::to_string(f.ItemIndex(c.Id));
+      case TControlKind::CheckBox: return f.Checked(c.Id) ? "1" : "0";
+      case TControlKind::Label: return f.LabelText(c.Id);
+      default: return OwnCaption(c);
     }
   }
 
   bool Take(const TDialogControl& c, const char* text) {
     TDialogFields& f = FDialog.Fields();
     switch (c.Kind) {
-      case TControlKind::Edit:
-        f.SetTargetFolder(platform::CorePathFromUser(text));
-        return true;
+      case TControlKind::Edit: f.SetTargetFolder(platform::CorePathFromUser(text)); return true;
       case TControlKind::Memo:
         // The user's text, whichever line breaks the runner's editor wrote.
         f.SetStyleText(WithCrLf(text));
@@ -150,8 +137,7 @@ class TFormAdapter {
         f.SetChecked(c.Id, index == 1);
         return true;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
 

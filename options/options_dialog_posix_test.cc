@@ -23,7 +23,6 @@
 
 namespace {
 
-
 // A core path (backslashes) as the system writes it.
 std::string SystemPath(std::string path) {
   for (char& c : path)
@@ -133,10 +132,20 @@ TEST_F(PosixFrontEndTest, TheFormOffersTheDialogsFields) {
   ASSERT_EQ(n, count);
   EXPECT_EQ("&Current branch", range0);
   EXPECT_EQ("Above-Below Layout", split1);
-  const std::vector<std::string> kValues = {
-      "", "Browse the file system", "0", "0", "1", WithCrLf(kTestDefaultStyle), "Reset to &Defaults",
-      kFields[7].caption, "Tessaly/Webloom 1.5", kDialogCopyright, kDialogURL, kDialogContact,
-      "OK", "Cancel"};
+  const std::vector<std::string> kValues = {"",
+                                            "Browse the file system",
+                                            "0",
+                                            "0",
+                                            "1",
+                                            WithCrLf(kTestDefaultStyle),
+                                            "Reset to &Defaults",
+                                            kFields[7].caption,
+                                            "Tessaly/Webloom 1.5",
+                                            kDialogCopyright,
+                                            kDialogURL,
+                                            kDialogContact,
+                                            "OK",
+                                            "Cancel"};
   EXPECT_EQ(kValues, values);
 }
 
@@ -220,7 +229,8 @@ TEST_F(PosixFrontEndTest, TheFormRefusesWhatTheFieldsCannotHold) {
   // clang-format on
   ShowWith([&](const KyxForm* form) {
     for (const Case& c : kRefused)
-      EXPECT_FALSE(Set(form, c.name, c.text)) << (c.name ? c.name : "(null)") << " = \"" << c.text << "\"";
+      EXPECT_FALSE(Set(form, c.name, c.text))
+          << (c.name ? c.name : "(null)") << " = \"" << c.text << "\"";
     EXPECT_FALSE(Set(form, "TargetFolder", nullptr));
     EXPECT_EQ(-1, form->get_text(form->context, "NoSuchField", nullptr, 0));
     EXPECT_FALSE(Fire(form, "Cancel"));
@@ -239,9 +249,9 @@ TEST_F(PosixFrontEndTest, TheFormRefusesWhatTheFieldsCannotHold) {
 // stand-in opener in PATH that writes down what it was given.
 TEST_F(PosixFrontEndTest, HelpOpensTheManualBesideTheAddOn) {
   std::string opened = folder_.File("opened");
-  std::string opener = folder_.Write("xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" +
-                                                     SystemPath(opened) + ".tmp' && mv '" +
-                                                     SystemPath(opened) + ".tmp' '" + SystemPath(opened) + "'\n");
+  std::string opener = folder_.Write(
+      "xdg-open", "#!/bin/sh\nprintf '%s' \"$1\" > '" + SystemPath(opened) + ".tmp' && mv '" +
+                      SystemPath(opened) + ".tmp' '" + SystemPath(opened) + "'\n");
   ASSERT_EQ(0, chmod(SystemPath(opener).c_str(), 0755));
   std::string path = getenv("PATH") ? getenv("PATH") : "";
   const char* display = getenv("DISPLAY");

@@ -30,7 +30,6 @@ using platform::kVkControl;
 using platform::kVkMenu;
 using platform::kVkShift;
 
-
 std::string Upper(std::string text) {
   for (char& c : text)
     if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
@@ -94,8 +93,9 @@ TEST_F(OptionsDialogTest, OpensWithTheStoredSettings) {
   };
   // clang-format on
   for (const Case& c : kCases) {
-    SCOPED_TRACE(testing::Message() << "stored folder \"" << c.folder << "\" range " << c.range
-                                    << " above-below " << c.aboveBelow << " keep RTF " << c.keepRtf);
+    SCOPED_TRACE(testing::Message()
+                 << "stored folder \"" << c.folder << "\" range " << c.range << " above-below "
+                 << c.aboveBelow << " keep RTF " << c.keepRtf);
     SetTargetFolder(c.folder);
     SetExportRange(c.range);
     SetFramesAboveBelow(c.aboveBelow);
@@ -190,7 +190,8 @@ TEST_F(OptionsDialogTest, OkStoresTheFields) {
     EXPECT_EQ(c.range, GetExportRange());
     EXPECT_EQ(c.aboveBelow, GetFramesAboveBelow());
     EXPECT_EQ(c.checked, GetKeepRtfFormatting());
-    EXPECT_FALSE(TDialogSettings::ValueStored("LoomwebStyleSheet")) << "the default style untouched";
+    EXPECT_FALSE(TDialogSettings::ValueStored("LoomwebStyleSheet"))
+        << "the default style untouched";
   }
 }
 

@@ -172,7 +172,8 @@ int TWin32Dialog::ItemIndex(int group) {
 void TWin32Dialog::SetItemIndex(int group, int index) {
   const TDialogControl* c = FindDialogControl(group);
   for (int i = 0; c && i < c->ItemCount; ++i)
-    SendMessageA(Item(RadioItemId(group, i)), BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED, 0);
+    SendMessageA(Item(RadioItemId(group, i)), BM_SETCHECK, i == index ? BST_CHECKED : BST_UNCHECKED,
+                 0);
 }
 
 void TWin32Dialog::SetLabelText(int label, const std::string& text) {
@@ -184,17 +185,19 @@ void TWin32Dialog::SetLabelText(int label, const std::string& text) {
   HGDIOBJ old = SelectObject(screen.Get(), FFont.get());
   // Measured as the label draws it, an accelerator's "&" taking no room.
   RECT size = {0, 0, 0, 0};
-  DrawTextA(screen.Get(), text.c_str(), static_cast<int>(text.size()), &size, DT_CALCRECT | DT_SINGLELINE);
+  DrawTextA(screen.Get(), text.c_str(), static_cast<int>(text.size()), &size,
+            DT_CALCRECT | DT_SINGLELINE);
   SelectObject(screen.Get(), old);
-  SetWindowPos(window, nullptr, 0, 0, size.right, size.bottom, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+  SetWindowPos(window, nullptr, 0, 0, size.right, size.bottom,
+               SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 HWND TWin32Dialog::MakeWindow(const char* className, const char* caption, DWORD style,
                               DWORD exStyle, const TDialogRect& rect, POINT origin, int id) {
-  HWND window = CreateWindowExA(exStyle, className, caption, WS_CHILD | style, origin.x + Scale(rect.Left),
-                                origin.y + Scale(rect.Top), Scale(rect.Width), Scale(rect.Height),
-                                FWindow, reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)),
-                                ThisModule(), nullptr);
+  HWND window =
+      CreateWindowExA(exStyle, className, caption, WS_CHILD | style, origin.x + Scale(rect.Left),
+                      origin.y + Scale(rect.Top), Scale(rect.Width), Scale(rect.Height), FWindow,
+                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(id)), ThisModule(), nullptr);
   SendMessageA(window, WM_SETFONT, reinterpret_cast<WPARAM>(FFont.get()), FALSE);
   return window;
 }
@@ -204,7 +207,8 @@ void TWin32Dialog::CreateControl(const TDialogControl& c, POINT origin) {
   DWORD tab = (c.Flags & kCtlTabStop) ? WS_TABSTOP : 0;
   switch (c.Kind) {
     case TControlKind::TabControl: {
-      HWND tabs = MakeWindow(WC_TABCONTROLA, "", WS_CLIPSIBLINGS | WS_GROUP | tab, 0, rect, origin, c.Id);
+      HWND tabs =
+          MakeWindow(WC_TABCONTROLA, "", WS_CLIPSIBLINGS | WS_GROUP | tab, 0, rect, origin, c.Id);
       UseClassicLook(tabs);
       for (int i = 0; i < 3; ++i) {
         TCITEMA item = {};
@@ -245,12 +249,14 @@ void TWin32Dialog::CreateControl(const TDialogControl& c, POINT origin) {
     case TControlKind::RadioGroup:
       // Transparent: the frame leaves its inside to the tab control below,
       // which would not paint there otherwise.
-      MakeWindow("BUTTON", c.Caption, BS_GROUPBOX | WS_GROUP, WS_EX_TRANSPARENT, rect, origin, c.Id);
+      MakeWindow("BUTTON", c.Caption, BS_GROUPBOX | WS_GROUP, WS_EX_TRANSPARENT, rect, origin,
+                 c.Id);
       for (int i = 0; i < c.ItemCount; ++i) {
         // The first item starts the group of arrow keys; the Tab key reaches
         // the selected one (MoveFocus).
         DWORD style = BS_AUTORADIOBUTTON | (i == 0 ? WS_GROUP : 0);
-        MakeWindow("BUTTON", c.Items[i], style, 0, RadioItemRect(c, i), origin, RadioItemId(c.Id, i));
+        MakeWindow("BUTTON", c.Items[i], style, 0, RadioItemRect(c, i), origin,
+                   RadioItemId(c.Id, i));
       }
       break;
     case TControlKind::CheckBox:
@@ -292,8 +298,8 @@ void TWin32Dialog::MakeGlyph() {
   HGDIOBJ oldPen = SelectObject(dc.Get(), pen.get());
   HGDIOBJ oldBrush = SelectObject(dc.Get(), back.get());
   // The back with its tab, then the front flap, lower and a little slanted.
-  POINT backShape[] = {{at(1), at(3)}, {at(6), at(3)}, {at(7), at(5)}, {at(14), at(5)},
-                       {at(14), at(13)}, {at(1), at(13)}};
+  POINT backShape[] = {{at(1), at(3)},  {at(6), at(3)},   {at(7), at(5)},
+                       {at(14), at(5)}, {at(14), at(13)}, {at(1), at(13)}};
   Polygon(dc.Get(), backShape, 6);
   SelectObject(dc.Get(), front.get());
   POINT frontShape[] = {{at(3), at(7)}, {at(15), at(7)}, {at(13), at(13)}, {at(1), at(13)}};
@@ -306,7 +312,8 @@ void TWin32Dialog::MakeGlyph() {
 // would give the tab control's inside another one.
 void TWin32Dialog::UseClassicLook(HWND window) {
   using TSetWindowTheme = HRESULT(WINAPI*)(HWND, LPCWSTR, LPCWSTR);
-  auto setTheme = reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(FThemes.Find("SetWindowTheme")));
+  auto setTheme =
+      reinterpret_cast<TSetWindowTheme>(reinterpret_cast<void*>(FThemes.Find("SetWindowTheme")));
   if (setTheme) setTheme(window, L" ", L" ");
 }
 
@@ -358,9 +365,11 @@ void TWin32Dialog::Create() {
     }
   }
   for (int i = 0; i < count; ++i)
-    if (controls[i].Page == kPageNone && IsShown(controls[i])) ShowWindow(Item(controls[i].Id), SW_SHOWNA);
+    if (controls[i].Page == kPageNone && IsShown(controls[i]))
+      ShowWindow(Item(controls[i].Id), SW_SHOWNA);
   // Under everything it frames, so that it never paints over the pages.
-  SetWindowPos(Item(kIdPageControl), HWND_BOTTOM, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+  SetWindowPos(Item(kIdPageControl), HWND_BOTTOM, 0, 0, 0, 0,
+               SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
   SendMessageA(FWindow, DM_SETDEFID, kIdOKBtn, 0);
 }
 
@@ -462,10 +471,8 @@ bool TWin32Dialog::PreTranslate(const MSG& msg) {
       MoveFocus(backwards);
       return true;
     }
-    case WM_SYSCHAR:
-      return LabelAccelerator(static_cast<char>(msg.wParam));
-    default:
-      return false;
+    case WM_SYSCHAR: return LabelAccelerator(static_cast<char>(msg.wParam));
+    default: return false;
   }
 }
 
@@ -511,8 +518,7 @@ void TWin32Dialog::ButtonClicked(int id) {
       RunPendingExit(false);
       FLogic.RunEvent([this] { FLogic.Btn_HelpClick(); });
       break;
-    default:
-      break;
+    default: break;
   }
 }
 
@@ -527,21 +533,15 @@ INT_PTR CALLBACK TWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
   TWin32Dialog* self = reinterpret_cast<TWin32Dialog*>(GetWindowLongPtrA(window, DWLP_USER));
   if (!self) return FALSE;
   switch (message) {
-    case WM_COMMAND:
-      self->Command(LOWORD(wParam), HIWORD(wParam));
-      return TRUE;
+    case WM_COMMAND: self->Command(LOWORD(wParam), HIWORD(wParam)); return TRUE;
     case WM_NOTIFY: {
       const NMHDR* header = reinterpret_cast<const NMHDR*>(lParam);
       if (header->idFrom == kIdPageControl && header->code == TCN_SELCHANGE)
         self->ShowPage(static_cast<int>(SendMessageA(header->hwndFrom, TCM_GETCURSEL, 0, 0)));
       return TRUE;
     }
-    case kMsgTargetFolderExit:
-      self->RunPendingExit(false);
-      return TRUE;
-    case kMsgButtonClicked:
-      self->ButtonClicked(static_cast<int>(wParam));
-      return TRUE;
+    case kMsgTargetFolderExit: self->RunPendingExit(false); return TRUE;
+    case kMsgButtonClicked: self->ButtonClicked(static_cast<int>(wParam)); return TRUE;
     case WM_ACTIVATE:
       // The focus comes back where it was when the dialog was left, at first
       // on the tab control. The dialog manager would choose the first tab
@@ -553,20 +553,17 @@ INT_PTR CALLBACK TWin32Dialog::DialogProc(HWND window, UINT message, WPARAM wPar
         // (While a box or the folder picker is up the dialog is disabled
         // and must not take the focus from it.)
         self->Focus(self->FSavedFocus && IsWindow(self->FSavedFocus) ? self->FSavedFocus
-                                                                    : self->Item(kIdPageControl));
+                                                                     : self->Item(kIdPageControl));
       }
       return TRUE;
-    case WM_CLOSE:
-      self->Close(platform::kIdCancel);
-      return TRUE;
+    case WM_CLOSE: self->Close(platform::kIdCancel); return TRUE;
     case WM_CTLCOLORDLG:
     case WM_CTLCOLORSTATIC:
       // One face colour for the dialog, its labels, boxes and groups.
       SetBkColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNFACE));
       SetTextColor(reinterpret_cast<HDC>(wParam), GetSysColor(COLOR_BTNTEXT));
       return reinterpret_cast<INT_PTR>(GetSysColorBrush(COLOR_BTNFACE));
-    default:
-      return FALSE;
+    default: return FALSE;
   }
 }
 
@@ -576,8 +573,7 @@ LRESULT CALLBACK TWin32Dialog::MemoProc(HWND window, UINT message, WPARAM wParam
                                         UINT_PTR, DWORD_PTR data) {
   TWin32Dialog* self = reinterpret_cast<TWin32Dialog*>(data);
   switch (message) {
-    case WM_GETDLGCODE:
-      return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTTAB;
+    case WM_GETDLGCODE: return DefSubclassProc(window, message, wParam, lParam) | DLGC_WANTTAB;
     case WM_KEYDOWN: {
       int key = static_cast<int>(wParam);
       self->FLogic.RunEvent([self, key] { self->FLogic.Memo_TreeWebStyleKeyDown(key); });
@@ -587,11 +583,8 @@ LRESULT CALLBACK TWin32Dialog::MemoProc(HWND window, UINT message, WPARAM wParam
       }
       break;
     }
-    case WM_NCDESTROY:
-      RemoveWindowSubclass(window, &MemoProc, 0);
-      break;
-    default:
-      break;
+    case WM_NCDESTROY: RemoveWindowSubclass(window, &MemoProc, 0); break;
+    default: break;
   }
   return DefSubclassProc(window, message, wParam, lParam);
 }

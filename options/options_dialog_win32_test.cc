@@ -82,10 +82,12 @@ class TDialogDriver {
   explicit TDialogDriver(std::function<void(HWND)> script)
       : FThread([this, script] {
           HWND dialog = nullptr;
-          Found = WaitFor([&] {
-            dialog = FindDialog([](HWND d) { return CaptionOf(d) == kDialogCaption; });
-            return dialog != nullptr;
-          }, 20000);
+          Found = WaitFor(
+              [&] {
+                dialog = FindDialog([](HWND d) { return CaptionOf(d) == kDialogCaption; });
+                return dialog != nullptr;
+              },
+              20000);
           if (!Found) return;
           script(dialog);
           if (!WaitFor([&] { return !IsWindow(dialog) || !IsWindowVisible(dialog); }, 3000)) {
@@ -168,10 +170,10 @@ TEST_F(OptionsDialogUiTest, ShowsTheTableScaledToTheScreen) {
                   s.place = PlaceIn(dialog, w);
                   items.push_back(s);
                 }
-              rangeFirst = SendMessageA(GetDlgItem(dialog, RadioItemId(kIdRange, 0)), BM_GETCHECK, 0, 0) ==
-                           BST_CHECKED;
-              splitFirst = SendMessageA(GetDlgItem(dialog, RadioItemId(kIdSplitFrame, 0)), BM_GETCHECK,
+              rangeFirst = SendMessageA(GetDlgItem(dialog, RadioItemId(kIdRange, 0)), BM_GETCHECK,
                                         0, 0) == BST_CHECKED;
+              splitFirst = SendMessageA(GetDlgItem(dialog, RadioItemId(kIdSplitFrame, 0)),
+                                        BM_GETCHECK, 0, 0) == BST_CHECKED;
               ticked = SendMessageA(GetDlgItem(dialog, kIdConvertRTF2HTML), BM_GETCHECK, 0, 0) ==
                        BST_CHECKED;
               okDefault = (GetWindowLongA(GetDlgItem(dialog, kIdOKBtn), GWL_STYLE) & 0x0F) ==
@@ -180,7 +182,8 @@ TEST_F(OptionsDialogUiTest, ShowsTheTableScaledToTheScreen) {
               memoText = TextOf(memo);
               modified = SendMessageA(memo, EM_GETMODIFY, 0, 0) != 0;
               LOGFONTA font = {};
-              GetObjectA(reinterpret_cast<HFONT>(SendMessageA(memo, WM_GETFONT, 0, 0)), sizeof font, &font);
+              GetObjectA(reinterpret_cast<HFONT>(SendMessageA(memo, WM_GETFONT, 0, 0)), sizeof font,
+                         &font);
               memoFace = font.lfFaceName;
               memoHeight = font.lfHeight;
               Click(dialog, kIdCancelBtn);
@@ -196,8 +199,8 @@ TEST_F(OptionsDialogUiTest, ShowsTheTableScaledToTheScreen) {
     const TSeenControl& s = seen[i];
     SCOPED_TRACE(c.Name);
     ASSERT_TRUE(s.exists);
-    const char* kClasses[] = {"SysTabControl32", "Static", "Edit", "Edit", "Button", "Button", "Button",
-                              "Button"};
+    const char* kClasses[] = {"SysTabControl32", "Static", "Edit",   "Edit",
+                              "Button",          "Button", "Button", "Button"};
     EXPECT_EQ(kClasses[static_cast<int>(c.Kind)], s.className);
     bool fixedText = c.Kind != TControlKind::Edit && c.Kind != TControlKind::Memo &&
                      (c.Kind != TControlKind::Label || c.Caption[0]);
@@ -292,7 +295,8 @@ TEST_F(OptionsDialogUiTest, BrowseStartsAtTheStoredFolderAndF12ShowsNothing) {
             }));
   EXPECT_EQ(1, user_.PickerShown());
   EXPECT_EQ(reinterpret_cast<uintptr_t>(shown), user_.PickerOwner());
-  EXPECT_EQ(platform::AnsiLowerCase(JoinPath(stored, "")), platform::AnsiLowerCase(JoinPath(afterBrowse, "")))
+  EXPECT_EQ(platform::AnsiLowerCase(JoinPath(stored, "")),
+            platform::AnsiLowerCase(JoinPath(afterBrowse, "")))
       << "the picker started there";
   EXPECT_TRUE(focusInField);
   EXPECT_TRUE(openAfterF12);
@@ -327,9 +331,15 @@ TEST_F(OptionsDialogUiTest, KeyboardFocusOrderAcceleratorsAndTabsInTheMemo) {
     memoText = TextOf(memo);
     Click(dialog, kIdCancelBtn);
   });
-  const std::vector<int> kOrder = {kIdPageControl,   kIdTargetFolder,         kIdBrowse,
-                                   RadioItemId(kIdRange, 0), RadioItemId(kIdSplitFrame, 0),
-                                   kIdConvertRTF2HTML, kIdOKBtn, kIdCancelBtn, kIdPageControl};
+  const std::vector<int> kOrder = {kIdPageControl,
+                                   kIdTargetFolder,
+                                   kIdBrowse,
+                                   RadioItemId(kIdRange, 0),
+                                   RadioItemId(kIdSplitFrame, 0),
+                                   kIdConvertRTF2HTML,
+                                   kIdOKBtn,
+                                   kIdCancelBtn,
+                                   kIdPageControl};
   EXPECT_EQ(kOrder, order);
   EXPECT_EQ(RadioItemId(kIdRange, 0), afterHiddenLabel);
   EXPECT_EQ(kIdTargetFolder, afterLabel1);
@@ -395,7 +405,8 @@ TEST_F(OptionsDialogUiTest, Screenshots) {
     SetForegroundWindow(dialog);
     for (int page = 0; page < 3; ++page) {
       SelectPage(dialog, page);
-      RedrawWindow(dialog, nullptr, nullptr, RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
+      RedrawWindow(dialog, nullptr, nullptr,
+                   RDW_INVALIDATE | RDW_ERASE | RDW_ALLCHILDREN | RDW_FRAME);
       Sleep(700);
       pictures.push_back(Capture(dialog));
     }

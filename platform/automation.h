@@ -19,9 +19,24 @@ struct AutoValue {
   std::string s;
   std::shared_ptr<AutoObject> obj;
 
-  static AutoValue FromBool(bool v) { AutoValue a; a.kind = Bool; a.b = v; return a; }
-  static AutoValue FromInt(int32_t v) { AutoValue a; a.kind = Int; a.i = v; return a; }
-  static AutoValue FromString(std::string v) { AutoValue a; a.kind = String; a.s = std::move(v); return a; }
+  static AutoValue FromBool(bool v) {
+    AutoValue a;
+    a.kind = Bool;
+    a.b = v;
+    return a;
+  }
+  static AutoValue FromInt(int32_t v) {
+    AutoValue a;
+    a.kind = Int;
+    a.i = v;
+    return a;
+  }
+  static AutoValue FromString(std::string v) {
+    AutoValue a;
+    a.kind = String;
+    a.s = std::move(v);
+    return a;
+  }
 };
 
 class AutoObject {

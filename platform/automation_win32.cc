@@ -101,7 +101,8 @@ class DispatchObject : public AutoObject {
                   AutoValue* result) override {
     // As late-bound callers do: a call that wants a result may also reach a
     // property with arguments ("Item").
-    return Invoke(name, result ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD, args, result);
+    return Invoke(name, result ? DISPATCH_METHOD | DISPATCH_PROPERTYGET : DISPATCH_METHOD, args,
+                  result);
   }
 
  private:
@@ -131,8 +132,7 @@ class DispatchObject : public AutoObject {
 
   static bool ToVariant(const AutoValue& a, VARIANT* v) {
     switch (a.kind) {
-      case AutoValue::Empty:
-        return true;
+      case AutoValue::Empty: return true;
       case AutoValue::Bool:
         v->vt = VT_BOOL;
         v->boolVal = a.b ? VARIANT_TRUE : VARIANT_FALSE;
@@ -164,17 +164,15 @@ class DispatchObject : public AutoObject {
     AutoValue a;
     switch (v->vt) {
       case VT_EMPTY:
-      case VT_NULL:
-        return a;
-      case VT_BOOL:
-        return AutoValue::FromBool(v->boolVal != VARIANT_FALSE);
-      case VT_BSTR:
-        return AutoValue::FromString(Narrow(v->bstrVal));
+      case VT_NULL: return a;
+      case VT_BOOL: return AutoValue::FromBool(v->boolVal != VARIANT_FALSE);
+      case VT_BSTR: return AutoValue::FromString(Narrow(v->bstrVal));
       case VT_DISPATCH:
       case VT_UNKNOWN: {
         IUnknown* unknown = v->vt == VT_DISPATCH ? v->pdispVal : v->punkVal;
         IDispatch* d = nullptr;
-        if (unknown && SUCCEEDED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)))) {
+        if (unknown &&
+            SUCCEEDED(unknown->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(&d)))) {
           a.kind = AutoValue::Object;
           a.obj = std::make_shared<DispatchObject>(d);
         }
@@ -212,7 +210,8 @@ std::shared_ptr<AutoObject> AttachRunningObject(const std::string& progId) {
   ComRef<IUnknown> unknown;
   ComRef<IDispatch> dispatch;
   if (!ClassOf(progId, &clsid) || FAILED(GetActiveObject(clsid, nullptr, unknown.Out())) ||
-      FAILED(unknown.get()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Out())))) {
+      FAILED(
+          unknown.get()->QueryInterface(IID_IDispatch, reinterpret_cast<void**>(dispatch.Out())))) {
     return nullptr;
   }
   return std::make_shared<DispatchObject>(dispatch.Detach());

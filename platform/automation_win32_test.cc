@@ -22,9 +22,12 @@ TEST_F(AutomationWin32Test, CallsMethodsAndProperties) {
   ASSERT_NE(dict, nullptr) << error;
 
   AutoValue ignored;
-  ASSERT_TRUE(dict->CallMethod("Add", {AutoValue::FromString("name"), AutoValue::FromInt(42)}, &ignored));
-  ASSERT_TRUE(dict->CallMethod("Add", {AutoValue::FromString("flag"), AutoValue::FromBool(true)}, &ignored));
-  EXPECT_FALSE(dict->CallMethod("Add", {AutoValue::FromString("name"), AutoValue::FromInt(1)}, &ignored))
+  ASSERT_TRUE(
+      dict->CallMethod("Add", {AutoValue::FromString("name"), AutoValue::FromInt(42)}, &ignored));
+  ASSERT_TRUE(dict->CallMethod("Add", {AutoValue::FromString("flag"), AutoValue::FromBool(true)},
+                               &ignored));
+  EXPECT_FALSE(
+      dict->CallMethod("Add", {AutoValue::FromString("name"), AutoValue::FromInt(1)}, &ignored))
       << "a duplicate key is the server's error";
 
   struct Case {

@@ -86,7 +86,8 @@ bool ReadNoteFile(const std::string& path, ReadOnceBuffer* bytes, size_t* length
     if (ok && !bytes->Allocate(static_cast<size_t>(size))) throw std::bad_alloc();
     while (ok && done < bytes->size()) {
       const size_t room = bytes->size() - done;
-      const int n = ReadFile(h, bytes->data() + done, static_cast<int>(room < kChunk ? room : kChunk));
+      const int n =
+          ReadFile(h, bytes->data() + done, static_cast<int>(room < kChunk ? room : kChunk));
       ok = n >= 0;
       if (n <= 0) break;  // cut short since its size was asked: what is there
       done += static_cast<size_t>(n);
@@ -99,7 +100,8 @@ bool ReadNoteFile(const std::string& path, ReadOnceBuffer* bytes, size_t* length
       if (done + n > bytes->size()) {
         ReadOnceBuffer larger;
         const size_t want = std::max(done + n, 2 * bytes->size());
-        if (!larger.Allocate(std::min(want, static_cast<size_t>(kMaxNoteBytes)))) throw std::bad_alloc();
+        if (!larger.Allocate(std::min(want, static_cast<size_t>(kMaxNoteBytes))))
+          throw std::bad_alloc();
         if (done > 0) std::memcpy(larger.data(), bytes->data(), done);
         bytes->swap(larger);
       }
@@ -206,8 +208,8 @@ class BuiltinDocument : public AutoObject {
     if (!doc_.pictures.empty()) {
       const std::string name = FreeFolderName(folder, base + "_files");
       if (name.empty()) {
-        problem_ = "its pictures were left out: every name for their folder '" + base +
-                   "_files' is taken";
+        problem_ =
+            "its pictures were left out: every name for their folder '" + base + "_files' is taken";
       } else if (!CreateDirectory(folder + name)) {
         problem_ = "its pictures were left out: their folder '" + name + "' could not be made (" +
                    TrimmedErrorText(LastError()) + ")";
@@ -219,7 +221,8 @@ class BuiltinDocument : public AutoObject {
     }
     std::vector<rtf::PictureFile> linked;
     if (!WritePage(pagePath, options, &linked)) {
-      const std::string why = "its page could not be written (" + TrimmedErrorText(LastError()) + ")";
+      const std::string why =
+          "its page could not be written (" + TrimmedErrorText(LastError()) + ")";
       if (!pictures.empty()) RemoveDirectory(pictures);
       return Fail(why);
     }
@@ -337,8 +340,8 @@ class BuiltinApplication : public AutoObject {
       NoteRelease release(&bytes);
       if (!ReadNote(path, &bytes, &length))
         problem = "its file could not be read";
-      else if (!rtf::ReadDocument(std::string_view(bytes.data(), length), &doc, &SystemCodePageDecoder(),
-                                  &release))
+      else if (!rtf::ReadDocument(std::string_view(bytes.data(), length), &doc,
+                                  &SystemCodePageDecoder(), &release))
         problem = "it is not rich text";
     } catch (const std::bad_alloc&) {
       problem = "there was not enough memory to read it";

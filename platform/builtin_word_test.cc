@@ -17,14 +17,15 @@
 namespace platform {
 namespace {
 
-using testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using testing::ReadWholeFile;
 using testing::WriteWholeFile;
 
 // A note of many paragraphs (a page of several blocks) and a picture.
 std::string Note() {
   std::string rtf = "{\\rtf1\\ansi\\deff0{\\fonttbl{\\f0\\froman Times;}}";
-  for (int i = 0; i < 20000; ++i) rtf += "\\pard {\\b bold " + std::to_string(i) + "} & plain\\par\n";
+  for (int i = 0; i < 20000; ++i)
+    rtf += "\\pard {\\b bold " + std::to_string(i) + "} & plain\\par\n";
   rtf += "{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
   return rtf;
 }
@@ -90,7 +91,8 @@ TEST(BuiltinWordProcessor, APageThatCannotBeWrittenOrANoteThatIsNotRtfFails) {
 // written give none.
 TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
   ScratchFolder dir;
-  const std::string note = "{\\rtf1\\ansi {\\b bold} text{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
+  const std::string note =
+      "{\\rtf1\\ansi {\\b bold} text{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}";
   ASSERT_TRUE(WriteWholeFile(dir.File("note.rtf"), note));
   ASSERT_TRUE(WriteWholeFile(dir.File("plain.rtf"), "just text"));
   // A page name as long as a name may be (255): its picture folder's is
@@ -135,7 +137,8 @@ TEST(BuiltinWordProcessor, SaysWhatItCouldNotDoAndKeepsWhatItCan) {
 TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
   ScratchFolder dir;
   ASSERT_TRUE(WriteWholeFile(dir.File("plain.rtf"), "{\\rtf1\\ansi text\\par}"));
-  ASSERT_TRUE(WriteWholeFile(dir.File("titled.rtf"), "{\\rtf1\\ansi{\\info{\\title Own title}}text\\par}"));
+  ASSERT_TRUE(
+      WriteWholeFile(dir.File("titled.rtf"), "{\\rtf1\\ansi{\\info{\\title Own title}}text\\par}"));
   std::string itemTitle;
   BuiltinWordOptions asking;
   asking.pageTitle = [&itemTitle] { return itemTitle; };
@@ -143,7 +146,7 @@ TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
     const char* what;
     bool ask;
     std::string item, rtf, title;
-  // clang-format off
+    // clang-format off
   } kCases[] = {
       {"no title asked for: the file's name", false, "", "plain.rtf", "<title>page</title>"},
       {"no title asked for: the note's own", false, "", "titled.rtf", "<title>Own title</title>"},
@@ -153,7 +156,8 @@ TEST(BuiltinWordProcessor, TitlesThePageWithTheItemsTitle) {
   };
   // clang-format on
   for (const auto& c : kCases) {
-    std::shared_ptr<AutoObject> word = CreateBuiltinWordProcessor(c.ask ? asking : BuiltinWordOptions());
+    std::shared_ptr<AutoObject> word =
+        CreateBuiltinWordProcessor(c.ask ? asking : BuiltinWordOptions());
     itemTitle = c.item;
     ASSERT_TRUE(Convert(word.get(), dir.File(c.rtf), dir.File("page.html"))) << c.what;
     EXPECT_NE(ReadWholeFile(dir.File("page.html")).find(c.title), std::string::npos) << c.what;
@@ -181,7 +185,7 @@ TEST(BuiltinWordProcessor, TakesTheNoteFromTheCallersSourceWhenItAnswers) {
     bool saved;
     const char* shown;    // the text the page holds
     const char* problem;  // Open's result when it fails
-  // clang-format off
+    // clang-format off
   } const cases[] = {
       {"held.rtf", true, "<strong>from the source</strong>", ""},
       {"other.rtf", true, "<strong>read by name</strong>", ""},

@@ -18,8 +18,8 @@ class SystemDecoder : public rtf::MultiByteDecoder {
     if (lead != 0) in[n++] = static_cast<char>(lead);
     in[n++] = static_cast<char>(trail);
     wchar_t out[2];
-    const int written = MultiByteToWideChar(static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS, in,
-                                            n, out, 2);
+    const int written =
+        MultiByteToWideChar(static_cast<UINT>(codePage), MB_ERR_INVALID_CHARS, in, n, out, 2);
     if (written == 1 && out[0] != 0) return out[0];
     if (written == 2 && out[0] >= 0xD800 && out[0] < 0xDC00 && out[1] >= 0xDC00 && out[1] < 0xE000)
       return 0x10000 + ((out[0] - 0xD800u) << 10) + (out[1] - 0xDC00u);
@@ -45,7 +45,8 @@ bool Narrowed(UINT codePage, const std::wstring& wide, std::string* out) {
   // CP_UTF8 takes no default-character arguments and maps every character.
   BOOL* lossyArg = codePage == CP_UTF8 ? nullptr : &lossy;
   const DWORD flags = codePage == CP_UTF8 ? 0 : WC_NO_BEST_FIT_CHARS;
-  const int n = WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, lossyArg);
+  const int n =
+      WideCharToMultiByte(codePage, flags, wide.data(), size, nullptr, 0, nullptr, lossyArg);
   if (n <= 0 || lossy) return false;
   out->resize(static_cast<size_t>(n));
   WideCharToMultiByte(codePage, flags, wide.data(), size, &(*out)[0], n, nullptr, lossyArg);

@@ -66,9 +66,12 @@ TEST(DynLibTest, AHandleThatIsNoLoadedLibraryFindsNothing) {
   ASSERT_NE(GetProcAddress(freed, "kyx_testlib_twice"), nullptr);
   FreeLibrary(freed);
   int local = 0;
-  const ModuleRef notLibraries[] = {
-      1, 0x10000, ~ModuleRef(0), reinterpret_cast<ModuleRef>(&local),
-      reinterpret_cast<ModuleRef>(&error), freed};
+  const ModuleRef notLibraries[] = {1,
+                                    0x10000,
+                                    ~ModuleRef(0),
+                                    reinterpret_cast<ModuleRef>(&local),
+                                    reinterpret_cast<ModuleRef>(&error),
+                                    freed};
   for (ModuleRef module : notLibraries)
     EXPECT_EQ(GetProcAddress(module, "kyx_testlib_twice"), nullptr) << std::hex << module;
 }

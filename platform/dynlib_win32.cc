@@ -13,8 +13,10 @@ ModuleRef LoadLibrary(const std::string& path, std::string* error) {
     char text[512] = {};
     DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                              code, 0, text, sizeof text, nullptr);
-    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ')) text[--n] = 0;
-    *error = "cannot load " + path + " (error " + std::to_string(code) + (n ? ": " + std::string(text) : "") + ")";
+    while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' '))
+      text[--n] = 0;
+    *error = "cannot load " + path + " (error " + std::to_string(code) +
+             (n ? ": " + std::string(text) : "") + ")";
     SetLastError(code);
   }
   return reinterpret_cast<ModuleRef>(module);

@@ -110,8 +110,7 @@ bool GetMemoryTempFolder(std::string* folder);
 // GetTempFileNameA semantics with unique number 0: creates an empty file
 // folder\PPPXXXX.tmp (first three prefix characters, up to four hex digits)
 // and gives its name. False when the folder does not exist or no name is free.
-bool MakeTempFileName(const std::string& folder, const std::string& prefix,
-                      std::string* name);
+bool MakeTempFileName(const std::string& folder, const std::string& prefix, std::string* name);
 
 // Full file name of a module; module 0 names the module that holds this
 // code (the add-on library when linked into it). At most maxChars characters.

@@ -19,8 +19,7 @@ namespace {
 bool NamesBelow(const std::string& path, std::string folder, std::vector<std::string>* names) {
   while (folder.size() > 1 && folder.back() == '/') folder.pop_back();
   if (folder.empty() || path.size() <= folder.size() + 1 ||
-      path.compare(0, folder.size(), folder) != 0 ||
-      (path[folder.size()] != '/' && folder != "/"))
+      path.compare(0, folder.size(), folder) != 0 || (path[folder.size()] != '/' && folder != "/"))
     return false;
   size_t at = folder == "/" ? 1 : folder.size() + 1;
   while (at <= path.size()) {

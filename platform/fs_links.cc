@@ -19,8 +19,7 @@ std::string& OutputFolderSlot() {
 
 bool SameFolderChar(char a, char b) {
   if (textops::IsPathSeparator(a) && textops::IsPathSeparator(b)) return true;
-  return links::FolderNamesIgnoreCase() ? textops::AsciiLower(a) == textops::AsciiLower(b)
-                                        : a == b;
+  return links::FolderNamesIgnoreCase() ? textops::AsciiLower(a) == textops::AsciiLower(b) : a == b;
 }
 
 // Where the part of path below folder starts (after its separators), or
@@ -28,7 +27,8 @@ bool SameFolderChar(char a, char b) {
 size_t BelowFolder(const std::string& path, const std::string& folder) {
   size_t length = folder.size();
   while (length > 0 && textops::IsPathSeparator(folder[length - 1])) --length;
-  if (length == 0 || path.size() <= length || !textops::IsPathSeparator(path[length])) return std::string::npos;
+  if (length == 0 || path.size() <= length || !textops::IsPathSeparator(path[length]))
+    return std::string::npos;
   for (size_t i = 0; i < length; ++i)
     if (!SameFolderChar(path[i], folder[i])) return std::string::npos;
   size_t at = length;

@@ -148,7 +148,8 @@ FileHandle OpenFile(const std::string& path, const OpenFlags& flags) {
                  ? FolderIndex::Of(r.folderStatus)
                  : Index().StampUnlessWatched(r.folder);
   }
-  int fd = writing ? openat(at->dir(), at->name(), oflags, 0666) : open(r.path.c_str(), oflags, 0666);
+  int fd =
+      writing ? openat(at->dir(), at->name(), oflags, 0666) : open(r.path.c_str(), oflags, 0666);
   if (fd < 0) return kInvalidFile;
   if (creating) Index().Changed(r.folder, before, r.leaf, true);
   if (fstat(fd, &st) != 0) {
@@ -392,7 +393,8 @@ bool EmptyFile(const std::string& path) {
   // file is still empty.
   Beneath at(r.path);
   if (!at.ok()) return false;
-  int fd = openat(at.dir(), at.name(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);  // not what a link leads to
+  int fd =
+      openat(at.dir(), at.name(), O_WRONLY | O_CLOEXEC | O_NOFOLLOW);  // not what a link leads to
   if (fd < 0) return false;
   bool cut = ftruncate(fd, 0) == 0;
   KeepErrno keep;
@@ -484,8 +486,7 @@ bool GetMemoryTempFolder(std::string* folder) {
   return true;
 }
 
-bool MakeTempFileName(const std::string& folder, const std::string& prefix,
-                      std::string* name) {
+bool MakeTempFileName(const std::string& folder, const std::string& prefix, std::string* name) {
   Resolved dir;
   struct stat st;
   if (!StatPath(folder, true, &dir, &st)) return false;
@@ -538,8 +539,8 @@ std::string ModuleFileName(ModuleRef module, int maxChars) {
   link_map* map = nullptr;
   if (module == 0) {
     Dl_info info;
-    if (dladdr1(reinterpret_cast<void*>(&ModuleFileName), &info,
-                reinterpret_cast<void**>(&map), RTLD_DL_LINKMAP) == 0) {
+    if (dladdr1(reinterpret_cast<void*>(&ModuleFileName), &info, reinterpret_cast<void**>(&map),
+                RTLD_DL_LINKMAP) == 0) {
       map = nullptr;
     }
   } else if (dlinfo(reinterpret_cast<void*>(module), RTLD_DI_LINKMAP, &map) != 0) {

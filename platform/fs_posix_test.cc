@@ -196,7 +196,8 @@ TEST_F(FsPosixTest, ExclusiveHandlesHoldOtherProcessesOff) {
     f.shareWrite = c.shareWrite;
     FileHandle h = OpenFile(file, f);
     ASSERT_NE(h, kInvalidFile);
-    std::string what = std::string(c.write ? "writer" : "reader") + (c.shareRead ? " sharing reads" : "");
+    std::string what =
+        std::string(c.write ? "writer" : "reader") + (c.shareRead ? " sharing reads" : "");
     EXPECT_EQ(otherProcessCan(LOCK_SH), c.sharedLockFree) << what;
     EXPECT_EQ(otherProcessCan(LOCK_EX), c.exclusiveLockFree) << what;
     CloseFile(h);
@@ -314,7 +315,8 @@ TEST_F(FsPosixTest, FilesOfALockedFolderShareWithinTheProcess) {
 
   writer = OpenFile(page, Flags("rw"));
   ASSERT_NE(writer, kInvalidFile);
-  EXPECT_FALSE(OtherProcessCanFlock(Native("page.html"), LOCK_SH)) << "the lock let go: flocked again";
+  EXPECT_FALSE(OtherProcessCanFlock(Native("page.html"), LOCK_SH))
+      << "the lock let go: flocked again";
   CloseFile(writer);
 }
 

@@ -92,9 +92,8 @@ void ReleaseFolderLock(FileHandle lock, const std::string& lockPath) {
   posix::Shares().FolderUnlocked(r.folder);
   struct stat held, named;
   // Only the file this lock is on: never one that took its name since.
-  if (r.exists && fstat(static_cast<int>(lock), &held) == 0 &&
-      lstat(r.path.c_str(), &named) == 0 && held.st_dev == named.st_dev &&
-      held.st_ino == named.st_ino) {
+  if (r.exists && fstat(static_cast<int>(lock), &held) == 0 && lstat(r.path.c_str(), &named) == 0 &&
+      held.st_dev == named.st_dev && held.st_ino == named.st_ino) {
     FolderIndex::Stamp before = Index().StampUnlessWatched(r.folder);
     if (unlink(r.path.c_str()) == 0) Index().Changed(r.folder, before, r.leaf, false);
   }

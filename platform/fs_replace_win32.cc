@@ -65,11 +65,10 @@ bool MoveFileOver(const std::string& from, const std::string& to) {
 
 FileHandle TakeFolderLock(const std::string& lockPath, bool* heldElsewhere) {
   *heldElsewhere = false;
-  HANDLE h = CreateFileW(WideFromAnsi(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
-                         OPEN_ALWAYS,
-                         FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE |
-                             FILE_FLAG_OPEN_REPARSE_POINT,
-                         nullptr);
+  HANDLE h = CreateFileW(
+      WideFromAnsi(lockPath).c_str(), GENERIC_READ | GENERIC_WRITE | DELETE, 0, nullptr,
+      OPEN_ALWAYS, FILE_ATTRIBUTE_NORMAL | FILE_FLAG_DELETE_ON_CLOSE | FILE_FLAG_OPEN_REPARSE_POINT,
+      nullptr);
   if (h == INVALID_HANDLE_VALUE) {
     *heldElsewhere = GetLastError() == ERROR_SHARING_VIOLATION;
     return kInvalidFile;

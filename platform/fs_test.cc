@@ -61,7 +61,8 @@ TEST_F(FsTest, ShareModesOfTwoHandles) {
     FileHandle first = OpenFile(file, Flags(c.first));
     ASSERT_NE(first, kInvalidFile) << c.first;
     FileHandle second = OpenFile(file, Flags(c.second));
-    EXPECT_EQ(second != kInvalidFile, c.secondOpens) << "first " << c.first << ", second " << c.second;
+    EXPECT_EQ(second != kInvalidFile, c.secondOpens)
+        << "first " << c.first << ", second " << c.second;
     CloseFile(second);
     CloseFile(first);
     // Once the first handle is gone the second open always works.
@@ -131,7 +132,8 @@ TEST_F(FsTest, SeekReadWriteAndTruncate) {
     int origin;
     int64_t position;
   };
-  static const Step kSteps[] = {{10, 0, 10}, {5, 1, 15}, {-10, 2, 90}, {0, 2, 100}, {-3, 1, 97}, {150, 0, 150}};
+  static const Step kSteps[] = {{10, 0, 10}, {5, 1, 15},  {-10, 2, 90},
+                                {0, 2, 100}, {-3, 1, 97}, {150, 0, 150}};
   for (const Step& s : kSteps) {
     int64_t pos = -1;
     EXPECT_TRUE(SeekFile(h, s.offset, s.origin, &pos)) << s.offset << " from " << s.origin;
@@ -279,7 +281,8 @@ TEST_F(FsTest, LetterCaseIsIgnored) {
   for (const DirEntry& e : entries) {
     if (e.name != "." && e.name != "..") names.insert(e.name);
   }
-  EXPECT_EQ(names, (std::set<std::string>{"Note.html", "Sub"})) << "new files keep their case, no twins";
+  EXPECT_EQ(names, (std::set<std::string>{"Note.html", "Sub"}))
+      << "new files keep their case, no twins";
 
   EXPECT_TRUE(DeleteFile(dir_.File("NOTE.HTML")));
   EXPECT_EQ(GetFileAttributes(dir_.File("note.html")), kInvalidAttributes);
@@ -319,7 +322,8 @@ TEST_F(FsTest, TempFileNames) {
 }
 
 TEST_F(FsTest, ListDirectoryMasks) {
-  static const char* const kFiles[] = {"a.gif", "B.GIF", "page.html", "x.jpeg", "noext", "two.part.txt"};
+  static const char* const kFiles[] = {"a.gif",  "B.GIF", "page.html",
+                                       "x.jpeg", "noext", "two.part.txt"};
   for (const char* f : kFiles) ASSERT_TRUE(WriteWholeFile(dir_.File(f), "")) << f;
   ASSERT_TRUE(CreateDirectory(dir_.File("Images")));
 

@@ -56,8 +56,9 @@ FileHandle OpenForWriting(const std::string& path, const OpenFlags& flags, DWORD
   }
   if (IsReparsePoint(attributes)) {
     if (!flags.createAlways) return Refused();
-    bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY) ? RemoveDirectoryW(WideFromAnsi(path).c_str())
-                                                           : DeleteFileW(WideFromAnsi(path).c_str());
+    bool removed = (attributes & FILE_ATTRIBUTE_DIRECTORY)
+                       ? RemoveDirectoryW(WideFromAnsi(path).c_str())
+                       : DeleteFileW(WideFromAnsi(path).c_str());
     if (!removed) return Refused();  // a link stays that is not written through
     attributes = INVALID_FILE_ATTRIBUTES;
   }
@@ -70,7 +71,7 @@ FileHandle OpenForWriting(const std::string& path, const OpenFlags& flags, DWORD
     // (wine shows no dangling one), or one put there since the look.
     // A createNew open reports it as the taken name it is.
     return fresh && !flags.createNew && GetLastError() == ERROR_FILE_EXISTS ? Refused()
-                                                                             : kInvalidFile;
+                                                                            : kInvalidFile;
   }
   BY_HANDLE_FILE_INFORMATION info;
   if (!GetFileInformationByHandle(h, &info) || IsReparsePoint(info.dwFileAttributes)) {
@@ -104,13 +105,18 @@ int Transfer(FileHandle h, Buffer* buffer, int count, Call call) {
     ::SetLastError(ERROR_INVALID_PARAMETER);
     return -1;
   }
-  return call(H(h), buffer, static_cast<DWORD>(count), &done, nullptr) ? static_cast<int>(done) : -1;
+  return call(H(h), buffer, static_cast<DWORD>(count), &done, nullptr) ? static_cast<int>(done)
+                                                                       : -1;
 }
 }  // namespace
 
-int ReadFile(FileHandle h, void* buffer, int count) { return Transfer(h, buffer, count, ::ReadFile); }
+int ReadFile(FileHandle h, void* buffer, int count) {
+  return Transfer(h, buffer, count, ::ReadFile);
+}
 
-int WriteFile(FileHandle h, const void* buffer, int count) { return Transfer(h, buffer, count, ::WriteFile); }
+int WriteFile(FileHandle h, const void* buffer, int count) {
+  return Transfer(h, buffer, count, ::WriteFile);
+}
 
 namespace {
 // One transfer through call (::ReadFile or ::WriteFile) at offset: the bytes
@@ -198,8 +204,8 @@ std::string SystemErrorText(int code) {
   char text[512] = {};
   DWORD n = FormatMessageA(FORMAT_MESSAGE_FROM_SYSTEM | FORMAT_MESSAGE_IGNORE_INSERTS, nullptr,
                            static_cast<DWORD>(code), 0, text, sizeof text, nullptr);
-  while (n > 0 && (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' ||
-                   text[n - 1] == '.'))
+  while (n > 0 &&
+         (text[n - 1] == '\r' || text[n - 1] == '\n' || text[n - 1] == ' ' || text[n - 1] == '.'))
     text[--n] = 0;
   return std::string(text, n);
 }
@@ -299,8 +305,7 @@ bool GetTempFolder(std::string* folder) {
   return true;
 }
 
-bool MakeTempFileName(const std::string& folder, const std::string& prefix,
-                      std::string* name) {
+bool MakeTempFileName(const std::string& folder, const std::string& prefix, std::string* name) {
   char buf[MAX_PATH + 1] = {};
   if (PassesThroughLink(folder + "\\x")) return false;
   if (GetTempFileNameA(folder.c_str(), prefix.c_str(), 0, buf) == 0) return false;
@@ -310,10 +315,9 @@ bool MakeTempFileName(const std::string& folder, const std::string& prefix,
 
 std::string ModuleFileName(ModuleRef module, int maxChars) {
   HMODULE h = reinterpret_cast<HMODULE>(module);
-  if (h == nullptr &&
-      !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
-                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                          reinterpret_cast<LPCSTR>(&ModuleFileName), &h)) {
+  if (h == nullptr && !GetModuleHandleExA(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS |
+                                              GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                          reinterpret_cast<LPCSTR>(&ModuleFileName), &h)) {
     return std::string();
   }
   if (maxChars < 1) return std::string();

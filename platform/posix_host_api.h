@@ -24,9 +24,9 @@ enum KyxFormFieldKind {
 
 struct KyxFormField {
   int kind;
-  const char* name;     // for get_text / set_text; a button's event name
-  const char* caption;  // as the dialog shows it, with its "&" accelerator marks
-  const char* page;     // the caption of the page the field is on
+  const char* name;          // for get_text / set_text; a button's event name
+  const char* caption;       // as the dialog shows it, with its "&" accelerator marks
+  const char* page;          // the caption of the page the field is on
   const char* const* items;  // KYX_FORM_CHOICE: the captions of the items
   int item_count;
 };
@@ -57,8 +57,8 @@ struct KyxWindowSystem {
   int (*message_box)(uintptr_t owner, const char* caption, const char* text, unsigned flags);
   int (*is_key_down)(int virtualKey);
   // Writes the chosen folder (at most size-1 bytes) and returns 1, or 0 when cancelled.
-  int (*browse_for_folder)(uintptr_t owner, const char* title, const char* initial,
-                           char* out, int size);
+  int (*browse_for_folder)(uintptr_t owner, const char* title, const char* initial, char* out,
+                           int size);
   // 1 when the host opened the document (e.g. with xdg-open), else 0.
   int (*shell_open)(const char* file);
   // Shows the form until the user closes it: 1 after firing "OK", 2 for

@@ -24,8 +24,10 @@ void ReadOnceBuffer::ReleaseBefore(const char* upTo) {
 }
 
 void ReadOnceBuffer::Free() {
-  if (data_ && heap_) delete[] data_;
-  else if (data_) Unreserve(data_, released_, size_);
+  if (data_ && heap_)
+    delete[] data_;
+  else if (data_)
+    Unreserve(data_, released_, size_);
   data_ = nullptr;
   size_ = released_ = 0;
   heap_ = false;

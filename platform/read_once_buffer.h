@@ -42,7 +42,7 @@ class ReadOnceBuffer {
   char* data_ = nullptr;
   size_t size_ = 0;
   size_t released_ = 0;  // bytes from the start given back: whole pages
-  bool heap_ = false;     // data_ is from the heap (a small buffer)
+  bool heap_ = false;    // data_ is from the heap (a small buffer)
 };
 
 }  // namespace platform

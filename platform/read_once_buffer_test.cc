@@ -27,7 +27,8 @@ TEST(ReadOnceBufferTest, KeepsWhatIsPastThePointGivenBack) {
     buffer.ReleaseBefore(buffer.data() + point);
     highest = std::max(highest, point);
     for (size_t i = highest; i < size; i += 997)
-      ASSERT_EQ(buffer.data()[i], static_cast<char>(i * 7 + i / 4096)) << "byte " << i << " after " << point;
+      ASSERT_EQ(buffer.data()[i], static_cast<char>(i * 7 + i / 4096))
+          << "byte " << i << " after " << point;
   }
   ASSERT_TRUE(buffer.Allocate(10));  // fresh room in place of the old
   std::memset(buffer.data(), 'x', 10);
@@ -67,8 +68,9 @@ class Release : public rtf::InputRelease {
 // whole makes: text runs that reach over a point given back, escaped and
 // Unicode characters, formats, fields and a picture.
 TEST(ReadOnceBufferTest, ANoteReadAsItsFrontIsGivenBackMakesTheSamePage) {
-  std::string rtf = "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}"
-                    "{\\colortbl;\\red200\\green10\\blue10;}\\f0\\fs20 ";
+  std::string rtf =
+      "{\\rtf1\\ansi\\ansicpg1252\\deff0{\\fonttbl{\\f0 Arial;}{\\f1 Courier;}}"
+      "{\\colortbl;\\red200\\green10\\blue10;}\\f0\\fs20 ";
   std::string longRun(300000, 'a');
   for (int n = 0; rtf.size() < (6u << 20); ++n) {
     rtf += "Para " + std::to_string(n) + " caf\\'e9 \\u8364? {\\b\\cf1 bold " + std::to_string(n) +
@@ -89,10 +91,12 @@ TEST(ReadOnceBufferTest, ANoteReadAsItsFrontIsGivenBackMakesTheSamePage) {
   std::memcpy(bytes.data(), rtf.data(), rtf.size());
   Release release(&bytes);
   rtf::Document released;
-  ASSERT_TRUE(rtf::ReadDocument(std::string_view(bytes.data(), bytes.size()), &released, nullptr, &release));
+  ASSERT_TRUE(rtf::ReadDocument(std::string_view(bytes.data(), bytes.size()), &released, nullptr,
+                                &release));
 
   ASSERT_GE(release.points.size(), rtf.size() / rtf::Reader::kReleaseStep - 1);
-  for (size_t i = 1; i < release.points.size(); ++i) EXPECT_GE(release.points[i], release.points[i - 1]);
+  for (size_t i = 1; i < release.points.size(); ++i)
+    EXPECT_GE(release.points[i], release.points[i - 1]);
   EXPECT_GT(release.points.back(), rtf.size() - 2 * rtf::Reader::kReleaseStep);
   rtf::HtmlOptions options;
   options.pictureFolder = "note_files";

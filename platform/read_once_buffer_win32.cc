@@ -16,7 +16,9 @@ char* ReadOnceBuffer::Reserve(size_t size) {
   return static_cast<char*>(VirtualAlloc(nullptr, size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
 }
 
-void ReadOnceBuffer::GiveBack(char* pages, size_t bytes) { VirtualFree(pages, bytes, MEM_DECOMMIT); }
+void ReadOnceBuffer::GiveBack(char* pages, size_t bytes) {
+  VirtualFree(pages, bytes, MEM_DECOMMIT);
+}
 
 void ReadOnceBuffer::Unreserve(char* data, size_t, size_t) { VirtualFree(data, 0, MEM_RELEASE); }
 

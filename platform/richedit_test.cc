@@ -98,9 +98,9 @@ TEST_F(RichEditTest, DeepNestingGivesItsText) {
   ASSERT_TRUE(dir.ok());
   for (int depth : {31, 32, 40, 100000}) {
     const std::string path = dir.File("deep.rtf");
-    ASSERT_TRUE(testing::WriteWholeFile(
-        path, "{\\rtf1 " + std::string(depth, '{') + "deep" + std::string(depth, '}') +
-                  "\\par z{\\*\\hidden x}}"));
+    ASSERT_TRUE(testing::WriteWholeFile(path, "{\\rtf1 " + std::string(depth, '{') + "deep" +
+                                                  std::string(depth, '}') +
+                                                  "\\par z{\\*\\hidden x}}"));
     control_->LoadRtfFile(path);
     EXPECT_EQ(NormalizeLineBreaks(control_->AnsiGetText()), "deep\nz") << "depth " << depth;
   }

@@ -95,8 +95,8 @@ bool IsRtf(const std::string& bytes) {
 
 std::wstring Utf8ToWide(const std::string& text) {
   if (text.empty()) return std::wstring();
-  const int n = MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()),
-                                    nullptr, 0);
+  const int n =
+      MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), nullptr, 0);
   std::wstring wide(static_cast<size_t>(n), L'\0');
   MultiByteToWideChar(CP_UTF8, 0, text.data(), static_cast<int>(text.size()), &wide[0], n);
   return wide;
@@ -105,8 +105,8 @@ std::wstring Utf8ToWide(const std::string& text) {
 // UTF-16 in the ANSI code page, a character it lacks as its default one.
 std::string WideToAnsi(const std::wstring& wide) {
   if (wide.empty()) return std::string();
-  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr, 0,
-                                    nullptr, nullptr);
+  const int n = WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), nullptr,
+                                    0, nullptr, nullptr);
   std::string text(static_cast<size_t>(n > 0 ? n : 0), '\0');
   if (n > 0)
     WideCharToMultiByte(CP_ACP, 0, wide.data(), static_cast<int>(wide.size()), &text[0], n, nullptr,
@@ -127,7 +127,8 @@ void Utf8ToAnsiInPlace(std::string* text) {
     while (end < text->size() && (static_cast<unsigned char>((*text)[end]) & 0xC0) == 0x80) ++end;
     const std::string ansi = WideToAnsi(Utf8ToWide(text->substr(at, end - at)));
     if (written + ansi.size() > end) {
-      std::string whole = text->substr(0, written) + ansi + WideToAnsi(Utf8ToWide(text->substr(end)));
+      std::string whole =
+          text->substr(0, written) + ansi + WideToAnsi(Utf8ToWide(text->substr(end)));
       text->swap(whole);
       return;
     }
@@ -183,12 +184,10 @@ class Win32RichEditControl : public RichEditControl {
     get.cb = static_cast<DWORD>(text.size());
     get.flags = GT_USECRLF;
     get.codepage = CP_ACP;
-    const LRESULT copied = SendMessageA(window_.get(), EM_GETTEXTEX,
-                                        reinterpret_cast<WPARAM>(&get),
+    const LRESULT copied = SendMessageA(window_.get(), EM_GETTEXTEX, reinterpret_cast<WPARAM>(&get),
                                         reinterpret_cast<LPARAM>(&text[0]));
-    text.resize(copied > 0 && static_cast<size_t>(copied) < text.size()
-                    ? static_cast<size_t>(copied)
-                    : 0);
+    text.resize(
+        copied > 0 && static_cast<size_t>(copied) < text.size() ? static_cast<size_t>(copied) : 0);
     return text;
   }
 

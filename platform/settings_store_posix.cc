@@ -102,9 +102,7 @@ std::string Escape(const std::string& text, bool isName) {
       case '\r': out += "\\r"; break;
       case '\n': out += "\\n"; break;
       case '\t': out += "\\t"; break;
-      case '=':
-        out += isName ? "\\=" : "=";
-        break;
+      case '=': out += isName ? "\\=" : "="; break;
       default:
         if (c < 0x20 || c == 0x7F) {
           out += "\\x";
@@ -142,8 +140,7 @@ bool Unescape(const std::string& text, size_t* pos, char stop, std::string* out)
         i += 2;
         break;
       }
-      default:
-        return false;
+      default: return false;
     }
   }
   *pos = i;
@@ -188,8 +185,10 @@ Line ParseLine(const std::string& raw) {
 }
 
 std::string FormatValue(const Line& line) {
-  if (line.type == ValueType::String) return "sz " + Escape(line.name, true) + "=" + Escape(line.text, false);
-  return "dword " + Escape(line.name, true) + "=" + std::to_string(static_cast<uint32_t>(line.number));
+  if (line.type == ValueType::String)
+    return "sz " + Escape(line.name, true) + "=" + Escape(line.text, false);
+  return "dword " + Escape(line.name, true) + "=" +
+         std::to_string(static_cast<uint32_t>(line.number));
 }
 
 std::vector<Line> ParseFile(const std::string& content) {

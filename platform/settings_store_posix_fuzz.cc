@@ -25,8 +25,8 @@ const char kKey[] = "\\SOFTWARE\\ZORBELSOFT\\KYXEDIT";
 std::string SettingsFile() {
   static const std::string file = [] {
     char cwd[4096];
-    std::string home = std::string(getcwd(cwd, sizeof cwd) ? cwd : "/tmp") +
-                       "/settings_fuzz." + std::to_string(getpid());
+    std::string home = std::string(getcwd(cwd, sizeof cwd) ? cwd : "/tmp") + "/settings_fuzz." +
+                       std::to_string(getpid());
     mkdir(home.c_str(), 0700);
     mkdir((home + "/zorbelsoft").c_str(), 0700);
     setenv("XDG_CONFIG_HOME", home.c_str(), 1);

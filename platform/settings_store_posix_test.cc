@@ -34,7 +34,8 @@ class ConfigHomeEnvironment : public ::testing::Environment {
   static std::unique_ptr<kyxtest::ScratchFolder> dir_;
 };
 std::unique_ptr<kyxtest::ScratchFolder> ConfigHomeEnvironment::dir_;
-::testing::Environment* const kConfigHome = ::testing::AddGlobalTestEnvironment(new ConfigHomeEnvironment);
+::testing::Environment* const kConfigHome =
+    ::testing::AddGlobalTestEnvironment(new ConfigHomeEnvironment);
 
 TEST(SettingsPosixTest, KeyPathsNameFiles) {
   struct Case {
@@ -68,7 +69,8 @@ TEST(SettingsPosixTest, HomeConfigWhenXdgIsUnset) {
   setenv("XDG_CONFIG_HOME", savedXdg.c_str(), 1);
   setenv("HOME", savedHome.c_str(), 1);
   EXPECT_TRUE(made);
-  EXPECT_NE(GetFileAttributes(home.File(".config\\zorbelsoft\\kyxedit.settings")), kInvalidAttributes);
+  EXPECT_NE(GetFileAttributes(home.File(".config\\zorbelsoft\\kyxedit.settings")),
+            kInvalidAttributes);
 }
 
 TEST(SettingsPosixTest, EveryByteRoundTrips) {
@@ -107,7 +109,7 @@ TEST(SettingsPosixTest, ForeignLinesAreKeptAndReportedAsOther) {
     ValueType type;
   };
   static const Case kCases[] = {
-      {"Blob", ValueType::Other}, {"NotANumber", ValueType::Other}, {"TooBig", ValueType::Other},
+      {"Blob", ValueType::Other},   {"NotANumber", ValueType::Other}, {"TooBig", ValueType::Other},
       {"Broken", ValueType::Other}, {"Flag", ValueType::Integer},
   };
   for (const Case& c : kCases) EXPECT_EQ(key->TypeOf(c.name), c.type) << c.name;
@@ -181,7 +183,8 @@ TEST(SettingsPosixTest, ReadersSeeWholeFilesWhileAnotherProcessWrites) {
   ASSERT_TRUE(key->ReadInteger("Counter", &counter));
   EXPECT_EQ(counter, 299);
   std::vector<DirEntry> entries;
-  ASSERT_TRUE(ListDirectory(ConfigHomeEnvironment::Path() + "\\zorbelsoft", "busy.settings.?*", &entries));
+  ASSERT_TRUE(
+      ListDirectory(ConfigHomeEnvironment::Path() + "\\zorbelsoft", "busy.settings.?*", &entries));
   EXPECT_TRUE(entries.empty()) << "temporary files left behind";
 }
 

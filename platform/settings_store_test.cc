@@ -52,7 +52,8 @@ TEST_F(SettingsStoreTest, ValuesRoundTrip) {
     int32_t value;
   };
   static const IntegerCase kIntegers[] = {
-      {"LoomwebAboveBelow", 1}, {"Zero", 0}, {"Negative", -2}, {"Max", INT32_MAX}, {"Min", INT32_MIN},
+      {"LoomwebAboveBelow", 1}, {"Zero", 0},        {"Negative", -2},
+      {"Max", INT32_MAX},       {"Min", INT32_MIN},
   };
   {
     auto key = OpenCurrentUserKey(kTestKey, true);
@@ -75,7 +76,8 @@ TEST_F(SettingsStoreTest, ValuesRoundTrip) {
     EXPECT_EQ(value, c.value) << c.name;
   }
   std::vector<std::string> names = key->ValueNames();
-  EXPECT_EQ(names.size(), sizeof kStrings / sizeof kStrings[0] + sizeof kIntegers / sizeof kIntegers[0]);
+  EXPECT_EQ(names.size(),
+            sizeof kStrings / sizeof kStrings[0] + sizeof kIntegers / sizeof kIntegers[0]);
   EXPECT_NE(std::find(names.begin(), names.end(), "LoomwebStyleSheet"), names.end());
 }
 
@@ -110,7 +112,8 @@ TEST_F(SettingsStoreTest, NamesIgnoreCaseAndDeleteRemoves) {
   int32_t value = -1;
   ASSERT_TRUE(key->ReadInteger("loomwebabovebelow", &value));
   EXPECT_EQ(value, 0);
-  EXPECT_EQ(key->ValueNames(), std::vector<std::string>{"LoomwebAboveBelow"}) << "first spelling kept";
+  EXPECT_EQ(key->ValueNames(), std::vector<std::string>{"LoomwebAboveBelow"})
+      << "first spelling kept";
 
   EXPECT_TRUE(key->DeleteValue("loomWebAboveBelow"));
   EXPECT_EQ(key->TypeOf("LoomwebAboveBelow"), ValueType::None);

@@ -21,12 +21,9 @@ class RegistryKey : public SettingsKey {
     }
     switch (type) {
       case REG_SZ:
-      case REG_EXPAND_SZ:
-        return ValueType::String;
-      case REG_DWORD:
-        return ValueType::Integer;
-      default:
-        return ValueType::Other;
+      case REG_EXPAND_SZ: return ValueType::String;
+      case REG_DWORD: return ValueType::Integer;
+      default: return ValueType::Other;
     }
   }
 
@@ -65,7 +62,8 @@ class RegistryKey : public SettingsKey {
   }
 
   bool WriteString(const std::string& name, const std::string& value) override {
-    return RegSetValueExA(key_, name.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
+    return RegSetValueExA(key_, name.c_str(), 0, REG_SZ,
+                          reinterpret_cast<const BYTE*>(value.c_str()),
                           static_cast<DWORD>(value.size() + 1)) == ERROR_SUCCESS;
   }
 
@@ -106,8 +104,8 @@ std::unique_ptr<SettingsKey> OpenCurrentUserKey(const std::string& path, bool cr
   // The leading backslash only says "from the root".
   std::string sub = !path.empty() && path[0] == '\\' ? path.substr(1) : path;
   HKEY key = nullptr;
-  LONG r = create ? RegCreateKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr, REG_OPTION_NON_VOLATILE,
-                                    KEY_ALL_ACCESS, nullptr, &key, nullptr)
+  LONG r = create ? RegCreateKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, nullptr,
+                                    REG_OPTION_NON_VOLATILE, KEY_ALL_ACCESS, nullptr, &key, nullptr)
                   : RegOpenKeyExA(HKEY_CURRENT_USER, sub.c_str(), 0, KEY_ALL_ACCESS, &key);
   if (r != ERROR_SUCCESS) return nullptr;
   return std::unique_ptr<SettingsKey>(new RegistryKey(key));

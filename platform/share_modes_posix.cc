@@ -11,8 +11,8 @@ namespace {
 
 bool Compatible(const Opener& a, const Opener& b) {
   if (!(a.read || a.write) || !(b.read || b.write)) return true;
-  return (!a.read || b.shareRead) && (!a.write || b.shareWrite) &&
-         (!b.read || a.shareRead) && (!b.write || a.shareWrite);
+  return (!a.read || b.shareRead) && (!a.write || b.shareWrite) && (!b.read || a.shareRead) &&
+         (!b.write || a.shareWrite);
 }
 
 // False only when another process holds a conflicting lock; file systems
@@ -30,8 +30,8 @@ bool ShareTable::Add(int fd, const nameindex::FileKey& key, const Opener& op,
   bool fresh = files_.count(key) == 0;
   File& file = files_[key];
   if (fresh) {
-    file.local = std::find(lockedFolders_.begin(), lockedFolders_.end(), folder) !=
-                 lockedFolders_.end();
+    file.local =
+        std::find(lockedFolders_.begin(), lockedFolders_.end(), folder) != lockedFolders_.end();
   }
   for (const auto& h : file.handles) {
     if (!Compatible(h.second, op)) return Refuse(key);

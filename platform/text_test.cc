@@ -27,14 +27,19 @@ TEST(FormatShortDateTest, FormatsValidDates) {
     const char* dayText;
   };
   static const Case kCases[] = {
-      {1999, 12, 31, "31"}, {2000, 2, 29, "29"}, {2024, 7, 14, "14"}, {1601, 1, 1, "1"},
+      {1999, 12, 31, "31"},
+      {2000, 2, 29, "29"},
+      {2024, 7, 14, "14"},
+      {1601, 1, 1, "1"},
   };
   for (const Case& c : kCases) {
     std::string out;
     ASSERT_TRUE(FormatShortDate(c.y, c.m, c.d, &out)) << c.y << "-" << c.m << "-" << c.d;
-    EXPECT_NE(out.find(c.dayText), std::string::npos) << c.y << "-" << c.m << "-" << c.d << ": " << out;
+    EXPECT_NE(out.find(c.dayText), std::string::npos)
+        << c.y << "-" << c.m << "-" << c.d << ": " << out;
     std::string year = std::to_string(c.y);
-    EXPECT_NE(out.find(year.substr(2)), std::string::npos) << c.y << "-" << c.m << "-" << c.d << ": " << out;
+    EXPECT_NE(out.find(year.substr(2)), std::string::npos)
+        << c.y << "-" << c.m << "-" << c.d << ": " << out;
   }
 }
 
@@ -43,7 +48,8 @@ TEST(FormatShortDateTest, RefusesInvalidDates) {
     int y, m, d;
   };
   static const Case kCases[] = {
-      {2023, 2, 29}, {1900, 2, 29}, {2024, 4, 31}, {2024, 13, 1}, {2024, 0, 10}, {2024, 5, 0}, {1600, 6, 1},
+      {2023, 2, 29}, {1900, 2, 29}, {2024, 4, 31}, {2024, 13, 1},
+      {2024, 0, 10}, {2024, 5, 0},  {1600, 6, 1},
   };
   for (const Case& c : kCases) {
     std::string out = "untouched";

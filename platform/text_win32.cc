@@ -20,8 +20,8 @@ bool FormatShortDate(int year, int month, int day, std::string* out) {
   // Round trip through a file time: Windows refuses days the month does not
   // have, wine moves them into the next month; both show here.
   FILETIME ft;
-  if (!SystemTimeToFileTime(&st, &ft) || !FileTimeToSystemTime(&ft, &st) ||
-      st.wYear != year || st.wMonth != month || st.wDay != day) {
+  if (!SystemTimeToFileTime(&st, &ft) || !FileTimeToSystemTime(&ft, &st) || st.wYear != year ||
+      st.wMonth != month || st.wDay != day) {
     return false;
   }
   char buf[128];

@@ -40,7 +40,9 @@ class ScreenDC {
 // it for the scope.
 class MemoryDC {
  public:
-  MemoryDC(HDC like, HGDIOBJ object) : dc_(CreateCompatibleDC(like)) { old_ = SelectObject(dc_, object); }
+  MemoryDC(HDC like, HGDIOBJ object) : dc_(CreateCompatibleDC(like)) {
+    old_ = SelectObject(dc_, object);
+  }
   ~MemoryDC() {
     SelectObject(dc_, old_);
     DeleteDC(dc_);

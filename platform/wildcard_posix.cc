@@ -13,7 +13,8 @@ bool GlobMatch(const char* mask, const char* name) {
     if (*mask == '*') {
       starMask = ++mask;
       starName = name;
-    } else if (*mask == '?' || (*mask && textops::AsciiLower(*mask) == textops::AsciiLower(*name))) {
+    } else if (*mask == '?' ||
+               (*mask && textops::AsciiLower(*mask) == textops::AsciiLower(*name))) {
       ++mask;
       ++name;
     } else if (starMask) {

@@ -33,7 +33,8 @@ const KyxWindowSystem* System() {
   // not remembered.
   static std::atomic<const KyxWindowSystem*> found{nullptr};
   if (const KyxWindowSystem* s = found.load()) return s;
-  auto getter = reinterpret_cast<KyxWindowSystemGetter>(dlsym(RTLD_DEFAULT, "kyxhost_window_system"));
+  auto getter =
+      reinterpret_cast<KyxWindowSystemGetter>(dlsym(RTLD_DEFAULT, "kyxhost_window_system"));
   const KyxWindowSystem* s = getter ? getter() : nullptr;
   found.store(s);
   return s;
@@ -67,7 +68,8 @@ std::string FindProgram(const std::string& name) {
     std::string dir = dirs.substr(pos, colon - pos);
     std::string candidate = (dir.empty() ? "." : dir) + "/" + name;
     struct stat st;
-    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) && access(candidate.c_str(), X_OK) == 0) {
+    if (stat(candidate.c_str(), &st) == 0 && S_ISREG(st.st_mode) &&
+        access(candidate.c_str(), X_OK) == 0) {
       return candidate;
     }
     pos = colon + 1;

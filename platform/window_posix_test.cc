@@ -121,7 +121,8 @@ TEST_F(WindowPosixTest, RunProgramStartsExecutables) {
   std::string script = dir.File("Touch.sh");
   ASSERT_TRUE(testing::WriteWholeFile(script, "#!/bin/sh\necho \"$1\" > \"$2\"\n"));
   ASSERT_EQ(chmod(posix::NativePath(script).c_str(), 0755), 0);
-  ProcessRef p = RunProgram(dir.File("touch.SH"), "\"two words\" " + posix::NativePath(marker), "open");
+  ProcessRef p =
+      RunProgram(dir.File("touch.SH"), "\"two words\" " + posix::NativePath(marker), "open");
   ASSERT_NE(p, 0u);
   CloseProcess(p);
   for (int i = 0; i < 200 && testing::ReadWholeFile(marker) != "two words\n"; ++i) {
@@ -130,7 +131,9 @@ TEST_F(WindowPosixTest, RunProgramStartsExecutables) {
   EXPECT_EQ(testing::ReadWholeFile(marker), "two words\n");
 
   std::string broken = dir.File("broken");
-  ASSERT_TRUE(testing::WriteWholeFile(broken, std::string("\x7F" "ELF not really", 15)));
+  ASSERT_TRUE(testing::WriteWholeFile(broken, std::string("\x7F"
+                                                          "ELF not really",
+                                                          15)));
   ASSERT_EQ(chmod(posix::NativePath(broken).c_str(), 0755), 0);
   EXPECT_EQ(RunProgram(broken, "", "open"), 0u) << "exec fails";
   EXPECT_EQ(RunProgram(dir.File("missing"), "", "runas"), 0u);

@@ -67,7 +67,8 @@ int MessageBox(WindowRef owner, const std::string& caption, const std::string& t
 bool IsKeyDown(int virtualKey) { return (GetKeyState(virtualKey) & 0x8000) != 0; }
 
 uintptr_t ShowWaitCursor() {
-  return reinterpret_cast<uintptr_t>(SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT))));
+  return reinterpret_cast<uintptr_t>(
+      SetCursor(LoadCursorA(nullptr, reinterpret_cast<LPCSTR>(IDC_WAIT))));
 }
 
 void RestoreCursor(uintptr_t previous) { SetCursor(reinterpret_cast<HCURSOR>(previous)); }
@@ -121,7 +122,8 @@ std::string BrowseForFolder(WindowRef owner, const std::string& title,
 
 bool IsWinNT4OrLater() {
   OSVERSIONINFOA info;
-  return VersionInfo(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT && info.dwMajorVersion >= 4;
+  return VersionInfo(&info) && info.dwPlatformId == VER_PLATFORM_WIN32_NT &&
+         info.dwMajorVersion >= 4;
 }
 
 bool IsWin95() {

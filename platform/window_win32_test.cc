@@ -17,7 +17,8 @@ TEST(WindowWin32Test, WindowsAndVersion) {
 }
 
 TEST(WindowWin32Test, MessagesReachAWindow) {
-  HWND w = CreateWindowExA(0, "STATIC", "probe", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr, nullptr);
+  HWND w = CreateWindowExA(0, "STATIC", "probe", 0, 0, 0, 10, 10, HWND_MESSAGE, nullptr, nullptr,
+                           nullptr);
   ASSERT_NE(w, nullptr);
   WindowRef ref = reinterpret_cast<WindowRef>(w);
   ASSERT_EQ(SendWindowMessage(ref, WM_SETTEXT, 0, reinterpret_cast<intptr_t>("changed")), TRUE);

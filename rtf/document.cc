@@ -59,7 +59,7 @@ enum class Dest : uint8_t {
   kLegacyText,  // \pntxtb, \pntxta
   kTitle,
   kShapeProperty,  // \sn: the name of a shape's property
-  kIgnore,  // read for its words only; its text is nobody's
+  kIgnore,         // read for its words only; its text is nobody's
 };
 
 struct ParaState {
@@ -84,19 +84,19 @@ struct GroupState {
   Dest dest = Dest::kBody;
   CharFormat chr;
   ParaState para;
-  int field = -1;  // fields_ index of the field this group is in
+  int field = -1;           // fields_ index of the field this group is in
   bool fieldGroup = false;  // the group of that field: it ends with it
-  int link = kNoLink;  // Document::links index of the field result this group is in
-  int language = 0;    // \lang, 0 not given
+  int link = kNoLink;       // Document::links index of the field result this group is in
+  int language = 0;         // \lang, 0 not given
   // Document::formats index of chr while formatKnown: a group's runs, and
   // its parent's again after it, need no lookup.
   uint32_t formatId = 0;
   bool formatKnown = false;
   bool pictureGroup = false;
-  bool shapePictureGroup = false;  // \shppict: the picture a word processor prefers
+  bool shapePictureGroup = false;     // \shppict: the picture a word processor prefers
   bool fallbackPictureGroup = false;  // \nonshppict
   bool footnoteGroup = false;
-  bool pictureFound = false;  // in a \shppict or a \shp: a picture was read
+  bool pictureFound = false;   // in a \shppict or a \shp: a picture was read
   bool shapeGroup = false;     // \shp: a drawing object, maybe a floating picture
   bool shapeInstance = false;  // in its \shpinst: properties, one of them the picture
   bool picturesOnly = false;   // in a \nonshppict: its pictures are the note's, not its text
@@ -343,7 +343,8 @@ Picture::Format SniffFormat(const std::string& b, Picture::Format announced) {
 
 uint32_t ReadLe32(const std::string& b, size_t at) {
   return static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8 |
-         static_cast<uint8_t>(b[at + 2]) << 16 | static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
+         static_cast<uint8_t>(b[at + 2]) << 16 |
+         static_cast<uint32_t>(static_cast<uint8_t>(b[at + 3])) << 24;
 }
 uint16_t ReadLe16(const std::string& b, size_t at) {
   return static_cast<uint16_t>(static_cast<uint8_t>(b[at]) | static_cast<uint8_t>(b[at + 1]) << 8);
@@ -406,9 +407,9 @@ struct HexDigits {
   HexDigits() {
     for (int c = 0; c < 256; ++c) {
       const int digit = textops::HexDigitValue(static_cast<char>(c));
-      value[c] = digit >= 0 ? static_cast<int8_t>(digit)
+      value[c] = digit >= 0                                        ? static_cast<int8_t>(digit)
                  : c == ' ' || c == '\t' || c == '\r' || c == '\n' ? kHexBlank
-                                                                  : kNotHex;
+                                                                   : kNotHex;
     }
   }
 };
@@ -459,8 +460,7 @@ bool ChangesCharFormat(W w) {
 bool IsDestination(W w, Dest in) {
   switch (w) {
     case W::kCharStyle:
-    case W::kOtherStyle:
-      return in == Dest::kStyleEntry;
+    case W::kOtherStyle: return in == Dest::kStyleEntry;
     case W::kListTable:
     case W::kOverrideTable:
     case W::kShpInst:
@@ -472,10 +472,8 @@ bool IsDestination(W w, Dest in) {
     case W::kFootnote:
     case W::kDo:
     case W::kShpTxt:
-    case W::kSkip:
-      return true;
-    default:
-      return false;
+    case W::kSkip: return true;
+    default: return false;
   }
 }
 
@@ -755,9 +753,7 @@ class Builder : public Sink {
   void Text(std::string_view utf8, bool wellFormed) override {
     GroupState& s = states_.back();
     switch (s.dest) {
-      case Dest::kBody:
-        BodyText(utf8, wellFormed);
-        break;
+      case Dest::kBody: BodyText(utf8, wellFormed); break;
       case Dest::kFontEntry:
       case Dest::kFontTable:
         for (char c : utf8) {
@@ -785,20 +781,11 @@ class Builder : public Sink {
       case Dest::kFieldInst:
         if (s.field >= 0) AppendCapped(&fields_[s.field].instruction, utf8);
         break;
-      case Dest::kBookmark:
-        AppendCapped(&bookmark_, utf8);
-        break;
-      case Dest::kLegacyText:
-        AppendCapped(&legacy_.textBefore, utf8);
-        break;
-      case Dest::kTitle:
-        AppendCapped(&doc_->title, utf8);
-        break;
-      case Dest::kShapeProperty:
-        AppendCapped(&shapeProperty_, utf8);
-        break;
-      default:
-        break;
+      case Dest::kBookmark: AppendCapped(&bookmark_, utf8); break;
+      case Dest::kLegacyText: AppendCapped(&legacy_.textBefore, utf8); break;
+      case Dest::kTitle: AppendCapped(&doc_->title, utf8); break;
+      case Dest::kShapeProperty: AppendCapped(&shapeProperty_, utf8); break;
+      default: break;
     }
   }
 
@@ -879,9 +866,7 @@ class Builder : public Sink {
         if (s.dest == Dest::kBody) EndCell(std::max(1, para.tableDepth));
         break;
       case W::kRow:
-      case W::kNestRow:
-        EndRow(std::max(1, para.tableDepth));
-        break;
+      case W::kNestRow: EndRow(std::max(1, para.tableDepth)); break;
       case W::kPard:
         para = ParaState();
         legacy_ = LegacyList();
@@ -1012,7 +997,8 @@ class Builder : public Sink {
           cellDef_.borders &= static_cast<uint8_t>(~border_);
         break;
       case W::kBrdrColor:
-        if (border_ != kRowBorders && (border_ & kParagraphBorders)) para.borderColor = std::max(0, param);
+        if (border_ != kRowBorders && (border_ & kParagraphBorders))
+          para.borderColor = std::max(0, param);
         break;
       case W::kBrdrWidth:
         if (border_ != kRowBorders && (border_ & kParagraphBorders))
@@ -1045,7 +1031,8 @@ class Builder : public Sink {
         break;
       case W::kListLevel:
         if (s.dest != Dest::kList) break;
-        if (lists_.empty() || lists_.back().levels.size() > kMaxListLevel) return WordAction::kSkipGroup;
+        if (lists_.empty() || lists_.back().levels.size() > kMaxListLevel)
+          return WordAction::kSkipGroup;
         s.dest = Dest::kListLevel;
         lists_.back().levels.emplace_back();
         break;
@@ -1074,7 +1061,8 @@ class Builder : public Sink {
         override_ = {0, 0};
         break;
       case W::kPict:
-        if (s.dest != Dest::kBody && !s.shapeInstance && !s.picturesOnly) return WordAction::kSkipGroup;
+        if (s.dest != Dest::kBody && !s.shapeInstance && !s.picturesOnly)
+          return WordAction::kSkipGroup;
         s.dest = Dest::kIgnore;
         s.pictureGroup = true;
         picture_ = PictureInProgress();
@@ -1146,8 +1134,7 @@ class Builder : public Sink {
         s.footnoteGroup = true;
         s.para = ParaState();
         break;
-      case W::kChftn:
-        break;  // the number is ours
+      case W::kChftn: break;  // the number is ours
       case W::kBkmkStart:
         if (s.dest != Dest::kBody) return WordAction::kSkipGroup;
         s.dest = Dest::kBookmark;
@@ -1164,25 +1151,20 @@ class Builder : public Sink {
         s.dest = Dest::kLegacyText;
         legacy_.textBefore.clear();
         break;
-      case W::kPnText:
-        return WordAction::kSkipGroup;  // the marker as text: the page makes its own
-      case W::kInfo:
-        s.dest = Dest::kIgnore;
-        break;
+      case W::kPnText: return WordAction::kSkipGroup;  // the marker as text: the page makes its own
+      case W::kInfo: s.dest = Dest::kIgnore; break;
       case W::kTitle:
         if (s.dest != Dest::kIgnore) return WordAction::kSkipGroup;
         s.dest = Dest::kTitle;
         doc_->title.clear();
         break;
-      case W::kResult:
-        break;  // the group's text is body text
+      case W::kResult: break;  // the group's text is body text
       case W::kNestTableProps:
         // A nested row's properties and its end, and no text (without the
         // \* a reader that does not know it shows what it holds).
         if (w.starred) s.dest = Dest::kIgnore;
         break;
-      case W::kSkip:
-        return WordAction::kSkipGroup;
+      case W::kSkip: return WordAction::kSkipGroup;
       // ---- the document's tables
       case W::kDeff:
         // The header's: text already read in the default font keeps it.
@@ -1192,9 +1174,7 @@ class Builder : public Sink {
       case W::kDefLang:
         if (reader_->Depth() == 1 && w.hasParam) defaultLanguage_ = param;
         break;
-      case W::kLang:
-        s.language = param;
-        break;
+      case W::kLang: s.language = param; break;
       case W::kFcharset:
         if (s.dest == Dest::kFontEntry || s.dest == Dest::kFontTable)
           font_.codePage = CodePageOfCharset(param);
@@ -1231,12 +1211,8 @@ class Builder : public Sink {
         legacy_.bullet = false;
         legacy_.level = 0;
         break;
-      case W::kPnLvlCont:
-        legacy_.active = false;
-        break;
-      case W::kPnLvl:
-        legacy_.level = std::min(std::max(param - 1, 0), kMaxListLevel);
-        break;
+      case W::kPnLvlCont: legacy_.active = false; break;
+      case W::kPnLvl: legacy_.level = std::min(std::max(param - 1, 0), kMaxListLevel); break;
       case W::kPnDec: legacy_.style = NumberStyle::kDecimal; break;
       case W::kPnUcRm: legacy_.style = NumberStyle::kUpperRoman; break;
       case W::kPnLcRm: legacy_.style = NumberStyle::kLowerRoman; break;
@@ -1421,13 +1397,12 @@ class Builder : public Sink {
   void Closed(GroupState& closed) {
     GroupState& parent = states_.back();
     switch (closed.dest) {
-      case Dest::kFontEntry:
-        FinishFont();
-        break;
+      case Dest::kFontEntry: FinishFont(); break;
       case Dest::kStyleEntry:
         if (!styles_.empty()) {
           Style& st = styles_.back();
-          while (!st.name.empty() && (st.name.back() == ';' || st.name.back() == ' ')) st.name.pop_back();
+          while (!st.name.empty() && (st.name.back() == ';' || st.name.back() == ' '))
+            st.name.pop_back();
           st.halfPoints = closed.chr.halfPoints;
           st.language = closed.language;
           st.para = closed.para;
@@ -1436,12 +1411,8 @@ class Builder : public Sink {
           if (st.characterStyle) charStyleIndex_[st.number] = styles_.size() - 1;
         }
         break;
-      case Dest::kFontTable:
-        FinishFont();
-        break;
-      case Dest::kOverride:
-        overrideIndex_.emplace(override_.second, override_.first);
-        break;
+      case Dest::kFontTable: FinishFont(); break;
+      case Dest::kOverride: overrideIndex_.emplace(override_.second, override_.first); break;
       case Dest::kList:
         if (!lists_.empty()) listIndex_.emplace(lists_.back().id, lists_.size() - 1);
         break;
@@ -1455,18 +1426,19 @@ class Builder : public Sink {
           PushInline(std::move(in));
         }
         break;
-      default:
-        break;
+      default: break;
     }
     if (closed.pictureGroup) FinishPicture(closed, parent);
     if (closed.shapePictureGroup) shapePictureRead_ = closed.pictureFound;
     if (closed.fallbackPictureGroup) shapePictureRead_ = false;
-    if (closed.pictureFound && (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance))
+    if (closed.pictureFound &&
+        (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance))
       parent.pictureFound = true;
     if (closed.footnoteGroup) PopFlow();
     if (closed.boxGroup && EndBox()) closed.textFound = true;
     if (closed.textFound && (parent.shapeGroup || parent.shapeInstance)) parent.textFound = true;
-    if (closed.resultGroup && closed.field >= 0 && doc_->text.size() > fields_[closed.field].resultTextAt)
+    if (closed.resultGroup && closed.field >= 0 &&
+        doc_->text.size() > fields_[closed.field].resultTextAt)
       fields_[closed.field].resultShown = true;
     if (closed.fieldGroup) {
       FinishSymbolField(closed);
@@ -1488,8 +1460,10 @@ class Builder : public Sink {
         break;
       }
     int codePage = font ? font->codePage : 0;
-    if (codePage == 0 && textops::AsciiEqualNoCase(symbol.font, "Symbol")) codePage = kCodePageSymbol;
-    if (codePage == 0 && textops::AsciiEqualNoCase(symbol.font, "Wingdings")) codePage = kCodePageWingdings;
+    if (codePage == 0 && textops::AsciiEqualNoCase(symbol.font, "Symbol"))
+      codePage = kCodePageSymbol;
+    if (codePage == 0 && textops::AsciiEqualNoCase(symbol.font, "Wingdings"))
+      codePage = kCodePageWingdings;
     const uint32_t n = symbol.number;
     const bool fontByte = n <= 0xFF || (n >= 0xF020 && n <= 0xF0FF);
     uint32_t cp;
@@ -1498,7 +1472,8 @@ class Builder : public Sink {
     } else if (symbol.unicode || n < 0x80 || n > 0xFF) {
       cp = n;
     } else {
-      const uint16_t* table = SingleByteTable(codePage > 0 ? codePage : reader_->DocumentCodePage());
+      const uint16_t* table =
+          SingleByteTable(codePage > 0 ? codePage : reader_->DocumentCodePage());
       cp = (table ? table : WesternTable())[n - 0x80];
     }
     if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return;  // a control shows nothing
@@ -1595,7 +1570,8 @@ class Builder : public Sink {
     in.format = FormatId(closed.chr);
     in.ref = static_cast<int>(doc_->pictures.size()) - 1;
     PushInline(std::move(in));
-    if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance) parent.pictureFound = true;
+    if (parent.shapePictureGroup || parent.shapeGroup || parent.shapeInstance)
+      parent.pictureFound = true;
   }
 
   void StartFootnote() {
@@ -1663,8 +1639,8 @@ class Builder : public Sink {
     std::vector<Inline>& inlines = CurrentFlow().runs;
     if (!inlines.empty()) {
       Inline& last = inlines.back();
-      if (last.kind == InlineKind::kText && last.begin + last.length == begin && last.format == format &&
-          last.ref == s.link && length <= kMaxRunLength - last.length) {
+      if (last.kind == InlineKind::kText && last.begin + last.length == begin &&
+          last.format == format && last.ref == s.link && length <= kMaxRunLength - last.length) {
         last.length += static_cast<uint32_t>(length);
         return;
       }
@@ -1729,7 +1705,8 @@ class Builder : public Sink {
         const Style& st = styles_[it->second];
         if (st.outlineLevel >= 0) {
           outline = st.outlineLevel;
-        } else if (st.name.size() == 9 && textops::AsciiEqualNoCase(st.name.substr(0, 8), "heading ") &&
+        } else if (st.name.size() == 9 &&
+                   textops::AsciiEqualNoCase(st.name.substr(0, 8), "heading ") &&
                    st.name[8] >= '1' && st.name[8] <= '9') {
           outline = st.name[8] - '1';
         }
@@ -1802,8 +1779,9 @@ class Builder : public Sink {
   // for none.
   uint32_t DecorationNumber(const ParaState& para) {
     if (para.borders == 0 && para.shading.background == 0 && para.shading.percent == 0) return 0;
-    const std::array<int, 6> key = {para.borders, para.borderColor, para.borderWidth,
-                                    para.shading.pattern, para.shading.background, para.shading.percent};
+    const std::array<int, 6> key = {
+        para.borders,         para.borderColor,        para.borderWidth,
+        para.shading.pattern, para.shading.background, para.shading.percent};
     auto it = decorationIndex_.find(key);
     if (it != decorationIndex_.end()) return it->second;
     if (doc_->decorations.size() >= kMaxTableEntries) return 0;
@@ -1999,7 +1977,7 @@ class Builder : public Sink {
   const Font* fontCache_ = nullptr;
   int fontCacheNumber_ = 0;
   bool fontCacheValid_ = false;
-  std::unordered_map<int, int> overrideIndex_;  // \ls number: list id
+  std::unordered_map<int, int> overrideIndex_;        // \ls number: list id
   std::unordered_map<std::string, int> bulletIndex_;  // Document::bullets
   struct DecorationHash {
     size_t operator()(const std::array<int, 6>& k) const {
@@ -2008,7 +1986,8 @@ class Builder : public Sink {
       return h;
     }
   };
-  std::unordered_map<std::array<int, 6>, uint32_t, DecorationHash> decorationIndex_;  // Document::decorations
+  std::unordered_map<std::array<int, 6>, uint32_t, DecorationHash>
+      decorationIndex_;          // Document::decorations
   FormatNumbers formatNumbers_;  // Document::formats
   static constexpr size_t kRecentFormats = 64;
   uint32_t recentFormats_[kRecentFormats] = {};
@@ -2022,11 +2001,11 @@ class Builder : public Sink {
   std::string bookmark_;
   PictureInProgress picture_;
   bool shapePictureRead_ = false;
-  int shapeBounds_[4] = {};  // of the shape being read: \shpleft, \shptop, \shpright, \shpbottom
-  int drawingWidth_ = 0;     // of the drawing object being read (\dpxsize)
-  uint32_t drawingBox_ = 0;  // its text box, 0 none yet
+  int shapeBounds_[4] = {};    // of the shape being read: \shpleft, \shptop, \shpright, \shpbottom
+  int drawingWidth_ = 0;       // of the drawing object being read (\dpxsize)
+  uint32_t drawingBox_ = 0;    // its text box, 0 none yet
   std::string shapeProperty_;  // the name of the shape's property being read (\sn)
-  uint32_t frameBox_ = 0;    // the frame of the last paragraph, 0 none
+  uint32_t frameBox_ = 0;      // the frame of the last paragraph, 0 none
   bool pageBreak_ = false;
   bool defaultFontSet_ = false;
   bool styleSheetSeen_ = false;

@@ -48,18 +48,19 @@ struct CharFormat {
   bool hidden = false;
   Underline underline = Underline::kNone;
   Baseline baseline = Baseline::kNormal;
-  int font = -1;        // font number (\f), -1 the document's default
-  int halfPoints = 0;   // \fs, 0 the document's default
-  int color = 0;        // colour table index (\cf), 0 automatic
-  int background = 0;   // \cb, \chcbpat
-  int highlight = 0;    // \highlight
+  int font = -1;       // font number (\f), -1 the document's default
+  int halfPoints = 0;  // \fs, 0 the document's default
+  int color = 0;       // colour table index (\cf), 0 automatic
+  int background = 0;  // \cb, \chcbpat
+  int highlight = 0;   // \highlight
 
   // Every run is compared with the one before: all fields at once (there
   // is no padding, see below).
   bool operator==(const CharFormat& o) const { return std::memcmp(this, &o, sizeof *this) == 0; }
   bool operator!=(const CharFormat& o) const { return !(*this == o); }
 };
-static_assert(std::has_unique_object_representations_v<CharFormat>, "CharFormat is compared bytewise");
+static_assert(std::has_unique_object_representations_v<CharFormat>,
+              "CharFormat is compared bytewise");
 
 // The formats of a document by number, in blocks that stay where they are
 // as more come: a note whose runs all differ would hold its formats twice
@@ -101,7 +102,8 @@ class FormatList {
                  uint64_t{static_cast<uint8_t>(f.baseline)} << 9 |
                  static_cast<uint64_t>(f.halfPoints) << kSizeShift;
     const int numbers[] = {f.font + 1, f.color, f.background, f.highlight};
-    for (int k = 0; k < 4; ++k) w |= static_cast<uint64_t>(numbers[k]) << (kFontShift + k * kNumberBits);
+    for (int k = 0; k < 4; ++k)
+      w |= static_cast<uint64_t>(numbers[k]) << (kFontShift + k * kNumberBits);
     return w;
   }
   CharFormat Unpack(uint64_t w) const {
@@ -112,7 +114,9 @@ class FormatList {
     f.underline = static_cast<Underline>(w >> 6 & 7);
     f.baseline = static_cast<Baseline>(w >> 9 & 3);
     f.halfPoints = static_cast<int>(w >> kSizeShift & ((1 << (kFontShift - kSizeShift)) - 1));
-    const auto number = [w](int k) { return static_cast<int>(w >> (kFontShift + k * kNumberBits) & kNumberMask); };
+    const auto number = [w](int k) {
+      return static_cast<int>(w >> (kFontShift + k * kNumberBits) & kNumberMask);
+    };
     f.font = number(0) - 1, f.color = number(1), f.background = number(2), f.highlight = number(3);
     return f;
   }
@@ -193,7 +197,8 @@ class InlineList {
 
   uint64_t Word(size_t i) const { return blocks_[i >> kShift][i & kMask]; }
   void PushWord(uint64_t w) {
-    if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size()) blocks_.emplace_back(new uint64_t[kBlock]);
+    if ((size_ & kMask) == 0 && (size_ >> kShift) == blocks_.size())
+      blocks_.emplace_back(new uint64_t[kBlock]);
     blocks_[size_ >> kShift][size_ & kMask] = w;
     ++size_;
   }
@@ -203,10 +208,12 @@ class InlineList {
     return wide_->size() - 1;
   }
   static bool Small(const Inline& in) {
-    return in.kind <= InlineKind::kTab && in.ref == kNoLink && in.length <= kMaxLength && in.format <= kMaxFormat;
+    return in.kind <= InlineKind::kTab && in.ref == kNoLink && in.length <= kMaxLength &&
+           in.format <= kMaxFormat;
   }
   static uint64_t Pack(const Inline& in) {
-    return uint64_t{in.begin} | uint64_t{in.length} << kLengthShift | uint64_t{in.format} << kFormatShift |
+    return uint64_t{in.begin} | uint64_t{in.length} << kLengthShift |
+           uint64_t{in.format} << kFormatShift |
            uint64_t{static_cast<uint32_t>(in.kind)} << kKindShift;
   }
   Inline Unpack(uint64_t w) const {
@@ -247,7 +254,15 @@ struct Decoration {
 };
 
 // kNone: a list level that shows no number or marker (\levelnfc255).
-enum class NumberStyle : uint8_t { kBullet, kDecimal, kUpperRoman, kLowerRoman, kUpperAlpha, kLowerAlpha, kNone };
+enum class NumberStyle : uint8_t {
+  kBullet,
+  kDecimal,
+  kUpperRoman,
+  kLowerRoman,
+  kUpperAlpha,
+  kLowerAlpha,
+  kNone
+};
 
 // A paragraph's place in a list, resolved when the paragraph ends.
 struct ListItem {
@@ -263,8 +278,8 @@ static_assert(sizeof(ListItem) == 20, "a paragraph's list item stays small");
 struct Paragraph {
   int leftIndent = 0, rightIndent = 0, firstIndent = 0;
   int spaceBefore = 0, spaceAfter = 0;
-  int lineSpacing = 0;        // \sl: >0 at least, <0 exactly, 0 single
-  int heading = 0;            // 1..6, 0 none
+  int lineSpacing = 0;  // \sl: >0 at least, <0 exactly, 0 single
+  int heading = 0;      // 1..6, 0 none
   Align align = Align::kLeft;
   bool lineMultiple = false;  // \slmult1: lineSpacing is 240ths of a line
   bool pageBreakBefore = false;
@@ -318,7 +333,7 @@ struct Block {
 };
 
 struct Cell {
-  int right = 0;  // right edge (\cellx), twips from the row's left
+  int right = 0;                              // right edge (\cellx), twips from the row's left
   bool mergeFirst = false, merged = false;    // horizontal: \clmgf, \clmrg
   bool vMergeFirst = false, vMerged = false;  // vertical: \clvmgf, \clvmrg
   int shading = 0;                            // colour table index (\clcbpat)
@@ -359,7 +374,7 @@ struct Box {
 
 struct Picture {
   enum Format : uint8_t { kPng, kJpeg, kGif, kBmp, kWmf, kEmf, kOther } format = kOther;
-  std::string bytes;            // as the file is written (a device-independent bitmap gets its BMP header)
+  std::string bytes;  // as the file is written (a device-independent bitmap gets its BMP header)
   int widthPx = 0, heightPx = 0;  // display size, 0 when unknown or not believable
   int link = kNoLink;             // Document::links index of the hyperlink it is in
 };
@@ -377,9 +392,9 @@ struct Document {
   int endnoteStart = 1;
   std::vector<Box> boxes;
   std::vector<Picture> pictures;
-  InlineList inlines;  // the runs of all paragraphs, each paragraph's together
-  FormatList formats;  // the formats of the runs, each once
-  std::string text;  // UTF-8: the texts of all runs and the names of all bookmarks
+  InlineList inlines;                // the runs of all paragraphs, each paragraph's together
+  FormatList formats;                // the formats of the runs, each once
+  std::string text;                  // UTF-8: the texts of all runs and the names of all bookmarks
   std::vector<std::string> bullets;  // the markers of bullet lists, UTF-8, each once
   std::vector<Decoration> decorations;  // of paragraphs, each once
   std::vector<std::string> links;  // HYPERLINK targets as written ("#name" for \l), not yet checked
@@ -396,9 +411,12 @@ struct Document {
   std::string_view BulletOf(const ListItem& item) const {
     return item.bullet < 0 ? std::string_view() : std::string_view(bullets[item.bullet]);
   }
-  std::string_view TextOf(const Inline& in) const { return std::string_view(text).substr(in.begin, in.length); }
+  std::string_view TextOf(const Inline& in) const {
+    return std::string_view(text).substr(in.begin, in.length);
+  }
   InlineRange InlinesOf(const Paragraph& p) const {
-    return {InlineIterator(&inlines, p.firstInline), InlineIterator(&inlines, size_t{p.firstInline} + p.inlineCount)};
+    return {InlineIterator(&inlines, p.firstInline),
+            InlineIterator(&inlines, size_t{p.firstInline} + p.inlineCount)};
   }
 };
 

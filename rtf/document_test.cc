@@ -51,14 +51,16 @@ TEST(FormatListTest, GivesBackEveryFormatAsItWasKept) {
   for (size_t i = 0; i < formats.size(); ++i) EXPECT_TRUE(list[i] == formats[i]) << "format " << i;
 }
 
-rtf::Inline MakeRun(rtf::InlineKind kind, uint32_t begin, uint32_t length, uint32_t format, int ref) {
+rtf::Inline MakeRun(rtf::InlineKind kind, uint32_t begin, uint32_t length, uint32_t format,
+                    int ref) {
   rtf::Inline in;
   in.kind = kind, in.begin = begin, in.length = length, in.format = format, in.ref = ref;
   return in;
 }
 
 bool Same(const rtf::Inline& a, const rtf::Inline& b) {
-  return a.kind == b.kind && a.begin == b.begin && a.length == b.length && a.format == b.format && a.ref == b.ref;
+  return a.kind == b.kind && a.begin == b.begin && a.length == b.length && a.format == b.format &&
+         a.ref == b.ref;
 }
 
 // Runs are kept packed in a word, or whole beside the words: each comes
@@ -68,8 +70,8 @@ TEST(InlineListTest, GivesBackEveryRunAsItWasKept) {
   std::vector<rtf::Inline> runs = {
       MakeRun(InlineKind::kText, 300, 255, (1u << 21) - 1, rtf::kNoLink),  // the largest that pack
       MakeRun(InlineKind::kText, UINT32_MAX, 256, 0, rtf::kNoLink),        // too long
-      MakeRun(InlineKind::kText, 7, 1, 1u << 21, rtf::kNoLink),            // format beyond the field
-      MakeRun(InlineKind::kText, 9, 3, 2, 0),                              // in a link
+      MakeRun(InlineKind::kText, 7, 1, 1u << 21, rtf::kNoLink),  // format beyond the field
+      MakeRun(InlineKind::kText, 9, 3, 2, 0),                    // in a link
       MakeRun(InlineKind::kText, 9, 3, 2, rtf::kSymbolField),
       MakeRun(InlineKind::kLineBreak, 12, 0, 4, rtf::kNoLink),
       MakeRun(InlineKind::kTab, 12, 0, 5, rtf::kNoLink),
@@ -80,7 +82,8 @@ TEST(InlineListTest, GivesBackEveryRunAsItWasKept) {
   };
   // More than one block of them, packed and not.
   for (uint32_t n = 0; n < 2500; ++n)
-    runs.push_back(MakeRun(n % 5 ? InlineKind::kText : InlineKind::kTab, n * 5, n % 300, n * 977, n % 11 ? rtf::kNoLink : 1));
+    runs.push_back(MakeRun(n % 5 ? InlineKind::kText : InlineKind::kTab, n * 5, n % 300, n * 977,
+                           n % 11 ? rtf::kNoLink : 1));
 
   rtf::InlineList list;
   list.push_back(runs[0]);

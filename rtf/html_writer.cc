@@ -38,12 +38,14 @@ const char* const kListTypes[] = {"", "1", "I", "i", "A", "a", "1"};
 std::string NumberText(int n, NumberStyle style) {
   const bool upper = style == NumberStyle::kUpperRoman || style == NumberStyle::kUpperAlpha;
   std::string out;
-  if ((style == NumberStyle::kUpperRoman || style == NumberStyle::kLowerRoman) && n > 0 && n < 4000) {
+  if ((style == NumberStyle::kUpperRoman || style == NumberStyle::kLowerRoman) && n > 0 &&
+      n < 4000) {
     static const struct {
       int value;
       const char* letters;
-    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"}, {90, "xc"}, {50, "l"},
-                  {40, "xl"},  {10, "x"},   {9, "ix"},  {5, "v"},    {4, "iv"},  {1, "i"}};
+    } kRoman[] = {{1000, "m"}, {900, "cm"}, {500, "d"}, {400, "cd"}, {100, "c"},
+                  {90, "xc"},  {50, "l"},   {40, "xl"}, {10, "x"},   {9, "ix"},
+                  {5, "v"},    {4, "iv"},   {1, "i"}};
     for (const auto& r : kRoman)
       for (; n >= r.value; n -= r.value) out += r.letters;
   } else if ((style == NumberStyle::kUpperAlpha || style == NumberStyle::kLowerAlpha) && n > 0) {
@@ -88,7 +90,6 @@ const PlainChars kPlainChars;
 
 // The text scan below reads eight bytes as one little-endian number.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
-
 
 // The page as it grows. A page is written in many small pieces (a tag, a
 // run of a few words): an append here is a bounds check and a copy into
@@ -205,8 +206,8 @@ class Writer {
     Attr(options_.charset);
     out_ += "\">\n<title>";
     Text(!options_.itemTitle.empty() ? options_.itemTitle
-         : doc_.title.empty()         ? options_.title
-                                      : doc_.title,
+         : doc_.title.empty()        ? options_.title
+                                     : doc_.title,
          false);
     out_ += "</title>\n";
     out_ += kPageStyle;
@@ -286,7 +287,9 @@ class Writer {
   }
 
   int FontOf(const CharFormat& f) const { return f.font >= 0 ? f.font : doc_.defaultFont; }
-  int SizeOf(const CharFormat& f) const { return f.halfPoints > 0 ? f.halfPoints : doc_.defaultHalfPoints; }
+  int SizeOf(const CharFormat& f) const {
+    return f.halfPoints > 0 ? f.halfPoints : doc_.defaultHalfPoints;
+  }
 
   const Font* FindFont(int number) const {
     auto it = fonts_.find(number);
@@ -306,7 +309,8 @@ class Writer {
         name.push_back(c);
     }
     while (!name.empty() && name.back() == ' ') name.pop_back();
-    static const char* const kGeneric[] = {"", "serif", "sans-serif", "monospace", "cursive", "fantasy", ""};
+    static const char* const kGeneric[] = {"",        "serif", "sans-serif", "monospace", "cursive",
+                                           "fantasy", ""};
     const char* generic = kGeneric[f->family];
     std::string css;
     if (!name.empty()) css = "'" + name + "'";
@@ -393,14 +397,17 @@ class Writer {
   // goes on from there byte by byte).
   static size_t PlainUtf8End(const char* s, size_t i, size_t n, bool keepBlanks, bool lastBlank) {
     constexpr uint64_t kEach = 0x0101010101010101ull, kHigh = 0x8080808080808080ull;
-    const auto zero = [](uint64_t v) { return (v - kEach) & ~v & kHigh; };  // a high bit where a byte is 0 (and after it)
+    const auto zero = [](uint64_t v) {
+      return (v - kEach) & ~v & kHigh;
+    };  // a high bit where a byte is 0 (and after it)
     const size_t start = i;
     while (n - i >= 8) {
       uint64_t x;
       std::memcpy(&x, s + i, 8);
       // Controls (a tab among them: rare, the byte loop takes it) and markup.
-      uint64_t stop = ((x - kEach * 0x20) & ~x & kHigh) | zero(x ^ (kEach * '&')) | zero(x ^ (kEach * '<')) |
-                      zero(x ^ (kEach * '>')) | zero(x ^ (kEach * '"')) | zero(x ^ (kEach * '\''));
+      uint64_t stop = ((x - kEach * 0x20) & ~x & kHigh) | zero(x ^ (kEach * '&')) |
+                      zero(x ^ (kEach * '<')) | zero(x ^ (kEach * '>')) | zero(x ^ (kEach * '"')) |
+                      zero(x ^ (kEach * '\''));
       if (keepBlanks) {
         // A blank after a blank (a blank's flag moved on to the next byte;
         // little endian: the next byte is the higher one).
@@ -454,9 +461,11 @@ class Writer {
   void OpenBox(uint32_t number) {
     const Box* box = number <= doc_.boxes.size() ? &doc_.boxes[number - 1] : nullptr;
     const bool textBox = box && box->kind == Box::kTextBox;
-    out_ += textBox ? "<div class=\"zorbelsoft-rtf-box\" style=\"margin:0.5em 0;border:1px solid #808080;"
-                      "padding:3.6pt 7.2pt;"
-                    : "<div class=\"zorbelsoft-rtf-frame\" style=\"";
+    out_ +=
+        textBox
+            ? "<div class=\"zorbelsoft-rtf-box\" style=\"margin:0.5em 0;border:1px solid #808080;"
+              "padding:3.6pt 7.2pt;"
+            : "<div class=\"zorbelsoft-rtf-frame\" style=\"";
     if (box && box->width > 0) out_ += "width:" + Twips(box->width) + ";";
     out_ += "max-width:100%;box-sizing:border-box;\">\n";
   }
@@ -523,10 +532,12 @@ class Writer {
 
   // The usual markers by name; any other as a string marker of its own.
   std::string BulletStyle(std::string_view bullet) {
-    if (bullet.empty() || bullet == "\xE2\x80\xA2" || bullet == "\xC2\xB7" || bullet == "\xE2\x97\x8F")
+    if (bullet.empty() || bullet == "\xE2\x80\xA2" || bullet == "\xC2\xB7" ||
+        bullet == "\xE2\x97\x8F")
       return "disc";
     if (bullet == "o" || bullet == "\xE2\x97\x8B") return "circle";
-    if (bullet == "\xE2\x96\xAA" || bullet == "\xE2\x96\xA0" || bullet == "\xC2\xA7") return "square";
+    if (bullet == "\xE2\x96\xAA" || bullet == "\xE2\x96\xA0" || bullet == "\xC2\xA7")
+      return "square";
     std::string marker;
     for (char c : bullet)
       if (c != '"' && c != '\\' && c != '\'' && c != '<' && c != '>' && c != '&' && c != ';')
@@ -559,9 +570,12 @@ class Writer {
   using ParagraphKey = std::array<int, 12>;
 
   const std::string& ParagraphTag(const Paragraph& p, bool inList) {
-    const ParagraphKey key = {p.heading, static_cast<int>(p.align), p.leftIndent, p.rightIndent,
-                              p.firstIndent, p.spaceBefore, p.spaceAfter, p.lineSpacing,
-                              p.lineMultiple, p.pageBreakBefore, inList, static_cast<int>(p.decoration)};
+    const ParagraphKey key = {p.heading,      static_cast<int>(p.align),
+                              p.leftIndent,   p.rightIndent,
+                              p.firstIndent,  p.spaceBefore,
+                              p.spaceAfter,   p.lineSpacing,
+                              p.lineMultiple, p.pageBreakBefore,
+                              inList,         static_cast<int>(p.decoration)};
     auto it = paragraphTags_.find(key);
     if (it != paragraphTags_.end()) return it->second;
     if (paragraphTags_.size() >= kMaxKeptStyles) return styleScratch_ = MakeParagraphTag(p, inList);
@@ -574,14 +588,17 @@ class Writer {
   std::string ShadingCss(const Shading& s) const {
     if (s.percent == 0) return ColorCss(s.background);
     const auto rgb = [&](int index, uint8_t fallback, int component) {
-      if (index <= 0 || static_cast<size_t>(index) >= doc_.colors.size() || doc_.colors[index].automatic)
+      if (index <= 0 || static_cast<size_t>(index) >= doc_.colors.size() ||
+          doc_.colors[index].automatic)
         return static_cast<int>(fallback);
       const Color& c = doc_.colors[index];
       return static_cast<int>(component == 0 ? c.r : component == 1 ? c.g : c.b);
     };
     int mixed[3];
     for (int k = 0; k < 3; ++k)
-      mixed[k] = (rgb(s.pattern, 0, k) * s.percent + rgb(s.background, 255, k) * (10000 - s.percent) + 5000) / 10000;
+      mixed[k] = (rgb(s.pattern, 0, k) * s.percent +
+                  rgb(s.background, 255, k) * (10000 - s.percent) + 5000) /
+                 10000;
     char buf[8];
     std::snprintf(buf, sizeof buf, "#%02x%02x%02x", mixed[0], mixed[1], mixed[2]);
     return buf;
@@ -590,7 +607,8 @@ class Writer {
   std::string MakeParagraphTag(const Paragraph& p, bool inList) const {
     std::string style;
     static const char* const kAlign[] = {"", "center", "right", "justify"};
-    if (p.align != Align::kLeft) style += std::string("text-align:") + kAlign[static_cast<int>(p.align)] + ";";
+    if (p.align != Align::kLeft)
+      style += std::string("text-align:") + kAlign[static_cast<int>(p.align)] + ";";
     if (!inList) {
       if (p.leftIndent) style += "margin-left:" + Twips(p.leftIndent) + ";";
       if (p.firstIndent) style += "text-indent:" + Twips(p.firstIndent) + ";";
@@ -619,7 +637,8 @@ class Writer {
       static const char* const kSides[] = {"top", "left", "bottom", "right"};
       for (int side = 0; side < 4; ++side)
         if (d.borders & (1 << side))
-          style += std::string("border-") + kSides[side] + ":" + std::to_string(px) + "px solid " + color + ";";
+          style += std::string("border-") + kSides[side] + ":" + std::to_string(px) + "px solid " +
+                   color + ";";
       const std::string shading = ShadingCss(d.shading);
       if (!shading.empty()) style += "background-color:" + shading + ";";
     }
@@ -692,17 +711,17 @@ class Writer {
         out_ += "<span style=\"white-space:pre\">\t</span>";
         lastBlank_ = false;
         return true;
-      case InlineKind::kPicture:
-        PictureItem(in);
-        return true;
+      case InlineKind::kPicture: PictureItem(in); return true;
       case InlineKind::kFootnoteRef: {
         if (in.ref < 0 || static_cast<size_t>(in.ref) >= noteOrdinals_.size()) return false;
         const bool endnote = IsEndnote(in.ref);
         const std::string n = std::to_string(noteOrdinals_[in.ref]);
         const char* const kind = endnote ? "en" : "fn";
-        out_ += std::string("<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-") + kind + "ref" + n +
-                "\" href=\"#zorbelsoft-" + kind + n + "\">";
-        out_ += endnote ? NumberText(doc_.endnoteStart + noteOrdinals_[in.ref] - 1, doc_.endnoteStyle) : n;
+        out_ += std::string("<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-") + kind +
+                "ref" + n + "\" href=\"#zorbelsoft-" + kind + n + "\">";
+        out_ += endnote
+                    ? NumberText(doc_.endnoteStart + noteOrdinals_[in.ref] - 1, doc_.endnoteStyle)
+                    : n;
         out_ += "</a></sup>";
         lastBlank_ = false;
         return true;
@@ -723,7 +742,8 @@ class Writer {
     textops::LinkFinder links(text);
     size_t pos = 0, start = 0, end = 0;
     while (pos < text.size() && links.Next(pos, &start, &end)) {
-      const std::string target = SafeLinkTarget(textops::LinkTarget(text.substr(start, end - start)));
+      const std::string target =
+          SafeLinkTarget(textops::LinkTarget(text.substr(start, end - start)));
       if (target.empty()) {
         Text(text.substr(pos, end - pos), true);
       } else {
@@ -740,7 +760,8 @@ class Writer {
   }
 
   void PictureItem(const Inline& in) {
-    if (!options_.pictures || in.ref < 0 || static_cast<size_t>(in.ref) >= doc_.pictures.size()) return;
+    if (!options_.pictures || in.ref < 0 || static_cast<size_t>(in.ref) >= doc_.pictures.size())
+      return;
     const Picture& pic = doc_.pictures[in.ref];
     char name[32];
     std::snprintf(name, sizeof name, "image%03d.%s", static_cast<int>(pictures_.size()) + 1,
@@ -796,7 +817,8 @@ class Writer {
     const size_t openLength = made.size() - closeLength_;
     if (slot == kTagsUnknown && tagBytes_.size() + made.size() <= kTagCacheBytes) {
       cachedTags_.push_back({static_cast<uint32_t>(tagBytes_.size()),
-                             static_cast<uint32_t>(openLength), static_cast<uint32_t>(closeLength_)});
+                             static_cast<uint32_t>(openLength),
+                             static_cast<uint32_t>(closeLength_)});
       tagBytes_.append(made.data(), made.size());
       slot = static_cast<uint32_t>(cachedTags_.size());
       return Cached(cachedTags_.back());
@@ -828,7 +850,8 @@ class Writer {
   // The elements and the style of a run; its closing tags are kept on
   // closeStack_.
   bool OpenLink(int link) {
-    if (link < 0 || static_cast<size_t>(link) >= links_.size() || links_[link].empty()) return false;
+    if (link < 0 || static_cast<size_t>(link) >= links_.size() || links_[link].empty())
+      return false;
     out_ += "<a href=\"";
     Attr(links_[link]);
     out_ += "\">";
@@ -839,7 +862,8 @@ class Writer {
     if (f.bold) Open("strong");
     if (f.italic) Open("em");
     if (f.underline != Underline::kNone) {
-      static const char* const kStyles[] = {"", "", "double", "dotted", "dashed", "wavy", "solid", ""};
+      static const char* const kStyles[] = {"",       "",     "double", "dotted",
+                                            "dashed", "wavy", "solid",  ""};
       const char* style = kStyles[static_cast<int>(f.underline)];
       if (*style) {
         out_ += std::string("<u style=\"text-decoration-style:") + style +
@@ -877,7 +901,6 @@ class Writer {
     out_ += ">";
     closeStack_.push_back(std::string("</") + tag + ">");
   }
-
 
   // ---- tables
   // A cell's style attribute (with its blank in front), made once per
@@ -999,8 +1022,8 @@ class Writer {
         std::swap(outerLists, lists_);
         Blocks(doc_.footnotes[i], kMaxTableDepth - 1);
         std::swap(outerLists, lists_);
-        out_ += std::string("<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-") + kind + "ref" + n +
-                "\">&#8617;</a></li>\n";
+        out_ += std::string("<a class=\"zorbelsoft-rtf-fnback\" href=\"#zorbelsoft-") + kind +
+                "ref" + n + "\">&#8617;</a></li>\n";
       }
       if (open) out_ += "</ol>\n";
     }
@@ -1042,7 +1065,8 @@ class Writer {
   const bool streamed_;
   bool lastBlank_ = true;
   std::vector<std::string> closeStack_;
-  std::vector<uint32_t> tagsOfFormat_;  // by Document::formats index: cachedTags_ index + 1, or kTags*
+  std::vector<uint32_t>
+      tagsOfFormat_;  // by Document::formats index: cachedTags_ index + 1, or kTags*
   std::vector<CachedTags> cachedTags_;
   std::string tagBytes_;    // the kept tags, one after the other
   PageBuffer tagScratch_;   // the tags last made

@@ -49,7 +49,8 @@ struct Case {
 };
 
 void ExpectBodies(const std::vector<Case>& cases) {
-  for (const Case& c : cases) EXPECT_EQ(Body(Doc(c.body)), c.html) << c.what << "\ninput: " << c.body;
+  for (const Case& c : cases)
+    EXPECT_EQ(Body(Doc(c.body)), c.html) << c.what << "\ninput: " << c.body;
 }
 
 TEST(HtmlWriter, CharacterFormatsBecomeElementsAndStyles) {
@@ -58,7 +59,8 @@ TEST(HtmlWriter, CharacterFormatsBecomeElementsAndStyles) {
       {"bold, italic, underline, strike, raised and lowered",
        "{\\b b}{\\i i}{\\ul u}{\\strike s}{\\super 2}{\\sub 3}\\b0\\par",
        "<p><strong>b</strong><em>i</em><u>u</u><s>s</s><sup>2</sup><sub>3</sub></p>\n"},
-      {"formats nest in a fixed order", "{\\b\\i\\ul x}\\par", "<p><strong><em><u>x</u></em></strong></p>\n"},
+      {"formats nest in a fixed order", "{\\b\\i\\ul x}\\par",
+       "<p><strong><em><u>x</u></em></strong></p>\n"},
       {"underline styles", "{\\uldb d}{\\ulwave w}\\par",
        "<p><u style=\"text-decoration-style:double\">d</u><u style=\"text-decoration-style:wavy\">w</u></p>\n"},
       {"colour, size and font differ from the body", "{\\cf1 red} {\\fs40 big} {\\f1 sans}\\par",
@@ -98,8 +100,8 @@ TEST(HtmlWriter, CharacterStylesAddTheirFormats) {
        "</span></s></u></em></p>\n"},
       {"words after the style win", sheet + "Body text {\\cs15\\b0 red}\\par",
        "<p>Body text <span style=\"color:#ff0000;\">red</span></p>\n"},
-      {"a style a run does not name, or that is no character style", sheet + "Body {\\cs99 a}{\\ts17 b}\\par",
-       "<p>Body ab</p>\n"},
+      {"a style a run does not name, or that is no character style",
+       sheet + "Body {\\cs99 a}{\\ts17 b}\\par", "<p>Body ab</p>\n"},
       {"the style's own group ends with the run's", sheet + "{\\cs15 on} off\\par",
        "<p><strong><span style=\"color:#ff0000;\">on</span></strong> off</p>\n"},
   });
@@ -124,7 +126,7 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
        "{\\*\\pn\\pnlvlblt\\pnf0{\\pntxtb \\'96}}x\\par",
        "<ul style=\"list-style-type:&quot;\xE2\x80\x93 &quot;\"><li><p>x</p></li></ul>\n"},
       {"legacy numbering starts where it says",
-       "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta.}}x\\par", 
+       "{\\*\\pn\\pnlvlbody\\pnucrm\\pnstart3{\\pntxta.}}x\\par",
        "<ol type=\"I\" start=\"3\"><li><p>x</p></li></ol>\n"},
   });
   // A word processor's list table: nested levels, numbering continued after
@@ -134,12 +136,13 @@ TEST(HtmlWriter, ParagraphsHeadingsAndLists) {
       "{\\listlevel\\levelnfc4\\levelstartat1{\\leveltext\\'02\\'01);}}\\listid5}"
       "{\\list{\\listlevel\\levelnfc23{\\leveltext\\'01\\u-3913 ?;}\\f2}\\listid6}}"
       "{\\*\\listoverridetable{\\listoverride\\listid5\\ls1}{\\listoverride\\listid6\\ls2}}";
-  EXPECT_EQ(Body(Doc(listTables +
-                     "\\pard\\ls1 {\\listtext 1.}A\\par\\pard\\ls1\\ilvl1 a\\par\\pard\\ls1\\ilvl1 b\\par"
-                     "\\pard\\ls1 B\\par\\pard\\ls1\\ilvl1 c\\par\\pard\\ls2 dot\\par")),
-            "<ol type=\"1\"><li><p>A</p><ol type=\"a\"><li><p>a</p></li>\n<li><p>b</p></li></ol>\n"
-            "</li>\n<li><p>B</p><ol type=\"a\"><li><p>c</p></li></ol>\n</li></ol>\n"
-            "<ul style=\"list-style-type:disc\"><li><p>dot</p></li></ul>\n");
+  EXPECT_EQ(
+      Body(Doc(listTables +
+               "\\pard\\ls1 {\\listtext 1.}A\\par\\pard\\ls1\\ilvl1 a\\par\\pard\\ls1\\ilvl1 b\\par"
+               "\\pard\\ls1 B\\par\\pard\\ls1\\ilvl1 c\\par\\pard\\ls2 dot\\par")),
+      "<ol type=\"1\"><li><p>A</p><ol type=\"a\"><li><p>a</p></li>\n<li><p>b</p></li></ol>\n"
+      "</li>\n<li><p>B</p><ol type=\"a\"><li><p>c</p></li></ol>\n</li></ol>\n"
+      "<ul style=\"list-style-type:disc\"><li><p>dot</p></li></ul>\n");
   // A legacy start near the largest number goes on past it when the list
   // changes its kind of numbers, as the number it is.
   EXPECT_EQ(Body(Doc("{\\*\\pn\\pnlvlbody\\pndec\\pnstart2147483647{\\pntxta.}}A\\par"
@@ -176,14 +179,16 @@ TEST(HtmlWriter, ListLevelsAndTheirMarkers) {
        "<h1>Title</h1>\n<ul style=\"list-style-type:none\"><li style=\"list-style-type:none\">"
        "<ol type=\"1\" start=\"4\"><li><p>Point</p></li></ol>\n</li></ul>\n"},
       {"a list number without a list is no list", "\\pard\\ls7 Plain\\par", "<p>Plain</p>\n"},
-      {"Symbol and Wingdings bullets", wingdings + lists + "\\pard\\ls2 a\\par\\pard\\ls2\\ilvl1 b\\par",
+      {"Symbol and Wingdings bullets",
+       wingdings + lists + "\\pard\\ls2 a\\par\\pard\\ls2\\ilvl1 b\\par",
        "<ul style=\"list-style-type:disc\"><li><p>a</p><ul style=\"list-style-type:square\"><li><p>b</p></li></ul>\n"
        "</li></ul>\n"},
       {"an office suite's private-use bullet", lists + "\\pard\\ls2\\ilvl2 c\\par",
        "<ul style=\"list-style-type:none\"><li style=\"list-style-type:none\"><ul style=\"list-style-type:none\">"
        "<li style=\"list-style-type:none\"><ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n"
        "</li></ul>\n"},
-      {"bullets of a font the table lacks", lists + "\\pard\\ls3 a\\par\\pard\\ls3\\ilvl1 b\\par\\pard\\ls3\\ilvl2 c\\par",
+      {"bullets of a font the table lacks",
+       lists + "\\pard\\ls3 a\\par\\pard\\ls3\\ilvl1 b\\par\\pard\\ls3\\ilvl2 c\\par",
        "<ul style=\"list-style-type:&quot;\xE2\x9E\xA2 &quot;\"><li><p>a</p>"
        "<ul style=\"list-style-type:disc\"><li><p>b</p>"
        "<ul style=\"list-style-type:disc\"><li><p>c</p></li></ul>\n</li></ul>\n</li></ul>\n"},
@@ -193,14 +198,16 @@ TEST(HtmlWriter, ListLevelsAndTheirMarkers) {
 TEST(HtmlWriter, HyphensPicturesAndFieldSwitches) {
   ExpectBodies({
       {"an optional hyphen", "hy\\-phen\\par", "<p>hy\xC2\xADphen</p>\n"},
-      {"a non-breaking hyphen and space", "non\\_stop\\~here\\par", "<p>non\xE2\x80\x91stop\xC2\xA0here</p>\n"},
+      {"a non-breaking hyphen and space", "non\\_stop\\~here\\par",
+       "<p>non\xE2\x80\x91stop\xC2\xA0here</p>\n"},
       {"the bookmark of a link with a format switch",
        "{\\field{\\*\\fldinst HYPERLINK \\\\l \"here\" \\\\* MERGEFORMAT}{\\fldrslt x}}\\par",
        "<p><a href=\"#here\">x</a></p>\n"},
   });
   // A metafile without a goal size: \picw, \pich in hundredths of a millimetre.
   Document doc;
-  ASSERT_TRUE(ReadDocument(Doc("{\\pict\\emfblip\\picw2540\\pich1270 0100000000}\\par"), &doc, nullptr));
+  ASSERT_TRUE(
+      ReadDocument(Doc("{\\pict\\emfblip\\picw2540\\pich1270 0100000000}\\par"), &doc, nullptr));
   ASSERT_EQ(doc.pictures.size(), 1u);
   EXPECT_EQ(doc.pictures[0].widthPx, 96);
   EXPECT_EQ(doc.pictures[0].heightPx, 48);
@@ -217,17 +224,21 @@ TEST(HtmlWriter, HyphensPicturesAndFieldSwitches) {
 // a box that stood before the paragraph's text goes before the paragraph,
 // one inside it after it.
 TEST(HtmlWriter, TextBoxesAndFramesWhereTheyStand) {
-  const std::string box = "<div class=\"zorbelsoft-rtf-box\" style=\"margin:0.5em 0;border:1px solid #808080;"
-                          "padding:3.6pt 7.2pt;";
+  const std::string box =
+      "<div class=\"zorbelsoft-rtf-box\" style=\"margin:0.5em 0;border:1px solid #808080;"
+      "padding:3.6pt 7.2pt;";
   const std::string shape =
       "{\\shp{\\*\\shpinst\\shpleft0\\shptop0\\shpright2880\\shpbottom1440{\\sp{\\sn shapeType}{\\sv 202}}"
       "{\\shptxt \\pard\\plain boxed\\par}}{\\shprslt{\\*\\do\\dobxcolumn\\dptxbx\\dpxsize2880"
       "{\\dptxbxtext\\pard\\plain boxed\\par}}}}";
   ExpectBodies({
-      {"a shape's text after the paragraph it stands in, its fallback left out", "a" + shape + "b\\par",
-       "<p>ab</p>\n" + box + "width:144pt;max-width:100%;box-sizing:border-box;\">\n<p>boxed</p>\n</div>\n"},
+      {"a shape's text after the paragraph it stands in, its fallback left out",
+       "a" + shape + "b\\par",
+       "<p>ab</p>\n" + box +
+           "width:144pt;max-width:100%;box-sizing:border-box;\">\n<p>boxed</p>\n</div>\n"},
       {"before the paragraph when it stands before its text", "\\pard " + shape + "after\\par",
-       box + "width:144pt;max-width:100%;box-sizing:border-box;\">\n<p>boxed</p>\n</div>\n<p>after</p>\n"},
+       box +
+           "width:144pt;max-width:100%;box-sizing:border-box;\">\n<p>boxed</p>\n</div>\n<p>after</p>\n"},
       {"a shape whose text is empty shows its fallback",
        "{\\shp{\\*\\shpinst{\\shptxt }}{\\shprslt fallback}}\\par", "<p>fallback</p>\n"},
       {"a drawing object's text box, with and without \\*",
@@ -238,8 +249,8 @@ TEST(HtmlWriter, TextBoxesAndFramesWhereTheyStand) {
        "\\trowd\\cellx1000\\pard\\intbl c{\\shp{\\*\\shpinst{\\shptxt in\\par}}}\\cell\\row",
        "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:50pt;\"><p>c</p>\n" + box +
            "max-width:100%;box-sizing:border-box;\">\n<p>in</p>\n</div>\n</td></tr>\n</table>\n"},
-      {"shape text outside a shape: body text, nobody's after \\*", "a{\\shptxt b}{\\*\\shptxt c}\\par",
-       "<p>ab</p>\n"},
+      {"shape text outside a shape: body text, nobody's after \\*",
+       "a{\\shptxt b}{\\*\\shptxt c}\\par", "<p>ab</p>\n"},
       {"frames: paragraphs of one width together, another width another frame",
        "\\pard\\pvpara\\phmrg\\posx0\\absw2000 one\\par\\pard\\pvpara\\posxr\\absw2000 two\\par"
        "\\pard\\posy0\\absw1000 three\\par\\pard after\\par",
@@ -250,9 +261,10 @@ TEST(HtmlWriter, TextBoxesAndFramesWhereTheyStand) {
   });
   // A shape's picture without a goal size is as large as the shape.
   Document doc;
-  ASSERT_TRUE(ReadDocument(Doc("{\\shp{\\*\\shpinst\\shpleft100\\shptop0\\shpright1600\\shpbottom750{\\sp{\\sn pib}"
-                               "{\\sv {\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a00}}}}}\\par"),
-                           &doc, nullptr));
+  ASSERT_TRUE(ReadDocument(
+      Doc("{\\shp{\\*\\shpinst\\shpleft100\\shptop0\\shpright1600\\shpbottom750{\\sp{\\sn pib}"
+          "{\\sv {\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a00}}}}}\\par"),
+      &doc, nullptr));
   ASSERT_EQ(doc.pictures.size(), 1u);
   EXPECT_EQ(doc.pictures[0].widthPx, 100);
   EXPECT_EQ(doc.pictures[0].heightPx, 50);
@@ -263,20 +275,25 @@ TEST(HtmlWriter, TextBoxesAndFramesWhereTheyStand) {
 TEST(HtmlWriter, SymbolFieldsShowTheirCharacter) {
   const std::string wingdings = "{\\fonttbl{\\f5\\fnil\\fcharset2 Wingdings;}}";
   ExpectBodies({
-      {"Symbol's bullet at its size", "Body a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10 \\\\h}{\\fldrslt }}b\\par",
+      {"Symbol's bullet at its size",
+       "Body a{\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\" \\\\s 10 \\\\h}{\\fldrslt }}b\\par",
        "<p>Body a<span style=\"font-family:'Symbol';font-size:10pt;\">\xE2\x80\xA2</span>b</p>\n"},
-      {"a private-use number of Wingdings, hexadecimal", wingdings +
+      {"a private-use number of Wingdings, hexadecimal",
+       wingdings +
            "Body {\\field{\\*\\fldinst SYMBOL 0xF0A7 \\\\f \"Wingdings\"}{\\fldrslt }}\\par",
        "<p>Body <span style=\"font-family:'Wingdings';\">\xE2\x96\xAA</span></p>\n"},
       {"a symbol font the table lacks", "{\\field{\\*\\fldinst SYMBOL 216 \\\\f Wingdings}}\\par",
        "<p>\xE2\x9E\xA2</p>\n"},
-      {"Unicode and the document's code page", "{\\field{\\*\\fldinst SYMBOL 8364 \\\\u}{\\fldrslt }}"
-                                               "{\\field{\\*\\fldinst SYMBOL 128 \\\\f \"Times\"}{\\fldrslt }}\\par",
+      {"Unicode and the document's code page",
+       "{\\field{\\*\\fldinst SYMBOL 8364 \\\\u}{\\fldrslt }}"
+       "{\\field{\\*\\fldinst SYMBOL 128 \\\\f \"Times\"}{\\fldrslt }}\\par",
        "<p>\xE2\x82\xAC\xE2\x82\xAC</p>\n"},
-      {"a result that shows the character", "Body {\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt\\f2 \\'b7}}\\par",
+      {"a result that shows the character",
+       "Body {\\field{\\*\\fldinst SYMBOL 183 \\\\f \"Symbol\"}{\\fldrslt\\f2 \\'b7}}\\par",
        "<p>Body <span style=\"font-family:'Symbol';\">\xE2\x80\xA2</span></p>\n"},
-      {"no number, a control, another field", "{\\field{\\*\\fldinst SYMBOL x}}{\\field{\\*\\fldinst SYMBOL 9}}"
-                                              "{\\field{\\*\\fldinst SYMBOLS 65}}.\\par",
+      {"no number, a control, another field",
+       "{\\field{\\*\\fldinst SYMBOL x}}{\\field{\\*\\fldinst SYMBOL 9}}"
+       "{\\field{\\*\\fldinst SYMBOLS 65}}.\\par",
        "<p>.</p>\n"},
   });
 }
@@ -284,9 +301,10 @@ TEST(HtmlWriter, SymbolFieldsShowTheirCharacter) {
 // Endnotes are numbered on their own, in the document's format, and listed
 // after the footnotes.
 TEST(HtmlWriter, EndnotesNumberedOnTheirOwnAfterTheFootnotes) {
-  const std::string notes = "a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} fn}"
-                            "b{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} en}"
-                            "c{\\super\\chftn}{\\footnote\\ftnalt\\pard en2}\\par";
+  const std::string notes =
+      "a{\\super\\chftn}{\\footnote\\pard{\\super\\chftn} fn}"
+      "b{\\super\\chftn}{\\footnote\\ftnalt\\pard{\\super\\chftn} en}"
+      "c{\\super\\chftn}{\\footnote\\ftnalt\\pard en2}\\par";
   const std::string ref = "<sup><a class=\"zorbelsoft-rtf-fnref\" id=\"zorbelsoft-";
   ExpectBodies({
       {"lower roman", "\\aftnnrlc " + notes,
@@ -307,7 +325,7 @@ TEST(HtmlWriter, EndnotesNumberedOnTheirOwnAfterTheFootnotes) {
     const char* first;
     const char* second;
     const char* list;
-  // clang-format off
+    // clang-format off
   } kFormats[] = {
       {"", "1", "2", "type=\"1\">"},
       {"\\aftnnar\\aftnstart9", "9", "10", "type=\"1\" start=\"9\">"},
@@ -319,9 +337,12 @@ TEST(HtmlWriter, EndnotesNumberedOnTheirOwnAfterTheFootnotes) {
   // clang-format on
   for (const auto& f : kFormats) {
     const std::string html = Body(Doc(std::string(f.words) + " " + notes));
-    EXPECT_NE(html.find("zorbelsoft-en1\">" + std::string(f.first) + "<"), std::string::npos) << f.words << html;
-    EXPECT_NE(html.find("zorbelsoft-en2\">" + std::string(f.second) + "<"), std::string::npos) << f.words << html;
-    EXPECT_NE(html.find("zorbelsoft-rtf-endnotes\" " + std::string(f.list)), std::string::npos) << f.words << html;
+    EXPECT_NE(html.find("zorbelsoft-en1\">" + std::string(f.first) + "<"), std::string::npos)
+        << f.words << html;
+    EXPECT_NE(html.find("zorbelsoft-en2\">" + std::string(f.second) + "<"), std::string::npos)
+        << f.words << html;
+    EXPECT_NE(html.find("zorbelsoft-rtf-endnotes\" " + std::string(f.list)), std::string::npos)
+        << f.words << html;
   }
 }
 
@@ -329,31 +350,36 @@ TEST(HtmlWriter, TablesWithMergedAndNestedCells) {
   const std::string row1 =
       "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\clcbpat1\\clbrdrt\\brdrs\\cellx3000"
       "\\intbl wide\\cell\\cell tall\\cell\\row";
-  const std::string row2 = "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl a\\cell b\\cell\\cell\\row";
-  EXPECT_EQ(Body(Doc(row1 + row2 + "\\pard after\\par")),
-            "<table class=\"zorbelsoft-rtf-table\">\n"
-            "<tr><td colspan=\"2\" style=\"width:100pt;\"><p>wide</p>\n</td>"
-            "<td rowspan=\"2\" style=\"width:50pt;background-color:#ff0000;border-top:1px solid #000;\">"
-            "<p>tall</p>\n</td></tr>\n"
-            "<tr><td style=\"width:50pt;\"><p>a</p>\n</td><td style=\"width:50pt;\"><p>b</p>\n</td></tr>\n"
-            "</table>\n<p>after</p>\n");
+  const std::string row2 =
+      "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl a\\cell b\\cell\\cell\\row";
+  EXPECT_EQ(
+      Body(Doc(row1 + row2 + "\\pard after\\par")),
+      "<table class=\"zorbelsoft-rtf-table\">\n"
+      "<tr><td colspan=\"2\" style=\"width:100pt;\"><p>wide</p>\n</td>"
+      "<td rowspan=\"2\" style=\"width:50pt;background-color:#ff0000;border-top:1px solid #000;\">"
+      "<p>tall</p>\n</td></tr>\n"
+      "<tr><td style=\"width:50pt;\"><p>a</p>\n</td><td style=\"width:50pt;\"><p>b</p>\n</td></tr>\n"
+      "</table>\n<p>after</p>\n");
   // A table in a cell, as word processors write it.
   const std::string nested =
       "\\trowd\\cellx4000\\pard\\intbl outer"
       "\\par\\pard\\intbl\\itap2 inner\\nestcell{\\*\\nesttableprops\\trowd\\cellx2000\\nestrow}"
       "{\\nonesttables\\par}\\pard\\intbl\\itap1 \\cell\\row";
   const std::string html = Body(Doc(nested));
-  EXPECT_EQ(html,
-            "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:200pt;\"><p>outer</p>\n"
-            "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:100pt;\"><p>inner</p>\n</td></tr>\n"
-            "</table>\n</td></tr>\n</table>\n");
+  EXPECT_EQ(
+      html,
+      "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:200pt;\"><p>outer</p>\n"
+      "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:100pt;\"><p>inner</p>\n</td></tr>\n"
+      "</table>\n</td></tr>\n</table>\n");
 }
 
 TEST(HtmlWriter, MergedCellsThatHoldTextShowIt) {
   // Merged cells hold nothing as writers write them; one that holds text
   // stands on its own, in its place.
-  const std::string row1 = "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000\\intbl a\\cell b\\cell c\\cell\\row";
-  const std::string row2 = "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl d\\cell e\\cell f\\cell\\row";
+  const std::string row1 =
+      "\\trowd\\clmgf\\cellx1000\\clmrg\\cellx2000\\clvmgf\\cellx3000\\intbl a\\cell b\\cell c\\cell\\row";
+  const std::string row2 =
+      "\\trowd\\cellx1000\\cellx2000\\clvmrg\\cellx3000\\intbl d\\cell e\\cell f\\cell\\row";
   EXPECT_EQ(Body(Doc(row1 + row2)),
             "<table class=\"zorbelsoft-rtf-table\">\n"
             "<tr><td style=\"width:50pt;\"><p>a</p>\n</td><td style=\"width:50pt;\"><p>b</p>\n</td>"
@@ -376,11 +402,14 @@ TEST(HtmlWriter, ParagraphBordersAndShading) {
       {"a side without a style draws nothing", "\\pard\\brdrb\\brdrw10 x\\par", "<p>x</p>\n"},
       {"\\pard ends the borders", "\\pard\\brdrb\\brdrs a\\par\\pard\\brdrs b\\par",
        "<p style=\"border-bottom:1px solid currentColor;\">a</p>\n<p>b</p>\n"},
-      {"a background colour", "\\pard\\cbpat2 x\\par", "<p style=\"background-color:#0000ff;\">x</p>\n"},
-      {"a shading of black over white", "\\pard\\shading2500 x\\par", "<p style=\"background-color:#bfbfbf;\">x</p>\n"},
+      {"a background colour", "\\pard\\cbpat2 x\\par",
+       "<p style=\"background-color:#0000ff;\">x</p>\n"},
+      {"a shading of black over white", "\\pard\\shading2500 x\\par",
+       "<p style=\"background-color:#bfbfbf;\">x</p>\n"},
       {"a shading of a colour over a colour", "\\pard\\cfpat1\\cbpat2\\shading5000 x\\par",
        "<p style=\"background-color:#800080;\">x</p>\n"},
-      {"a cell's borders stay the cell's", "\\trowd\\clbrdrb\\brdrs\\cellx1000\\pard\\intbl c\\cell\\row",
+      {"a cell's borders stay the cell's",
+       "\\trowd\\clbrdrb\\brdrs\\cellx1000\\pard\\intbl c\\cell\\row",
        "<table class=\"zorbelsoft-rtf-table\">\n<tr><td style=\"width:50pt;border-bottom:1px solid #000;\"><p>c</p>\n"
        "</td></tr>\n</table>\n"},
   });
@@ -393,11 +422,14 @@ TEST(HtmlWriter, WhichGroupsHoldText) {
   ExpectBodies({
       {"a formatting word after \\*", "a{\\*\\b hidden}b\\par", "<p>ab</p>\n"},
       {"a character style outside the style sheet", "a{\\*\\cs5 hidden}b\\par", "<p>ab</p>\n"},
-      {"list table words in the body", "{\\list x}{\\listlevel y}{\\leveltext z}\\par", "<p>xyz</p>\n"},
+      {"list table words in the body", "{\\list x}{\\listlevel y}{\\leveltext z}\\par",
+       "<p>xyz</p>\n"},
       {"a font's alternative name in the body", "{\\falt shown}\\par", "<p>shown</p>\n"},
       {"text of a picture group", "a{\\*\\shppict b}{\\nonshppict c}d\\par", "<p>ad</p>\n"},
-      {"endnote separators and annotation parts", "a{\\aftnsep x}{\\atndate y}{\\objtime z}b\\par", "<p>ab</p>\n"},
-      {"nested table properties", "a{\\*\\nesttableprops x}{\\nesttableprops y}b\\par", "<p>ayb</p>\n"},
+      {"endnote separators and annotation parts", "a{\\aftnsep x}{\\atndate y}{\\objtime z}b\\par",
+       "<p>ab</p>\n"},
+      {"nested table properties", "a{\\*\\nesttableprops x}{\\nesttableprops y}b\\par",
+       "<p>ayb</p>\n"},
   });
 }
 
@@ -407,7 +439,7 @@ TEST(HtmlWriter, AddressesTypedIntoTheTextBecomeLinks) {
     std::string body;
     bool detect;
     std::string html;
-  // clang-format off
+    // clang-format off
   } kCases[] = {
       {"www. gets its scheme", "see www.example.org now\\par", true,
        "<p>see <a href=\"http://www.example.org\">www.example.org</a> now</p>\n"},
@@ -466,18 +498,20 @@ TEST(HtmlWriter, NothingInANoteAddsMarkupOrScript) {
       {"markup in text", "<script>alert('x')</script> & \"q\"\\par",
        "<p>&lt;script&gt;alert(&#39;x&#39;)&lt;/script&gt; &amp; &quot;q&quot;</p>\n"},
       {"script link stays text",
-       "{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt evil}}\\par", "<p>evil</p>\n"},
+       "{\\field{\\*\\fldinst HYPERLINK \"javascript:alert(1)\"}{\\fldrslt evil}}\\par",
+       "<p>evil</p>\n"},
       {"a bookmark name cannot leave its attribute", "{\\*\\bkmkstart a\"><b>}x\\par",
        "<p><a id=\"a&quot;&gt;&lt;b&gt;\"></a>x</p>\n"},
       {"a font name cannot leave its style", "{\\fonttbl{\\f9 X'\\}<b>;}}Body {\\f9 t}\\par",
        "<p>Body <span style=\"font-family:'Xb';\">t</span></p>\n"},
   });
   // The title of the document is text too.
-  EXPECT_NE(Page(Doc("{\\info{\\title </title><script>}}x")).html.find(
-                "<title>&lt;/title&gt;&lt;script&gt;</title>"),
+  EXPECT_NE(Page(Doc("{\\info{\\title </title><script>}}x"))
+                .html.find("<title>&lt;/title&gt;&lt;script&gt;</title>"),
             std::string::npos);
   // Every picture file is named by the writer, in the folder it was given.
-  const HtmlPage page = Page(Doc("{\\pict\\jpegblip ffd8ffe000}{\\pict\\pngblip 89504e470d0a1a0a}"));
+  const HtmlPage page =
+      Page(Doc("{\\pict\\jpegblip ffd8ffe000}{\\pict\\pngblip 89504e470d0a1a0a}"));
   ASSERT_EQ(page.pictures.size(), 2u);
   EXPECT_EQ(page.pictures[0].name, "image001.jpg");
   EXPECT_EQ(page.pictures[1].name, "image002.png");
@@ -513,8 +547,8 @@ TEST(HtmlWriter, EscapesAtEveryPlaceOfALongText) {
   const struct {
     const char* rtf;
     const char* text;
-  } inserts[] = {{"<", "<"}, {"&", "&"}, {">", ">"}, {"\"", "\""}, {"'", "'"}, {"  ", "  "},
-                 {"   ", "   "}, {" a ", " a "}, {"\\'e9 ", "\xC3\xA9 "}};
+  } inserts[] = {{"<", "<"},   {"&", "&"},     {">", ">"},     {"\"", "\""},           {"'", "'"},
+                 {"  ", "  "}, {"   ", "   "}, {" a ", " a "}, {"\\'e9 ", "\xC3\xA9 "}};
   for (const auto& insert : inserts) {
     for (size_t at = 0; at <= base.size(); ++at) {
       const std::string rtf = base.substr(0, at) + insert.rtf + base.substr(at) + "\\par";
@@ -528,7 +562,7 @@ TEST(SafeLinkTarget, OnlyTheSafeSchemesAndRelativeLinks) {
   const struct {
     const char* target;
     const char* link;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"http://a.b/c", "http://a.b/c"},
       {"HTTPS://a.b", "HTTPS://a.b"},
@@ -558,8 +592,21 @@ TEST(ReadDocument, PicturesByTheirBytes) {
   Document doc;
   // A device-independent bitmap gets the file header of a BMP: 40-byte
   // header, 1 bit per pixel, two palette entries.
-  std::string dib = "28000000" "01000000" "01000000" "0100" "0100" "00000000" "04000000"
-                    "00000000" "00000000" "00000000" "00000000" "00000000" "ffffff00" "80000000";
+  std::string dib =
+      "28000000"
+      "01000000"
+      "01000000"
+      "0100"
+      "0100"
+      "00000000"
+      "04000000"
+      "00000000"
+      "00000000"
+      "00000000"
+      "00000000"
+      "00000000"
+      "ffffff00"
+      "80000000";
   ASSERT_TRUE(ReadDocument(Doc("{\\pict\\dibitmap0\\picw1\\pich1 " + dib + "}"), &doc, nullptr));
   ASSERT_EQ(doc.pictures.size(), 1u);
   const Picture& bmp = doc.pictures[0];
@@ -574,7 +621,7 @@ TEST(ReadDocument, PicturesByTheirBytes) {
     std::string pict;
     size_t pictures;
     int width;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"broken hex", "{\\pict\\pngblip 89504e47zz0d0a1a0a}", 0, 0},
       {"announced PNG that is not one", "{\\pict\\pngblip 00112233}", 0, 0},
@@ -628,7 +675,8 @@ TEST(ReadDocument, RandomMutationsReadSafely) {
   const std::string sample = bytes.str();
   ASSERT_FALSE(sample.empty());
   static const char kAlphabet[] = "{}\\\\'*0123456789abcdefilnprstux \r\n";
-  const unsigned seed = static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
+  const unsigned seed =
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937 rng(seed);
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
   int runs = 0;
@@ -685,7 +733,8 @@ std::string LargeNote() {
   std::string body;
   for (int i = 0; i < 6000; ++i) {
     body += "\\pard {\\b bold " + std::to_string(i) + "} plain <text> & {\\i italic}\\par\n";
-    body += "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li720 item\\par\\pard\n";
+    body +=
+        "{\\pntext\\'b7\\tab}{\\*\\pn\\pnlvlblt{\\pntxtb\\'b7}}\\fi-360\\li720 item\\par\\pard\n";
     body += "\\trowd\\cellx2000\\cellx4000\\intbl one\\cell two\\cell\\row\\pard\n";
     if (i % 1000 == 0) body += "{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par\n";
   }
@@ -758,9 +807,11 @@ TEST(HtmlWriter, ThousandsOfFormatsEachGetTheirTagsEveryTime) {
       html += runs ? "<p>" + htmlRuns + "</p>\n" : htmlRuns;
     }
     const std::string body = Body(Doc(rtf));
-    const size_t at = std::mismatch(body.begin(), body.end(), html.begin(), html.end()).first - body.begin();
+    const size_t at =
+        std::mismatch(body.begin(), body.end(), html.begin(), html.end()).first - body.begin();
     EXPECT_TRUE(body == html) << kind.what << ": the page differs from byte " << at << " on:\n"
-                              << body.substr(at, 80) << "\nexpected:\n" << html.substr(at, 80);
+                              << body.substr(at, 80) << "\nexpected:\n"
+                              << html.substr(at, 80);
   }
 }
 

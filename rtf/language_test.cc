@@ -15,9 +15,9 @@ TEST(LanguageTag, KnownIdentifiersAndTheRest) {
   const struct {
     int lcid;
     const char* tag;
-  } kCases[] = {{1033, "en-US"}, {1031, "de-DE"}, {2057, "en-GB"}, {3082, "es-ES"}, {2052, "zh-CN"},
-                {9, "en"},       {16393, "en-IN"}, {1024, ""},     {0, ""},         {-5, ""},
-                {99999, ""}};
+  } kCases[] = {{1033, "en-US"}, {1031, "de-DE"}, {2057, "en-GB"},  {3082, "es-ES"},
+                {2052, "zh-CN"}, {9, "en"},       {16393, "en-IN"}, {1024, ""},
+                {0, ""},         {-5, ""},        {99999, ""}};
   for (const auto& c : kCases) EXPECT_EQ(LanguageTag(c.lcid), c.tag) << c.lcid;
 }
 
@@ -27,7 +27,7 @@ TEST(LanguageTag, ThePageNamesTheDocumentsLanguage) {
     const char* what;
     std::string rtf;
     const char* html;  // the page's opening element
-  // clang-format off
+    // clang-format off
   } kCases[] = {
       {"the default language", "{\\rtf1\\ansi\\deflang1031 Text}", "<html lang=\"de-DE\">"},
       {"the first text's over the default", "{\\rtf1\\ansi\\deflang1031\\pard\\lang1036 Texte\\par\\lang1031 Text}",
@@ -44,7 +44,9 @@ TEST(LanguageTag, ThePageNamesTheDocumentsLanguage) {
     Document doc;
     ASSERT_TRUE(ReadDocument(c.rtf, &doc, nullptr)) << c.what;
     const std::string html = WriteHtmlPage(doc, HtmlOptions()).html;
-    EXPECT_NE(html.find(std::string("<!DOCTYPE html>\n") + c.html + "\n"), std::string::npos) << c.what << "\n" << html;
+    EXPECT_NE(html.find(std::string("<!DOCTYPE html>\n") + c.html + "\n"), std::string::npos)
+        << c.what << "\n"
+        << html;
   }
 }
 

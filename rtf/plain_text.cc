@@ -91,15 +91,12 @@ class PlainTextSink : public Sink {
     const PlainWordEntry* entry = FindPlainWord(word);
     if (entry == nullptr) return WordAction::kUnknown;  // formatting: nothing to show
     switch (entry->meaning) {
-      case PlainWord::kSkip:
-        return WordAction::kSkipGroup;
+      case PlainWord::kSkip: return WordAction::kSkipGroup;
       case PlainWord::kParagraph:
         Break();
         endsWithParagraph_ = true;
         break;
-      case PlainWord::kLine:
-        Break();
-        break;
+      case PlainWord::kLine: Break(); break;
       case PlainWord::kTab:
         reader_->FlushPendingSurrogate();
         out_ += '\t';
@@ -185,8 +182,7 @@ int RtfMaxGroupDepth(const std::string& rtf) {
       case '}':
         if (depth > 0) --depth;
         break;
-      default:
-        break;
+      default: break;
     }
   }
   return deepest > INT32_MAX ? INT32_MAX : static_cast<int>(deepest);

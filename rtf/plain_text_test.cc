@@ -27,8 +27,11 @@ bool IsWellFormedUtf8(const std::string& s) {
   static const uint32_t kSmallest[] = {0, 0x80, 0x800, 0x10000};
   for (size_t i = 0; i < s.size();) {
     const unsigned char lead = static_cast<unsigned char>(s[i]);
-    const size_t extra = lead < 0x80 ? 0 : lead >> 5 == 0x6 ? 1 : lead >> 4 == 0xE ? 2
-                       : lead >> 3 == 0x1E ? 3 : 4;
+    const size_t extra = lead < 0x80         ? 0
+                         : lead >> 5 == 0x6  ? 1
+                         : lead >> 4 == 0xE  ? 2
+                         : lead >> 3 == 0x1E ? 3
+                                             : 4;
     if (extra == 4 || s.size() - i <= extra) return false;
     uint32_t cp = extra == 0 ? lead : lead & (0x3F >> extra);
     for (size_t k = 1; k <= extra; ++k) {
@@ -51,19 +54,23 @@ TEST(RtfToPlainText, GroupsWordsAndSymbols) {
        Doc("{\\b bold} {\\i\\fs24 it}\\ul  two"), "bold it two"},
       {"a parameter ends a word, the blank after it is its delimiter",
        Doc("\\fs24 x\\li-360 y\\sb120\\sa0 z"), "xyz"},
-      {"long parameters and long words are read whole", Doc("a\\par123456789012345 b"),
-       "a\r\nb"},
+      {"long parameters and long words are read whole", Doc("a\\par123456789012345 b"), "a\r\nb"},
       {"a word longer than 32 letters is nobody's",
        Doc("\\abcdefghijklmnopqrstuvwxyzabcdefghijklmn text"), "text"},
       {"escaped braces and backslash", Doc("\\{x\\}\\\\"), "{x}\\"},
       {"optional hyphen dropped, non-breaking hyphen kept", Doc("hy\\-phen non\\_stop"),
        "hyphen non-stop"},
-      {"non-breaking space", Doc("a\\~b"), "a\xC2\xA0" "b"},
+      {"non-breaking space", Doc("a\\~b"),
+       "a\xC2\xA0"
+       "b"},
       {"other control symbols show nothing, \\: a colon", Doc("a\\|b\\:c\\!"), "ab:c"},
       {"line ends in the file are not text", Doc("a\r\nb\nc\rd"), "abcd"},
       {"an escaped line end is a paragraph mark", Doc("a\\\r\nb\\\nc"), "a\r\nb\r\nc"},
       {"raw tab", Doc("a\tb"), "a\tb"},
-      {"raw control bytes are text, NUL a blank", Doc(std::string("a\x01\x00" "b", 4)),
+      {"raw control bytes are text, NUL a blank",
+       Doc(std::string("a\x01\x00"
+                       "b",
+                       4)),
        "a\x01 b"},
       {"text after the document is ignored", "{\\rtf1 a}trailing{\\rtf1 b}", "a"},
       {"the document may be UTF-8 RTF", "{\\urtf1 x}", "x"},
@@ -112,14 +119,14 @@ TEST(RtfToPlainText, SkippedDestinations) {
        Doc("{\\*\\listtable{\\list x}}{\\listoverridetable y}{\\pntext 1.}x"), "x"},
       {"list text is shown, as the control shows it", Doc("a{\\listtext 1.\\tab}b"), "a1.\tb"},
       {"field instruction hidden, result shown",
-       Doc("{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after"),
-       "link after"},
-      {"generator, rsid, theme tables", Doc("{\\*\\generator G;}{\\*\\rsidtbl \\rsid1}"
-                                             "{\\*\\themedata 00}{\\*\\latentstyles x}x"),
+       Doc("{\\field{\\*\\fldinst HYPERLINK \"http://x\"}{\\fldrslt link}} after"), "link after"},
+      {"generator, rsid, theme tables",
+       Doc("{\\*\\generator G;}{\\*\\rsidtbl \\rsid1}"
+           "{\\*\\themedata 00}{\\*\\latentstyles x}x"),
        "x"},
       {"bookmarks and index entries", Doc("{\\*\\bkmkstart b}{\\xe idx}{\\tc toc}x"), "x"},
-      {"words and escapes in skipped groups do nothing",
-       Doc("{\\*\\x \\par\\u66 \\'41\\{\\}}y"), "y"},
+      {"words and escapes in skipped groups do nothing", Doc("{\\*\\x \\par\\u66 \\'41\\{\\}}y"),
+       "y"},
   });
 }
 
@@ -128,8 +135,7 @@ TEST(RtfToPlainText, UnicodeAndCodePages) {
       {"\\u with its fallback", Doc("caf\\u233?"), "caf\xC3\xA9"},
       {"negative \\u values are above 32767", Doc("\\u-4064?"), "\xEF\x80\xA0"},
       {"surrogate pair", Doc("\\u-10179?\\u-8704?"), "\xF0\x9F\x98\x80"},
-      {"lone surrogates become U+FFFD", Doc("\\u-10179?x\\u-8704?"),
-       "\xEF\xBF\xBDx\xEF\xBF\xBD"},
+      {"lone surrogates become U+FFFD", Doc("\\u-10179?x\\u-8704?"), "\xEF\xBF\xBDx\xEF\xBF\xBD"},
       {"\\uc0: no fallback", Doc("\\uc0\\u79\\u75 ."), "OK."},
       {"\\uc2 skips two fallback bytes", Doc("\\uc2\\u65\\'78\\'79z"), "Az"},
       {"\\uc belongs to its group", Doc("{\\uc2 \\u65 xy}\\u66 zq"), "ABq"},
@@ -141,7 +147,9 @@ TEST(RtfToPlainText, UnicodeAndCodePages) {
       {"line ends in the file do not count", Doc("\\u65\r\nxy"), "Ay"},
       {"\\u without a number shows nothing", Doc("a\\u b"), "ab"},
       {"\\u10 and \\u13 break the line, \\u0 shows nothing, other controls stay",
-       Doc("a\\u13?\\u9?\\u0?\\u1?b\\u10?c"), "a\r\n\t\x01" "b\r\nc"},
+       Doc("a\\u13?\\u9?\\u0?\\u1?b\\u10?c"),
+       "a\r\n\t\x01"
+       "b\r\nc"},
       {"\\'hh in 1252", Doc("\\'e9\\'80\\'93"), "\xC3\xA9\xE2\x82\xAC\xE2\x80\x9C"},
       {"raw 8-bit text in 1252", "{\\rtf1 caf\xE9}", "caf\xC3\xA9"},
       {"\\'hh in 1251", "{\\rtf1\\ansi\\ansicpg1251 \\'c0\\'e1}", "\xD0\x90\xD0\xB1"},
@@ -151,13 +159,20 @@ TEST(RtfToPlainText, UnicodeAndCodePages) {
       {"\\mac is Mac Roman", "{\\rtf1\\mac \\'8a\\'a5}", "\xC3\xA4\xE2\x80\xA2"},
       {"\\pc is 437", "{\\rtf1\\pc \\'9b}", "\xC2\xA2"},
       {"\\pca is 850", "{\\rtf1\\pca \\'9b\\'d5}", "\xC3\xB8\xC4\xB1"},
-      {"the code page is the header's, not a group's", "{\\rtf1\\ansi{\\ansicpg1251}\\'c0}", "\xC3\x80"},
+      {"the code page is the header's, not a group's", "{\\rtf1\\ansi{\\ansicpg1251}\\'c0}",
+       "\xC3\x80"},
       {"UTF-8 code page passes bytes through", "{\\rtf1\\ansi\\ansicpg65001 \\'c3\\'a9}",
        "\xC3\xA9"},
       {"UTF-8 RTF", "{\\urtf1 caf\xC3\xA9}", "caf\xC3\xA9"},
-      {"invalid UTF-8 becomes U+FFFD", "{\\urtf1 a\xFF" "b\\'c3}", "a\xEF\xBF\xBD" "b\xEF\xBF\xBD"},
+      {"invalid UTF-8 becomes U+FFFD",
+       "{\\urtf1 a\xFF"
+       "b\\'c3}",
+       "a\xEF\xBF\xBD"
+       "b\xEF\xBF\xBD"},
       {"\\'0d, \\'0a and \\'00 are dropped, other control bytes kept",
-       Doc("a\\'0d\\'0a\\'00\\'09\\'01\\'1fb"), "a\t\x01\x1f" "b"},
+       Doc("a\\'0d\\'0a\\'00\\'09\\'01\\'1fb"),
+       "a\t\x01\x1f"
+       "b"},
   });
 }
 
@@ -211,8 +226,7 @@ TEST(RtfToPlainText, HostileNestingDepth) {
        "{\\rtf1 {\\*\\x " + open + "hidden" + close + "} z}", " z"},
   };
   // clang-format on
-  for (const DeepCase& c : cases)
-    EXPECT_EQ(RtfToPlainText(c.rtf), c.text) << c.what;
+  for (const DeepCase& c : cases) EXPECT_EQ(RtfToPlainText(c.rtf), c.text) << c.what;
 }
 
 // A document with a bit of everything, for the prefix and mutation runs.
@@ -242,8 +256,8 @@ TEST(RtfToPlainText, EveryPrefixOfADocumentReadsSafely) {
 // anything but well-formed UTF-8 of bounded size.
 TEST(RtfToPlainText, RandomInputsReadSafely) {
   static const char kAlphabet[] = "{}\\\\\\'*-_~ uc0123456789abfinprtlAF\r\n\t\xE9\xC3\xA9\xFF";
-  const unsigned seed = static_cast<unsigned>(
-      std::chrono::steady_clock::now().time_since_epoch().count());
+  const unsigned seed =
+      static_cast<unsigned>(std::chrono::steady_clock::now().time_since_epoch().count());
   std::mt19937 rng(seed);
   const std::string sample = kSampleDocument;
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::milliseconds(1500);
@@ -278,7 +292,7 @@ TEST(RtfMaxGroupDepth, CountsUnescapedBraces) {
   const struct {
     const char* rtf;
     int depth;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"", 0},
       {"plain", 0},

@@ -14,7 +14,9 @@ constexpr uint32_t kReplacementChar = 0xFFFD;
 constexpr size_t kMaxWordLength = 32;
 
 // Bytes that are text as they are in every code page but a symbol font's.
-bool IsPlainText(unsigned char c) { return c >= 0x20 && c < 0x80 && c != '\\' && c != '{' && c != '}'; }
+bool IsPlainText(unsigned char c) {
+  return c >= 0x20 && c < 0x80 && c != '\\' && c != '{' && c != '}';
+}
 
 // Eight bytes at once, as a little-endian number.
 static_assert(__BYTE_ORDER__ == __ORDER_LITTLE_ENDIAN__, "the targets are little endian");
@@ -77,7 +79,16 @@ bool IsLetter(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kLett
 bool IsDigit(unsigned char c) { return kByteClasses.of[c] == ByteClasses::kDigit; }
 
 // The words the reader handles itself.
-enum class Own : uint8_t { kChar, kUnicode, kUnicodeSkip, kCodePage, kNamedCodePage, kAnsi, kUtf8Rtf, kBinary };
+enum class Own : uint8_t {
+  kChar,
+  kUnicode,
+  kUnicodeSkip,
+  kCodePage,
+  kNamedCodePage,
+  kAnsi,
+  kUtf8Rtf,
+  kBinary
+};
 
 struct OwnWord {
   const char* name;
@@ -129,7 +140,8 @@ constexpr bool OwnWordsSorted() {
 static_assert(OwnWordsSorted(), "kOwnWords must be sorted by name");
 
 const OwnWord* FindOwnWord(const ControlWord& word) {
-  static const WordIndex index(kOwnWords, sizeof kOwnWords / sizeof kOwnWords[0], sizeof kOwnWords[0]);
+  static const WordIndex index(kOwnWords, sizeof kOwnWords / sizeof kOwnWords[0],
+                               sizeof kOwnWords[0]);
   const long i = index.Find(word.name, word.length, word.hash);
   return i < 0 ? nullptr : &kOwnWords[i];
 }
@@ -145,7 +157,11 @@ constexpr SynthesizedName kParName = {"par"}, kLineName = {"line"};
 constexpr SynthesizedName kOptionalHyphenName = {"shy"};
 
 ControlWord SynthesizedWord(const SynthesizedName& name) {
-  return {name.letters, false, 0, false, static_cast<uint32_t>(std::strlen(name.letters)),
+  return {name.letters,
+          false,
+          0,
+          false,
+          static_cast<uint32_t>(std::strlen(name.letters)),
           WordIndex::Hash(name.letters)};
 }
 
@@ -182,7 +198,9 @@ bool IsValidUtf8(std::string_view s) {
   for (size_t i = 0; i < s.size();) {
     // ASCII, eight bytes at a time.
     uint64_t eight;
-    while (s.size() - i >= 8 && (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ull) == 0)) i += 8;
+    while (s.size() - i >= 8 &&
+           (std::memcpy(&eight, s.data() + i, 8), (eight & 0x8080808080808080ull) == 0))
+      i += 8;
     if (i == s.size()) break;
     if (static_cast<unsigned char>(s[i]) < 0x80) {
       ++i;
@@ -234,18 +252,11 @@ void Reader::Read() {
     if (release_ && p_ >= nextRelease_) Release();
     const unsigned char c = *p_++;
     switch (c) {
-      case '{':
-        OpenGroup();
-        break;
-      case '}':
-        CloseGroup();
-        break;
-      case '\\':
-        ReadControl();
-        break;
+      case '{': OpenGroup(); break;
+      case '}': CloseGroup(); break;
+      case '\\': ReadControl(); break;
       case '\r':
-      case '\n':
-        break;  // line ends in the file are layout, not text
+      case '\n': break;  // line ends in the file are layout, not text
       default:
         if (starPending_) AfterStar();
         if (Skipping()) {
@@ -285,9 +296,7 @@ void Reader::Read() {
   FlushPendingSurrogate();
 }
 
-void Reader::SkipToSpecial() {
-  p_ = SpecialByte(p_, end_);
-}
+void Reader::SkipToSpecial() { p_ = SpecialByte(p_, end_); }
 
 void Reader::SetGroupCodePage(int codePage) {
   if (!groups_.empty()) groups_.back().codePage = codePage;
@@ -424,42 +433,26 @@ void Reader::ReadControl() {
     if (!Skipping()) skipFrom_ = depth_;
   }
   switch (c) {
-    case '\'':
-      ReadHexByte();
-      return;
+    case '\'': ReadHexByte(); return;
     case '\\':
     case '{':
-    case '}':
-      DocumentByte(c);
-      return;
-    default:
-      break;
+    case '}': DocumentByte(c); return;
+    default: break;
   }
   pendingFallback_ = 0;
   leadByte_ = 0;
   if (Skipping()) return;
   switch (c) {
-    case '*':
-      starPending_ = true;
-      break;
+    case '*': starPending_ = true; break;
     case '\r':
-    case '\n':
-      CallWord(SynthesizedWord(kParName));
-      break;
-    case '~':
-      Emit(0x00A0);
-      break;
-    case '_':
-      Emit(sink_->NonBreakingHyphen());
-      break;
+    case '\n': CallWord(SynthesizedWord(kParName)); break;
+    case '~': Emit(0x00A0); break;
+    case '_': Emit(sink_->NonBreakingHyphen()); break;
     case ':':
       Emit(':');  // an index subentry mark; outside an index entry the control shows it
       break;
-    case '-':
-      CallWord(SynthesizedWord(kOptionalHyphenName));
-      break;
-    default:
-      break;  // \| and the rest show nothing
+    case '-': CallWord(SynthesizedWord(kOptionalHyphenName)); break;
+    default: break;  // \| and the rest show nothing
   }
 }
 
@@ -542,14 +535,11 @@ void Reader::ApplyWord(const ControlWord& word) {
     if (own == nullptr) leadByte_ = 0;
     const WordAction action = CallWord(word);
     switch (action) {
-      case WordAction::kHandled:
-        break;
+      case WordAction::kHandled: break;
       case WordAction::kUnknown:
         if (word.starred) skipFrom_ = depth_;
         break;
-      case WordAction::kSkipGroup:
-        skipFrom_ = depth_;
-        break;
+      case WordAction::kSkipGroup: skipFrom_ = depth_; break;
       case WordAction::kReadRaw:
         if (!Raw()) rawFrom_ = depth_;
         break;
@@ -558,9 +548,7 @@ void Reader::ApplyWord(const ControlWord& word) {
   }
   leadByte_ = 0;
   switch (own->kind) {
-    case Own::kChar:
-      Emit(own->value);
-      break;
+    case Own::kChar: Emit(own->value); break;
     case Own::kUnicode:
       if (word.hasParam) UnicodeChar(word.param);
       break;
@@ -583,8 +571,7 @@ void Reader::ApplyWord(const ControlWord& word) {
     case Own::kUtf8Rtf:
       if (depth_ == 1) codePage_ = kCodePageUtf8;
       break;
-    case Own::kBinary:
-      break;
+    case Own::kBinary: break;
   }
 }
 

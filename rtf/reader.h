@@ -38,10 +38,10 @@ namespace rtf {
 struct ControlWord {
   const char* name;  // letters only, at most 32, then zeros up to the next multiple of 8 bytes
   bool hasParam;
-  int32_t param;     // saturated to 32 bits; 0 without one
-  bool starred;      // the word came right after \*
-  uint32_t length;   // of the name
-  uint32_t hash;     // WordIndex::Hash of the name, for the sinks' lookups (word_index.h)
+  int32_t param;    // saturated to 32 bits; 0 without one
+  bool starred;     // the word came right after \*
+  uint32_t length;  // of the name
+  uint32_t hash;    // WordIndex::Hash of the name, for the sinks' lookups (word_index.h)
 };
 
 enum class WordAction {

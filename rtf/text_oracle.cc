@@ -18,8 +18,8 @@ bool StartsWithAt(std::string_view s, size_t at, std::string_view prefix) {
 
 // Elements of a page that end a line of its text.
 bool IsBlockTag(std::string_view name) {
-  static const char* const kBlocks[] = {"p", "h1", "h2", "h3", "h4", "h5", "h6", "li", "td", "th",
-                                        "tr", "br", "table", "ul", "ol", "div", "hr"};
+  static const char* const kBlocks[] = {"p",  "h1", "h2", "h3",    "h4", "h5", "h6",  "li", "td",
+                                        "th", "tr", "br", "table", "ul", "ol", "div", "hr"};
   for (const char* b : kBlocks)
     if (name == b) return true;
   return false;
@@ -32,8 +32,10 @@ uint32_t ReferenceChar(std::string_view ref) {
     uint32_t cp = 0;
     for (size_t i = hex ? 2 : 1; i < ref.size(); ++i) {
       const char c = ref[i];
-      int v = c >= '0' && c <= '9' ? c - '0' : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                             : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10 : -1;
+      int v = c >= '0' && c <= '9'          ? c - '0'
+              : hex && c >= 'a' && c <= 'f' ? c - 'a' + 10
+              : hex && c >= 'A' && c <= 'F' ? c - 'A' + 10
+                                            : -1;
       if (v < 0 || cp > 0x10FFFF) return 0;
       cp = cp * (hex ? 16 : 10) + static_cast<uint32_t>(v);
     }
@@ -42,7 +44,8 @@ uint32_t ReferenceChar(std::string_view ref) {
   static const struct {
     const char* name;
     uint32_t cp;
-  } kNamed[] = {{"amp", '&'}, {"lt", '<'}, {"gt", '>'}, {"quot", '"'}, {"apos", '\''}, {"nbsp", 0xA0}, {"shy", 0xAD}};
+  } kNamed[] = {{"amp", '&'},   {"lt", '<'},    {"gt", '>'},  {"quot", '"'},
+                {"apos", '\''}, {"nbsp", 0xA0}, {"shy", 0xAD}};
   for (const auto& n : kNamed)
     if (ref == n.name) return n.cp;
   return 0;
@@ -72,11 +75,17 @@ size_t SkipElement(std::string_view html, size_t at, std::string_view name) {
 // Blanks for the comparison: controls, the blank, the no-break space, the
 // soft hyphen (an optional break) and the replacement character (each
 // route sanitizes bytes of its own pieces).
-bool IsBlank(uint32_t cp) { return cp <= 0x20 || cp == 0xA0 || cp == 0xAD || cp == 0xFFFD || cp == 0x7F; }
+bool IsBlank(uint32_t cp) {
+  return cp <= 0x20 || cp == 0xA0 || cp == 0xAD || cp == 0xFFFD || cp == 0x7F;
+}
 
 uint32_t DecodeAt(std::string_view s, size_t* i) {
   const unsigned char c = static_cast<unsigned char>(s[*i]);
-  size_t n = c < 0x80 ? 1 : (c & 0xE0) == 0xC0 ? 2 : (c & 0xF0) == 0xE0 ? 3 : (c & 0xF8) == 0xF0 ? 4 : 1;
+  size_t n = c < 0x80             ? 1
+             : (c & 0xE0) == 0xC0 ? 2
+             : (c & 0xF0) == 0xE0 ? 3
+             : (c & 0xF8) == 0xF0 ? 4
+                                  : 1;
   if (*i + n > s.size()) n = 1;
   uint32_t cp = n == 1 ? c : n == 2 ? c & 0x1Fu : n == 3 ? c & 0x0Fu : c & 0x07u;
   for (size_t k = 1; k < n; ++k) cp = cp << 6 | (static_cast<unsigned char>(s[*i + k]) & 0x3Fu);
@@ -113,7 +122,6 @@ bool ReadsOtherwise(const Font* f, int documentCodePage) {
   return f != nullptr && f->codePage != 0 && f->codePage != documentCodePage;
 }
 
-
 // The fonts and hidden text the styles of the style sheet give their text
 // (the plain-text reader skips the style sheet, so it is read for the check
 // on its own), and the document's code page.
@@ -147,17 +155,23 @@ class StyleSheetReader : public Sink {
   WordAction Word(const ControlWord& word) override {
     const std::string_view name(word.name, word.length);
     StyleFormat& f = formats_.back();
-    if (name == "f") f.font = word.param;
-    else if (name == "v") f.hidden = !word.hasParam || word.param != 0;
-    else if (name == "plain") f = StyleFormat();
+    if (name == "f")
+      f.font = word.param;
+    else if (name == "v")
+      f.hidden = !word.hasParam || word.param != 0;
+    else if (name == "plain")
+      f = StyleFormat();
     if (sheet_ == 0) {
       if (name == "stylesheet" && done_++ == 0) sheet_ = depth_;
       return WordAction::kHandled;
     }
     if (depth_ != sheet_ + 1) return WordAction::kHandled;
-    if (name == "s") number_ = word.param, character_ = false;
-    else if (name == "cs") number_ = word.param, character_ = true;
-    else if (name == "ds" || name == "ts") entry_ = false;  // no style of text
+    if (name == "s")
+      number_ = word.param, character_ = false;
+    else if (name == "cs")
+      number_ = word.param, character_ = true;
+    else if (name == "ds" || name == "ts")
+      entry_ = false;  // no style of text
     return WordAction::kHandled;
   }
   StyleSheet result;
@@ -195,17 +209,26 @@ class Differences : public PlainTextObserver {
     if (name == "listtext" || name == "nonesttables" || (name == "dptxbxtext" && s.drawing) ||
         ((name == "shprslt" || name == "shpinst") && s.shape))
       s.marker = true;
-    else if (name == "do") s.drawing = true;
-    else if (name == "shp") s.shape = true;
-    else if (name == "field") s.field = true;
-    else if (name == "v") s.hidden = on;
-    else if (name == "plain") s.hidden = false, s.font = -1;
-    else if (name == "f") s.font = word.param;
-    else if (name == "stylesheet") styleSheetRead_ = true;  // the styles are known from here on
-    else if (name == "s" && styleSheetRead_) ApplyStyle(styles_.paragraph, word.param, true);
-    else if (name == "cs" && styleSheetRead_) ApplyStyle(styles_.character, word.param, false);
-    else if (name == "par" || name == "sect" || name == "page" || name == "cell" || name == "nestcell" ||
-             name == "row" || name == "nestrow")
+    else if (name == "do")
+      s.drawing = true;
+    else if (name == "shp")
+      s.shape = true;
+    else if (name == "field")
+      s.field = true;
+    else if (name == "v")
+      s.hidden = on;
+    else if (name == "plain")
+      s.hidden = false, s.font = -1;
+    else if (name == "f")
+      s.font = word.param;
+    else if (name == "stylesheet")
+      styleSheetRead_ = true;  // the styles are known from here on
+    else if (name == "s" && styleSheetRead_)
+      ApplyStyle(styles_.paragraph, word.param, true);
+    else if (name == "cs" && styleSheetRead_)
+      ApplyStyle(styles_.character, word.param, false);
+    else if (name == "par" || name == "sect" || name == "page" || name == "cell" ||
+             name == "nestcell" || name == "row" || name == "nestrow")
       breaks_.push_back(at);
     Mark(at);
   }
@@ -242,9 +265,11 @@ class Differences : public PlainTextObserver {
       pieces.push_back({plain.substr(begin, end - begin), false});
     };
     for (const auto& span : spans_) {
-      const size_t begin = std::min(span.first, plain.size()), end = std::min(span.second, plain.size());
+      const size_t begin = std::min(span.first, plain.size()),
+                   end = std::min(span.second, plain.size());
       if (begin > from) required(from, begin);
-      if (end > std::max(begin, from)) pieces.push_back({plain.substr(std::max(begin, from), end - std::max(begin, from)), true});
+      if (end > std::max(begin, from))
+        pieces.push_back({plain.substr(std::max(begin, from), end - std::max(begin, from)), true});
       from = std::max(from, end);
     }
     if (from < plain.size()) required(from, plain.size());
@@ -310,7 +335,8 @@ std::vector<std::string> PassedOver(const Document& doc, int codePage) {
       if (!inBox) {
         if (b.paragraph.box != boxNumber) endBox();
         boxNumber = b.paragraph.box;
-        here = boxNumber > 0 && boxNumber <= doc.boxes.size() && doc.boxes[boxNumber - 1].kind == Box::kTextBox;
+        here = boxNumber > 0 && boxNumber <= doc.boxes.size() &&
+               doc.boxes[boxNumber - 1].kind == Box::kTextBox;
       }
       if (b.table) {
         for (const Row& r : b.table->rows)
@@ -325,8 +351,9 @@ std::vector<std::string> PassedOver(const Document& doc, int codePage) {
         std::string run = Squeezed(doc.TextOf(in), &words);
         if (here)
           box += run;
-        else if (!run.empty() && (in.ref == kSymbolField ||
-                                  ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage)))
+        else if (!run.empty() &&
+                 (in.ref == kSymbolField ||
+                  ReadsOtherwise(doc.FindFont(f.font >= 0 ? f.font : doc.defaultFont), codePage)))
           runs.push_back(std::move(run));
       }
     }
@@ -370,7 +397,9 @@ std::string PageVisibleText(std::string_view html) {
       }
     } else if (c == '&') {
       const size_t semi = html.find(';', at);
-      const uint32_t cp = semi == std::string_view::npos || semi - at > 12 ? 0 : ReferenceChar(html.substr(at + 1, semi - at - 1));
+      const uint32_t cp = semi == std::string_view::npos || semi - at > 12
+                              ? 0
+                              : ReferenceChar(html.substr(at + 1, semi - at - 1));
       if (cp == 0) {
         out += '&';
         ++at;
@@ -386,7 +415,8 @@ std::string PageVisibleText(std::string_view html) {
   return out;
 }
 
-TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc, std::string_view html) {
+TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
+                                    std::string_view html) {
   StyleSheet styles = ReadStyleSheet(rtf);
   const int codePage = styles.codePage;
   Differences differences(doc, codePage, std::move(styles));
@@ -416,10 +446,14 @@ TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
   };
   struct Place {
     size_t piece, at, other;
-    bool operator==(const Place& o) const { return piece == o.piece && at == o.at && other == o.other; }
+    bool operator==(const Place& o) const {
+      return piece == o.piece && at == o.at && other == o.other;
+    }
   };
   struct PlaceHash {
-    size_t operator()(const Place& p) const { return (p.piece * 1000003u ^ p.at) * 1000003u ^ p.other; }
+    size_t operator()(const Place& p) const {
+      return (p.piece * 1000003u ^ p.at) * 1000003u ^ p.other;
+    }
   };
   std::vector<Place> todo = {{0, 0, 0}};
   std::unordered_set<Place, PlaceHash> seen;
@@ -446,7 +480,8 @@ TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
   size_t common = 0;
   if (furthest.piece < pieces.size()) {
     const std::string& text = pieces[furthest.piece].text;
-    while (common < text.size() && furthest.at + common < got.size() && text[common] == got[furthest.at + common])
+    while (common < text.size() && furthest.at + common < got.size() &&
+           text[common] == got[furthest.at + common])
       ++common;
     while (common > 0 && (static_cast<unsigned char>(text[common]) & 0xC0) == 0x80) --common;
     result.plainNext = text.substr(common, 60);

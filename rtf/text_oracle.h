@@ -66,6 +66,7 @@ std::string PageVisibleText(std::string_view html);
 
 // Compares the page made of `doc` (read from `rtf`) with the plain-text
 // reader's text of `rtf`.
-TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc, std::string_view html);
+TextComparison CompareWithPlainText(const std::string& rtf, const Document& doc,
+                                    std::string_view html);
 
 }  // namespace rtf

@@ -40,7 +40,8 @@ TEST(TextOracle, EveryRtfFileOfTheTestDataLosesNoText) {
   const std::filesystem::path root = std::filesystem::path(source ? source : "..") / "testdata";
   std::vector<std::filesystem::path> files;
   for (const auto& entry : std::filesystem::recursive_directory_iterator(root))
-    if (entry.is_regular_file() && entry.path().extension() == ".rtf") files.push_back(entry.path());
+    if (entry.is_regular_file() && entry.path().extension() == ".rtf")
+      files.push_back(entry.path());
   ASSERT_GE(files.size(), 20u) << root;
   for (const auto& path : files) {
     const std::string rtf = ReadAll(path);
@@ -60,7 +61,7 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
     std::string rtf;
     std::string page;  // a page made by hand; empty: the converter's own
     bool same;
-  // clang-format off
+    // clang-format off
   } kCases[] = {
       {"the converter's page of plain paragraphs", head + "One two\\par three}", "", true},
       {"a word missing", head + "One two\\par three}",
@@ -99,7 +100,8 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
     HtmlOptions options;
     const std::string page = c.page.empty() ? WriteHtmlPage(doc, options).html : c.page;
     const TextComparison r = CompareWithPlainText(c.rtf, doc, page);
-    EXPECT_EQ(r.same, c.same) << c.what << ": plain \"" << r.plainNext << "\", page \"" << r.pageNext << "\"";
+    EXPECT_EQ(r.same, c.same) << c.what << ": plain \"" << r.plainNext << "\", page \""
+                              << r.pageNext << "\"";
   }
 }
 
@@ -108,12 +110,13 @@ TEST(TextOracle, TellsLostTextFromDeliberateDifferences) {
 // the style sheet, a second style sheet, a drawing object's word without
 // its group.
 TEST(TextOracle, FoundByFuzzingLoseNoTextAnyMore) {
-  for (const char* rtf : {"{\\rtf{\\fonttbl\\v\\stylesheet{}}\\s\xff}", "{\\rtf{\\stylesheet{\\v}\\s{}}\\s\xef}",
-                          "{\\rtf{\\stylesheet{}}\\v{\\stylesheet{}}\\s\xfd}", "{\\rtf\\do/}",
-                          "{\\rtf x{\\do{a\\dptxbxtext b}c}d\\par}"}) {
+  for (const char* rtf :
+       {"{\\rtf{\\fonttbl\\v\\stylesheet{}}\\s\xff}", "{\\rtf{\\stylesheet{\\v}\\s{}}\\s\xef}",
+        "{\\rtf{\\stylesheet{}}\\v{\\stylesheet{}}\\s\xfd}", "{\\rtf\\do/}",
+        "{\\rtf x{\\do{a\\dptxbxtext b}c}d\\par}"}) {
     const TextComparison c = Check(rtf);
-    EXPECT_TRUE(c.same) << rtf << ": the plain text goes on with \"" << c.plainNext << "\", the page with \""
-                        << c.pageNext << "\"";
+    EXPECT_TRUE(c.same) << rtf << ": the plain text goes on with \"" << c.plainNext
+                        << "\", the page with \"" << c.pageNext << "\"";
   }
 }
 

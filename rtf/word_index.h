@@ -54,12 +54,14 @@ class WordIndex {
     for (size_t at = hash & mask_;; at = (at + 1) & mask_) {
       const Slot& slot = slots_[at];
       if (slot.entry == kEmpty) return -1;
-      if (slot.hash == hash && slot.length == length && SameLetters(names_[slot.entry].data(), name, length))
+      if (slot.hash == hash && slot.length == length &&
+          SameLetters(names_[slot.entry].data(), name, length))
         return static_cast<long>(slot.entry);
     }
   }
 
-  // The hash of a name, also letter by letter: HashEnd(HashStep(...HashStep(kHashStart, c0)..., cn)).
+  // The hash of a name, also letter by letter: HashEnd(HashStep(...HashStep(kHashStart, c0)...,
+  // cn)).
   static constexpr uint32_t kHashStart = 2166136261u;
   static uint32_t HashStep(uint32_t h, unsigned char c) { return (h ^ c) * 16777619u; }
   static uint32_t HashEnd(uint32_t h) { return h ^ (h >> 15); }
@@ -72,8 +74,8 @@ class WordIndex {
  private:
   static constexpr uint32_t kEmpty = 0xFFFFFFFFu;
   struct Slot {
-    uint32_t entry;  // table position, kEmpty for a free slot
-    uint32_t hash;   // of the entry's name
+    uint32_t entry;   // table position, kEmpty for a free slot
+    uint32_t hash;    // of the entry's name
     uint32_t length;  // of the entry's name
   };
 
@@ -98,7 +100,8 @@ class WordIndex {
   size_t stride_;
   size_t mask_ = 0;
   std::vector<Slot> slots_;
-  std::vector<std::array<char, kMaxName + kNamePadding>> names_;  // padded copies, by table position
+  std::vector<std::array<char, kMaxName + kNamePadding>>
+      names_;  // padded copies, by table position
 };
 
 }  // namespace rtf

@@ -65,7 +65,8 @@ std::string TRegEx::ReadString(const std::string& name, const std::string& def) 
 
 int32_t TRegEx::ReadInteger(const std::string& name, int32_t def) {
   int32_t value = 0;
-  if (FKey == nullptr || FKey->TypeOf(name) != ValueType::Integer || !FKey->ReadInteger(name, &value))
+  if (FKey == nullptr || FKey->TypeOf(name) != ValueType::Integer ||
+      !FKey->ReadInteger(name, &value))
     return def;
   return value;
 }
@@ -82,14 +83,20 @@ bool TRegEx::WriteInteger(const std::string& name, int32_t number) {
   return FKey != nullptr && FKey->WriteInteger(name, number);
 }
 
-bool TRegEx::WriteBool(const std::string& name, bool flag) { return WriteInteger(name, flag ? 1 : 0); }
+bool TRegEx::WriteBool(const std::string& name, bool flag) {
+  return WriteInteger(name, flag ? 1 : 0);
+}
 
 std::string GetTargetFolder() { return ReadSettingString(kTargetFolderValue, ""); }
-bool SetTargetFolder(const std::string& folder) { return WriteSettingString(kTargetFolderValue, folder); }
+bool SetTargetFolder(const std::string& folder) {
+  return WriteSettingString(kTargetFolderValue, folder);
+}
 int GetExportRange() { return ReadSettingInteger(kExportRangeValue, 0); }
 bool SetExportRange(int range) { return WriteSettingInteger(kExportRangeValue, range); }
 bool GetFramesAboveBelow() { return ReadSettingBool(kFramesAboveBelowValue, false); }
-bool SetFramesAboveBelow(bool aboveBelow) { return WriteSettingBool(kFramesAboveBelowValue, aboveBelow); }
+bool SetFramesAboveBelow(bool aboveBelow) {
+  return WriteSettingBool(kFramesAboveBelowValue, aboveBelow);
+}
 bool GetKeepRtfFormatting() { return ReadSettingBool(kKeepRtfFormattingValue, true); }
 bool SetKeepRtfFormatting(bool keep) { return WriteSettingBool(kKeepRtfFormattingValue, keep); }
 bool GetBuiltinConverter() { return ReadSettingBool(kBuiltinConverterValue, false); }
@@ -101,7 +108,9 @@ bool SetCustomStyleSheet(const std::string& styleSheet) {
 bool GetSimpleOutline() { return ReadSettingBool(kSimpleOutlineValue, false); }
 bool GetURLDetect() { return ReadSettingBool(kUrlDetectValue, true); }
 bool GetPhotoFrameEnabled() { return ReadSettingBool(kPhotoFrameEnabledValue, true); }
-std::string GetBrowseWebFileExts() { return ReadSettingString(kWebFileExtsValue, kDefaultWebFileExts); }
+std::string GetBrowseWebFileExts() {
+  return ReadSettingString(kWebFileExtsValue, kDefaultWebFileExts);
+}
 bool GetSearch() { return ReadSettingBool(kSearchValue, true); }
 bool SetSearch(bool search) { return WriteSettingBool(kSearchValue, search); }
 

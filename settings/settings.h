@@ -83,14 +83,15 @@ constexpr const char* kSearchValue = "LoomwebSearch";
 //   TargetFolder        "PathHistory_Webloom"       string ""  last target folder
 //   ExportRange         "LoomwebExprotRange"        integer 0  1 entire database, else branch
 //   FramesAboveBelow    "LoomwebAboveBelow"         flag 0     frames above each other
-//   KeepRtfFormatting   "LoomwebKeepRTFFormatting"  flag 1     rich text with its formatting (word processor or built-in converter)
-//   BuiltinConverter    "LoomwebBuiltinConverter"   flag 0     the built-in converter even where a word processor is registered
-//   CustomStyleSheet    "LoomwebStyleSheet"         string ""  custom style sheet
-//   SimpleOutline       "LoomwebSimple"             flag 0     static outline pane (read only)
-//   URLDetect           "URLDetect"                 flag 1     links detected in plain text (read only)
-//   PhotoFrameEnabled   "PhotoFrameEnabled"         flag 1     picture-frame pages (read only)
-//   BrowseWebFileExts   "BrowseWebFileExts"         string ".html;.htm;..." web file extensions (read only)
-//   Search              "LoomwebSearch"             flag 1     search index, shared style and script
+//   KeepRtfFormatting   "LoomwebKeepRTFFormatting"  flag 1     rich text with its formatting (word
+//   processor or built-in converter) BuiltinConverter    "LoomwebBuiltinConverter"   flag 0     the
+//   built-in converter even where a word processor is registered CustomStyleSheet
+//   "LoomwebStyleSheet"         string ""  custom style sheet SimpleOutline       "LoomwebSimple"
+//   flag 0     static outline pane (read only) URLDetect           "URLDetect"                 flag
+//   1     links detected in plain text (read only) PhotoFrameEnabled   "PhotoFrameEnabled" flag 1
+//   picture-frame pages (read only) BrowseWebFileExts   "BrowseWebFileExts"         string
+//   ".html;.htm;..." web file extensions (read only) Search              "LoomwebSearch" flag 1
+//   search index, shared style and script
 // The setters return whether the write succeeded; callers may ignore it.
 std::string GetTargetFolder();
 bool SetTargetFolder(const std::string& folder);

@@ -85,8 +85,9 @@ TEST_F(SettingsTest, KnownSettingsMatchTheGetters) {
   for (int i = 0; i < count; ++i) {
     const Getter& g = GetterOf(settings[i].name);
     std::string def = settings[i].kind == TSettingKind::String ? settings[i].defaultString
-                      : settings[i].kind == TSettingKind::Flag ? Flag(settings[i].defaultNumber != 0)
-                                                               : std::to_string(settings[i].defaultNumber);
+                      : settings[i].kind == TSettingKind::Flag
+                          ? Flag(settings[i].defaultNumber != 0)
+                          : std::to_string(settings[i].defaultNumber);
     EXPECT_EQ(g.def, def) << settings[i].name;
   }
 }
@@ -115,7 +116,7 @@ TEST_F(SettingsTest, StoredValuesAreReadAsStored) {
     const char* text;
     int32_t number;
     const char* expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"PathHistory_Webloom", true, "C:\\Sites\\Notes", 0, "C:\\Sites\\Notes"},
       {"LoomwebExprotRange", false, nullptr, 2, "2"},
@@ -136,7 +137,8 @@ TEST_F(SettingsTest, StoredValuesAreReadAsStored) {
     ASSERT_TRUE(c.isString ? key->WriteString(c.name, c.text) : key->WriteInteger(c.name, c.number))
         << c.name;
     key.reset();
-    EXPECT_EQ(c.expected, GetterOf(c.name).get()) << c.name << " = " << (c.isString ? c.text : std::to_string(c.number));
+    EXPECT_EQ(c.expected, GetterOf(c.name).get())
+        << c.name << " = " << (c.isString ? c.text : std::to_string(c.number));
   }
 }
 
@@ -152,7 +154,7 @@ TEST_F(SettingsTest, SettersStoreTheTableTypes) {
     std::function<bool()> set;
     ValueType type;
     const char* expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"PathHistory_Webloom", [] { return SetTargetFolder("D:\\out\\"); }, ValueType::String,
        "D:\\out\\"},

@@ -48,7 +48,8 @@ int32_t ParseSettingsNumber(const char* text) {
   const char* p = StrSkipLeft(text ? text : "", wsAll);
   // Unsigned arithmetic: both forms wrap to 32 bits instead of overflowing.
   uint32_t value = 0;
-  if (std::strlen(p) > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') && textops::IsHexDigit(p[2])) {
+  if (std::strlen(p) > 2 && p[0] == '0' && (p[1] == 'x' || p[1] == 'X') &&
+      textops::IsHexDigit(p[2])) {
     for (p += 2; textops::IsHexDigit(*p); ++p)
       value = value * 16 + static_cast<uint32_t>(textops::HexDigitValue(*p));
     return static_cast<int32_t>(value);

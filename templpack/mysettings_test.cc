@@ -67,7 +67,8 @@ TEST(TMySettingsTest, GetValueIgnoresNonPairLines) {
     TMySettings settings;
     for (const char* line : c.lines) settings.Lines().Add(line);
     TMyString value("junk");
-    EXPECT_FALSE(settings.GetValue(c.key, value)) << "line '" << c.lines[0] << "', key '" << c.key << "'";
+    EXPECT_FALSE(settings.GetValue(c.key, value))
+        << "line '" << c.lines[0] << "', key '" << c.key << "'";
     EXPECT_STREQ("", value.Text()) << "line '" << c.lines[0] << "', key '" << c.key << "'";
   }
 }
@@ -93,7 +94,7 @@ TEST(TMySettingsTest, SetValueRefusesWhatCannotBeReadBack) {
   const struct {
     const char* key;
     const char* value;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"", "1"},      {nullptr, "1"}, {" \t\r\n", "1"}, {"#key", "1"},
       {"; key", "1"}, {"a=b", "1"},   {"=", "1"},       {"key", "line\r\nbreak"},
@@ -128,7 +129,7 @@ TEST(TMySettingsTest, ParseSettingsNumber) {
   const struct {
     const char* text;
     int32_t expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"917504", 917504}, {" \t917504", 917504}, {"-12", -12},      {"+7", 7},
       {"12abc", 12},      {"0x1F", 31},          {"0X1f", 31},      {"  0x10", 16},
@@ -138,7 +139,8 @@ TEST(TMySettingsTest, ParseSettingsNumber) {
   };
   // clang-format on
   for (const auto& c : cases)
-    EXPECT_EQ(c.expected, ParseSettingsNumber(c.text)) << "text '" << (c.text ? c.text : "(null)") << "'";
+    EXPECT_EQ(c.expected, ParseSettingsNumber(c.text))
+        << "text '" << (c.text ? c.text : "(null)") << "'";
 }
 
 TEST(TMySettingsTest, NumbersAreWrittenInSignedDecimal) {

@@ -39,7 +39,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     if (entry.Position <= 0 || entry.Length <= 0) __builtin_trap();
     if (static_cast<uint64_t>(entry.Position) + static_cast<uint64_t>(entry.Length) +
-            kPackTrailerSize > size)
+            kPackTrailerSize >
+        size)
       __builtin_trap();
   }
   std::remove(file.c_str());

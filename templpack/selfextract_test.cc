@@ -80,7 +80,7 @@ TEST(StreamChecksumTest, KnownValues) {
     const char* label;
     std::string bytes;
     uint32_t expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"empty", "", 0},
       {"abc", "abc", 0x024A0126},  // the published Adler-32 would be 0x024D0127
@@ -143,7 +143,7 @@ TEST(AppendPackFilesTest, WrittenPackReadsBack) {
   const struct {
     const char* packName;
     int32_t position, length;
-  // clang-format off
+    // clang-format off
   } lookups[] = {
       {"loomwebtempl.kyx", 305, 1000},
       {"some\\folder\\LOOMWEBTEMPL.KYX", 305, 1000},
@@ -191,7 +191,7 @@ TEST(AppendPackFilesTest, RaisesOpenErrorAndKeepsInputs) {
     std::string source;
     std::vector<std::string> files;
     std::string target;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"missing source", scratch.File("nothing"), {}, scratch.File("out")},
       {"missing packed file", libraryPath, {scratch.File("nothing")}, scratch.File("out")},
@@ -213,7 +213,8 @@ TEST(FindPackEntryTest, IndexKeysIgnoreCaseAndBlanks) {
   kyxtest::ScratchFolder scratch;
   std::string library(917504 + 17895, '\0');
   std::string path = scratch.Write(
-      "lib", WithIndex(library, "LOOMWEBTEMPL.KYX.POS = 917504\r\nloomwebtempl.kyx.len\t\t=  17895"));
+      "lib",
+      WithIndex(library, "LOOMWEBTEMPL.KYX.POS = 917504\r\nloomwebtempl.kyx.len\t\t=  17895"));
   EXPECT_EQ("917504/17895", Located(path, "loomwebtempl.kyx"));
 }
 
@@ -234,7 +235,7 @@ TEST(FindPackEntryTest, ReportsNoPack) {
   const struct {
     const char* label;
     std::string bytes;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"library without a pack", library},
       {"file below 100 bytes", WithIndex(Pattern(40, 4), "p.kyx.pos=1\r\np.kyx.len=1")},
@@ -274,7 +275,7 @@ TEST(FindPackEntryTest, RaisesStreamErrors) {
     const char* label;
     std::string bytes;  // empty: the file does not exist
     const char* msgId;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"missing file", "", "TMyFileStream.OpenFileErr"},
       {"index past the end", library + good + Trailer(420, static_cast<uint32_t>(good.size())),

@@ -52,7 +52,8 @@ std::string NoFileReason(const std::string& path) {
 std::string EngineFailureLines(const TGRV_DllWrapper& engine) {
   std::string lines;
   const char* engineError = engine._error_getmsg ? engine._error_getmsg() : nullptr;
-  const char* engineParameters = engine._error_getparameters ? engine._error_getparameters() : nullptr;
+  const char* engineParameters =
+      engine._error_getparameters ? engine._error_getparameters() : nullptr;
   if (engineError && *engineError) lines += ":\n" + std::string(engineError);
   if (engineParameters && *engineParameters) {
     lines += "\n" + std::string(engineParameters);

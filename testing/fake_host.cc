@@ -83,8 +83,7 @@ void FakeHost::WatchProgress(unsigned rangeMessage, unsigned stepMessage) {
   FRecord->stepMessage = stepMessage;
 }
 
-void FakeHost::SetMessageHandler(
-    std::function<intptr_t(unsigned, uintptr_t, intptr_t)> handler) {
+void FakeHost::SetMessageHandler(std::function<intptr_t(unsigned, uintptr_t, intptr_t)> handler) {
   std::lock_guard<std::mutex> lock(FRecord->mutex);
   FRecord->handler = std::move(handler);
 }

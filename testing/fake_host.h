@@ -43,7 +43,7 @@ struct ShownBox {
 
 // A progress range message and the step messages that followed it.
 struct ProgressPhase {
-  std::string text;   // the status text the range message carried
+  std::string text;  // the status text the range message carried
   uintptr_t range = 0;
   int steps = 0;
   bool operator==(const ProgressPhase& o) const {
@@ -67,8 +67,8 @@ class FakeHost {
   // the two progress messages are also recorded as phases. The handler (if
   // any) gives the answer of every message; else the answer is 0.
   void WatchProgress(unsigned rangeMessage, unsigned stepMessage);
-  void SetMessageHandler(std::function<intptr_t(unsigned message, uintptr_t wParam,
-                                                intptr_t lParam)> handler);
+  void SetMessageHandler(
+      std::function<intptr_t(unsigned message, uintptr_t wParam, intptr_t lParam)> handler);
   std::vector<ProgressPhase> Progress() const;
   int MessagesSent(unsigned message) const;
 

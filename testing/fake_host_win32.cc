@@ -56,7 +56,8 @@ void Answer(FakeHost::State* s, HWND dialog) {
     bool accepts = s->ShowPicker(owner, caption, SettledStatus(dialog), &ignored);
     Press(dialog, accepts ? IDOK : IDCANCEL);
   } else {
-    Press(dialog, s->AnswerBox({owner, caption, parts.text, parts.buttonFlags | parts.iconFlag, 0}));
+    Press(dialog,
+          s->AnswerBox({owner, caption, parts.text, parts.buttonFlags | parts.iconFlag, 0}));
   }
 }
 

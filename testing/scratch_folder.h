@@ -106,8 +106,8 @@ class ScratchFolder {
   static void Remove(const std::string& folder) {
     namespace fs = std::filesystem;
     std::error_code ignored;
-    for (fs::recursive_directory_iterator it(folder, fs::directory_options::skip_permission_denied,
-                                             ignored),
+    for (fs::recursive_directory_iterator
+             it(folder, fs::directory_options::skip_permission_denied, ignored),
          end;
          it != end; it.increment(ignored)) {
       if (it->is_symlink(ignored)) continue;  // its target is not the test's

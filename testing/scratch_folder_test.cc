@@ -33,14 +33,16 @@ TEST(ScratchFolderTest, PathsInTheFolderFormAndEverythingRemovedAtTheEnd) {
 
       // Either separator in a relative name; the folders on the way are made.
       std::string deep = folder.Write("a/b\\c.txt", "bytes");
-      EXPECT_EQ(deep, folder.Path() + c.separator + "a" + c.separator + "b" + c.separator + "c.txt");
+      EXPECT_EQ(deep,
+                folder.Path() + c.separator + "a" + c.separator + "b" + c.separator + "c.txt");
       EXPECT_EQ(kyxtest::ReadWholeFile(deep), "bytes");
       EXPECT_EQ(kyxtest::ReadWholeFile(folder.File("a/b/c.txt")), "bytes");
       EXPECT_EQ(kyxtest::ReadWholeFile(folder.File("a/none.txt")), "<missing>");
 
       // What a test leaves behind that a plain removal would trip over.
       std::string locked = folder.Write("a/locked.txt", "x");
-      fs::permissions(kyxtest::SystemPath(locked), fs::perms::owner_read, fs::perm_options::replace);
+      fs::permissions(kyxtest::SystemPath(locked), fs::perms::owner_read,
+                      fs::perm_options::replace);
       ASSERT_TRUE(kyxtest::WriteWholeFile(folder.File("empty"), ""));
       EXPECT_EQ(kyxtest::ReadWholeFile(folder.File("empty")), "");
     }

@@ -203,7 +203,9 @@ class KyxExport : public ::testing::Test {
     for (const std::string& name : key->ValueNames()) EXPECT_TRUE(key->DeleteValue(name)) << name;
   }
 
-  std::string Build(const std::string& name, bool locked) { return BuildFrom(name, Manifest(locked)); }
+  std::string Build(const std::string& name, bool locked) {
+    return BuildFrom(name, Manifest(locked));
+  }
   std::string BuildFrom(const std::string& name, const std::string& manifestText) {
     const std::string manifest = dir_.Write(name + ".json", manifestText);
     const KyxResult built = kyxtest::RunKyx({"build", manifest, dir_.File(name)}, dir_);
@@ -238,8 +240,8 @@ class KyxExport : public ::testing::Test {
   // sheet changed: the pack opens, the style sheet cannot be exported.
   std::string DamagedAddon() const {
     const char* source = std::getenv("KYX_SOURCE");
-    const std::string style = kyxtest::ReadWholeFile(
-        std::string(source ? source : "..") + "/templates/kyx2web_htmlstyle.html");
+    const std::string style = kyxtest::ReadWholeFile(std::string(source ? source : "..") +
+                                                     "/templates/kyx2web_htmlstyle.html");
     std::string addon = kyxtest::ReadWholeFile(AddonBeside("bin"));
     const size_t at = style.size() < 64 ? std::string::npos : addon.find(style.substr(0, 64));
     EXPECT_NE(at, std::string::npos) << "the style sheet is not in the packed add-on";
@@ -268,8 +270,8 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
   // A folder where the site's frameset goes: the generation fails.
   const std::string blocked = dir_.File("blocked");
   dir_.Write("blocked/index.html/placeholder.txt", "in the way");
-  const std::string translations = dir_.Write(
-      "de.txt", "Prompt.HigherVerRequired=Bitte auf Ver%d.%d%d aktualisieren.\n");
+  const std::string translations =
+      dir_.Write("de.txt", "Prompt.HigherVerRequired=Bitte auf Ver%d.%d%d aktualisieren.\n");
   const std::string unsafe = dir_.Write("unsafe.txt", "Prompt.HigherVerRequired=Ver%s%n%d\n");
   struct Case {
     const char* what;
@@ -346,8 +348,7 @@ TEST_F(KyxExport, EveryStopShowsItsMessageAndReturnsMinusOne) {
       // The known text, or the known text as its first lines and the reason
       // after a blank line.
       const std::string& text = log.boxes[i].text;
-      EXPECT_TRUE(text == c.boxes[i].text || text.rfind(c.boxes[i].text + "\n\n", 0) == 0)
-          << text;
+      EXPECT_TRUE(text == c.boxes[i].text || text.rfind(c.boxes[i].text + "\n\n", 0) == 0) << text;
       EXPECT_EQ(log.boxes[i].flags, c.boxes[i].flags) << log.boxes[i].text;
       EXPECT_EQ(log.boxes[i].answer, c.boxes[i].answer.empty() ? "ok" : c.boxes[i].answer);
     }
@@ -468,20 +469,30 @@ TEST_F(KyxExport, AFailedExportLeavesTheEarlierSiteAsItWas) {
     const char* what;
     std::vector<std::string> earlierArgs, args;
     std::string shellPrefix;
-    std::string database;          // of the failed export
+    std::string database;           // of the failed export
     const char* blocked = nullptr;  // a file of the earlier site made a folder
   };
   const std::vector<Case> kCases = {
 #if !defined(_WIN32)
-      {"full disk", {"--out", "{out}", "--no-word"}, {"--out", "{out}", "--no-word"},
-       "trap '' XFSZ; ulimit -f 16; ", db_},
+    {"full disk",
+     {"--out", "{out}", "--no-word"},
+     {"--out", "{out}", "--no-word"},
+     "trap '' XFSZ; ulimit -f 16; ",
+     db_},
 #endif
-      {"damaged pack", {"--out", "{out}", "--no-search"},
-       {"--out", "{out}", "--no-search", "--addon", damagedAddon}, "", db_},
-      // The tree page is written after the search index: the index of the
-      // other notebook must not stay with the earlier tree.
-      {"no tree page to be had", {"--out", "{out}"}, {"--out", "{out}"}, "", otherDb,
-       "kyx2web_jstree.html"},
+    {"damaged pack",
+     {"--out", "{out}", "--no-search"},
+     {"--out", "{out}", "--no-search", "--addon", damagedAddon},
+     "",
+     db_},
+    // The tree page is written after the search index: the index of the
+    // other notebook must not stay with the earlier tree.
+    {"no tree page to be had",
+     {"--out", "{out}"},
+     {"--out", "{out}"},
+     "",
+     otherDb,
+     "kyx2web_jstree.html"},
   };
   for (const Case& c : kCases) {
     out_ = dir_.File(std::string("earlier-") + c.what);
@@ -514,7 +525,8 @@ TEST_F(KyxExport, AFailedExportLeavesTheEarlierSiteAsItWas) {
       // The site's own files are the earlier ones: none of the failed
       // export's is added to them.
       if (file.first.rfind("kyx2web_", 0) == 0)
-        EXPECT_EQ(before.count(file.first), 1u) << "a site file of the failed export: " << file.first;
+        EXPECT_EQ(before.count(file.first), 1u)
+            << "a site file of the failed export: " << file.first;
     }
     const std::string index = after.at("index.html");
     for (const char* placeholder :
@@ -537,7 +549,8 @@ TEST_F(KyxExport, WhatAKilledExportLeftIsRemovedByTheNext) {
   while (words.size() < 200000) words += "Lorem ipsum dolor sit amet. ";
   const std::string bigDb = BuildFrom("big.kyx", R"({ "items": [
     { "name": "Home", "hint": "Home",
-      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi )" + words + R"(\\par}" } ] } ] })");
+      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi )" +
+                                                     words + R"(\\par}" } ] } ] })");
   ExportLog log;
   ASSERT_EQ(Export(db_, {"--out", "{out}"}, &log).status, 0) << shown_;
   const std::string planted = "~kx7F3A.tmp";
@@ -548,7 +561,8 @@ TEST_F(KyxExport, WhatAKilledExportLeftIsRemovedByTheNext) {
   ASSERT_FALSE(log.hasResult) << "the export was to be killed, not to end: " << shown_;
   int staged = 0;
   for (const auto& file : FilesOf(out_)) {
-    if (file.first.rfind("~kx", 0) == 0 && file.first.size() == std::string("~kx00000000FFFF.tmp").size())
+    if (file.first.rfind("~kx", 0) == 0 &&
+        file.first.size() == std::string("~kx00000000FFFF.tmp").size())
       ++staged;
   }
   EXPECT_GT(staged, 0) << "the killed export left no staging file of its own";
@@ -579,8 +593,9 @@ TEST_F(KyxExport, AFullTemporaryFolderIsOneMessageThatStopsTheExport) {
     const std::string temp = dir_.File(fullFirst ? "full-temp" : "small-temp");
     std::filesystem::create_directories(temp);
     const std::string fill = "cat /dev/zero > \"" + temp + "/filler\" 2>/dev/null; ";
-    const std::string prefix = "unshare -rm sh -c 'mount -t tmpfs -o size=12k tmpfs \"" + temp + "\" && " +
-                               (fullFirst ? fill : "") + "TMPDIR=\"" + temp + "\" exec \"$0\" \"$@\"' ";
+    const std::string prefix = "unshare -rm sh -c 'mount -t tmpfs -o size=12k tmpfs \"" + temp +
+                               "\" && " + (fullFirst ? fill : "") + "TMPDIR=\"" + temp +
+                               "\" exec \"$0\" \"$@\"' ";
     ExportLog log;
     const KyxResult r = Export(db_, {"--out", "{out}"}, &log, prefix);
     SCOPED_TRACE(shown_ + "\n" + r.err);
@@ -588,7 +603,8 @@ TEST_F(KyxExport, AFullTemporaryFolderIsOneMessageThatStopsTheExport) {
     EXPECT_EQ(log.returned, -1);
     ASSERT_EQ(log.boxes.size(), 1u) << BoxList(log.boxes);
     const std::string& text = log.boxes[0].text;
-    EXPECT_EQ(text.rfind("Problems creating Webloom!\n\nThe temporary folder '" + CorePath(temp), 0), 0u)
+    EXPECT_EQ(
+        text.rfind("Problems creating Webloom!\n\nThe temporary folder '" + CorePath(temp), 0), 0u)
         << text;
     EXPECT_NE(text.find("' is full: "), std::string::npos) << text;
     EXPECT_NE(text.find(" free"), std::string::npos) << text;
@@ -608,10 +624,11 @@ TEST_F(KyxExport, SwappingAPictureFolderForALinkWritesNothingOutside) {
   for (int i = 0; i < 8; ++i)
     pictures += "{\\\\pict\\\\pngblip\\\\picw10\\\\pich10 89504e470d0a1a0a0000000d494844520000000" +
                 std::to_string(i) + "}";
-  const std::string pictureDb = BuildFrom("pictures.kyx", R"({ "items": [
+  const std::string pictureDb =
+      BuildFrom("pictures.kyx", R"({ "items": [
     { "name": "Home", "hint": "Home",
-      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi Pictures )" + pictures +
-                                                          R"( here.\\par}" } ] } ] })");
+      "files": [ { "name": "_~_~_notes.rtf", "text": "{\\rtf1\\ansi Pictures )" +
+                                    pictures + R"( here.\\par}" } ] } ] })");
   const std::string outside = dir_.File("outside");
   std::filesystem::create_directories(outside);
   const std::string canary = outside + "/canary.txt";
@@ -704,12 +721,14 @@ TEST_F(KyxExport, CompletedRunWritesTheSiteAndClosesTheProgress) {
   EXPECT_EQ(log.problem, "");
   // The dialog showed the stored settings that kyx wrote from its options.
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))},
+      {"Range", "1"},
+      {"SplitFrame", "0"},
       {"ConvertRTF2HTML", "1"}};
   EXPECT_EQ(log.dialogFields, fields);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
-  EXPECT_EQ(log.ranges, (std::vector<std::string>{"Scanning 1 ...", "Scanning 2 ...",
-                                                  "Scanning 3 ...", ""}));
+  EXPECT_EQ(log.ranges,
+            (std::vector<std::string>{"Scanning 1 ...", "Scanning 2 ...", "Scanning 3 ...", ""}));
   EXPECT_GT(log.steps, 0);
   ASSERT_EQ(log.boxes.size(), 1u) << BoxList(log.boxes);
   EXPECT_EQ(log.boxes[0].text, kDoneQuestion);
@@ -731,12 +750,15 @@ TEST_F(KyxExport, OptionsReachTheSiteThroughTheStoredSettings) {
   const std::string style = dir_.Write("own.css", "p.e2e-mark { color: #123456 }");
   ExportLog log;
   const KyxResult r = Export(
-      db_, {"--out", "{out}", "--item", "Home", "--rows", "--outline", "--no-word", "--style", style},
+      db_,
+      {"--out", "{out}", "--item", "Home", "--rows", "--outline", "--no-word", "--style", style},
       &log);
   SCOPED_TRACE(shown_ + "\n" + r.err);
   ASSERT_EQ(r.status, 0);
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "0"}, {"SplitFrame", "1"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))},
+      {"Range", "0"},
+      {"SplitFrame", "1"},
       {"ConvertRTF2HTML", "0"}};
   EXPECT_EQ(log.dialogFields, fields);
   const std::string index = kyxtest::ReadWholeFile(out_ + grv::sys::kSeparator + "index.html");
@@ -792,11 +814,10 @@ TEST_F(KyxExport, WithoutThePackTheDialogShowsAndTheRunGoesOn) {
 TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
   kyxtest::ScratchFolder run{kyxtest::PathForm::System};
   const std::string logFile = run.File("log.json");
-  std::string command = "printf '3\\n2\\n8\\n' | " +
-                        kyxtest::Quoted(grv::sys::ExecutableFolder() + "/kyx");
-  for (const std::string& a :
-       {std::string("export"), db_, std::string("--out"), out_, std::string("--interactive"),
-        std::string("--log"), logFile})
+  std::string command =
+      "printf '3\\n2\\n8\\n' | " + kyxtest::Quoted(grv::sys::ExecutableFolder() + "/kyx");
+  for (const std::string& a : {std::string("export"), db_, std::string("--out"), out_,
+                               std::string("--interactive"), std::string("--log"), logFile})
     command += " " + kyxtest::Quoted(a);
   command += " >" + kyxtest::Quoted(run.File("out.txt")) + " 2>&1";
   const int raw = std::system(command.c_str());
@@ -809,7 +830,9 @@ TEST_F(KyxExport, InteractiveUserFillsInTheDialogOnTheTerminal) {
   const ExportLog log = ReadLog(logFile);
   EXPECT_EQ(log.dialogAnswers, std::vector<std::string>{"ok"});
   const std::vector<std::pair<std::string, std::string>> fields = {
-      {"TargetFolder", platform::UserPath(CorePath(out_))}, {"Range", "1"}, {"SplitFrame", "0"},
+      {"TargetFolder", platform::UserPath(CorePath(out_))},
+      {"Range", "1"},
+      {"SplitFrame", "0"},
       {"ConvertRTF2HTML", "1"}};
   EXPECT_EQ(log.dialogFields, fields);
   EXPECT_TRUE(Written("contact.html")) << "the entire database, as chosen";
@@ -868,18 +891,21 @@ TEST_F(KyxExport, NamesBeyondAsciiAreTheFilesThePagesLinkAndTheIndexFinds) {
   std::string items;
   for (const Group& g : groups) {
     std::string title, attachment, picture;
-    if (!platform::Utf8ToAnsi(g.title, &title) || !platform::Utf8ToAnsi(g.attachment, &attachment) ||
+    if (!platform::Utf8ToAnsi(g.title, &title) ||
+        !platform::Utf8ToAnsi(g.attachment, &attachment) ||
         !platform::Utf8ToAnsi(g.picture, &picture))
       continue;
     const std::string n = std::to_string(held.size());
     held.push_back(&g);
-    items += std::string(items.empty() ? "" : ",\n") + "{ \"name\": \"Note" + n + "\", \"hint\": \"" +
-             title + "\", \"files\": [ { \"name\": \"_~_~_notes.rtf\", \"text\": \"{\\\\rtf1\\\\ansi Note " +
-             n + ".\\\\par}\" }, { \"name\": \"" + attachment + "\", \"text\": \"attached " + n +
-             "\" } ] },\n{ \"name\": \"Page" + n + "\", \"hint\": \"Page " + n +
-             "\", \"files\": [ { \"name\": \"page" + n + ".html\", \"text\": \"<html><body><img src='" +
-             picture + "'></body></html>\" }, { \"name\": \"" + picture + "\", \"text\": \"GIF89a " + n +
-             "\" } ] }";
+    items +=
+        std::string(items.empty() ? "" : ",\n") + "{ \"name\": \"Note" + n + "\", \"hint\": \"" +
+        title +
+        "\", \"files\": [ { \"name\": \"_~_~_notes.rtf\", \"text\": \"{\\\\rtf1\\\\ansi Note " + n +
+        ".\\\\par}\" }, { \"name\": \"" + attachment + "\", \"text\": \"attached " + n +
+        "\" } ] },\n{ \"name\": \"Page" + n + "\", \"hint\": \"Page " + n +
+        "\", \"files\": [ { \"name\": \"page" + n + ".html\", \"text\": \"<html><body><img src='" +
+        picture + "'></body></html>\" }, { \"name\": \"" + picture + "\", \"text\": \"GIF89a " + n +
+        "\" } ] }";
   }
   ASSERT_FALSE(held.empty()) << "the code page holds none of the groups";
   const std::string manifest = dir_.Write("names.json", "{ \"items\": [\n" + items + "\n] }\n");
@@ -896,15 +922,18 @@ TEST_F(KyxExport, NamesBeyondAsciiAreTheFilesThePagesLinkAndTheIndexFinds) {
     const Group& g = *held[i];
     SCOPED_TRACE(g.title);
     // The files have their Unicode names on disk.
-    EXPECT_EQ(FileBytes(site / std::filesystem::u8path(g.attachment)), "attached " + std::to_string(i));
+    EXPECT_EQ(FileBytes(site / std::filesystem::u8path(g.attachment)),
+              "attached " + std::to_string(i));
     EXPECT_EQ(FileBytes(site / std::filesystem::u8path(g.picture)), "GIF89a " + std::to_string(i));
     // The index holds the title's words as the reader types them.
     for (const std::u32string& word :
          searchindex::FoldedWords(searchindex::DecodePageText(g.title, true)))
-      EXPECT_FALSE(index.PostingsOf(textops::EncodeUtf8(word)).empty()) << textops::EncodeUtf8(word);
+      EXPECT_FALSE(index.PostingsOf(textops::EncodeUtf8(word)).empty())
+          << textops::EncodeUtf8(word);
   }
   // The menus' and the tree's links lead to those files.
-  for (const std::string& problem : webgen_testing::SiteLinkProblems(out_)) ADD_FAILURE() << problem;
+  for (const std::string& problem : webgen_testing::SiteLinkProblems(out_))
+    ADD_FAILURE() << problem;
 }
 
 TEST_F(KyxExport, BadUseGivesAMessageAndAnExitStatus) {
@@ -952,17 +981,29 @@ TEST_F(KyxExport, AStopIsSaidByWhatStoppedIt) {
     std::string reason;
   };
   const std::vector<Case> kCases = {
-      {"dialog cancelled", db_, {"--out", "{out}", "--dialog", "cancel"}, "",
-       "Cancel pressed in the options dialog"},
-      {"no such item", db_, {"--out", "{out}", "--item", "Nowhere"}, "",
-       "no item \\Organizer\\data\\Nowhere in the database"},
-      {"box cancelled", db_, {"--out", "{out}", "--addon", damagedAddon, "--answers", "cancel"}, "",
-       "Cancel pressed at the message \"The plugin file was corrupted, please re-install the "
-       "plugin.: "},
-      {"the add-on's message", lockedDb, {"--out", "{out}"}, "", "Cannot export locked database!"},
+    {"dialog cancelled",
+     db_,
+     {"--out", "{out}", "--dialog", "cancel"},
+     "",
+     "Cancel pressed in the options dialog"},
+    {"no such item",
+     db_,
+     {"--out", "{out}", "--item", "Nowhere"},
+     "",
+     "no item \\Organizer\\data\\Nowhere in the database"},
+    {"box cancelled",
+     db_,
+     {"--out", "{out}", "--addon", damagedAddon, "--answers", "cancel"},
+     "",
+     "Cancel pressed at the message \"The plugin file was corrupted, please re-install the "
+     "plugin.: "},
+    {"the add-on's message", lockedDb, {"--out", "{out}"}, "", "Cannot export locked database!"},
 #if !defined(_WIN32)
-      {"end of input", db_, {"--out", "{out}", "--interactive"}, "exec </dev/null; ",
-       "the input ended before the options dialog was closed"},
+    {"end of input",
+     db_,
+     {"--out", "{out}", "--interactive"},
+     "exec </dev/null; ",
+     "the input ended before the options dialog was closed"},
 #endif
   };
   for (const Case& c : kCases) {
@@ -975,7 +1016,8 @@ TEST_F(KyxExport, AStopIsSaidByWhatStoppedIt) {
     const std::string line = "kyx: the export of " + c.database + " stopped: " + c.reason;
     const size_t at = r.err.find(line);
     EXPECT_NE(at, std::string::npos);
-    if (at != std::string::npos) EXPECT_EQ(r.err.find('\n', at), r.err.size() - 1) << "the last line";
+    if (at != std::string::npos)
+      EXPECT_EQ(r.err.find('\n', at), r.err.size() - 1) << "the last line";
     EXPECT_EQ(r.err.find("returned"), std::string::npos);
     // The terminal form shows itself on standard output; nothing else does.
     if (c.shellPrefix.empty()) EXPECT_EQ(r.out, "");
@@ -1027,7 +1069,8 @@ TEST_F(KyxExport, WhatAnExportPrintsFollowsItsVerbosity) {
   EXPECT_NE(locked.err.find("[Tessaly] Cannot export locked database!\n"), std::string::npos)
       << locked.err;
   ClearSettings();
-  const KyxResult quietInfo = Export(db_, {"--out", "{out}", "--host-version", "0x04070000", "-q"}, &log);
+  const KyxResult quietInfo =
+      Export(db_, {"--out", "{out}", "--host-version", "0x04070000", "-q"}, &log);
   EXPECT_EQ(quietInfo.err.find(kUpgradePrompt), quietInfo.err.rfind("stopped: ") + 9)
       << "said once, as the reason: " << quietInfo.err;
 }
@@ -1040,7 +1083,7 @@ TEST_F(KyxExport, OptionsApplyToOneExportUnlessSaved) {
   struct Case {
     const char* what;
     std::vector<std::string> first;
-    const char* secondFrameset;   // of the export after it, without options
+    const char* secondFrameset;    // of the export after it, without options
     const char* storedAboveBelow;  // kyx settings get after the first; null: not stored
   };
   const Case kCases[] = {

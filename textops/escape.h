@@ -29,7 +29,8 @@ constexpr TByteTable MakeEscapeTable(const TCharRule (&rules)[N], bool dropContr
   TByteTable table{};
   if (dropControls)
     for (int c = 0; c < 32; ++c) table[c] = kDropByte;
-  for (size_t i = 0; i < N; ++i) table[static_cast<unsigned char>(rules[i].c)] = static_cast<unsigned char>(i + 1);
+  for (size_t i = 0; i < N; ++i)
+    table[static_cast<unsigned char>(rules[i].c)] = static_cast<unsigned char>(i + 1);
   return table;
 }
 
@@ -54,11 +55,14 @@ inline constexpr TCharRule kHtmlRules[] = {
 };
 inline constexpr TByteTable kHtmlTable = MakeEscapeTable(kHtmlRules, false);
 
-inline std::string HtmlEscaped(std::string_view text) { return Escaped(text, kHtmlTable, kHtmlRules); }
+inline std::string HtmlEscaped(std::string_view text) {
+  return Escaped(text, kHtmlTable, kHtmlRules);
+}
 
 // What byte c becomes in HTML text; empty when it stays as it is.
 constexpr std::string_view HtmlEscapeOf(unsigned char c) {
-  return kHtmlTable[c] == kKeepByte ? std::string_view() : std::string_view(kHtmlRules[kHtmlTable[c] - 1].written);
+  return kHtmlTable[c] == kKeepByte ? std::string_view()
+                                    : std::string_view(kHtmlRules[kHtmlTable[c] - 1].written);
 }
 
 }  // namespace textops

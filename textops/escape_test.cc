@@ -16,13 +16,16 @@ TEST(EscapeTest, HtmlEscapesTheFiveMarkupCharactersAndNoOtherByte) {
     EXPECT_EQ(';', of.back()) << b;
   }
   EXPECT_EQ(5, escaped);
-  EXPECT_EQ("a&lt;b&gt; &amp; &quot;c&#39;\xC3\xA9\t", textops::HtmlEscaped("a<b> & \"c'\xC3\xA9\t"));
+  EXPECT_EQ("a&lt;b&gt; &amp; &quot;c&#39;\xC3\xA9\t",
+            textops::HtmlEscaped("a<b> & \"c'\xC3\xA9\t"));
 }
 
 TEST(EscapeTest, ATableKeepsDropsOrReplacesEachByte) {
   static constexpr textops::TCharRule kRules[] = {{'\\', "\\\\"}, {'\n', "\\n"}};
   static constexpr textops::TByteTable kTable = textops::MakeEscapeTable(kRules, true);
-  EXPECT_EQ("a\\\\b\\nc", textops::Escaped(std::string("a\\b\n\x01" "c"), kTable, kRules));
+  EXPECT_EQ("a\\\\b\\nc", textops::Escaped(std::string("a\\b\n\x01"
+                                                       "c"),
+                                           kTable, kRules));
   static constexpr textops::TByteTable kKeeping = textops::MakeEscapeTable(kRules, false);
   EXPECT_EQ("\x01", textops::Escaped("\x01", kKeeping, kRules));
 }

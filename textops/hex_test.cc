@@ -8,9 +8,10 @@ TEST(HexTest, ReadsDigitsOfEitherCaseAndNothingElse) {
   const struct {
     char c;
     int value;
-  } cases[] = {{'0', 0}, {'9', 9}, {'a', 10}, {'F', 15}, {'f', 15}, {'g', -1}, {'G', -1},
+  } cases[] = {{'0', 0},  {'9', 9},  {'a', 10}, {'F', 15}, {'f', 15}, {'g', -1},  {'G', -1},
                {'/', -1}, {':', -1}, {'@', -1}, {'`', -1}, {' ', -1}, {'\0', -1}, {'\xC1', -1}};
-  for (const auto& c : cases) EXPECT_EQ(textops::HexDigitValue(c.c), c.value) << "byte " << int(c.c);
+  for (const auto& c : cases)
+    EXPECT_EQ(textops::HexDigitValue(c.c), c.value) << "byte " << int(c.c);
 }
 
 TEST(HexTest, ReadsAndWritesBytes) {

@@ -17,7 +17,7 @@
 namespace textops {
 
 inline constexpr const char* kLinkPrefixes[] = {
-    "http://", "mailto:", "file://", "ftp://",  "telnet://",
+    "http://",   "mailto:", "file://", "ftp://",   "telnet://",
     "gopher://", "news://", "wais://", "https://", "www.",
 };
 inline constexpr size_t kLinkPrefixCount = sizeof kLinkPrefixes / sizeof kLinkPrefixes[0];
@@ -54,7 +54,8 @@ inline size_t FindLowerNoCase(std::string_view text, std::string_view what, size
 
 inline bool StartsWithLinkPrefix(std::string_view text) {
   for (const char* prefix : kLinkPrefixes)
-    if (FindLowerNoCase(text.substr(0, std::string_view(prefix).size()), prefix, 0) == 0) return true;
+    if (FindLowerNoCase(text.substr(0, std::string_view(prefix).size()), prefix, 0) == 0)
+      return true;
   return false;
 }
 
@@ -63,7 +64,8 @@ inline bool StartsWithLinkPrefix(std::string_view text) {
 class LinkFinder {
  public:
   explicit LinkFinder(std::string_view text) : text_(text) {
-    for (size_t k = 0; k < kLinkPrefixCount; ++k) next_[k] = FindLowerNoCase(text_, kLinkPrefixes[k], 0);
+    for (size_t k = 0; k < kLinkPrefixCount; ++k)
+      next_[k] = FindLowerNoCase(text_, kLinkPrefixes[k], 0);
   }
   // The next address at or after `from`: [*start, *end); false when none.
   bool Next(size_t from, size_t* start, size_t* end) {
@@ -88,8 +90,10 @@ class LinkFinder {
 
 // The target of an address that starts with a prefix (see above).
 inline std::string LinkTarget(std::string_view address) {
-  while (!address.empty() && static_cast<unsigned char>(address.front()) <= 32) address.remove_prefix(1);
-  while (!address.empty() && static_cast<unsigned char>(address.back()) <= 32) address.remove_suffix(1);
+  while (!address.empty() && static_cast<unsigned char>(address.front()) <= 32)
+    address.remove_prefix(1);
+  while (!address.empty() && static_cast<unsigned char>(address.back()) <= 32)
+    address.remove_suffix(1);
   std::string target = WithSlashes(address);
   if (FindLowerNoCase(std::string_view(target).substr(0, 4), "www.", 0) != 0) return target;
   // "*@*.*": a mail address.

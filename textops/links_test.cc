@@ -12,7 +12,7 @@ TEST(LinksTest, FindsAPrefixInEitherCaseFromAPlace) {
     const char* text;
     const char* what;
     size_t from, found;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"see www.a.b", "www.", 0, 4},
       {"see WwW.a.b", "www.", 0, 4},

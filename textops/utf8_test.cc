@@ -8,8 +8,8 @@ TEST(Utf8Test, EveryLengthsEdgesGoThereAndBack) {
   const struct {
     char32_t cp;
     size_t bytes;
-  } cases[] = {{0, 1},      {0x7F, 1},    {0x80, 2},     {0x7FF, 2},     {0x800, 3},
-               {0xFFFD, 3}, {0xFFFF, 3},  {0x10000, 4},  {0x10FFFF, 4}};
+  } cases[] = {{0, 1},      {0x7F, 1},   {0x80, 2},    {0x7FF, 2},   {0x800, 3},
+               {0xFFFD, 3}, {0xFFFF, 3}, {0x10000, 4}, {0x10FFFF, 4}};
   for (const auto& c : cases) {
     std::string bytes;
     textops::AppendUtf8(c.cp, &bytes);

@@ -83,8 +83,9 @@ const uint32_t kOleStopResults[] = {
 // clang-format on
 
 const TAutomationServices kPlatformAutomation = {
-    &platform::OleInit,          &platform::OleUninit,        &platform::ProgIdRegistered,
-    &platform::AttachRunningObject, &platform::CreateAutoObject,
+    &platform::OleInit,          &platform::OleUninit,
+    &platform::ProgIdRegistered, &platform::AttachRunningObject,
+    &platform::CreateAutoObject,
 };
 const TAutomationServices* g_testAutomation = nullptr;
 
@@ -190,8 +191,7 @@ std::string IncompleteSiteMessage(int itemsLeftOut, int itemsScanned, int templa
                                   const std::string& outputFolder, bool keptEarlierFrameset) {
   std::string text = "The Webloom in '" + outputFolder + "' is not complete:";
   if (itemsLeftOut > 0)
-    text += "\n" + std::to_string(itemsLeftOut) + " of " +
-            std::to_string(itemsScanned) +
+    text += "\n" + std::to_string(itemsLeftOut) + " of " + std::to_string(itemsScanned) +
             (itemsLeftOut == 1 ? " items was" : " items were") +
             " left out, as the messages before said.";
   if (templatesMissing > 0)
@@ -294,9 +294,9 @@ bool GenerateTreeWeb(const TExportRequest& request) {
     const int templatesMissing = run.Templates.Failures();
     noteLosses = NoteLossesText(run);
     if (run.ItemsLeftOut > 0 || templatesMissing > 0) {
-      std::string text = IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(),
-                                               templatesMissing, outputFolder,
-                                               run.KeptEarlierFrameset);
+      std::string text =
+          IncompleteSiteMessage(run.ItemsLeftOut, run.Items.Count(), templatesMissing, outputFolder,
+                                run.KeptEarlierFrameset);
       if (!noteLosses.empty()) text += "\n\n" + noteLosses;
       ShowMsgBox(text, kMsgError);
       return false;

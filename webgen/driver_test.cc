@@ -22,8 +22,8 @@
 
 namespace {
 
-using webgen_testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -70,7 +70,8 @@ class TFakeWord : public platform::AutoObject {
   }
   bool PutProperty(const std::string& name, const platform::AutoValue& value) override {
     TFakeAutomation::Get().log.push_back(
-        "put " + name + "=" + (value.kind == platform::AutoValue::Bool ? (value.b ? "true" : "false") : "?"));
+        "put " + name + "=" +
+        (value.kind == platform::AutoValue::Bool ? (value.b ? "true" : "false") : "?"));
     return true;
   }
   bool CallMethod(const std::string& name, const std::vector<platform::AutoValue>& args,
@@ -304,7 +305,8 @@ TEST_F(DriverTest, AttachesToOrStartsTheWordProcessorAndEndsIt) {
   // The word processor converts nothing: the note's plain text is said.
   const std::string kPlainDone =
       "1 note could not keep all of its formatting:\n'Home': the page shows its plain text, as "
-      "the word processor could not convert it.\n\n" + kDone;
+      "the word processor could not convert it.\n\n" +
+      kDone;
   // clang-format off
   const WordCase cases[] = {
       {"running", true, true, true, false,
@@ -361,7 +363,9 @@ TEST_F(DriverTest, AScanThatStopsGivesFalseAfterTheWordProcessorQuit) {
   THost host({});
   EXPECT_FALSE(Run(host, db));
   ASSERT_EQ(host.Boxes().size(), 1u) << host.BoxTexts();
-  EXPECT_EQ(host.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
+  EXPECT_EQ(
+      host.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0),
+      0u)
       << host.BoxTexts();
   EXPECT_EQ(Joined(TFakeAutomation::Get().log),
             "init\nregistered? Word.Application\nattached\nput Visible=false\nget Documents\n"
@@ -420,7 +424,8 @@ TEST_F(DriverTest, ANoteThatLosesItsPicturesIsSaidInTheClosingMessage) {
   // longer (the file layer takes whole paths beyond 260 characters).
   const std::string title(250, 'a');
   db_.Item("Long", title)
-      .Note("{\\rtf1\\ansi {\\b Bold} words{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}");
+      .Note(
+          "{\\rtf1\\ansi {\\b Bold} words{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}");
   db_.Item("Short", "Short")
       .Note("{\\rtf1\\ansi {\\i Fine}{\\pict\\pngblip\\picw10\\pich10 89504e470d0a1a0a0000}\\par}");
   GrvHandle db = site_.Open(db_);
@@ -475,8 +480,7 @@ TEST_F(DriverTest, AnIncompleteRunKeepsTheFramesetOfTheSiteThatWasThere) {
     }
     if (!earlier) {
       EXPECT_NE(ReadWholeFile(Out("index.html")).find("kyx2web_jstree.html"), std::string::npos);
-      EXPECT_NE(ReadWholeFile(Out("kyx2web_jstree.html")).find("\"news.html\""),
-                std::string::npos);
+      EXPECT_NE(ReadWholeFile(Out("kyx2web_jstree.html")).find("\"news.html\""), std::string::npos);
     }
   }
   EXPECT_NE(IncompleteSiteMessage(1, 5, 0, "F", true).find("'index.html' was kept"),
@@ -518,7 +522,8 @@ TEST_F(DriverTest, LinksInTheOutputFolderAreNotWrittenThrough) {
   ASSERT_TRUE(WriteWholeFile(target, "keep me"));
   std::string nowhere = webgen_testing::NativePath(JoinPath(elsewhere.Path(), "made.html"));
   ASSERT_EQ(symlink(webgen_testing::NativePath(target).c_str(),
-                    webgen_testing::NativePath(Out("kyx2web_jstree.html")).c_str()), 0);
+                    webgen_testing::NativePath(Out("kyx2web_jstree.html")).c_str()),
+            0);
   ASSERT_EQ(symlink(nowhere.c_str(), webgen_testing::NativePath(Out("home.html")).c_str()), 0);
   GrvHandle db = site_.Open(db_);
   ASSERT_TRUE(db);

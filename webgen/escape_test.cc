@@ -6,7 +6,6 @@
 
 #include "platform/codepage.h"
 
-
 namespace {
 
 struct TextCase {

@@ -10,4 +10,6 @@ bool TExportSettings::SimpleOutline() { return FSimpleOutline.Get(GetSimpleOutli
 bool TExportSettings::FramesAboveBelow() { return FFramesAboveBelow.Get(GetFramesAboveBelow); }
 bool TExportSettings::KeepRtfFormatting() { return FKeepRtfFormatting.Get(GetKeepRtfFormatting); }
 bool TExportSettings::BuiltinConverter() { return FBuiltinConverter.Get(GetBuiltinConverter); }
-std::string TExportSettings::CustomStyleSheet() { return FCustomStyleSheet.Get(GetCustomStyleSheet); }
+std::string TExportSettings::CustomStyleSheet() {
+  return FCustomStyleSheet.Get(GetCustomStyleSheet);
+}

@@ -66,7 +66,9 @@ TEST(ExportSettings, TheSiteAndConversionSettingsAreEachTheirOwnAndReadOnce) {
     EXPECT_EQ(!stored, (exportSettings.*flag.read)()) << flag.key;
     // Only its own key moved it.
     for (const auto& other : flags)
-      if (&other != &flag) EXPECT_EQ((before.*other.read)(), (exportSettings.*other.read)()) << flag.key << " moved " << other.key;
+      if (&other != &flag)
+        EXPECT_EQ((before.*other.read)(), (exportSettings.*other.read)())
+            << flag.key << " moved " << other.key;
     settings.SetFlag(flag.key, stored);
     EXPECT_EQ(!stored, (exportSettings.*flag.read)()) << flag.key << " read again";
   }

@@ -40,12 +40,16 @@ bool Numbers(const std::string& text, std::vector<uint32_t>* out) {
   size_t at = 0;
   uint32_t n = 0;
   while (at < text.size())
-    if (NumberAt(text, &at, &n)) out->push_back(n);
-    else return false;
+    if (NumberAt(text, &at, &n))
+      out->push_back(n);
+    else
+      return false;
   return true;
 }
 
-int Unzigzag(uint32_t n) { return n & 1 ? -static_cast<int>((n + 1) / 2) : static_cast<int>(n / 2); }
+int Unzigzag(uint32_t n) {
+  return n & 1 ? -static_cast<int>((n + 1) / 2) : static_cast<int>(n / 2);
+}
 
 size_t Utf32Length(const std::u32string& text, uint32_t units) {
   size_t i = 0;
@@ -57,20 +61,26 @@ size_t Utf32Length(const std::u32string& text, uint32_t units) {
 
 std::u32string UnescapeScriptString(const std::string& s) {
   std::u32string out;
-  auto hex = [&s](size_t at, size_t n) { return static_cast<char32_t>(std::stoul(s.substr(at, n), nullptr, 16)); };
+  auto hex = [&s](size_t at, size_t n) {
+    return static_cast<char32_t>(std::stoul(s.substr(at, n), nullptr, 16));
+  };
   for (size_t i = 0; i < s.size(); ++i) {
     if (s[i] != '\\' || i + 1 >= s.size()) {
       out += static_cast<unsigned char>(s[i]);
       continue;
     }
     char e = s[++i];
-    if (e == 'n') out += U'\n';
-    else if (e == 't') out += U'\t';
-    else if (e == 'x') out += hex(i + 1, 2), i += 2;
+    if (e == 'n')
+      out += U'\n';
+    else if (e == 't')
+      out += U'\t';
+    else if (e == 'x')
+      out += hex(i + 1, 2), i += 2;
     else if (e == 'u') {
       char32_t unit = hex(i + 1, 4);
       i += 4;
-      if (unit >= 0xD800 && unit < 0xDC00 && i + 6 < s.size() + 1 && s.compare(i + 1, 2, "\\u") == 0) {
+      if (unit >= 0xD800 && unit < 0xDC00 && i + 6 < s.size() + 1 &&
+          s.compare(i + 1, 2, "\\u") == 0) {
         char32_t low = hex(i + 3, 4);
         unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
         i += 6;
@@ -135,14 +145,16 @@ void TIndexReader::Load() {
   std::vector<uint32_t> levels, stored, reporting;
   if (!Numbers(lists[0], &levels) || !Numbers(lists[1], &stored) || !Numbers(lists[2], &reporting))
     return Fail("bad numbers in the item lists");
-  if (levels.size() != static_cast<size_t>(count_)) return Fail("levels for " + std::to_string(levels.size()) + " items");
+  if (levels.size() != static_cast<size_t>(count_))
+    return Fail("levels for " + std::to_string(levels.size()) + " items");
   std::vector<int> lastAtLevel;
   int level = 0;
   for (int i = 0; i < count_; ++i) {
     level += Unzigzag(levels[i]);
     TReadItem item;
     item.level = level;
-    item.parent = level > 0 && static_cast<int>(lastAtLevel.size()) >= level ? lastAtLevel[level - 1] : -1;
+    item.parent =
+        level > 0 && static_cast<int>(lastAtLevel.size()) >= level ? lastAtLevel[level - 1] : -1;
     lastAtLevel.resize(level + 1);
     lastAtLevel[level] = i;
     items_.push_back(item);
@@ -165,7 +177,8 @@ void TIndexReader::Load() {
       size_t end = 0;
       uint32_t at = 0;
       if (!NumberAt(record, &end, &at)) return Fail(name + ": a record without its place");
-      if (static_cast<int>(at) == doc % block) items_[doc].excerpt = record.substr(end), found = true;
+      if (static_cast<int>(at) == doc % block)
+        items_[doc].excerpt = record.substr(end), found = true;
     }
     if (!found) return Fail(name + " lacks item " + std::to_string(doc));
   }
@@ -176,7 +189,8 @@ void TIndexReader::Fail(const std::string& problem) {
   if (problem_.empty()) problem_ = problem;
 }
 
-bool TIndexReader::Call(const std::string& name, const std::string& kind, std::vector<std::string>* args) {
+bool TIndexReader::Call(const std::string& name, const std::string& kind,
+                        std::vector<std::string>* args) {
   std::string path = JoinPath(folder_, name);
   if (!PathExists(path)) return Fail("no file " + name), false;
   files_.push_back(name);
@@ -192,7 +206,8 @@ bool TIndexReader::Call(const std::string& name, const std::string& kind, std::v
     i = end + 1;
     if (i < bytes.size() && bytes[i] == ',') ++i;
   }
-  if (raw.size() != 3 || bytes.substr(i) != ");\n") return Fail(name + " is not one call of three strings"), false;
+  if (raw.size() != 3 || bytes.substr(i) != ");\n")
+    return Fail(name + " is not one call of three strings"), false;
   if (raw[0] != kind) return Fail(name + " is of kind " + raw[0]), false;
   args->clear();
   args->push_back(textops::EncodeUtf8(UnescapeScriptString(raw[1])));
@@ -223,7 +238,8 @@ const TIndexReader::TTerms& TIndexReader::Terms(const std::string& key) {
   }
   for (size_t i = 0; i < terms.size(); ++i) {
     const std::u32string term = DecodePageText(terms[i].first, true);
-    if (term.compare(0, key32.size(), key32) != 0) Fail(terms[i].first + " is in the files of " + key);
+    if (term.compare(0, key32.size(), key32) != 0)
+      Fail(terms[i].first + " is in the files of " + key);
     if (i && !(last < term)) Fail(terms[i].first + " is out of order");
     last = term;
   }
@@ -244,13 +260,15 @@ void TIndexReader::PartTerms(const std::string& text, TTerms* out) {
                           DecodePageText(text.substr(at, blank - at), true);
     at = blank + 1;
     std::vector<TReadPosting> postings;
-    if (!Record(text, &at, &previousFirst, &postings)) return Fail("bad postings of " + textops::EncodeUtf8(term));
+    if (!Record(text, &at, &previousFirst, &postings))
+      return Fail("bad postings of " + textops::EncodeUtf8(term));
     terms.emplace_back(textops::EncodeUtf8(term), postings);
     previous = term;
   }
 }
 
-bool TIndexReader::Record(const std::string& text, size_t* at, uint32_t* previousFirst, std::vector<TReadPosting>* out) {
+bool TIndexReader::Record(const std::string& text, size_t* at, uint32_t* previousFirst,
+                          std::vector<TReadPosting>* out) {
   uint32_t header = 0, n = 0;
   if (!NumberAt(text, at, &header)) return false;
   const uint32_t count = header >> 2;
@@ -259,8 +277,10 @@ bool TIndexReader::Record(const std::string& text, size_t* at, uint32_t* previou
   int64_t doc = 0;
   for (uint32_t i = 0; i < count; ++i) {
     if (!NumberAt(text, at, &n)) return false;
-    if (complement) doc = i == 0 ? n : doc + n + 1;
-    else doc = i == 0 ? static_cast<int64_t>(*previousFirst) + Unzigzag(n) : doc + n + 1;
+    if (complement)
+      doc = i == 0 ? n : doc + n + 1;
+    else
+      doc = i == 0 ? static_cast<int64_t>(*previousFirst) + Unzigzag(n) : doc + n + 1;
     if (doc < 0 || doc >= count_) return false;
     docs.push_back(static_cast<uint32_t>(doc));
   }
@@ -269,8 +289,10 @@ bool TIndexReader::Record(const std::string& text, size_t* at, uint32_t* previou
     std::vector<uint32_t> present;
     size_t k = 0;
     for (uint32_t d = 0; d < static_cast<uint32_t>(count_); ++d) {
-      if (k < docs.size() && docs[k] == d) ++k;
-      else present.push_back(d);
+      if (k < docs.size() && docs[k] == d)
+        ++k;
+      else
+        present.push_back(d);
     }
     docs.swap(present);
   }
@@ -283,7 +305,9 @@ bool TIndexReader::Record(const std::string& text, size_t* at, uint32_t* previou
     int64_t place = -1;
     for (uint32_t i = 0; i < e; ++i) {
       uint32_t gap = 0;
-      if (!NumberAt(text, at, &gap) || !NumberAt(text, at, &weight) || !NumberAt(text, at, &position)) return false;
+      if (!NumberAt(text, at, &gap) || !NumberAt(text, at, &weight) ||
+          !NumberAt(text, at, &position))
+        return false;
       place += gap + 1;
       if (place >= static_cast<int64_t>(values.size())) return false;
       values[place] = {weight, position};

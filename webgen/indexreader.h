@@ -63,14 +63,16 @@ class TIndexReader {
   // in order and each beginning with the key.
   const TTerms& Terms(const std::string& key);
   void PartTerms(const std::string& text, TTerms* out);
-  bool Record(const std::string& text, size_t* at, uint32_t* previousFirst, std::vector<TReadPosting>* out);
+  bool Record(const std::string& text, size_t* at, uint32_t* previousFirst,
+              std::vector<TReadPosting>* out);
 
   std::string folder_, problem_;
   bool ok_ = false;
   int count_ = 0;
   std::vector<std::string> keys_, files_;
-  std::vector<std::vector<std::string>> partFirsts_;  // per key, the first term of each part after the first
-  std::map<std::string, TTerms> cache_;               // key -> its terms, read once
+  std::vector<std::vector<std::string>>
+      partFirsts_;                       // per key, the first term of each part after the first
+  std::map<std::string, TTerms> cache_;  // key -> its terms, read once
   std::vector<TReadItem> items_;
 };
 

@@ -59,7 +59,8 @@ size_t Utf16Length(const std::u32string& text, size_t count) {
 //   differing   (when the header says so) their count, then for each the
 //               distance of its place among the term's items to the one
 //               before less one (the first: its place), weight, position
-std::string TermRecord(const std::vector<TPosting>& postings, uint32_t itemCount, uint32_t* previousFirst) {
+std::string TermRecord(const std::vector<TPosting>& postings, uint32_t itemCount,
+                       uint32_t* previousFirst) {
   std::string out;
   const uint32_t present = static_cast<uint32_t>(postings.size());
   const bool complement = itemCount - present < present;
@@ -87,8 +88,10 @@ std::string TermRecord(const std::vector<TPosting>& postings, uint32_t itemCount
       AppendNumber(i == 0 ? listed[0] : listed[i] - listed[i - 1] - 1, out);
   } else {
     for (size_t i = 0; i < postings.size(); ++i) {
-      if (i == 0) AppendSigned(static_cast<int64_t>(postings[0].doc) - *previousFirst, out);
-      else AppendNumber(postings[i].doc - postings[i - 1].doc - 1, out);
+      if (i == 0)
+        AppendSigned(static_cast<int64_t>(postings[0].doc) - *previousFirst, out);
+      else
+        AppendNumber(postings[i].doc - postings[i - 1].doc - 1, out);
     }
     *previousFirst = postings[0].doc;
   }
@@ -172,7 +175,8 @@ int64_t WriteIndexFiles(const std::string& outputFolder, const TIndexContents& c
         entry += "/" + ScriptDataString(term);
       }
       size_t shared = 0;
-      while (shared < previous.size() && shared < term.size() && previous[shared] == term[shared]) ++shared;
+      while (shared < previous.size() && shared < term.size() && previous[shared] == term[shared])
+        ++shared;
       AppendNumber(static_cast<uint32_t>(Utf16Length(term, shared)), data);
       data += ScriptDataString(term.substr(shared)) + " ";
       data += TermRecord(contents.PostingsOf(i), contents.count, &previousFirst);
@@ -206,10 +210,12 @@ int64_t WriteIndexFiles(const std::string& outputFolder, const TIndexContents& c
 
   std::string reporting;
   for (size_t i = 0; i < reportingItems.size(); ++i)
-    AppendNumber(i == 0 ? reportingItems[0] : reportingItems[i] - reportingItems[i - 1] - 1, reporting);
+    AppendNumber(i == 0 ? reportingItems[0] : reportingItems[i] - reportingItems[i - 1] - 1,
+                 reporting);
   write(kIndexItemsFile, Call("i", "", levels + "\\t" + stored + "\\t" + reporting));
-  write(kIndexListFile,
-        Call("m", "", std::to_string(contents.count) + "\\t" + std::to_string(kBlockSize) + "\\t" + keyList));
+  write(kIndexListFile, Call("m", "",
+                             std::to_string(contents.count) + "\\t" + std::to_string(kBlockSize) +
+                                 "\\t" + keyList));
   RemoveOtherIndexFiles(outputFolder, names);
   return written;
 }
@@ -238,13 +244,20 @@ std::string ScriptDataString(const std::u32string& text) {
     textops::AppendHexByte(&out, static_cast<unsigned char>(u & 0xFF));
   };
   for (char32_t c : text) {
-    if (c == '\\') out += "\\\\";
-    else if (c == '"') out += "\\\"";
-    else if (c == '<') out += "\\x3C";
-    else if (c == '\n') out += "\\n";
-    else if (c == '\t') out += "\\t";
-    else if (c >= 0x20 && c < 0x7F) out += static_cast<char>(c);
-    else if (c < 0x10000) unit(c);
+    if (c == '\\')
+      out += "\\\\";
+    else if (c == '"')
+      out += "\\\"";
+    else if (c == '<')
+      out += "\\x3C";
+    else if (c == '\n')
+      out += "\\n";
+    else if (c == '\t')
+      out += "\\t";
+    else if (c >= 0x20 && c < 0x7F)
+      out += static_cast<char>(c);
+    else if (c < 0x10000)
+      unit(c);
     else if (c <= 0x10FFFF) {
       char32_t v = c - 0x10000;
       unit(0xD800 + (v >> 10));

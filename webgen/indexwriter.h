@@ -42,10 +42,10 @@ struct TStoredSnippet {
 // What the files hold: the terms as UTF-8 in order of their bytes (their
 // code points), and for each its postings in the order of their items.
 struct TIndexContents {
-  uint32_t count = 0;                                // items
-  const std::vector<uint32_t>* levels = nullptr;     // of each item
+  uint32_t count = 0;                                   // items
+  const std::vector<uint32_t>* levels = nullptr;        // of each item
   const std::vector<TStoredSnippet>* stored = nullptr;  // in the order of their items
-  const std::vector<uint32_t>* reporting = nullptr;  // items whose page tells its text
+  const std::vector<uint32_t>* reporting = nullptr;     // items whose page tells its text
   std::vector<const std::string*> terms;
   // The postings of terms[i].
   virtual std::vector<TPosting> PostingsOf(size_t i) const = 0;

@@ -35,14 +35,17 @@ using IndexWriterScriptTest = webgen_testing::TPaneScriptTest;
 
 TEST_F(IndexWriterScriptTest, ThePanesScriptReadsTheWritersNumbers) {
   std::string text, expected;
-  for (uint32_t n : kNumbers) searchindex::AppendNumber(n, text), expected += std::to_string(n) + " ";
+  for (uint32_t n : kNumbers)
+    searchindex::AppendNumber(n, text), expected += std::to_string(n) + " ";
   std::string signedText, signedExpected;
-  for (int64_t n : kSigned) searchindex::AppendSigned(n, signedText), signedExpected += std::to_string(n) + " ";
+  for (int64_t n : kSigned)
+    searchindex::AppendSigned(n, signedText), signedExpected += std::to_string(n) + " ";
   const std::string answer = Run(R"(
 const [plain, signed] = input.split("\n"), index = zorbelsoft_index;
 out(index.numbers(plain).map((n) => n + " ").join("") + "\n");
 out(index.numbers(signed).map((n) => index.signed(n) + " ").join("") + "\n");
-)", text + "\n" + signedText);
+)",
+                                 text + "\n" + signedText);
   EXPECT_EQ(expected + "\n" + signedExpected + "\n", answer);
 }
 #endif

@@ -56,11 +56,13 @@ void TPageNumberMemo::SetTaken(const std::string& stem, const std::string& ext, 
 void TPageNumberMemo::Kept(const std::string& taken, const std::string& kept) {
   const std::string ext = ExtractFileExt(taken);
   const std::string stem = taken.substr(0, taken.size() - ext.size());
-  const std::string front = textops::AsciiLowered(stem + "_"), keptKey = textops::AsciiLowered(kept);
+  const std::string front = textops::AsciiLowered(stem + "_"),
+                    keptKey = textops::AsciiLowered(kept);
   if (keptKey.size() <= front.size() + ext.size() || keptKey.compare(0, front.size(), front) != 0 ||
       keptKey.compare(keptKey.size() - ext.size(), ext.size(), textops::AsciiLowered(ext)) != 0)
     return;
-  const std::string digits = keptKey.substr(front.size(), keptKey.size() - front.size() - ext.size());
+  const std::string digits =
+      keptKey.substr(front.size(), keptKey.size() - front.size() - ext.size());
   if (digits.size() > 9 || digits[0] == '0' ||
       digits.find_first_not_of("0123456789") != std::string::npos)
     return;
@@ -107,7 +109,9 @@ std::string TrimText(const std::string& text) {
   return s.Str();
 }
 
-std::string ItemPathKey(const std::string& path) { return textops::AsciiLowered(JoinPath(path, "")); }
+std::string ItemPathKey(const std::string& path) {
+  return textops::AsciiLowered(JoinPath(path, ""));
+}
 
 namespace {
 
@@ -122,7 +126,9 @@ struct TKeySuffix {
   bool slash = false;
 
   size_t size() const { return end - begin + (slash ? 1 : 0); }
-  char at(size_t i) const { return i < end - begin ? textops::AsciiLower((*name)[begin + i]) : '\\'; }
+  char at(size_t i) const {
+    return i < end - begin ? textops::AsciiLower((*name)[begin + i]) : '\\';
+  }
 };
 
 TKeySuffix SuffixOf(const __TTreeWebItem* parent, const std::string& name) {

@@ -113,7 +113,7 @@ class TItemPathBuffer {
   };
   void Push(const __TTreeWebItem& item);
   std::string FBuffer;
-  std::vector<TLevel> FLevels;  // the buffer's chain from its root
+  std::vector<TLevel> FLevels;             // the buffer's chain from its root
   std::vector<const __TTreeWebItem*> FUp;  // scratch of Of
 };
 
@@ -256,8 +256,8 @@ class TPageNumberMemo {
   static std::string Key(const std::string& stem, const std::string& ext);
   bool InReservedFolder(const std::string& path) const;
   std::unordered_map<std::string, int> FTaken;
-  std::string FReservedFolder;  // folder key (ItemPathKey) of the reserved names
-  std::unordered_set<std::string> FReserved;  // lower-cased names
+  std::string FReservedFolder;                 // folder key (ItemPathKey) of the reserved names
+  std::unordered_set<std::string> FReserved;   // lower-cased names
   std::vector<std::string> FReservedPrefixes;  // lower-cased
 };
 
@@ -280,5 +280,4 @@ std::string UniquePageFileName(const std::string& path, TPageNumberMemo* memo = 
 std::string FinalPageFileName(const std::string& candidate, TPageNumberMemo* memo = nullptr);
 // FinalPageFileName of a candidate found taken just now (so not asked about
 // again).
-std::string FinalPageFileNameOfTaken(const std::string& candidate,
-                                     TPageNumberMemo* memo = nullptr);
+std::string FinalPageFileNameOfTaken(const std::string& candidate, TPageNumberMemo* memo = nullptr);

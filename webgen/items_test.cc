@@ -99,9 +99,9 @@ TEST(PageNaming, FirstFreeAndUniqueNamesCountFilesInAnyLetterCaseAsTaken) {
 TEST(PageNaming, TheNumberMemoGivesTheNamesAProbeFromOneGives) {
   ScratchFolder plain, memo;
   ASSERT_TRUE(plain.ok() && memo.ok());
-  const char* const kNames[] = {"picture.png", "Untitled.html", "picture.png", "PICTURE.PNG",
+  const char* const kNames[] = {"picture.png",   "Untitled.html", "picture.png", "PICTURE.PNG",
                                 "picture_3.png", "Untitled.html", "picture.png", "untitled.HTML",
-                                "Note.html",   "picture_7.png", "picture.png", "picture.png"};
+                                "Note.html",     "picture_7.png", "picture.png", "picture.png"};
   std::vector<std::string> expected;
   for (const char* name : kNames) {
     // Written under the name a probe from 1 gives, or as it is where it is
@@ -166,9 +166,10 @@ TEST(PageNaming, AKeptNumberedNameIsRemembered) {
     const char* kept;  // in out
     int remembered;    // Taken afterwards
   };
-  const Case cases[] = {{"picture_3.png", 3},  {"PICTURE_12.PNG", 12}, {"picture_3.gif", 0},
-                        {"picture_.png", 0},   {"picture_03.png", 0},  {"picture_x3.png", 0},
-                        {"picture.png", 0},    {"other_3.png", 0},     {"picture_1234567890.png", 0}};
+  const Case cases[] = {
+      {"picture_3.png", 3}, {"PICTURE_12.PNG", 12}, {"picture_3.gif", 0},
+      {"picture_.png", 0},  {"picture_03.png", 0},  {"picture_x3.png", 0},
+      {"picture.png", 0},   {"other_3.png", 0},     {"picture_1234567890.png", 0}};
   for (const Case& c : cases) {
     TPageNumberMemo numbers;
     numbers.Kept(taken, JoinPath("out", c.kept));
@@ -316,7 +317,6 @@ TEST(ItemList, FindsTheFirstRecordOfAPathInAnyFormAndAfterChanges) {
   EXPECT_TRUE(again && again->Title == "home again") << "appended after clearing";
 }
 
-
 // A forest of records that hold their own names, with the names JoinPath
 // treats specially (leading, trailing and inner backslashes, empty names,
 // an empty root) and with twins: a second scope root inside the first, and
@@ -392,8 +392,7 @@ TEST(ItemList, RecordsOfTheirOwnNamesGiveTheJoinedPathsKeysAndLookups) {
     EXPECT_FALSE(ItemHasKey(item, "q" + key)) << i;
     EXPECT_EQ(FindItemByPath(list, path), firstWithKey(key)) << i << " " << path;
     for (int k = 0; k < n; ++k)
-      EXPECT_EQ(SameItemFolder(item, *list[k]), key == ItemPathKey(JoinedPath(k)))
-          << i << " " << k;
+      EXPECT_EQ(SameItemFolder(item, *list[k]), key == ItemPathKey(JoinedPath(k))) << i << " " << k;
     for (const char* name : {"News", "nEWS", "old", "Old", "\\Old\\", "b", "", "y", "none"})
       EXPECT_EQ(list.FindChild(item, name), firstWithKey(ItemPathKey(JoinPath(path, name))))
           << i << " " << path << " + " << name;

@@ -28,8 +28,8 @@ std::string TextOf(const char* text) { return text ? text : ""; }
 
 // The note step of the scan: the item's page path, or "" when it gets none.
 // False when the export has to stop.
-bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
-                  const std::string& title, std::string* page) {
+bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate, const std::string& title,
+                  std::string* page) {
   page->clear();
   GrvEntry note = run.Engine.grv_folder_getfile(folder, kNoteFileName, 0);
   if (!note) return true;
@@ -66,7 +66,8 @@ bool MakeNotePage(TExportRun& run, GrvEntry folder, std::string candidate,
       return true;
     }
   }
-  return WriteRichEditNotePage(run, [&buffer] { return buffer.Read(); }, candidate, title, page);
+  return WriteRichEditNotePage(
+      run, [&buffer] { return buffer.Read(); }, candidate, title, page);
 }
 
 }  // namespace

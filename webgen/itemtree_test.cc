@@ -15,8 +15,8 @@
 
 namespace {
 
-using webgen_testing::Joined;
 using kyxtest::FakeHost;
+using webgen_testing::Joined;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
@@ -39,7 +39,8 @@ class ItemTreeTest : public ::testing::Test {
   // Scans from the root path at level 0, appending to items_.
   bool Scan(GrvHandle db, const std::string& path, platform::RichEditControl* edit = nullptr,
             platform::AutoObject* word = nullptr) {
-    run_.reset(new TExportRun(webgen_testing::RunRequest(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out())));
+    run_.reset(new TExportRun(
+        webgen_testing::RunRequest(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out())));
     run_->RichEdit = edit ? edit : richEdit_.get();
     run_->Word = word;
     bool go = ScanItemTree(*run_, path, 0);
@@ -196,9 +197,9 @@ TEST_F(ItemTreeTest, AsksOnUnloadableNotesAndStopsWhenToldTo) {
     bool result;
     int items;
   };
-  for (const AnswerCase& c : {AnswerCase{platform::kIdYes, true, 2},
-                              AnswerCase{platform::kIdNo, false, 0},
-                              AnswerCase{platform::kIdCancel, false, 0}}) {
+  for (const AnswerCase& c :
+       {AnswerCase{platform::kIdYes, true, 2}, AnswerCase{platform::kIdNo, false, 0},
+        AnswerCase{platform::kIdCancel, false, 0}}) {
     items_.Clear();
     FailingRichEdit failing;
     FakeHost boxes({c.answer, c.answer});
@@ -221,7 +222,9 @@ TEST_F(ItemTreeTest, StopsWhenTheNotePageTemplateIsMissing) {
   EXPECT_FALSE(Scan(db, std::string(kRoot) + "Home"));
   EXPECT_EQ(items_.Count(), 0);
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-  EXPECT_EQ(boxes.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
+  EXPECT_EQ(boxes.Boxes()[0].text.rfind(
+                "Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0),
+            0u)
       << boxes.Boxes()[0].text;
 }
 
@@ -275,8 +278,8 @@ TEST(FolderLinks, AddsEachUndirectedPairOnceAndNeverASelfLink) {
     int count;  // links stored afterwards
   };
   const AddCase cases[] = {
-      {"\\A", "\\B", true, 1},    {"\\B\\", "\\A", true, 1}, {"\\a\\", "\\b", true, 1},
-      {"\\A", "\\a\\\\", false, 1}, {"\\A", "\\C", true, 2},  {"\\C", "\\B", true, 3},
+      {"\\A", "\\B", true, 1},      {"\\B\\", "\\A", true, 1}, {"\\a\\", "\\b", true, 1},
+      {"\\A", "\\a\\\\", false, 1}, {"\\A", "\\C", true, 2},   {"\\C", "\\B", true, 3},
   };
   __TFolderLinks links;
   for (const AddCase& c : cases) {
@@ -343,8 +346,8 @@ TEST(FolderLinks, LinksOfARecordAgreeWithThoseOfItsPath) {
   add(news, "Old");
   add(home, "\\Web\\");
   add(nullptr, "\\d\\HOME\\news\\");  // a twin of News, as a root
-  const char* const ends[] = {"\\D\\Home", "\\D\\Home\\News", "\\d\\home\\news\\old",
-                              "\\D\\Home\\Web", "\\D\\Gone", "\\D\\Home\\Newsx"};
+  const char* const ends[] = {"\\D\\Home",      "\\D\\Home\\News", "\\d\\home\\news\\old",
+                              "\\D\\Home\\Web", "\\D\\Gone",       "\\D\\Home\\Newsx"};
   __TFolderLinks links;
   std::mt19937 random(3);
   for (int i = 0; i < 60; ++i) links.AddLink(ends[random() % 6], ends[random() % 6]);

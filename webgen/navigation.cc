@@ -88,7 +88,8 @@ const char kCountsLinkTitle[] = "Attachments(%d), ItemLinks(%d)";
 // The outline item template, read once for the whole outline. Without it the
 // empty path is opened, which raises the stream error that ends the export.
 std::string ReadOutlineItemTemplate(TExportRun& run) {
-  std::string file = ResolveTemplateFile(TemplatePath(kOutlineItemTemplate), nullptr, &run.Templates);
+  std::string file =
+      ResolveTemplateFile(TemplatePath(kOutlineItemTemplate), nullptr, &run.Templates);
   std::string text;
   try {
     text = ReadWholeFile(file);
@@ -133,13 +134,15 @@ bool VisitTreeNode(TScriptTree& tree, const __TTreeWebItem* item, int styleNumbe
     tree.script += FormatText(kFolderNodeCall, item->Level, tree.divisionNumber, tree.imageNumber,
                               text.c_str(), link.c_str());
     tree.script += kCallBreak;
-    tree.script += FormatText(kDivisionStartCall, item->Level + 1, tree.divisionNumber, styleNumber);
+    tree.script +=
+        FormatText(kDivisionStartCall, item->Level + 1, tree.divisionNumber, styleNumber);
     ++tree.divisionNumber;
     ++tree.imageNumber;
-    for (int i = 0; i < entries.Folders.Count(); ++i) frame->subNames.push_back(entries.Folders.Get(i));
+    for (int i = 0; i < entries.Folders.Count(); ++i)
+      frame->subNames.push_back(entries.Folders.Get(i));
   } else {
-    tree.script += FormatText(kLeafNodeCall, item->Level, tree.imageNumber, text.c_str(),
-                              link.c_str());
+    tree.script +=
+        FormatText(kLeafNodeCall, item->Level, tree.imageNumber, text.c_str(), link.c_str());
   }
   frame->item = item;
   frame->subStyle = styleNumber + 1;
@@ -187,7 +190,6 @@ void InstallSiteFiles(TExportRun& run) {
   if (shared) InstallSharedSiteFiles(run.OutputFolder, &run.Templates);
 }
 
-
 std::string TitledPageText(const std::string& templateText, const std::string& documentTitle) {
   return FillTemplateText(WithPageCharset(templateText), {"%DocumentTitle%"},
                           {HtmlEscape(documentTitle)});
@@ -202,10 +204,10 @@ std::string DefaultPageName(const __TTreeWebItem* firstItem) {
 std::string IndexFrameText(const std::string& text, const std::string& navigationPage,
                            const std::string& defaultPage, TExportSettings* settings) {
   TExportSettings stored;
-  return FillTemplateText(text, {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
-                          {PageHref(ExtractFileName(navigationPage)),
-                           PageHref(ExtractFileName(defaultPage)),
-                           (settings ? *settings : stored).FramesAboveBelow() ? "rows" : "cols"});
+  return FillTemplateText(
+      text, {"%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"},
+      {PageHref(ExtractFileName(navigationPage)), PageHref(ExtractFileName(defaultPage)),
+       (settings ? *settings : stored).FramesAboveBelow() ? "rows" : "cols"});
 }
 
 namespace {
@@ -233,10 +235,10 @@ void WriteFramesetFiles(TExportRun& run, const std::string& navigationPage,
     WriteWholeFile(JoinPath(outputFolder, kAbsentPage), absent);
   if (navigation) WriteWholeFile(navigationPage, *navigation);
   if (TitledPage(run, kIndexPage, documentTitle, &index))
-    WriteWholeFile(JoinPath(outputFolder, kIndexPage),
-                   IndexFrameText(index, navigationPage,
-                                  DefaultPageName(run.Items.Count() ? run.Items[0] : nullptr),
-                                  &run.Settings));
+    WriteWholeFile(
+        JoinPath(outputFolder, kIndexPage),
+        IndexFrameText(index, navigationPage,
+                       DefaultPageName(run.Items.Count() ? run.Items[0] : nullptr), &run.Settings));
 }
 
 // The files of WriteFramesetFiles, put in place with the site's fixed files
@@ -303,7 +305,8 @@ void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
   if (havePane) {
     pane = FillTemplateText(std::move(pane), {"%OutlineItems%"}, script);
     script.clear();
-    pane = MergeHeadAndHeadline(pane, StyleSheetText(&run.Templates, run.Settings.Search(), &run.Settings), "");
+    pane = MergeHeadAndHeadline(
+        pane, StyleSheetText(&run.Templates, run.Settings.Search(), &run.Settings), "");
   }
   WriteFrameset(run, JoinPath(run.OutputFolder, kTreePage), havePane ? &pane : nullptr,
                 documentTitle);
@@ -312,9 +315,11 @@ void BuildScriptTreePage(TExportRun& run, const TAutoStrings& scopeList,
 std::string SplitTreeScript(const std::string& script, size_t blockBytes) {
   if (script.size() <= blockBytes) return script;
   std::string out;
-  out.reserve(script.size() + script.size() / std::max<size_t>(blockBytes, 1) * (sizeof kTreeBlockBreak));
+  out.reserve(script.size() +
+              script.size() / std::max<size_t>(blockBytes, 1) * (sizeof kTreeBlockBreak));
   size_t from = 0;
-  for (size_t cut; (cut = script.find(kTreeCallStart, from + std::max<size_t>(blockBytes, 1))) != std::string::npos;
+  for (size_t cut; (cut = script.find(kTreeCallStart, from + std::max<size_t>(blockBytes, 1))) !=
+                   std::string::npos;
        from = cut) {
     out.append(script, from, cut - from);
     out += kTreeBlockBreak;

@@ -10,8 +10,9 @@
 // The fixed files are copied before the tree scan into the run's staging
 // area; the pane, the search index and the frameset are filled once, at the
 // end, and all of them take their names together in the final step, the
-// frameset last (an export that stops before leaves the folder's own). The driver owns the item list and the scope list; this module only
-// reads them. Titles and file names go into the pages as data (escape.h).
+// frameset last (an export that stops before leaves the folder's own). The driver owns the item
+// list and the scope list; this module only reads them. Titles and file names go into the pages as
+// data (escape.h).
 #pragma once
 #include <string>
 

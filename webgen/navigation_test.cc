@@ -15,10 +15,10 @@
 
 namespace {
 
-using webgen_testing::LentItems;
 using kyxtest::FakeHost;
-using webgen_testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using webgen_testing::LentItems;
+using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -51,13 +51,13 @@ class ScriptTreeTest : public ::testing::Test {
   std::string Script(GrvHandle db, const std::vector<std::string>& roots) {
     TAutoStrings scope;
     for (const std::string& root : roots) scope.Add(Full(root));
-    TExportRun run(webgen_testing::RunRequest(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out()));
+    TExportRun run(
+        webgen_testing::RunRequest(mainWindow_, 0, kStepMsg, site_.engine(), db, site_.out()));
     LentItems lent(items_, run);
     return ScriptTreeText(run, scope);
   }
   // An item of the list; page "" for none, else a page in the output folder.
-  void Item(const std::string& path, const std::string& title, const std::string& page,
-            int level) {
+  void Item(const std::string& path, const std::string& title, const std::string& page, int level) {
     AddItem(items_, Full(path), title, page.empty() ? "" : site_.Out(page), level);
   }
 
@@ -137,8 +137,9 @@ TEST_F(ScriptTreeTest, WritesTitlesAndLinksAsScriptStringData) {
   Item("Root\\Q", "Say \"hi\" \\ there", "it's.html", 1);
   Item("Root\\Tag", "</script>\x01", "sub\\a\\b'c.html", 1);
   std::string script = Script(db, {"Root"});
-  EXPECT_NE(script.find("zorbelsoft_addleaf(1,\"img1\",\"Say \\\"hi\\\" \\\\ there\",\"its.html\");"),
-            std::string::npos)
+  EXPECT_NE(
+      script.find("zorbelsoft_addleaf(1,\"img1\",\"Say \\\"hi\\\" \\\\ there\",\"its.html\");"),
+      std::string::npos)
       << CallLines(script);
   EXPECT_NE(script.find("zorbelsoft_addleaf(1,\"img1\",\"\\x3C/script>\",\"bc.html\");"),
             std::string::npos)
@@ -200,7 +201,8 @@ TEST(SplitTreeScriptTest, CutsBetweenCallsIntoBlocksOfAboutTheSize) {
   // script string, and long ones, so that a cut inside a call would show.
   std::string script = "\r\nzorbelsoft_divstart(0,\"div0\",\"sty0\");";
   const std::string call = "\r\nzorbelsoft_addleaf(1,\"img1\",\"";
-  const std::vector<std::string> titles = {"zorbelsoft_addleaf", "\\x3C/script>", std::string(300, 'x'), "a"};
+  const std::vector<std::string> titles = {"zorbelsoft_addleaf", "\\x3C/script>",
+                                           std::string(300, 'x'), "a"};
   size_t longest = 0;
   for (int i = 0; i < 200; ++i) {
     std::string one = call + titles[i % titles.size()] + "\",\"p" + std::to_string(i) + ".html\");";
@@ -211,8 +213,8 @@ TEST(SplitTreeScriptTest, CutsBetweenCallsIntoBlocksOfAboutTheSize) {
   struct Case {
     size_t blockBytes;
     bool split;
-  } cases[] = {{script.size(), false}, {script.size() + 1, false}, {1, true}, {100, true}, {1000, true},
-               {script.size() / 2, true}};
+  } cases[] = {{script.size(), false}, {script.size() + 1, false}, {1, true}, {100, true},
+               {1000, true},           {script.size() / 2, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.blockBytes);
     const std::string split = SplitTreeScript(script, c.blockBytes);
@@ -271,7 +273,8 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
     FakeHost boxes;
     InstallSiteFilesInto(out_.Path());
     std::string expected;
-    for (const std::string& name : c.names) expected += "Could not find template file '" + name + "'.\n";
+    for (const std::string& name : c.names)
+      expected += "Could not find template file '" + name + "'.\n";
     std::string firstLines;
     for (const kyxtest::ShownBox& box : boxes.Boxes())
       firstLines += box.text.substr(0, box.text.find('\n')) + "\n";
@@ -286,9 +289,8 @@ TEST_F(SiteFilesTest, CopiesTheFixedFilesOfThePaneInOrder) {
 // The titled pages are only read: those of a site already in the folder
 // stay as they are until the end of the export writes them filled.
 TEST_F(SiteFilesTest, CopiesTheTemplatesAndThePicturesOfTheAddOnFolder) {
-  const char* const copied[] = {"kyxedit16.gif", "itemlinks.gif", "attachments.gif",
-                                "plus.gif",      "minus.gif",     "photo.jpg",
-                                "shot.png",      "wide.jpeg"};
+  const char* const copied[] = {"kyxedit16.gif", "itemlinks.gif", "attachments.gif", "plus.gif",
+                                "minus.gif",     "photo.jpg",     "shot.png",        "wide.jpeg"};
   const char* const titled[] = {"index.html", "kyx2web_absent.html", "kyx2web_jstree.html"};
   for (const char* name : copied)
     ASSERT_TRUE(WriteWholeFile(JoinPath(templates_.Path(), name), std::string("<") + name + ">"));
@@ -342,8 +344,8 @@ TEST_F(FramesetTest, FillsPaneDefaultPageAndSplit) {
 }
 
 TEST_F(FramesetTest, TheTitleIsFilledFirstAndEscaped) {
-  const std::string titled =
-      TitledPageText("<meta charset=\"utf-8\"><title>%DocumentTitle%</title>", "Q&A <%TreeOutline%>");
+  const std::string titled = TitledPageText(
+      "<meta charset=\"utf-8\"><title>%DocumentTitle%</title>", "Q&A <%TreeOutline%>");
   std::string charset = "<meta " + PageCharsetText() + ">";
   EXPECT_EQ(titled, charset + "<title>Q&amp;A &lt;%TreeOutline%&gt;</title>");
   EXPECT_EQ(IndexFrameText(titled, Out("kyx2web_jstree.html"), kAbsentPage),
@@ -443,8 +445,8 @@ class PaneTest : public ::testing::Test {
   }
   void ExpectFilled(const std::string& name) {
     std::string text = ReadWholeFile(site_.Out(name));
-    for (const char* placeholder : {"%DocumentTitle%", "%OutlineItems%", "%TreeOutline%",
-                                    "%DefaultPage%", "%SplitHoriVert%"})
+    for (const char* placeholder :
+         {"%DocumentTitle%", "%OutlineItems%", "%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"})
       EXPECT_EQ(text.find(placeholder), std::string::npos) << name << " " << placeholder;
     EXPECT_NE(text.find("<meta " + PageCharsetText() + ">"), std::string::npos) << name;
   }
@@ -460,7 +462,8 @@ TEST_F(PaneTest, BuildsTheStaticOutline) {
   TwoItems();
   FakeHost boxes;
   {
-    TExportRun run(webgen_testing::RunRequest(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), 0, site_.out()));
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(),
+                                              0, site_.out()));
     LentItems lent(items_, run);
     InstallSiteFiles(run);
     BuildOutlinePage(run, "My <Notes>");
@@ -494,7 +497,8 @@ TEST_F(PaneTest, TheOutlineEndsWithTheStreamErrorWithoutItsItemTemplate) {
     ASSERT_TRUE(WriteWholeFile(site_.Out(name), "%DocumentTitle%"));
   TwoItems();
   FakeHost boxes;
-  TExportRun run(webgen_testing::RunRequest(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out()));
+  TExportRun run(
+      webgen_testing::RunRequest(0, kRangeMsg, kStepMsg, site_.engine(), 0, site_.out()));
   LentItems lent(items_, run);
   EXPECT_THROW(BuildOutlinePage(run, "T"), EMyLocaleException);
   for (const char* name : {"index.html", "kyx2web_outline.html", "kyx2web_absent.html"})
@@ -512,7 +516,8 @@ TEST_F(PaneTest, BuildsTheScriptTreeWithTheStyleAfterItsHeadTag) {
   scope.Add(Full("Home"));
   FakeHost boxes;
   {
-    TExportRun run(webgen_testing::RunRequest(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(), db, site_.out()));
+    TExportRun run(webgen_testing::RunRequest(boxes.Window(), kRangeMsg, kStepMsg, site_.engine(),
+                                              db, site_.out()));
     LentItems lent(items_, run);
     InstallSiteFiles(run);
     BuildScriptTreePage(run, scope, "Work");

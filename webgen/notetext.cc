@@ -54,8 +54,7 @@ const std::vector<std::string> kTextPagePlaceholders = {"%NoteText%", "%Document
 const char kNoteTextPlaceholder[] = "%NoteText%";
 const std::vector<std::string> kTitlePlaceholder = {"%DocumentTitle%"};
 
-void FillTextPage(const std::string& page, const std::string& noteText,
-                  const std::string& title) {
+void FillTextPage(const std::string& page, const std::string& noteText, const std::string& title) {
   FillTemplatePage(page, kTextPagePlaceholders, {noteText, HtmlEscape(title)});
 }
 
@@ -156,10 +155,10 @@ bool RunWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
   // The document is taken from the application, not from Open's result.
   if (!word->GetProperty("ActiveDocument", &active) || !active.obj) return false;
   const int kHtmlFormat = 8;
-  const bool ok = active.obj->CallMethod("SaveAs",
-                                         {platform::AutoValue::FromString(pageFile),
-                                          platform::AutoValue::FromInt(kHtmlFormat)},
-                                         &saved);
+  const bool ok = active.obj->CallMethod(
+      "SaveAs",
+      {platform::AutoValue::FromString(pageFile), platform::AutoValue::FromInt(kHtmlFormat)},
+      &saved);
   said(saved);
   if (!ok) return false;
   const int kDoNotSaveChanges = 0;
@@ -170,8 +169,7 @@ bool RunWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
 }  // namespace
 
 bool ConvertWithWordProcessor(platform::AutoObject* word, const std::string& rtfFile,
-                              const std::string& pageFile, std::string* problem,
-                              bool noteWritten) {
+                              const std::string& pageFile, std::string* problem, bool noteWritten) {
   std::string said;
   if (problem) problem->clear();
   if (!word || (!noteWritten && !PathExists(rtfFile))) return false;
@@ -255,7 +253,8 @@ bool WriteRichEditNotePage(TExportRun& run, const std::function<std::string()>& 
     // The note's text is let go by now: the next notes have the memory
     // back. This one is named in the closing message.
     page->clear();
-    AddNoteLoss(run, title, false, "its page was left out, as there was not enough memory to write it");
+    AddNoteLoss(run, title, false,
+                "its page was left out, as there was not enough memory to write it");
     return true;
   }
   // Any other failure to write the page (a full disk, a folder that refuses
@@ -267,7 +266,9 @@ namespace {
 std::function<void()> g_plainPageFault;
 }  // namespace
 
-void SetPlainPageFaultForTesting(std::function<void()> fault) { g_plainPageFault = std::move(fault); }
+void SetPlainPageFaultForTesting(std::function<void()> fault) {
+  g_plainPageFault = std::move(fault);
+}
 
 std::string WritePlainTextPage(TExportRun& run, const std::string& candidate, std::string text,
                                const std::string& title) {

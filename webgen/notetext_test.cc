@@ -17,8 +17,8 @@
 namespace {
 
 using kyxtest::FakeHost;
-using webgen_testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::WriteWholeFile;
 
@@ -158,7 +158,8 @@ TEST_F(NotePageTest, WritesTheConvertedTextAndTheEscapedTitle) {
 
 TEST_F(NotePageTest, LeavesLinksAsTextWhenDetectionIsOff) {
   settings_.SetFlag("URLDetect", false);
-  std::string page = WritePlainTextPage(Run(), JoinPath(out_.Path(), "n.html"), "www.example.org", "n");
+  std::string page =
+      WritePlainTextPage(Run(), JoinPath(out_.Path(), "n.html"), "www.example.org", "n");
   std::string html = ReadWholeFile(page);
   EXPECT_NE(html.find("www.example.org"), std::string::npos) << html;
   EXPECT_EQ(html.find("<a href"), std::string::npos) << html;
@@ -176,11 +177,11 @@ TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
   };
   for (const MissingCase& c : {MissingCase{"missing", false}, MissingCase{"empty", true}}) {
     ScratchFolder templates;
-    if (c.emptyFile)
-      ASSERT_TRUE(WriteWholeFile(templates.File("kyx2web_txtcontents.html"), ""));
+    if (c.emptyFile) ASSERT_TRUE(WriteWholeFile(templates.File("kyx2web_txtcontents.html"), ""));
     SetTemplateFolderForTesting(templates.Path());
     FakeHost boxes;
-    EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.Path(), "n.html"), "text", "n"), ENoPageTemplate)
+    EXPECT_THROW(WritePlainTextPage(Run(), JoinPath(out_.Path(), "n.html"), "text", "n"),
+                 ENoPageTemplate)
         << c.what;
     ASSERT_EQ(boxes.Boxes().size(), 1u) << c.what << "\n" << boxes.BoxTexts();
     // The first line as always, then why: nothing in it, or not there.
@@ -190,7 +191,8 @@ TEST_F(NotePageTest, FailsOnceReportedWhenTheTemplateIsMissingOrEmpty) {
     EXPECT_EQ(boxes.Boxes()[0].text.rfind(
                   "Could not find template file 'kyx2web_txtcontents.html'.\n\n" + why, 0),
               0u)
-        << c.what << "\n" << boxes.Boxes()[0].text;
+        << c.what << "\n"
+        << boxes.Boxes()[0].text;
     EXPECT_EQ(boxes.Boxes()[0].flags, 0x10u);
   }
 }
@@ -251,13 +253,15 @@ TEST_F(NotePageTest, AsksWhetherToGoOnWhenTheNoteCannotBeLoaded) {
     int answer;
     bool goesOn;
   };
-  for (const AnswerCase& c : {AnswerCase{platform::kIdYes, true}, AnswerCase{platform::kIdNo, false},
-                              AnswerCase{platform::kIdCancel, false}}) {
+  for (const AnswerCase& c :
+       {AnswerCase{platform::kIdYes, true}, AnswerCase{platform::kIdNo, false},
+        AnswerCase{platform::kIdCancel, false}}) {
     FakeHost boxes({c.answer});
     FakeRichEdit edit("", true);
     std::string page = "stale";
-    EXPECT_EQ(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "T.html"), "T", &page),
-              c.goesOn)
+    EXPECT_EQ(
+        WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "T.html"), "T", &page),
+        c.goesOn)
         << "answer " << c.answer;
     EXPECT_EQ(page, "");
     ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
@@ -271,12 +275,13 @@ TEST_F(NotePageTest, WritesThePlainTextOfTheLoadedNote) {
     const char* text;
     const char* page;  // "" for none
   };
-  for (const LoadedCase& c : {LoadedCase{" \r\nHello\r\n", "hello.html"}, LoadedCase{"\r\n \t", ""}}) {
+  for (const LoadedCase& c :
+       {LoadedCase{" \r\nHello\r\n", "hello.html"}, LoadedCase{"\r\n \t", ""}}) {
     FakeHost boxes;
     FakeRichEdit edit(c.text, false);
     std::string page;
-    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "Hello.html"), "Hello",
-                                      &page));
+    EXPECT_TRUE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "Hello.html"),
+                                      "Hello", &page));
     EXPECT_EQ(ExtractFileName(page), c.page) << c.text;
     EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
   }
@@ -288,10 +293,13 @@ TEST_F(NotePageTest, StopsWithoutAQuestionWhenThePageCannotBeWritten) {
   FakeHost boxes;
   FakeRichEdit edit("text", false);
   std::string page;
-  EXPECT_FALSE(WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "T.html"), "T", &page));
+  EXPECT_FALSE(
+      WriteRichEditNotePage(Run(&edit), SomeNote, JoinPath(out_.Path(), "T.html"), "T", &page));
   EXPECT_EQ(page, "");
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
-  EXPECT_EQ(boxes.Boxes()[0].text.rfind("Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0), 0u)
+  EXPECT_EQ(boxes.Boxes()[0].text.rfind(
+                "Could not find template file 'kyx2web_txtcontents.html'.\n\n", 0),
+            0u)
       << boxes.Boxes()[0].text;
 }
 
@@ -303,15 +311,19 @@ TEST_F(NotePageTest, LeavesOutAPageThatRunsOutOfMemoryAndGoesOn) {
   TExportRun& run = Run(&edit);
   std::string page = "stale";
   SetPlainPageFaultForTesting([] { throw std::bad_alloc(); });
-  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.Path(), "Big.html"), "Big", &page));
+  EXPECT_TRUE(
+      WriteRichEditNotePage(run, SomeNote, JoinPath(out_.Path(), "Big.html"), "Big", &page));
   SetPlainPageFaultForTesting(nullptr);
   EXPECT_EQ(page, "");
-  EXPECT_FALSE(PathExists(JoinPath(out_.Path(), "big.html"))) << "a page cut short is left in the site";
-  EXPECT_EQ(NoteLossesText(run),
-            "1 note could not keep all of its formatting:\n'Big': its page was left out, as there was "
-            "not enough memory to write it.");
+  EXPECT_FALSE(PathExists(JoinPath(out_.Path(), "big.html")))
+      << "a page cut short is left in the site";
+  EXPECT_EQ(
+      NoteLossesText(run),
+      "1 note could not keep all of its formatting:\n'Big': its page was left out, as there was "
+      "not enough memory to write it.");
 
-  EXPECT_TRUE(WriteRichEditNotePage(run, SomeNote, JoinPath(out_.Path(), "Next.html"), "Next", &page));
+  EXPECT_TRUE(
+      WriteRichEditNotePage(run, SomeNote, JoinPath(out_.Path(), "Next.html"), "Next", &page));
   EXPECT_EQ(ExtractFileName(page), "next.html");
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
@@ -360,10 +372,8 @@ TEST(WordProcessor, OpensTheNoteAndSavesItAsHtml) {
   std::string rtf = dir.File("note.rtf"), page = dir.File("note.html");
   ASSERT_TRUE(WriteWholeFile(rtf, "{\\rtf1 x}"));
   const std::vector<std::string> allCalls = {
-      "Word.Documents",
-      "Documents.Open('" + rtf + "')",
-      "Word.ActiveDocument",
-      "ActiveDocument.SaveAs('" + page + "',8)",
+      "Word.Documents",          "Documents.Open('" + rtf + "')",
+      "Word.ActiveDocument",     "ActiveDocument.SaveAs('" + page + "',8)",
       "ActiveDocument.Close(0)",
   };
   struct FailCase {

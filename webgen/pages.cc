@@ -55,8 +55,8 @@ bool TagHasAttribute(const std::string& text, size_t at, size_t close, const std
     const char before = tag[p - 1];
     size_t after = p + name.size();
     while (after < tag.size() && (tag[after] == ' ' || tag[after] == '\t')) ++after;
-    if ((before == ' ' || before == '\t' || before == '\r' || before == '\n') && after < tag.size() &&
-        tag[after] == '=')
+    if ((before == ' ' || before == '\t' || before == '\r' || before == '\n') &&
+        after < tag.size() && tag[after] == '=')
       return true;
   }
   return false;
@@ -135,14 +135,15 @@ std::string HeadlineText(__TTreeWebItem& item, const TTreeWebItemList& items,
   std::string attachments = AttachmentsScript(item);
   std::string mainMenu = MainMenuScript(item);
   return FillDataPlaceholders(headlineTemplate,
-                       {"%ItemLinks%", "%AttachedItems%", "%MainMenu%", "%HeadLine%"},
-                       {itemLinks, attachments, mainMenu, HtmlEscape(item.Title)});
+                              {"%ItemLinks%", "%AttachedItems%", "%MainMenu%", "%HeadLine%"},
+                              {itemLinks, attachments, mainMenu, HtmlEscape(item.Title)});
 }
 
 std::string MainMenuScript(const __TTreeWebItem& item) {
   bool hasLinks = item.ItemLinks.Count() > 0, hasAttachments = item.Attachments.Count() > 0;
   std::string script;
-  if (hasLinks) script += std::string(kItemLinksEntry) + (hasAttachments ? "false" : "true") + kCallEnd;
+  if (hasLinks)
+    script += std::string(kItemLinksEntry) + (hasAttachments ? "false" : "true") + kCallEnd;
   if (hasAttachments) script += std::string(kAttachmentsEntry) + "true" + kCallEnd;
   return script;
 }
@@ -290,7 +291,8 @@ bool MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
         if (!seen) search->AddItemPage(*item, page), seen = true;
         return MergeHeadAndHeadline(WithPageDeclarations(page), headText, body());
       },
-      kWholeMergeLimit, [&](TMyFileStream& file, int size) {
+      kWholeMergeLimit,
+      [&](TMyFileStream& file, int size) {
         if (!seen) search->AddItemPage(*item, file), seen = true;
         file.seek(0, 0);
         return MergeLargePageInPlace(file, size, headText, body());
@@ -302,6 +304,7 @@ bool MergeIntoPageFile(const std::string& pageFile, const std::string& headText,
 void InsertHeadAndHeadline(const std::string& pageFile, const std::string& headText,
                            const std::string& bodyText) {
   // A page that is not there fails as a page that cannot be read.
-  if (!MergeIntoPageFile(pageFile, headText, [&] { return bodyText; }, nullptr, nullptr))
+  if (!MergeIntoPageFile(
+          pageFile, headText, [&] { return bodyText; }, nullptr, nullptr))
     ReadWholeFile(pageFile);
 }

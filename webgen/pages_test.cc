@@ -19,10 +19,10 @@
 
 namespace {
 
-using webgen_testing::LentItems;
 using kyxtest::FakeHost;
-using webgen_testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using webgen_testing::LentItems;
+using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -168,10 +168,10 @@ class ItemLinksTest : public ::testing::Test {
 };
 
 TEST_F(ItemLinksTest, ListsExportedOtherEndsInStoredOrder) {
-  links_.AddLink("\\D\\Home\\Web", "\\D\\HOME");       // Home second, other case
-  links_.AddLink("\\D\\Home", "\\D\\Elsewhere");       // outside the export
+  links_.AddLink("\\D\\Home\\Web", "\\D\\HOME");          // Home second, other case
+  links_.AddLink("\\D\\Home", "\\D\\Elsewhere");          // outside the export
   links_.AddLink("\\D\\Home\\News", "\\D\\Home\\Empty");  // not Home's
-  links_.AddLink("\\D\\Home", "\\D\\Home\\Empty");     // a target without a page
+  links_.AddLink("\\D\\Home", "\\D\\Home\\Empty");        // a target without a page
   links_.AddLink("\\D\\home\\", "\\D\\Home\\News");
   std::string script = ItemLinksScript(*home_, items_, links_);
   EXPECT_EQ(script,
@@ -194,10 +194,9 @@ TEST_F(ItemLinksTest, AnItemWithoutExportedLinksGetsNothing) {
 // The index must give what a walk over every stored link gives.
 TEST_F(ItemLinksTest, GivesWhatAScanOfAllLinksGives) {
   std::mt19937 random(7);
-  const char* const ends[] = {"\\D\\Home", "\\D\\Home\\News", "\\D\\Home\\Empty",
-                              "\\D\\Home\\Web", "\\D\\Gone", "\\D\\home\\news"};
-  for (int i = 0; i < 200; ++i)
-    links_.AddLink(ends[random() % 6], ends[random() % 6]);
+  const char* const ends[] = {"\\D\\Home",      "\\D\\Home\\News", "\\D\\Home\\Empty",
+                              "\\D\\Home\\Web", "\\D\\Gone",       "\\D\\home\\news"};
+  for (int i = 0; i < 200; ++i) links_.AddLink(ends[random() % 6], ends[random() % 6]);
   for (int i = 0; i < items_.Count(); ++i) {
     __TTreeWebItem* item = items_[i];
     std::string key = JoinPath(item->Path(), ""), expected;
@@ -253,13 +252,12 @@ TEST(HeadlineTextTest, FillsTheTemplateInOnePass) {
   home->Attachments.Add("a.txt");
   __TFolderLinks links;
   links.AddLink("\\D\\Home", "\\D\\News");
-  std::string headline =
-      HeadlineText(*home, items, links, "<h1>%HEADLINE%</h1>[%mainmenu%][%ItemLinks%][%AttachedItems%]");
-  EXPECT_EQ(headline,
-            "<h1>Home &amp; &lt;away&gt;</h1>[" + std::string(kLinksEntry) + "false);\r\n" +
-                kAttachmentsEntry +
-                "][zorbelsoft_add_item(\"%MainMenu% %HeadLine%\",\"news.html\");\r\n]"
-                "[zorbelsoft_add_item(\"a.txt\",\"a.txt\",\"a.txt\");\r\n]");
+  std::string headline = HeadlineText(
+      *home, items, links, "<h1>%HEADLINE%</h1>[%mainmenu%][%ItemLinks%][%AttachedItems%]");
+  EXPECT_EQ(headline, "<h1>Home &amp; &lt;away&gt;</h1>[" + std::string(kLinksEntry) +
+                          "false);\r\n" + kAttachmentsEntry +
+                          "][zorbelsoft_add_item(\"%MainMenu% %HeadLine%\",\"news.html\");\r\n]"
+                          "[zorbelsoft_add_item(\"a.txt\",\"a.txt\",\"a.txt\");\r\n]");
 }
 
 class ItemPageTest : public ::testing::Test {
@@ -327,7 +325,7 @@ TEST_F(ItemPageTest, LargePagesEndAsTheWholeMergeWouldMakeThem) {
   const struct {
     const char* what;
     std::string page;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"tags at the start", "<html><head><title>t</title></head><body class=\"n\">" + filler +
                                 "</body></html>"},
@@ -370,13 +368,15 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
 
   TTreeWebItemList items;
   __TTreeWebItem* home = AddItem(items, std::string(kRoot) + "Home", "Home", "");
-  __TTreeWebItem* note = AddItem(items, std::string(kRoot) + "Home\\Note", "Note",
-                                 site_.Out("note.html"), 1);
+  __TTreeWebItem* note =
+      AddItem(items, std::string(kRoot) + "Home\\Note", "Note", site_.Out("note.html"), 1);
   __TTreeWebItem* bare = AddItem(items, std::string(kRoot) + "Home\\Bare", "Bare", "", 1);
-  ASSERT_TRUE(WriteWholeFile(note->PageFile, "<html><head>\n<title>n</title></head><body>N</body>"));
+  ASSERT_TRUE(
+      WriteWholeFile(note->PageFile, "<html><head>\n<title>n</title></head><body>N</body>"));
   FakeHost boxes;
   {
-    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
+    TExportRun run(
+        webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     run.Links.AddLink(home->Path(), note->Path());
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
@@ -390,7 +390,8 @@ TEST_F(BuildItemPagesTest, GivesAttachmentOnlyItemsAPageAndCompletesEveryPage) {
   std::string homePage = ReadWholeFile(home->PageFile);
   EXPECT_NE(homePage.find("Note/Web contents absent."), std::string::npos);
   EXPECT_NE(homePage.find("zorbelsoft_add_item(\"Note\",\"note.html\");"), std::string::npos);
-  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"report.pdf\",\"report.pdf\",\"report.pdf\");"), std::string::npos);
+  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"report.pdf\",\"report.pdf\",\"report.pdf\");"),
+            std::string::npos);
   std::string notePage = ReadWholeFile(note->PageFile);
   std::string style = StyleSheetText();
   ASSERT_FALSE(style.empty());
@@ -415,7 +416,8 @@ TEST_F(BuildItemPagesTest, AttachmentsThatCannotBeWrittenAreUnlistedAndSaidOnce)
   __TTreeWebItem* other = AddItem(items, std::string(kRoot) + "Other", "Other", "");
   FakeHost boxes;
   {
-    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
+    TExportRun run(
+        webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
   }
@@ -423,14 +425,16 @@ TEST_F(BuildItemPagesTest, AttachmentsThatCannotBeWrittenAreUnlistedAndSaidOnce)
   EXPECT_EQ(other->Attachments.Count(), 0);
   EXPECT_EQ(ReadWholeFile(site_.Out("ok.dat")), "ok");
   std::string homePage = ReadWholeFile(home->PageFile);
-  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"ok.dat\",\"ok.dat\",\"ok.dat\");"), std::string::npos);
+  EXPECT_NE(homePage.find("zorbelsoft_add_item(\"ok.dat\",\"ok.dat\",\"ok.dat\");"),
+            std::string::npos);
   EXPECT_EQ(homePage.find("x.dat"), std::string::npos);
   EXPECT_EQ(homePage.find(longName), std::string::npos);
   ASSERT_EQ(boxes.Boxes().size(), 1u) << boxes.BoxTexts();
   EXPECT_EQ(boxes.Boxes()[0].text,
             "The name would lead out of the output folder.\n\n"
             "3 attached files could not be exported; the pages do not list them:\n"
-            "Home: file:x.dat\nHome: " + longName + "\nOther: " + longName);
+            "Home: file:x.dat\nHome: " +
+                longName + "\nOther: " + longName);
 }
 
 TEST(FilesLeftOutMessage, NamesTheFirstFilesAndCountsTheRest) {
@@ -444,7 +448,12 @@ TEST(FilesLeftOutMessage, NamesTheFirstFilesAndCountsTheRest) {
   many.FirstReason = "Disk full.";
   for (int i = 0; i < 10; ++i) many.Shown.push_back("I: f" + std::to_string(i));
   std::string text = FilesLeftOutMessage(many);
-  EXPECT_EQ(text.rfind("Disk full.\n\n12 attached files could not be exported; the pages do not list them:\nI: f0\n", 0), 0u) << text;
+  EXPECT_EQ(
+      text.rfind(
+          "Disk full.\n\n12 attached files could not be exported; the pages do not list them:\nI: f0\n",
+          0),
+      0u)
+      << text;
   EXPECT_NE(text.find("\nI: f9\nand 2 more."), std::string::npos) << text;
 }
 
@@ -476,7 +485,8 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   FakeHost boxes;
   TSearchIndex index;
   {
-    TExportRun run(webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
+    TExportRun run(
+        webgen_testing::RunRequest(boxes.Window(), 0, kStepMsg, site_.engine(), db, site_.out()));
     run.Search = &index;
     LentItems lent(items, run);
     EXPECT_TRUE(BuildItemPages(run));
@@ -501,7 +511,8 @@ TEST_F(BuildItemPagesTest, IndexesEachPageAsWrittenOnceAndCompletesIt) {
   }
   for (int i = 0; i < 2; ++i)
     EXPECT_NE(ReadWholeFile(pages[i]->PageFile).find("<h1 class=\"zorbelsoft-headtitle\">"),
-              std::string::npos) << i;
+              std::string::npos)
+        << i;
   EXPECT_EQ(ReadWholeFile(pages[2]->PageFile), "<body>delta</body>");
 }
 

@@ -119,8 +119,9 @@ char32_t CharAt(const char* p, size_t avail, bool utf8, size_t* size) {
     code = (code << 6) | (next & 0x3F);
   }
   // Overlong forms, surrogates and values past U+10FFFF are not UTF-8.
-  if (valid && ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
-                (code >= 0xD800 && code <= 0xDFFF)))
+  if (valid &&
+      ((extra == 2 && code < 0x800) || (extra == 3 && (code < 0x10000 || code > 0x10FFFF)) ||
+       (code >= 0xD800 && code <= 0xDFFF)))
     valid = false;
   if (!valid) return textops::Windows1252Char(b);
   *size = extra + 1;
@@ -129,8 +130,8 @@ char32_t CharAt(const char* p, size_t avail, bool utf8, size_t* size) {
 
 template <size_t N>
 bool IsOneOf(const std::string& name, const char* const (&names)[N]) {
-  return std::find_if(std::begin(names), std::end(names), [&](const char* n) { return name == n; }) !=
-         std::end(names);
+  return std::find_if(std::begin(names), std::end(names),
+                      [&](const char* n) { return name == n; }) != std::end(names);
 }
 
 // A page's bytes seen through a window that moves on as they are read:
@@ -211,8 +212,10 @@ void ReadPageChars(TPageSource& source, bool utf8, bool html, Sink&& sink) {
     }
     return;
   }
-  if (w.SkipPast("<body")) w.SkipPast(">");
-  else w.Restart();
+  if (w.SkipPast("<body"))
+    w.SkipPast(">");
+  else
+    w.Restart();
   while (w.Have(1)) {
     char c = *w.Here();
     if (c == '<') {
@@ -306,7 +309,8 @@ std::u32string DecodePageText(const std::string& bytes, bool utf8) {
   std::u32string out;
   out.reserve(bytes.size());
   size_t size = 1;
-  for (size_t i = 0; i < bytes.size(); i += size) out += CharAt(bytes.data() + i, bytes.size() - i, utf8, &size);
+  for (size_t i = 0; i < bytes.size(); i += size)
+    out += CharAt(bytes.data() + i, bytes.size() - i, utf8, &size);
   return out;
 }
 

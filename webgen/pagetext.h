@@ -28,7 +28,8 @@ class TPageSource {
 // (0: as much as is asked).
 class TStringSource : public TPageSource {
  public:
-  explicit TStringSource(const std::string& bytes, size_t piece = 0) : FBytes(bytes), FPiece(piece) {}
+  explicit TStringSource(const std::string& bytes, size_t piece = 0)
+      : FBytes(bytes), FPiece(piece) {}
   size_t Read(char* out, size_t n) override;
   void Rewind() override { FAt = 0; }
 

@@ -25,13 +25,15 @@ std::string TagKind(const std::string& text) {
 std::string WriterTagKind(const std::string& name) {
   const std::string page = name == "!--" ? "<body>one<!--two-->three</body>"
                                          : "<body>one<" + name + ">two</" + name + ">three</body>";
-  return TagKind(textops::EncodeUtf8(searchindex::ReadableHtmlText(textops::DecodeUtf8Replacing(page))));
+  return TagKind(
+      textops::EncodeUtf8(searchindex::ReadableHtmlText(textops::DecodeUtf8Replacing(page))));
 }
 
 // The tags of the rules file (every one of them on both sides), and some
 // that part words, which neither list names.
 std::vector<std::string> TagsToTry() {
-  std::vector<std::string> tags = {"p", "div", "br", "td", "li", "h1", "blockquote", "section", "x-made-up", "!--"};
+  std::vector<std::string> tags = {"p",  "div",        "br",      "td",        "li",
+                                   "h1", "blockquote", "section", "x-made-up", "!--"};
   const char* source = std::getenv("KYX_SOURCE");
   std::ifstream rules(std::string(source ? source : ".") + "/webgen/pagerules.txt");
   std::string kind, name;
@@ -48,9 +50,10 @@ TEST(PageTextTest, TheRulesFileGivesTheWritersLists) {
   const struct {
     const char* name;
     const char* kind;
-  } cases[] = {{"span", "inline"}, {"b", "inline"}, {"o:p", "inline"}, {"wbr", "inline"},
-               {"script", "hidden"}, {"style", "hidden"}, {"xml", "hidden"}, {"title", "hidden"},
-               {"p", "block"}, {"div", "block"}, {"td", "block"}, {"x-made-up", "block"}};
+  } cases[] = {{"span", "inline"}, {"b", "inline"},      {"o:p", "inline"},
+               {"wbr", "inline"},  {"script", "hidden"}, {"style", "hidden"},
+               {"xml", "hidden"},  {"title", "hidden"},  {"p", "block"},
+               {"div", "block"},   {"td", "block"},      {"x-made-up", "block"}};
   EXPECT_EQ("hidden", WriterTagKind("!--"));
   for (const auto& c : cases) {
     EXPECT_EQ(c.kind, WriterTagKind(c.name)) << c.name;
@@ -84,11 +87,14 @@ for (const name of input.split("\n").filter(Boolean)) {
   document.body = element("body", [text("one"), middle, text("three")]);
   out(zorbelsoft_site.readableText() + "\n");
 }
-)", names));
+)",
+                                 names));
   std::string answer;
   for (const std::string& tag : tags) {
-    ASSERT_TRUE(static_cast<bool>(std::getline(answers, answer))) << "the script stopped at " << tag;
-    EXPECT_EQ(WriterTagKind(tag), TagKind(answer)) << "<" << tag << ">: the script read \"" << answer << "\"";
+    ASSERT_TRUE(static_cast<bool>(std::getline(answers, answer)))
+        << "the script stopped at " << tag;
+    EXPECT_EQ(WriterTagKind(tag), TagKind(answer))
+        << "<" << tag << ">: the script read \"" << answer << "\"";
   }
 }
 #endif

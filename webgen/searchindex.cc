@@ -50,8 +50,7 @@ namespace {
 
 std::vector<std::string> AttachmentNames(const __TTreeWebItem& item) {
   std::vector<std::string> names;
-  for (int i = 0; i < item.Attachments.Count(); ++i)
-    names.push_back(AttachmentShownName(item, i));
+  for (int i = 0; i < item.Attachments.Count(); ++i) names.push_back(AttachmentShownName(item, i));
   return names;
 }
 
@@ -66,8 +65,10 @@ void TSearchIndex::AddItem(const __TTreeWebItem& item) {
   }
   // The page is read a piece at a time: a large note is never held whole.
   std::unique_ptr<searchindex::TPageSource> source;
-  if (text) source.reset(new searchindex::TFileSource(item.PageFile));
-  else source.reset(new searchindex::TStringSource(kNoText));
+  if (text)
+    source.reset(new searchindex::TFileSource(item.PageFile));
+  else
+    source.reset(new searchindex::TStringSource(kNoText));
   AddPage(item.Title, page, item.Level, *source, html, item.WebContent, AttachmentNames(item));
 }
 
@@ -106,12 +107,14 @@ void TSearchIndex::AddWord(const std::string& word, uint32_t bit) {
   if (term.count == 0 || FNodes[term.last].posting.doc != FCount) {
     if (full) return void(++FPosition);
     if (FCapped) ++FPageWords;
-    FNodes.push_back(TNode{TPosting{FCount, 0, static_cast<uint16_t>(std::min(FPosition, kMaxPosition))}, term.last});
+    FNodes.push_back(TNode{
+        TPosting{FCount, 0, static_cast<uint16_t>(std::min(FPosition, kMaxPosition))}, term.last});
     term.last = static_cast<uint32_t>(FNodes.size() - 1);
     ++term.count;
   }
   TPosting& p = FNodes[term.last].posting;
-  if (static_cast<uint32_t>(p.weight >> 2) < kMaxCount) p.weight = static_cast<uint16_t>(p.weight + 4);
+  if (static_cast<uint32_t>(p.weight >> 2) < kMaxCount)
+    p.weight = static_cast<uint16_t>(p.weight + 4);
   p.weight = static_cast<uint16_t>(p.weight | bit);
   ++FPosition;
 }
@@ -139,7 +142,8 @@ void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink
   addText(EngineText(title), 1);
   // An .html page the export wrote gives the pane its own text; others keep
   // the start of theirs here.
-  const bool reports = html && !webContent && textops::AsciiLowered(ExtractFileExt(pageLink)) == ".html";
+  const bool reports =
+      html && !webContent && textops::AsciiLowered(ExtractFileExt(pageLink)) == ".html";
   TCollapsed excerpt(reports ? 0 : kExcerptLength + 1);
   bit = 0;
   FCapped = true;
@@ -165,7 +169,8 @@ void TSearchIndex::AddPage(const std::string& title, const std::string& pageLink
 std::vector<TSearchIndex::TPosting> TSearchIndex::PostingsOf(const TTerm& term) const {
   std::vector<TPosting> postings(term.count);
   uint32_t node = term.last;
-  for (uint32_t i = term.count; i-- > 0; node = FNodes[node].previous) postings[i] = FNodes[node].posting;
+  for (uint32_t i = term.count; i-- > 0; node = FNodes[node].previous)
+    postings[i] = FNodes[node].posting;
   return postings;
 }
 
@@ -173,7 +178,9 @@ int64_t TSearchIndex::Write(const std::string& outputFolder) const {
   struct TContents : searchindex::TIndexContents {
     const TSearchIndex* index;
     std::vector<const TTerm*> postings;
-    std::vector<TPosting> PostingsOf(size_t i) const override { return index->PostingsOf(*postings[i]); }
+    std::vector<TPosting> PostingsOf(size_t i) const override {
+      return index->PostingsOf(*postings[i]);
+    }
   } contents;
   contents.index = this;
   contents.count = FCount;

@@ -130,7 +130,7 @@ class TSearchIndex {
   };
   std::unordered_map<std::string, TTerm> FTerms;
   std::deque<TNode> FNodes;
-  uint32_t FPosition = 0;  // of the next word of the item being added
+  uint32_t FPosition = 0;   // of the next word of the item being added
   uint32_t FPageWords = 0;  // distinct words the page's text gave so far
   bool FCapped = false;     // whether the words coming count against kMaxPageWords
   bool FUtf8;

@@ -59,7 +59,9 @@ std::set<std::string> FilesThere() {
   return names;
 }
 
-bool IsHex(char c) { return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f'); }
+bool IsHex(char c) {
+  return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
+}
 
 // One double-quoted script string at text[*at] (the quote): escapes known,
 // surrogates in pairs; *at moves past it.
@@ -79,8 +81,8 @@ bool ScriptString(const std::string& text, size_t* at) {
     if (++i >= text.size()) return false;
     char e = text[i];
     if (e == 'u') {
-      if (i + 4 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2]) || !IsHex(text[i + 3]) ||
-          !IsHex(text[i + 4]))
+      if (i + 4 >= text.size() || !IsHex(text[i + 1]) || !IsHex(text[i + 2]) ||
+          !IsHex(text[i + 3]) || !IsHex(text[i + 4]))
         return false;
       unsigned unit = static_cast<unsigned>(std::stoul(text.substr(i + 1, 4), nullptr, 16));
       i += 4;
@@ -119,7 +121,8 @@ void CheckFile(const std::string& bytes) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // Items are "<flags><title>\0<page>\0<attachment names, \n between>\0".
-  std::vector<std::string> fields = textops::SplitAt(std::string(reinterpret_cast<const char*>(data), size), '\0');
+  std::vector<std::string> fields =
+      textops::SplitAt(std::string(reinterpret_cast<const char*>(data), size), '\0');
   Empty();
   int count = 0;
   {
@@ -134,7 +137,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       std::vector<std::string> attachments;
       if (!fields[f + 2].empty()) attachments = textops::SplitAt(fields[f + 2], '\n');
       const std::string page = "p" + std::to_string(count) + (flags & 4 ? ".txt" : ".html");
-      index.AddDocument(title, page, level, fields[f + 1], (flags & 1) != 0, attachments, (flags & 2) != 0);
+      index.AddDocument(title, page, level, fields[f + 1], (flags & 1) != 0, attachments,
+                        (flags & 2) != 0);
     }
     index.Write(Folder());
   }

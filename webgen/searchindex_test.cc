@@ -48,7 +48,7 @@ TEST(SearchTextTest, DecodesUtf8AndReadsOtherBytesAsWindows1252) {
     const char* bytes;
     bool utf8;
     std::u32string expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"Z\xC3\xBCrich", true, U"Z\u00FCrich"},
       {"Z\xFCrich", true, U"Z\u00FCrich"},           // not UTF-8: the byte as windows-1252
@@ -59,15 +59,14 @@ TEST(SearchTextTest, DecodesUtf8AndReadsOtherBytesAsWindows1252) {
       {"\xE2\x82", true, U"\u00E2\u201A"},           // cut short at the end
   };
   // clang-format on
-  for (const auto& c : cases)
-    EXPECT_EQ(c.expected, DecodePageText(c.bytes, c.utf8)) << c.bytes;
+  for (const auto& c : cases) EXPECT_EQ(c.expected, DecodePageText(c.bytes, c.utf8)) << c.bytes;
 }
 
 TEST(SearchTextTest, ReadsWhatAReaderSeesOfAPage) {
   const struct {
     const char* html;
     const char* expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"<html><head><title>T</title><style>p{}</style></head><body bgcolor=\"#fff\">Hi <b>Z\xC3\xBC</b>rich</body>",
        "Hi Z\xC3\xBCrich"},
@@ -92,7 +91,9 @@ TEST(SearchTextTest, ReadsALargePageAsItReadsEachOfItsParts) {
       "<p>Z\xC3\xBCrich &amp; caf\xC3\xA9<!-- a -- comment --><script>var s = '</b>';</script>"
       "<b>bo</b>ld &#x263A; <span\nclass=\"x\">in</span>line \xF0\xA0\x80\x80</p>\r\n";
   const std::u32string one = ReadableHtmlText(U(unit));
-  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9" "bold \xE2\x98\xBA inline \xF0\xA0\x80\x80"), one);
+  ASSERT_EQ(U("Z\xC3\xBCrich & caf\xC3\xA9"
+              "bold \xE2\x98\xBA inline \xF0\xA0\x80\x80"),
+            one);
   std::string page = "<html><head><title>t</title></head><body>";
   std::u32string expected;
   for (int i = 0; i < 3000; ++i) {  // many pieces of the usual size
@@ -110,7 +111,7 @@ TEST(SearchTextTest, FoldsWordsAsTheSearchBoxDoes) {
   const struct {
     const char* text;
     std::vector<std::string> words;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"Z\xC3\xBCrich, Cr\xC3\xA8me Br\xC3\xBBl\xC3\xA9" "e", {"zurich", "creme", "brulee"}},
       {"Stra\xC3\x9F" "e \xC3\x86on \xC5\x93uvre \xC5\x81\xC3\xB3" "d\xC5\xBA", {"strasse", "aeon", "oeuvre", "lodz"}},
@@ -173,14 +174,17 @@ class SearchIndexTest : public ::testing::Test {
 TEST_F(SearchIndexTest, WritesTermsLevelsAndStoredSnippetsAsScriptData) {
   {
     TSearchIndex index;
-    index.AddDocument("Travel", "travel.html", 0, PageBytes("<body>Trips: Z\xC3\xBCrich and more</body>"),
-                      true, {});
-    index.AddDocument(PageBytes("Z\xC3\xBCrich"), PageBytes("z\xC3\xBCrich.html"), 1,
-                      PageBytes("<body><p>The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.</p></body>"),
-                      true, {"map_of_zurich.pdf"});
+    index.AddDocument("Travel", "travel.html", 0,
+                      PageBytes("<body>Trips: Z\xC3\xBCrich and more</body>"), true, {});
+    index.AddDocument(
+        PageBytes("Z\xC3\xBCrich"), PageBytes("z\xC3\xBCrich.html"), 1,
+        PageBytes("<body><p>The old town of Z\xC3\xBCrich, z\xC3\xBCrich again.</p></body>"), true,
+        {"map_of_zurich.pdf"});
     index.AddDocument("Untitled", "kyx2web_absent.html", 2, "", false, {});
-    index.AddDocument("Say \"hi\" \\ </script>", "say.txt", 0, "plain </script> \"\\\r\n\tnext", false, {});
-    index.AddDocument("Old", "old.htm", 1, PageBytes("<body><b>Web</b> <i>page</i>\xC3\xA9</body>"), true, {});
+    index.AddDocument("Say \"hi\" \\ </script>", "say.txt", 0, "plain </script> \"\\\r\n\tnext",
+                      false, {});
+    index.AddDocument("Old", "old.htm", 1, PageBytes("<body><b>Web</b> <i>page</i>\xC3\xA9</body>"),
+                      true, {});
     index.Write(FOut.Path());
   }
 
@@ -239,11 +243,15 @@ TEST_F(SearchIndexTest, PostingsOfRareAndCommonTermsReadBackExactly) {
     TSearchIndex index;
     for (int i = 0; i < n; ++i) {
       std::string text = i % 7 == 3 ? "" : "common ";  // in all items but every seventh
-      if (i % 10 == 0) text += "lead ";                  // moves "common" on by one
+      if (i % 10 == 0) text += "lead ";                // moves "common" on by one
       text += "common " + std::to_string(1000 + i);
-      if (i % 97 == 0) text += " Z\xC3\xBC" "ge Z\xC3\xBC" "gel \xF0\xA0\x80\x80\xF0\xA0\x80\x80x \xF0\xA0\x80\x80\xF0\xA0\x80\x80y";
-      index.AddDocument(i % 5 ? "Item" : "", "p" + std::to_string(i) + ".html", i == 0 ? 0 : 1 + i % 3,
-                        PageBytes(text), false, {});
+      if (i % 97 == 0)
+        text +=
+            " Z\xC3\xBC"
+            "ge Z\xC3\xBC"
+            "gel \xF0\xA0\x80\x80\xF0\xA0\x80\x80x \xF0\xA0\x80\x80\xF0\xA0\x80\x80y";
+      index.AddDocument(i % 5 ? "Item" : "", "p" + std::to_string(i) + ".html",
+                        i == 0 ? 0 : 1 + i % 3, PageBytes(text), false, {});
     }
     index.Write(FOut.Path());
   }
@@ -276,14 +284,14 @@ TEST_F(SearchIndexTest, PostingsOfRareAndCommonTermsReadBackExactly) {
   // pages hold them) take two.
   std::vector<std::string> shared = {"zuge", "zugel"};
   if (platform::PageCharset() == "utf-8")
-    shared.insert(shared.end(), {"\xF0\xA0\x80\x80\xF0\xA0\x80\x80x", "\xF0\xA0\x80\x80\xF0\xA0\x80\x80y"});
+    shared.insert(shared.end(),
+                  {"\xF0\xA0\x80\x80\xF0\xA0\x80\x80x", "\xF0\xA0\x80\x80\xF0\xA0\x80\x80y"});
   for (const std::string& term : shared) {
     std::vector<Posting> postings = files.PostingsOf(term);
     ASSERT_EQ(static_cast<size_t>((n - 1) / 97 + 1), postings.size()) << term;
     EXPECT_EQ(97u, postings[1].doc) << term;
   }
-  for (int i = 0; i < n; i += 37)
-    EXPECT_EQ(i == 0 ? 0 : 1 + i % 3, files.Items()[i].level) << i;
+  for (int i = 0; i < n; i += 37) EXPECT_EQ(i == 0 ? 0 : 1 + i % 3, files.Items()[i].level) << i;
 }
 
 // What an item costs the index is its distinct words: a long page of few
@@ -304,7 +312,8 @@ TEST_F(SearchIndexTest, ALongPageCountsEachDistinctWordOnce) {
   EXPECT_EQ(TSearchIndex::kMaxPosition, files.PostingsOf("omega").at(0).firstPosition);
   EXPECT_EQ("", files.Items()[0].excerpt);
   int64_t bytes = 0;
-  for (const std::string& name : files.FileNames()) bytes += static_cast<int64_t>(ReadWholeFile(JoinPath(FOut.Path(), name)).size());
+  for (const std::string& name : files.FileNames())
+    bytes += static_cast<int64_t>(ReadWholeFile(JoinPath(FOut.Path(), name)).size());
   EXPECT_LT(bytes, 1000) << "five terms";
 }
 
@@ -354,38 +363,53 @@ TEST_F(SearchIndexTest, FindsWordsOfEveryScriptFoldedAsTheyAreTyped) {
       "<body>nothing else</body>",
   };
   // clang-format on
-  const char* const titles[] = {"Greek", "Cyrillic", "Vietnamese", "Other", "Stra\xC3\x9F" "e Gr\xC3\xBC\xC3\x9F" "e"};
+  const char* const titles[] = {"Greek", "Cyrillic", "Vietnamese", "Other",
+                                "Stra\xC3\x9F"
+                                "e Gr\xC3\xBC\xC3\x9F"
+                                "e"};
   {
     TSearchIndex index;
     for (int i = 0; i < 5; ++i)
-      index.AddDocument(PageBytes(titles[i]), "p" + std::to_string(i) + ".html", 0, pages[i], true, {});
+      index.AddDocument(PageBytes(titles[i]), "p" + std::to_string(i) + ".html", 0, pages[i], true,
+                        {});
     index.Write(FOut.Path());
   }
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
-  ExpectFinds(files, {
-      {"\xCE\xB1\xCE\xB4\xCE\xB5\xCE\xB9\xCE\xB5\xCF\x82", {0}},  // "αδειες" finds "Άδειες"
-      {"\xCE\x91\xCE\x94\xCE\x95\xCE\x99\xCE\x95\xCE\xA3", {0}},  // in capitals
-      {"\xCE\xB9\xCF\x89\xCE\xBD\xCE\xB9\xCE\xB1", {0}},           // dialytika and tonos off
-      {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0 \xD0\x9C\xD0\x9E\xD0\xA1", {1}},  // "елка МОС"
-      {"tieng viet", {2}},
-      {"DUONG pho", {2}},
-      {"lodz istanbul", {3}},
-      {"\xC5\x81\xC3\x93" "D\xC5\xB9", {3}},  // "ŁÓDŹ"
-      {"strasse GRUSSE", {4}},
-      {"Gr\xC3\xBC\xC3\x9F" "e", {4}},
-      {"stra\xC3\x9F" "e viet", {}},
-  });
+  ExpectFinds(
+      files,
+      {
+          {"\xCE\xB1\xCE\xB4\xCE\xB5\xCE\xB9\xCE\xB5\xCF\x82", {0}},  // "αδειες" finds "Άδειες"
+          {"\xCE\x91\xCE\x94\xCE\x95\xCE\x99\xCE\x95\xCE\xA3", {0}},  // in capitals
+          {"\xCE\xB9\xCF\x89\xCE\xBD\xCE\xB9\xCE\xB1", {0}},          // dialytika and tonos off
+          {"\xD0\xB5\xD0\xBB\xD0\xBA\xD0\xB0 \xD0\x9C\xD0\x9E\xD0\xA1", {1}},  // "елка МОС"
+          {"tieng viet", {2}},
+          {"DUONG pho", {2}},
+          {"lodz istanbul", {3}},
+          {"\xC5\x81\xC3\x93"
+           "D\xC5\xB9",
+           {3}},  // "ŁÓDŹ"
+          {"strasse GRUSSE", {4}},
+          {"Gr\xC3\xBC\xC3\x9F"
+           "e",
+           {4}},
+          {"stra\xC3\x9F"
+           "e viet",
+           {}},
+      });
 }
 
 TEST_F(SearchIndexTest, EmojiPartWordsAndTitlesThatAreNoUtf8ReadAsTheSiteShowsThem) {
   const bool utf8 = platform::PageCharset() == "utf-8";
   {
     TSearchIndex index;
-    index.AddDocument("Weather", "w.html", 0, "<body>Rain&#x1F327;&#xFE0F;today &#x1F600;sun</body>", true, {});
+    index.AddDocument("Weather", "w.html", 0,
+                      "<body>Rain&#x1F327;&#xFE0F;today &#x1F600;sun</body>", true, {});
     // Where pages are UTF-8 a byte that starts no character is U+FFFD in
     // the tree, which parts words there.
-    index.AddDocument("caf\xE9 au lait", "c.html", 0, "", true, {"menu\xFF" "card.txt"});
+    index.AddDocument("caf\xE9 au lait", "c.html", 0, "", true,
+                      {"menu\xFF"
+                       "card.txt"});
     index.Write(FOut.Path());
   }
   SearchFiles files(FOut.Path());
@@ -404,7 +428,7 @@ TEST(SearchTextTest, Utf8ThatIsNoneGivesOneReplacementPerBrokenSequence) {
   const struct {
     const char* bytes;
     std::u32string expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"Z\xC3\xBCrich", U"Z\u00FCrich"},
       {"caf\xE9!", U"caf\uFFFD!"},
@@ -415,7 +439,8 @@ TEST(SearchTextTest, Utf8ThatIsNoneGivesOneReplacementPerBrokenSequence) {
       {"\xF0\x9F\x98\x80\xF4\x90\x80\x80", U"\U0001F600\uFFFD\uFFFD\uFFFD\uFFFD"},  // past U+10FFFF
   };
   // clang-format on
-  for (const auto& c : cases) EXPECT_EQ(c.expected, textops::DecodeUtf8Replacing(c.bytes)) << c.bytes;
+  for (const auto& c : cases)
+    EXPECT_EQ(c.expected, textops::DecodeUtf8Replacing(c.bytes)) << c.bytes;
 }
 
 TEST_F(SearchIndexTest, APageGivesAtMostItsCapOfDistinctWordsAndTheNextPageAllOfHis) {
@@ -426,20 +451,21 @@ TEST_F(SearchIndexTest, APageGivesAtMostItsCapOfDistinctWordsAndTheNextPageAllOf
   {
     TSearchIndex index;
     index.AddDocument("Many words", "m.html", 0, page, true, {"list.txt"});
-    index.AddDocument("Next", "n.html", 0, "<body>w" + std::to_string(cap + 10) + " other</body>", true, {});
+    index.AddDocument("Next", "n.html", 0, "<body>w" + std::to_string(cap + 10) + " other</body>",
+                      true, {});
     index.Write(FOut.Path());
   }
   SearchFiles files(FOut.Path());
   ASSERT_TRUE(files.ok()) << files.problem();
   ASSERT_TRUE(files.ReadAllTerms()) << files.problem();
   ExpectFinds(files, {
-      {"w0", {0}},  // a word seen before the cap counts again after it
-      {"w" + std::to_string(cap - 1), {0}},
-      {"w" + std::to_string(cap), {}},
-      {"w" + std::to_string(cap + 10), {1}},
-      {"many list", {0}},  // title and attachment names are always indexed
-      {"other", {1}},
-  });
+                         {"w0", {0}},  // a word seen before the cap counts again after it
+                         {"w" + std::to_string(cap - 1), {0}},
+                         {"w" + std::to_string(cap), {}},
+                         {"w" + std::to_string(cap + 10), {1}},
+                         {"many list", {0}},  // title and attachment names are always indexed
+                         {"other", {1}},
+                     });
   EXPECT_EQ(2u, files.PostingsOf("w0").at(0).count);
 }
 
@@ -460,7 +486,8 @@ TEST_F(SearchIndexTest, TermFilesAreSplitIntoPartsAndEveryWordIsInThePartTheList
   EXPECT_GE(files.PartsOf("k"), 3u);
   EXPECT_EQ(1u, files.PartsOf("p"));
   for (const std::string& name : files.FileNames())
-    EXPECT_LE(ReadWholeFile(JoinPath(FOut.Path(), name)).size(), TSearchIndex::kTermFilePart + 1024) << name;
+    EXPECT_LE(ReadWholeFile(JoinPath(FOut.Path(), name)).size(), TSearchIndex::kTermFilePart + 1024)
+        << name;
   for (int n = 0; n < pages * perPage; n += 997) {
     std::vector<Posting> postings = files.PostingsOf("k" + std::to_string(n));
     ASSERT_EQ(1u, postings.size()) << n;
@@ -476,9 +503,10 @@ TEST_F(SearchIndexTest, TermFilesAreSplitIntoPartsAndEveryWordIsInThePartTheList
 // export that fails before it keeps them with the earlier list), else at
 // once.
 TEST(SearchIndexFilesTest, TheIndexFilesOfAnEarlierExportThatItDoesNotWriteGo) {
-  const std::vector<std::string> stale = {"kyx2web_st_k-7.js", "KYX2WEB_ST_Q.JS", "kyx2web_sd_4.js"};
-  const std::vector<std::string> others = {"kyx2web_shared.js", "kyx2web_st_k.txt", "notes_st_k-1.js",
-                                           "kyx2web_sd_1.js.bak"};
+  const std::vector<std::string> stale = {"kyx2web_st_k-7.js", "KYX2WEB_ST_Q.JS",
+                                          "kyx2web_sd_4.js"};
+  const std::vector<std::string> others = {"kyx2web_shared.js", "kyx2web_st_k.txt",
+                                           "notes_st_k-1.js", "kyx2web_sd_1.js.bak"};
   enum Mode { kNoFinalStep, kFinished, kFailed };
   for (Mode mode : {kNoFinalStep, kFinished, kFailed}) {
     SCOPED_TRACE(mode);
@@ -496,7 +524,8 @@ TEST(SearchIndexFilesTest, TheIndexFilesOfAnEarlierExportThatItDoesNotWriteGo) {
         index.Write(out.Path());
       }
       if (mode != kNoFinalStep)
-        for (const std::string& name : stale) EXPECT_TRUE(PathExists(out.File(name))) << name << " before Finish";
+        for (const std::string& name : stale)
+          EXPECT_TRUE(PathExists(out.File(name))) << name << " before Finish";
       if (mode == kFinished) area->Finish();
     }
     for (const std::string& name : stale)

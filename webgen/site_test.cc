@@ -2,8 +2,8 @@
 // against the listing in testdata/webgen2/: every file of the site by name,
 // each with the checksum of its bytes. Both targets must produce that same
 // listing; what may differ between them is normalised first: the charset
-// that pages declare, the short date of picture frames, and the line ends of converted notes (the rich-edit
-// controls break lines differently).
+// that pages declare, the short date of picture frames, and the line ends of converted notes (the
+// rich-edit controls break lines differently).
 //
 // KYX_UPDATE_EXPECTED=1 in the environment writes the listing anew instead
 // of comparing (for a deliberate change of the site; review the diff).
@@ -43,9 +43,10 @@ using webgen_testing::WriteWholeFile;
 const unsigned kRangeMsg = 0x8150, kStepMsg = 0x8151;
 
 // A 1x1 GIF; the second differs in its one colour.
-const std::string kGif("GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01"
-                       "\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
-                       43);
+const std::string kGif(
+    "GIF89a\x01\x00\x01\x00\x80\x00\x00\x00\x00\x00\xff\xff\xff!\xf9\x04\x01"
+    "\x00\x00\x00\x00,\x00\x00\x00\x00\x01\x00\x01\x00\x00\x02\x02D\x01\x00;",
+    43);
 const std::string kOtherGif = std::string(kGif).replace(13, 3, "\x10\x20\x30");
 
 // The pictures' date; frames show it in the system's short date format.
@@ -74,7 +75,8 @@ grvtest::DbBuilder SampleDatabase() {
             "<img src=\"logo.gif\"> <a href=\"guide.pdf\">Guide</a></body></html>")
       .File("logo.gif", kGif, dated)
       .File("guide.pdf", "%PDF-1.4 guide");
-  b.Item("Home\\Picture", "Picture").File("photo.gif", kOtherGif, {"Our photo", 0, 0, kPictureTime});
+  b.Item("Home\\Picture", "Picture")
+      .File("photo.gif", kOtherGif, {"Our photo", 0, 0, kPictureTime});
   b.Item("Home\\Meeting", "Meeting notes")
       .Note(Rtf("Agenda\\par 1. Budget\\par 2. Plans"))
       .File("minutes.txt", "minutes")
@@ -133,8 +135,9 @@ std::string SiteListing(const std::string& folder) {
   for (const platform::DirEntry& entry : entries) {
     if (IsDotEntry(entry.name)) continue;
     std::string name = textops::AsciiLowered(entry.name);
-    lines[name] = entry.isDirectory ? "folder"
-                                    : ChecksumOf(Normalised(name, ReadWholeFile(JoinPath(folder, entry.name))));
+    lines[name] = entry.isDirectory
+                      ? "folder"
+                      : ChecksumOf(Normalised(name, ReadWholeFile(JoinPath(folder, entry.name))));
   }
   std::string listing;
   for (const auto& line : lines) listing += line.first + " " + line.second + "\n";
@@ -212,7 +215,8 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
       {"zorbelsoft_addleaf(1,\"img13\",\"Empty\",\"kyx2web_absent.html\");"},
   };
   // clang-format on
-  for (const TreeNode& node : nodes) EXPECT_NE(tree.find(node.call), std::string::npos) << node.call;
+  for (const TreeNode& node : nodes)
+    EXPECT_NE(tree.find(node.call), std::string::npos) << node.call;
 
   // Item pages of ours get the headline once; pages of other kinds are left.
   struct ItemPage {
@@ -238,14 +242,15 @@ TEST_F(SiteTest, EveryPageIsCompleteAndLinkedAsTheTreeSays) {
   for (const ItemPage& page : pages) {
     std::string text = Page(page.name);
     size_t count = 0;
-    for (size_t at = 0; (at = text.find("id=\"zorbelsoft_headline\"", at)) != std::string::npos; ++at)
+    for (size_t at = 0; (at = text.find("id=\"zorbelsoft_headline\"", at)) != std::string::npos;
+         ++at)
       ++count;
     EXPECT_EQ(count, static_cast<size_t>(page.headlines)) << page.name;
     EXPECT_NE(text.find(page.contains), std::string::npos) << page.name << ": " << page.contains;
   }
   for (const char* name : {"index.html", "kyx2web_jstree.html", "kyx2web_absent.html"})
-    for (const char* placeholder : {"%DocumentTitle%", "%OutlineItems%", "%TreeOutline%",
-                                    "%DefaultPage%", "%SplitHoriVert%"})
+    for (const char* placeholder :
+         {"%DocumentTitle%", "%OutlineItems%", "%TreeOutline%", "%DefaultPage%", "%SplitHoriVert%"})
       EXPECT_EQ(Page(name).find(placeholder), std::string::npos) << name << " " << placeholder;
 }
 
@@ -256,7 +261,8 @@ TEST_F(SiteTest, EveryLinkOfEveryPageLeadsToAFileOfTheSite) {
       settings_.SetFlag("LoomwebSearch", search);
       Export();
       for (const std::string& problem : webgen_testing::SiteLinkProblems(site_.out()))
-        ADD_FAILURE() << (outline ? "outline" : "tree") << (search ? ", search: " : ": ") << problem;
+        ADD_FAILURE() << (outline ? "outline" : "tree") << (search ? ", search: " : ": ")
+                      << problem;
     }
   }
 }
@@ -274,7 +280,8 @@ TEST_F(SiteTest, TheLinkCheckFindsEveryLinkThatLeadsNowhere) {
       "<script>zorbelsoft_addleaf(1,\"img1\",\"T\",\"b.txt\");zorbelsoft_addleaf(1,\"img1\",\"T\",\"gone.html\");"
       "zorbelsoft_add_item(\"t\",\"b.txt\",\"t\");zorbelsoft_add_item(\"t\",\"gone\\\\2.txt\",\"t\");</script>"));
   std::string found;
-  for (const std::string& problem : webgen_testing::SiteLinkProblems(site_.out())) found += problem + "\n";
+  for (const std::string& problem : webgen_testing::SiteLinkProblems(site_.out()))
+    found += problem + "\n";
   EXPECT_EQ(found,
             "a.html: b.txt& leads nowhere\n"
             "a.html: missing.html leads nowhere\n"
@@ -336,10 +343,12 @@ TEST_F(SiteTest, TheSitesOwnNamesAreNeverAnItemsFile) {
   const struct {
     const char* title;
     const char* holds;
-  } pages[] = {{"Web", "the saved index"}, {"Pane", "a saved pane"}, {"index", "A note titled index."}};
+  } pages[] = {
+      {"Web", "the saved index"}, {"Pane", "a saved pane"}, {"index", "A note titled index."}};
   for (const auto& page : pages) {
     const std::string link = TreeLink(tree, page.title);
-    EXPECT_FALSE(link == "index.html" || link.rfind("kyx2web_", 0) == 0) << page.title << ": " << link;
+    EXPECT_FALSE(link == "index.html" || link.rfind("kyx2web_", 0) == 0)
+        << page.title << ": " << link;
     EXPECT_NE(Page(link).find(page.holds), std::string::npos) << page.title << ": " << link;
   }
   const std::string filesPage = Page(TreeLink(tree, "Files"));
@@ -351,7 +360,8 @@ TEST_F(SiteTest, TheSitesOwnNamesAreNeverAnItemsFile) {
     EXPECT_EQ(save, a.name);
     EXPECT_EQ(Page(link), a.bytes) << a.name << " as " << link;
   }
-  EXPECT_EQ(Page("plus.gif"), ReadWholeFile(JoinPath(webgen_testing::RepoTemplateFolder(), "plus.gif")));
+  EXPECT_EQ(Page("plus.gif"),
+            ReadWholeFile(JoinPath(webgen_testing::RepoTemplateFolder(), "plus.gif")));
   EXPECT_EQ(Page("kyx2web_search.js").find("attached"), std::string::npos);
 }
 
@@ -361,12 +371,14 @@ TEST_F(SiteTest, SavedWebPagesLinkEachOthersItemPages) {
   b.Item("Other", "Other");
   b.Item("Other\\Far", "Far").File("Next-Page.html", "<html><body>far away</body></html>");
   b.Item("Manual", "Manual")
-      .File("index.html", "<html><body><a href=\"Arrays-Unions-Enums.html\">Start</a></body></html>");
+      .File("index.html",
+            "<html><body><a href=\"Arrays-Unions-Enums.html\">Start</a></body></html>");
   b.Item("Manual\\Arrays", "Arrays")
-      .File("Arrays-Unions-Enums.html",
-            "<html><body><a href=\"Next-Page.html#top\">Next:</a> <a href=\"index.html\">Up:</a> "
-            "<a href=\"Missing.html\">gone</a> <a href=\"http://example.com/Next-Page.html\">web</a> "
-            "<a href=\"#here\">here</a></body></html>");
+      .File(
+          "Arrays-Unions-Enums.html",
+          "<html><body><a href=\"Next-Page.html#top\">Next:</a> <a href=\"index.html\">Up:</a> "
+          "<a href=\"Missing.html\">gone</a> <a href=\"http://example.com/Next-Page.html\">web</a> "
+          "<a href=\"#here\">here</a></body></html>");
   b.Item("Manual\\Next", "Next")
       .File("Next-Page.html",
             "<html><body><a href=\"arrays-unions-enums.HTML\">Prev</a> "
@@ -380,7 +392,7 @@ TEST_F(SiteTest, SavedWebPagesLinkEachOthersItemPages) {
   const struct {
     std::string page;
     std::string contains;
-  // clang-format off
+    // clang-format off
   } links[] = {
       {manual, "<a href=\"" + arrays + "\">Start</a>"},
       {arrays, "<a href=\"" + next + "#top\">Next:</a>"},
@@ -393,7 +405,8 @@ TEST_F(SiteTest, SavedWebPagesLinkEachOthersItemPages) {
   };
   // clang-format on
   for (const auto& link : links)
-    EXPECT_NE(Page(link.page).find(link.contains), std::string::npos) << link.page << ": " << link.contains;
+    EXPECT_NE(Page(link.page).find(link.contains), std::string::npos)
+        << link.page << ": " << link.contains;
   EXPECT_NE(arrays, "arrays-unions-enums.html");
 }
 
@@ -461,8 +474,8 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   auto templateText = [](const char* name) {
     return ReadWholeFile(JoinPath(webgen_testing::RepoTemplateFolder(), name));
   };
-  const size_t sharedBytes =
-      templateText("kyx2web_shared_style.html").size() + templateText("kyx2web_shared_headline.html").size();
+  const size_t sharedBytes = templateText("kyx2web_shared_style.html").size() +
+                             templateText("kyx2web_shared_headline.html").size();
   const size_t wholeBytes =
       templateText("kyx2web_htmlstyle.html").size() + templateText("kyx2web_headline.html").size();
   EXPECT_LE(sharedBytes, 1024u);
@@ -472,13 +485,15 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
     EXPECT_EQ(std::string::npos, text.find("<style")) << page.first;
     EXPECT_NE(std::string::npos, text.find("<link rel=\"stylesheet\" href=\"kyx2web_shared.css\">"))
         << page.first;
-    EXPECT_NE(std::string::npos, text.find("<script src=\"kyx2web_shared.js\"></script>")) << page.first;
+    EXPECT_NE(std::string::npos, text.find("<script src=\"kyx2web_shared.js\"></script>"))
+        << page.first;
   }
   for (const char* name : {"kyx2web_shared.css", "kyx2web_shared.js"})
     EXPECT_EQ(templateText(name), ReadWholeFile(searched.Out(name))) << name;
   std::string tree = ReadWholeFile(searched.Out("kyx2web_jstree.html"));
   EXPECT_NE(std::string::npos, tree.find("id=\"zorbelsoft_query\"")) << "the search box";
-  EXPECT_NE(std::string::npos, tree.find("zorbelsoft_adddir(0,\"div1\",\"img0\",\"Home\",\"home.html\");"));
+  EXPECT_NE(std::string::npos,
+            tree.find("zorbelsoft_adddir(0,\"div1\",\"img0\",\"Home\",\"home.html\");"));
   EXPECT_NE(std::string::npos,
             ReadWholeFile(searched.Out("index.html")).find("zorbelsoft_site.frameset();"));
 
@@ -488,7 +503,8 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
   for (size_t at = tree.find("zorbelsoft_add"); at != std::string::npos;
        at = tree.find("zorbelsoft_add", at + 1)) {
     size_t open = tree.find('(', at);
-    if (open == std::string::npos || open + 1 >= tree.size() || !isdigit(static_cast<unsigned char>(tree[open + 1])))
+    if (open == std::string::npos || open + 1 >= tree.size() ||
+        !isdigit(static_cast<unsigned char>(tree[open + 1])))
       continue;
     std::vector<std::string> strings;
     size_t i = open;
@@ -499,7 +515,8 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
       }
       size_t end = i + 1;
       while (end < tree.size() && tree[end] != '"') end += tree[end] == '\\' ? 2 : 1;
-      strings.push_back(textops::EncodeUtf8(searchindex::UnescapeScriptString(tree.substr(i + 1, end - i - 1))));
+      strings.push_back(
+          textops::EncodeUtf8(searchindex::UnescapeScriptString(tree.substr(i + 1, end - i - 1))));
       i = end + 1;
     }
     ASSERT_GE(strings.size(), 2u) << tree.substr(at, 80);
@@ -517,7 +534,7 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
     const char* word;
     const char* title;  // the one item holding it
     bool inTitle, inAttachment;
-  // clang-format off
+    // clang-format off
   } words[] = {
       {"welcome", "Home", false, false},             // a converted note
       {"agenda", "Meeting notes", false, false},
@@ -551,7 +568,8 @@ TEST_F(SiteTest, WithSearchPagesShareStyleAndScriptAndTheIndexHoldsTheirWords) {
     EXPECT_EQ(own, index.Items()[i].reports) << page;
     if (own || page == "kyx2web_absent.html") EXPECT_EQ("", index.Items()[i].excerpt) << page;
   }
-  EXPECT_NE(std::string::npos, index.Items()[itemOf("Old page")].excerpt.find("old")) << "the .htm page";
+  EXPECT_NE(std::string::npos, index.Items()[itemOf("Old page")].excerpt.find("old"))
+      << "the .htm page";
   EXPECT_NE(std::string::npos, index.Items()[web].excerpt.find("Guide")) << "web content";
 }
 

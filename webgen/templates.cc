@@ -39,7 +39,8 @@ std::string ReplaceAllIgnoringCase(const std::string& text, const std::string& f
 int InstallFilledTemplateFile(const std::string& path, const std::string& destination,
                               const std::vector<std::string>& placeholders,
                               const std::vector<std::string>& values, TTemplateCache* cache) {
-  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
+  if (placeholders.size() != values.size())
+    throw EMisuse("placeholders and values differ in number");
   std::string bytes;
   if (!ReadTemplateForCopy(path, cache, &bytes)) return -1;
   std::string filled = FillTemplateText(bytes, placeholders, values);
@@ -51,7 +52,8 @@ int InstallFilledTemplateFile(const std::string& path, const std::string& destin
 
 std::string FillTemplateText(std::string text, const std::vector<std::string>& placeholders,
                              const std::vector<std::string>& values) {
-  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
+  if (placeholders.size() != values.size())
+    throw EMisuse("placeholders and values differ in number");
   for (size_t i = 0; i < placeholders.size(); ++i)
     text = ReplaceAllIgnoringCase(text, placeholders[i], values[i]);
   return text;
@@ -59,17 +61,16 @@ std::string FillTemplateText(std::string text, const std::vector<std::string>& p
 
 void FillTemplateFile(const std::string& file, const std::vector<std::string>& placeholders,
                       const std::vector<std::string>& values) {
-  ChangeWholeFile(file, [&](const std::string& text) {
-    return FillTemplateText(text, placeholders, values);
-  });
+  ChangeWholeFile(
+      file, [&](const std::string& text) { return FillTemplateText(text, placeholders, values); });
 }
 
 std::string StyleSheetText(TTemplateCache* cache, bool shared, TExportSettings* settings) {
   TExportSettings stored;
   std::string custom = (settings ? *settings : stored).CustomStyleSheet();
-  return custom.empty()
-             ? ReadTemplateText(TemplatePath(SiteTemplateName(kStyleTemplate, shared), cache), cache)
-             : custom;
+  return custom.empty() ? ReadTemplateText(
+                              TemplatePath(SiteTemplateName(kStyleTemplate, shared), cache), cache)
+                        : custom;
 }
 
 std::string HeadlineTemplateText(TTemplateCache* cache, bool shared) {
@@ -123,7 +124,8 @@ int InstallTemplatePageAround(const std::string& path, const std::string& page,
                               const std::string& body, const std::string& bodyText,
                               const std::vector<std::string>& placeholders,
                               const std::vector<std::string>& values, TTemplateCache* cache) {
-  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
+  if (placeholders.size() != values.size())
+    throw EMisuse("placeholders and values differ in number");
   std::string bytes;
   if (!ReadTemplateForCopy(path, cache, &bytes)) return -1;
   // The charset first, as for every page; then the template is cut at the
@@ -150,7 +152,8 @@ int InstallTemplatePageAround(const std::string& path, const std::string& page,
 std::string FillDataPlaceholders(const std::string& text,
                                  const std::vector<std::string>& placeholders,
                                  const std::vector<std::string>& values) {
-  if (placeholders.size() != values.size()) throw EMisuse("placeholders and values differ in number");
+  if (placeholders.size() != values.size())
+    throw EMisuse("placeholders and values differ in number");
   std::string out;
   size_t pos = 0;
   // Each placeholder's next occurrence is kept until the walk passes it, so

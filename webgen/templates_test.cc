@@ -23,8 +23,8 @@
 namespace {
 
 using kyxtest::FakeHost;
-using webgen_testing::SettingsScope;
 using kyxtest::ShownBox;
+using webgen_testing::SettingsScope;
 
 // Every template file the generator uses, as the build packs them.
 // clang-format off
@@ -138,9 +138,9 @@ class TemplatesTest : public ::testing::Test {
     SetCurrentTemplPackHandle(0x51);
   }
 
-  SettingsScope FSettings;  // the site without shared files unless a test says so
-  kyxtest::ScratchFolder FFolder;   // stands for the add-on's folder
-  kyxtest::ScratchFolder FOut;      // an output folder
+  SettingsScope FSettings;         // the site without shared files unless a test says so
+  kyxtest::ScratchFolder FFolder;  // stands for the add-on's folder
+  kyxtest::ScratchFolder FOut;     // an output folder
   TGRV_DllWrapper FFakeEngine{0};
 
  private:
@@ -154,7 +154,7 @@ TEST(FillTemplateTextTest, ReplacesEveryOccurrenceIgnoringCase) {
     std::string text;
     std::vector<std::string> placeholders, values;
     std::string expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"lower case in the template", "<title>%documenttitle%</title>", {"%DocumentTitle%"}, {"Notes"},
        "<title>Notes</title>"},
@@ -198,7 +198,8 @@ TEST_F(TemplatesTest, CopyWholeFile) {
   std::string source = FFolder.Write("source.gif", std::string("GIF89a\0\x01", 8));
   std::string destination = FOut.Write("copy.gif", std::string(100, 'x'));
   EXPECT_EQ(8, CopyWholeFile(source, destination));
-  EXPECT_EQ(std::string("GIF89a\0\x01", 8), ReadWholeFile(destination)) << "a longer old file is replaced";
+  EXPECT_EQ(std::string("GIF89a\0\x01", 8), ReadWholeFile(destination))
+      << "a longer old file is replaced";
 
   std::string empty = FFolder.Write("empty", "");
   EXPECT_EQ(0, CopyWholeFile(empty, FOut.File("empty copy")));
@@ -262,8 +263,9 @@ TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
     for (int i = 0; i < 3; ++i) {
       EXPECT_EQ(headline, HeadlineTemplateText(&cache));
       std::string copy = FOut.File("page" + std::to_string(i) + ".html");
-      EXPECT_EQ(static_cast<int>(contents.size()),
-                InstallTemplateFile(TemplatePath("kyx2web_txtcontents.html", &cache), copy, &cache));
+      EXPECT_EQ(
+          static_cast<int>(contents.size()),
+          InstallTemplateFile(TemplatePath("kyx2web_txtcontents.html", &cache), copy, &cache));
       EXPECT_EQ(contents, ReadWholeFile(copy));
       // Copied and filled in one go, as a copy filled afterwards would be.
       std::string filled = FOut.File("filled" + std::to_string(i) + ".html");
@@ -288,8 +290,8 @@ TEST_F(TemplatesTest, ACacheExtractsEachTemplateOncePerExport) {
 TEST_F(TemplatesTest, ACacheRemembersNoMissingTemplate) {
   FakeHost boxes;
   TTemplateCache cache;
-  EXPECT_EQ(-1, InstallTemplateFile(TemplatePath("index.html", &cache), FOut.File("index.html"),
-                                    &cache));
+  EXPECT_EQ(
+      -1, InstallTemplateFile(TemplatePath("index.html", &cache), FOut.File("index.html"), &cache));
   EXPECT_EQ(-1, InstallFilledTemplateFile(TemplatePath("index.html", &cache),
                                           FOut.File("index.html"), {}, {}, &cache));
   EXPECT_FALSE(PathExists(FOut.File("index.html")));
@@ -326,7 +328,7 @@ TEST_F(TemplatesTest, MissingTemplateCannotBeInstalledAndTheMessageSaysWhy) {
     std::function<void(const std::string& beside)> arrange;
     std::vector<std::string> expected;       // lines of the last box, in order; "@" the path
     std::vector<std::string> firstBoxLines;  // lines the box before holds, if any
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"no pack", [](const std::string&) {}, {first, "Not beside the add-on: @ (" + missing, noPack}},
       {"a folder of its name",
@@ -356,7 +358,8 @@ TEST_F(TemplatesTest, MissingTemplateCannotBeInstalledAndTheMessageSaysWhy) {
         if (line.find('@') != std::string::npos) line.replace(line.find('@'), 1, beside);
         size_t found = text.find(line, at);
         EXPECT_TRUE(found != std::string::npos && (found == 0 || text[found - 1] == '\n'))
-            << c.label << ": no line \"" << line << "\" in order in\n" << text;
+            << c.label << ": no line \"" << line << "\" in order in\n"
+            << text;
         if (found != std::string::npos) at = found + line.size();
       }
     };
@@ -379,7 +382,7 @@ TEST_F(TemplatesTest, MissingTemplateCannotBeInstalledAndTheMessageSaysWhy) {
     ASSERT_EQ(2u, boxes.Boxes().size()) << boxes.BoxTexts();
     const std::string corrupted = boxes.Boxes()[0].text;
     EXPECT_EQ(0u, corrupted.find(std::string(kCorrupted) + "\n\nNo temporary file for '" + entry +
-                                  "' could be made: "))
+                                 "' could be made: "))
         << corrupted;
     EXPECT_NE(std::string::npos, corrupted.find("(error ")) << corrupted;
     EXPECT_NE(std::string::npos, boxes.Boxes()[1].text.find("\nNo temporary file for '"))
@@ -398,7 +401,7 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
     std::function<std::string()> run;
     const char* resultAfterOk;
     std::vector<std::string> boxesAfterOk;
-  // clang-format off
+    // clang-format off
   } operations[] = {
       {"ResolveTemplateFile", [] { return ResolveTemplateFile(TemplatePath("index.html")); }, "",
        {kCorrupted}},
@@ -413,7 +416,7 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
     const char* label;
     grv_export_file_fn exportFile;
     int answer;
-  // clang-format off
+    // clang-format off
   } engines[] = {
       {"engine failure, OK", &ExportFailing, platform::kIdOk},
       {"engine result 0, OK", &ExportReturningZero, platform::kIdOk},
@@ -448,9 +451,7 @@ TEST_F(TemplatesTest, UnexportablePackEntry) {
         EXPECT_EQ(std::vector<std::string>{kCorrupted}, texts) << label;
       }
       ASSERT_FALSE(shown.empty()) << label;
-      EXPECT_EQ((platform::kMbOkCancel | platform::kMbIconError),
-                shown[0].flags)
-          << label;
+      EXPECT_EQ((platform::kMbOkCancel | platform::kMbIconError), shown[0].flags) << label;
       EXPECT_EQ(0, ExtractedTemplateFiles().Count()) << label << ": failed extraction still listed";
       EXPECT_FALSE(PathExists(destination)) << label;
     }
@@ -463,7 +464,7 @@ TEST_F(TemplatesTest, StyleSheetText) {
     const char* label;
     const char* stored;  // nullptr: no value stored
     const char* expected;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {"no custom style", nullptr, "body { color: black }"},
       {"empty custom style", "", "body { color: black }"},
@@ -474,7 +475,8 @@ TEST_F(TemplatesTest, StyleSheetText) {
   for (const auto& c : cases) {
     SettingsScope settings;
     settings.SetString("LoomwebStyleSheet", "placeholder");
-    std::unique_ptr<platform::SettingsKey> key = platform::OpenCurrentUserKey(kSettingsKeyPath, true);
+    std::unique_ptr<platform::SettingsKey> key =
+        platform::OpenCurrentUserKey(kSettingsKeyPath, true);
     ASSERT_NE(nullptr, key);
     if (c.stored == nullptr)
       key->DeleteValue("LoomwebStyleSheet");
@@ -573,11 +575,13 @@ TEST_F(PackedLibraryTest, EveryTemplateComesOutOfThePack) {
     EXPECT_EQ(expected, ReadWholeFile(extracted)) << name;
     ClearExtractedTemplateFiles();
     EXPECT_FALSE(PathExists(extracted)) << name;
-    EXPECT_EQ(static_cast<int>(expected.size()), InstallTemplateFile(TemplatePath(name), FOut.File(name)))
+    EXPECT_EQ(static_cast<int>(expected.size()),
+              InstallTemplateFile(TemplatePath(name), FOut.File(name)))
         << name;
     EXPECT_EQ(expected, ReadWholeFile(FOut.File(name))) << name;
   }
-  EXPECT_EQ(ReadWholeFile(JoinPath(FSourceTemplates, "kyx2web_headline.html")), HeadlineTemplateText());
+  EXPECT_EQ(ReadWholeFile(JoinPath(FSourceTemplates, "kyx2web_headline.html")),
+            HeadlineTemplateText());
   EXPECT_TRUE(boxes.Boxes().empty()) << boxes.BoxTexts();
 }
 
@@ -602,8 +606,8 @@ TEST_F(PackedLibraryTest, ClosingThePackEmptiesTheSlot) {
 
 namespace {
 
-using webgen_testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using webgen_testing::ReadWholeFile;
 using webgen_testing::WriteWholeFile;
 
 TEST(FillDataPlaceholdersTest, FillsEveryPlaceholderOnceWithoutSearchingValues) {

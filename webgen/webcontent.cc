@@ -79,9 +79,10 @@ void CopyToFile(TMyStream& source, const std::string& destination) {
 // with the reason shown, or kept in failure when that is given.
 bool RefusedForLink(const std::string& destination, std::string* failure) {
   if (!platform::PassesThroughLink(destination)) return false;
-  std::string reason = "A folder on the way to the file is a link, which the export does not "
-                       "write through.\nFile: " +
-                       destination + "\n" + SystemErrorLine(platform::LastError());
+  std::string reason =
+      "A folder on the way to the file is a link, which the export does not "
+      "write through.\nFile: " +
+      destination + "\n" + SystemErrorLine(platform::LastError());
   if (failure)
     *failure = reason;
   else
@@ -106,15 +107,14 @@ void ReportExportFailure(TExportRun& run, std::string* failure) {
 // only when its contents differ from the file there is onDiffers given the
 // copy, open at its start (equal files are shared). False when the export
 // failed (reported as ReportExportFailure says).
-bool ExportUnderRule(TExportRun& run, const std::string& destination,
-                     const TExportCall& exportTo, const TDiffersCall& onDiffers,
-                     std::string* failure = nullptr) {
+bool ExportUnderRule(TExportRun& run, const std::string& destination, const TExportCall& exportTo,
+                     const TDiffersCall& onDiffers, std::string* failure = nullptr) {
   if (RefusedForLink(destination, failure)) return false;
   TScopedTempFile temp(&run.TempFiles);
   // One look tells whether the name is taken and by a folder; the export
   // goes elsewhere then, so the answer holds afterwards too.
-  uint32_t attributes = destination.empty() ? platform::kInvalidAttributes
-                                            : platform::GetFileAttributes(destination);
+  uint32_t attributes =
+      destination.empty() ? platform::kInvalidAttributes : platform::GetFileAttributes(destination);
   bool taken = attributes != platform::kInvalidAttributes;
   if (exportTo(taken ? temp.Path().c_str() : destination.c_str()) < 0) {
     ReportExportFailure(run, failure);
@@ -160,7 +160,8 @@ bool ExportToOwnName(TExportRun& run, const std::string& destination, const TExp
   const bool taken = reserved || there.attributes != platform::kInvalidAttributes;
   // Of a taken name, the first free one; it is not remembered as taken, so
   // it is free again once the file goes.
-  std::string target = taken ? FinalPageFileNameOfTaken(destination, &run.PageNumbers) : destination;
+  std::string target =
+      taken ? FinalPageFileNameOfTaken(destination, &run.PageNumbers) : destination;
   if (exportTo(target.c_str()) < 0) {
     ReportExportFailure(run, failure);
     return false;
@@ -191,8 +192,8 @@ bool ExportToOwnName(TExportRun& run, const std::string& destination, const TExp
 // one, else "". Names that would leave the output folder are not exported.
 // A failed export is shown, or kept in failure when that is given (which is
 // then left non-empty: the error text, or a blank).
-std::string ExportNamedFile(TExportRun& run, const std::string& itemPath,
-                            const std::string& name, std::string* failure = nullptr) {
+std::string ExportNamedFile(TExportRun& run, const std::string& itemPath, const std::string& name,
+                            std::string* failure = nullptr) {
   if (!StaysInsideFolder(name)) return "";
   std::string inside = JoinPath(itemPath, name);
   std::string fresh;
@@ -219,7 +220,8 @@ void RemoveName(std::vector<std::string>& names, const std::string& name) {
 std::string LinkFilePart(const std::string& value) {
   std::string path = value.substr(0, value.find_first_of("#?")), name;
   for (size_t i = 0; i < path.size(); ++i) {
-    const int byte = i + 2 < path.size() && path[i] == '%' ? textops::HexByteValue(path.data() + i + 1) : -1;
+    const int byte =
+        i + 2 < path.size() && path[i] == '%' ? textops::HexByteValue(path.data() + i + 1) : -1;
     if (byte < 0) {
       name += path[i];
       continue;
@@ -494,8 +496,7 @@ std::string FilesLeftOutMessage(const TLeftOutFiles& files) {
   std::string text = files.FirstReason;
   if (!text.empty()) text += "\n\n";
   text += std::to_string(files.Count) + (files.Count == 1 ? " attached file" : " attached files") +
-          " could not be exported; the pages do not list " +
-          (files.Count == 1 ? "it:" : "them:");
+          " could not be exported; the pages do not list " + (files.Count == 1 ? "it:" : "them:");
   for (const std::string& shown : files.Shown) text += "\n" + shown;
   const int more = files.Count - static_cast<int>(files.Shown.size());
   if (more > 0) text += "\nand " + std::to_string(more) + " more.";
@@ -512,10 +513,11 @@ std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
                                const std::string& pictureFile) {
   const TGRV_DllWrapper& engine = run.Engine;
   std::string result = pictureFile;
-  std::string frameTemplate =
-      ResolveTemplateFile(TemplatePath(kImageFrameTemplate, &run.Templates), nullptr, &run.Templates);
-  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder && file &&
-      !frameTemplate.empty() && PathExists(frameTemplate) && run.Settings.PhotoFrameEnabled()) {
+  std::string frameTemplate = ResolveTemplateFile(TemplatePath(kImageFrameTemplate, &run.Templates),
+                                                  nullptr, &run.Templates);
+  if (IsOneOf(textops::AsciiLowered(ExtractFileExt(pictureFile)), kFramedPictureExts) && folder &&
+      file && !frameTemplate.empty() && PathExists(frameTemplate) &&
+      run.Settings.PhotoFrameEnabled()) {
     std::string title = HintOf(engine, folder);
     std::string hint = HintOf(engine, file);
     std::string date = ShortDateOf(engine, file);
@@ -526,10 +528,9 @@ std::string MakeImageFramePage(TExportRun& run, GrvEntry folder, GrvEntry file,
 
     result = FinalPageFileName(ChangeFileExt(pictureFile, ".html"), &run.PageNumbers);
     InstallTemplateFile(frameTemplate, result, &run.Templates);
-    FillTemplatePage(result,
-                     {"%PictureFilePath%", "%PictureFileName%", "%PictureTitle%", "%PictureHint%"},
-                     {PageHref(pictureName), HtmlEscape(pictureName), HtmlEscape(title),
-                      HtmlEscape(hint)});
+    FillTemplatePage(
+        result, {"%PictureFilePath%", "%PictureFileName%", "%PictureTitle%", "%PictureHint%"},
+        {PageHref(pictureName), HtmlEscape(pictureName), HtmlEscape(title), HtmlEscape(hint)});
   }
   ClearExtractedTemplateFiles();
   return result;
@@ -548,7 +549,8 @@ void ExportItemAttachments(TExportRun& run, __TTreeWebItem& item, std::vector<st
   bool differs = false;
   for (size_t i = 0; i < files.size() && !differs; ++i) differs = files[i] != shown[i];
   if (!differs) return;
-  for (size_t i = 0; i < files.size(); ++i) item.AttachmentNames.Add(files[i] == shown[i] ? "" : shown[i]);
+  for (size_t i = 0; i < files.size(); ++i)
+    item.AttachmentNames.Add(files[i] == shown[i] ? "" : shown[i]);
 }
 
 }  // namespace

@@ -19,10 +19,10 @@
 
 namespace {
 
-using webgen_testing::Joined;
 using kyxtest::FakeHost;
-using webgen_testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using webgen_testing::Joined;
+using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
 using webgen_testing::SiteFixture;
 using webgen_testing::WriteWholeFile;
@@ -65,7 +65,8 @@ class WebContentTest : public ::testing::Test {
     __TTreeWebItem& item = *items_[items_.Count() - 1];
     item.Name = kRoot + path;
     item.PageFile = page;
-    TExportRun run(webgen_testing::RunRequest(0, 0, 0, engine ? *engine : site_.engine(), db, site_.out()));
+    TExportRun run(
+        webgen_testing::RunRequest(0, 0, 0, engine ? *engine : site_.engine(), db, site_.out()));
     ExportItemFiles(run, item);
     return item;
   }
@@ -347,8 +348,9 @@ TEST_F(WebContentTest, WritesNothingBelowASubFolderThatIsALink) {
   EXPECT_NE(text.find("(error " + std::to_string(platform::LinkRefusedError()) + ")"),
             std::string::npos)
       << text;
-  EXPECT_NE(text.find("1 file linked from page.html could not be exported (the first: sub/pic.gif)"),
-            std::string::npos)
+  EXPECT_NE(
+      text.find("1 file linked from page.html could not be exported (the first: sub/pic.gif)"),
+      std::string::npos)
       << text;
 }
 
@@ -391,10 +393,9 @@ TEST_F(WebContentTest, LinksNameFilesWithoutFragmentQueryOrEscapesAndOthersAreLe
   __TTreeWebItem& renamed = Export(db, "Home");
   EXPECT_EQ(boxes.BoxTexts(), "");
   EXPECT_EQ(ExtractFileName(renamed.PageFile), "page_1.html");
-  std::string expected = ReplaceText(
-      ReplaceText(ReplaceText(links, "pic.png?v=2", "pic_1.png?v=2"), "my%20pic.png#x",
-                  "my_pic_1.png#x"),
-      "page.html#top", "page_1.html#top");
+  std::string expected = ReplaceText(ReplaceText(ReplaceText(links, "pic.png?v=2", "pic_1.png?v=2"),
+                                                 "my%20pic.png#x", "my_pic_1.png#x"),
+                                     "page.html#top", "page_1.html#top");
   EXPECT_EQ(ReadWholeFile(renamed.PageFile), expected);
   EXPECT_EQ(OutText("pic_1.png"), kGif);
   EXPECT_EQ(OutText("my_pic_1.png"), "my picture");
@@ -489,10 +490,11 @@ TEST(RenameReferences, ChangesLinkValuesThatAreTheOldNameAndNothingElse) {
   ScratchFolder dir;
   std::string page = dir.File("p.html");
   const std::string tail = std::string(1, '\0') + "<img src=\"a.png\">";
-  ASSERT_TRUE(WriteWholeFile(page, "<img src=\"A.PNG\"> see a.png <img src='data.png'>"
-                                   "<a href=a.png>x</a><body background=\"sub/a.png\">"
-                                   "<img src=\"b.gif\">" +
-                                       tail));
+  ASSERT_TRUE(WriteWholeFile(page,
+                             "<img src=\"A.PNG\"> see a.png <img src='data.png'>"
+                             "<a href=a.png>x</a><body background=\"sub/a.png\">"
+                             "<img src=\"b.gif\">" +
+                                 tail));
   RenameReferences(page, {{"a.png", "a_1.png"}, {"sub/a.png", "sub/a_2.png"}});
   EXPECT_EQ(ReadWholeFile(page),
             "<img src=\"a_1.png\"> see a.png <img src='data.png'>"

@@ -58,7 +58,8 @@ const TTables& Tables() {
         }
       }
     }
-    std::sort(t.folds.begin(), t.folds.end(), [](const TFold& a, const TFold& b) { return a.from < b.from; });
+    std::sort(t.folds.begin(), t.folds.end(),
+              [](const TFold& a, const TFold& b) { return a.from < b.from; });
     return t;
   }();
   return tables;
@@ -69,8 +70,9 @@ const TTables& Tables() {
 bool IsWordChar(char32_t c) {
   if (c < 0x80) return (c >= '0' && c <= '9') || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
   const auto& words = Tables().words;
-  auto after = std::upper_bound(words.begin(), words.end(), c,
-                                [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
+  auto after = std::upper_bound(
+      words.begin(), words.end(), c,
+      [](char32_t v, const std::pair<char32_t, char32_t>& r) { return v < r.first; });
   return after != words.begin() && c <= (after - 1)->second;
 }
 

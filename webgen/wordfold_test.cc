@@ -23,7 +23,7 @@ std::u32string Folded(const std::u32string& text) {
 TEST(WordFoldTest, FoldsCaseAndAccentsOfEveryScript) {
   const struct {
     std::u32string text, folded;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {U"\u0386\u03B4\u03B5\u03B9\u03B5\u03C2", U"\u03B1\u03B4\u03B5\u03B9\u03B5\u03C3"},  // Greek tonos, final sigma
       {U"\u0390\u03AA\u03CB\u1F88", U"\u03B9\u03B9\u03C5\u03B1"},  // dialytika, breathing, iota subscript
@@ -47,7 +47,7 @@ TEST(WordFoldTest, LettersMarksAndDigitsMakeWordsAndNothingElse) {
   const struct {
     char32_t c;
     bool word;
-  // clang-format off
+    // clang-format off
   } cases[] = {
       {U'a', true},      {U'7', true},       {0x00E9, true},  {0x0436, true},  {0x4E2D, true},   // CJK
       {0x0301, true},    {0x0966, true},     {0xAC00, true},  {0x1D400, true},  // a mathematical letter
@@ -76,19 +76,21 @@ out(lines.join('\n') + '\n');
   int checked = 0, wrong = 0;
   for (char32_t c = 0; c < 0x10000; ++c) {
     if (c >= 0xD800 && c <= 0xDFFF) continue;
-    ASSERT_TRUE(static_cast<bool>(std::getline(lines, line))) << "the script stopped at " << std::hex << c;
+    ASSERT_TRUE(static_cast<bool>(std::getline(lines, line)))
+        << "the script stopped at " << std::hex << c;
     std::string expected = "-";
     if (wordfold::IsWordChar(c)) {
       std::u32string folded;
       wordfold::AppendFolded(c, folded);
       std::ostringstream hex;
-      for (size_t i = 0; i < folded.size(); ++i) hex << (i ? " " : "") << std::hex << static_cast<uint32_t>(folded[i]);
+      for (size_t i = 0; i < folded.size(); ++i)
+        hex << (i ? " " : "") << std::hex << static_cast<uint32_t>(folded[i]);
       expected = hex.str();
     }
     ++checked;
     if (line != expected && ++wrong <= 10)
-      ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(c) << ": writer \"" << expected << "\", script \""
-                    << line << "\"";
+      ADD_FAILURE() << "U+" << std::hex << static_cast<uint32_t>(c) << ": writer \"" << expected
+                    << "\", script \"" << line << "\"";
   }
   EXPECT_EQ(0, wrong);
   EXPECT_EQ(0x10000 - 0x800, checked);

@@ -46,8 +46,8 @@ inline std::string WithoutCarriageReturns(std::string text) {
 inline KyxResult RunKyx(const std::vector<std::string>& args, const kyxtest::ScratchFolder& dir,
                         const std::string& shellPrefix = "") {
   std::string outFile = dir.File("kyx-stdout.txt"), errFile = dir.File("kyx-stderr.txt");
-  std::string command = shellPrefix + Quoted(grv::sys::ExecutableFolder() + grv::sys::kSeparator + "kyx" +
-                               grv::sys::kExecutableSuffix);
+  std::string command = shellPrefix + Quoted(grv::sys::ExecutableFolder() + grv::sys::kSeparator +
+                                             "kyx" + grv::sys::kExecutableSuffix);
   for (const std::string& a : args) command += " " + Quoted(a);
   command += " >" + Quoted(outFile) + " 2>" + Quoted(errFile);
   KyxResult r;

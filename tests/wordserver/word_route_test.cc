@@ -37,9 +37,9 @@
 namespace {
 
 using kyxtest::FakeHost;
+using kyxtest::ShownBox;
 using webgen_testing::ReadWholeFile;
 using webgen_testing::SettingsScope;
-using kyxtest::ShownBox;
 using webgen_testing::SiteFixture;
 
 const unsigned kRangeMsg = 0x8140, kStepMsg = 0x8141;
@@ -87,7 +87,7 @@ struct ExportResult {
   bool valueKnown = false;
   bool value = false;
   std::vector<std::string> boxes;  // an error report by its first line
-  std::string report;               // the whole error report, when there is one
+  std::string report;              // the whole error report, when there is one
 };
 
 class RouteTestBase : public ::testing::Test {
@@ -133,10 +133,12 @@ class RouteTestBase : public ::testing::Test {
     std::string page = Page(note.page);
     EXPECT_NE(page.find(kBuiltinMark), std::string::npos) << note.page << ":\n" << page;
     std::string title = "<title>";
-    for (const char* c = note.title; *c; ++c) title += *c == '&' ? std::string("&amp;") : std::string(1, *c);
+    for (const char* c = note.title; *c; ++c)
+      title += *c == '&' ? std::string("&amp;") : std::string(1, *c);
     EXPECT_NE(page.find(title + "</title>"), std::string::npos) << note.page << ":\n" << page;
     EXPECT_NE(page.find(std::string("<p>") + note.text + "</p>"), std::string::npos)
-        << note.page << ":\n" << page;
+        << note.page << ":\n"
+        << page;
     EXPECT_EQ(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;
   }
 
@@ -190,7 +192,8 @@ std::vector<std::string> ExpectedLog(const std::vector<std::string>& start,
   for (const NoteCalls& note : notes) {
     bool openFails = note.outcome == NoteCalls::kOpenFails;
     log.push_back(Fields({"Application", "Documents", "get", "ok"}));
-    log.push_back(Fields({"Documents", "Open", "method+get", "bstr:*.tmp", openFails ? "error" : "ok"}));
+    log.push_back(
+        Fields({"Documents", "Open", "method+get", "bstr:*.tmp", openFails ? "error" : "ok"}));
     if (openFails) continue;
     std::string document = "Document" + std::to_string(++opened);
     bool saveFails = note.outcome == NoteCalls::kSaveAsFails;
@@ -317,7 +320,7 @@ class WordRoute : public RouteTestBase {
 
   ExportResult Export(const grvtest::DbBuilder& db, std::vector<int> answers) {
     return route() == Route::kDriver ? ExportByDriver(db, std::move(answers))
-                                        : ExportByKyx(db, answers);
+                                     : ExportByKyx(db, answers);
   }
 
   // kyx.exe export DB --out DIR --all --word|--no-word (as the setting is
@@ -415,7 +418,8 @@ class WordRoute : public RouteTestBase {
   void ExpectLog(const std::vector<std::string>& expected) const {
     std::vector<std::string> lines = LogLines();
     bool same = lines.size() == expected.size();
-    for (size_t i = 0; same && i < lines.size(); ++i) same = Matches(expected[i].c_str(), lines[i].c_str());
+    for (size_t i = 0; same && i < lines.size(); ++i)
+      same = Matches(expected[i].c_str(), lines[i].c_str());
     EXPECT_TRUE(same) << "server log:\n" << Lines(lines) << "expected:\n" << Lines(expected);
   }
   // The final page path of a note page, as the scan gives it to SaveAs: the
@@ -429,9 +433,11 @@ class WordRoute : public RouteTestBase {
   // The page is the server's and holds the note's text as a paragraph.
   void ExpectServerPage(const Note& note) const {
     std::string page = Page(note.page);
-    EXPECT_NE(page.find(wordserver::kGeneratorMark), std::string::npos) << note.page << ":\n" << page;
+    EXPECT_NE(page.find(wordserver::kGeneratorMark), std::string::npos) << note.page << ":\n"
+                                                                        << page;
     EXPECT_NE(page.find(std::string("<p>") + note.text + "</p>"), std::string::npos)
-        << note.page << ":\n" << page;
+        << note.page << ":\n"
+        << page;
     EXPECT_EQ(page.find(kPlainTextMark), std::string::npos) << note.page << ":\n" << page;
   }
 
@@ -499,7 +505,8 @@ TEST_P(WordRouteTest, PageNamesAreMadeFreeBeforeTheServerWrites) {
   // clang-format on
   for (const Case& c : kCases) {
     NewSite();
-    for (const std::string& name : c.existing) webgen_testing::WriteWholeFile(site_->Out(name), "keep");
+    for (const std::string& name : c.existing)
+      webgen_testing::WriteWholeFile(site_->Out(name), "keep");
     ExportResult result = Export(NotesDatabase(c.notes), {platform::kIdNo});
     ExpectCompleted(result);
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"})));
@@ -554,7 +561,8 @@ TEST_P(WordRouteTest, WithTheSettingOffNothingIsCalledEvenWithARunningInstance) 
     if (withRunning) {
       // The test, not the export, ends the instance.
       ASSERT_GE(platform::OleInit(), 0);
-      std::shared_ptr<platform::AutoObject> word = platform::AttachRunningObject("Word.Application");
+      std::shared_ptr<platform::AutoObject> word =
+          platform::AttachRunningObject("Word.Application");
       ASSERT_NE(word, nullptr);
       platform::AutoValue ignored;
       EXPECT_TRUE(word->CallMethod("Quit", {}, &ignored));
@@ -598,10 +606,12 @@ TEST_P(WordRouteTest, ANoteWhoseCallFailsTakesThePlainTextRouteAlone) {
     ExportResult result = Export(NotesDatabase(notes), {platform::kIdNo});
     ExpectCompleted(result);
     // The note that lost its formatting is said in the closing message.
-    EXPECT_EQ(Lines(result.boxes),
-              Lines({std::string("1 note could not keep all of its formatting:\n'") + notes[1].title +
-                     "': the page shows its plain text, as the word processor could not convert "
-                     "it.\n\n" + kDoneQuestion}))
+    EXPECT_EQ(
+        Lines(result.boxes),
+        Lines({std::string("1 note could not keep all of its formatting:\n'") + notes[1].title +
+               "': the page shows its plain text, as the word processor could not convert "
+               "it.\n\n" +
+               kDoneQuestion}))
         << c.member;
     ASSERT_TRUE(WaitForLogLine(Fields({"Server", "exit"}))) << c.member;
     std::vector<NoteCalls> calls = Converted(notes);

@@ -10,7 +10,8 @@
 
 namespace wordserver {
 
-const CLSID kClassId = {0x23f83e42, 0xcf75, 0x4c81, {0xaf, 0x92, 0x3b, 0x1a, 0xfe, 0x65, 0xf7, 0xc0}};
+const CLSID kClassId = {
+    0x23f83e42, 0xcf75, 0x4c81, {0xaf, 0x92, 0x3b, 0x1a, 0xfe, 0x65, 0xf7, 0xc0}};
 const char kProgId[] = "Word.Application";
 const char kGeneratorMark[] = "<meta name=\"generator\" content=\"kyx test word server\">";
 
@@ -67,7 +68,8 @@ std::string Describe(const VARIANT& in) {
   std::string prefix;
   if (V_VT(&in) & VT_BYREF) {
     prefix = "ref ";
-    if (FAILED(VariantCopyInd(&v, const_cast<VARIANT*>(&in)))) return "ref vt" + std::to_string(V_VT(&in));
+    if (FAILED(VariantCopyInd(&v, const_cast<VARIANT*>(&in))))
+      return "ref vt" + std::to_string(V_VT(&in));
   } else if (FAILED(VariantCopy(&v, const_cast<VARIANT*>(&in)))) {
     return "vt" + std::to_string(V_VT(&in));
   }
@@ -307,7 +309,9 @@ enum { kVisible = 1, kDocuments, kActiveDocument, kQuit };
 class Application : public Automation {
  public:
   explicit Application(bool visible)
-      : Automation("Application", kApplicationMembers, 4), visible_(visible), documents_(new Documents) {}
+      : Automation("Application", kApplicationMembers, 4),
+        visible_(visible),
+        documents_(new Documents) {}
   ~Application() override { documents_->Release(); }
 
  protected:
@@ -330,7 +334,8 @@ class Application : public Automation {
       case kActiveDocument: {
         if (!Gets(kind)) return DISP_E_MEMBERNOTFOUND;
         if (FAILED(hr = args.Expect(0))) return hr;
-        IDispatch* object = id == kDocuments ? static_cast<IDispatch*>(documents_) : documents_->Active();
+        IDispatch* object =
+            id == kDocuments ? static_cast<IDispatch*>(documents_) : documents_->Active();
         if (!object) return E_FAIL;  // no document is open
         return ReturnObject(object, result);
       }
@@ -390,8 +395,8 @@ class ClassFactory : public IClassFactory {
 
 bool SetDefaultValue(const std::string& key, const std::string& value) {
   HKEY h;
-  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE,
-                      nullptr, &h, nullptr) != ERROR_SUCCESS)
+  if (RegCreateKeyExA(HKEY_CLASSES_ROOT, key.c_str(), 0, nullptr, 0, KEY_WRITE, nullptr, &h,
+                      nullptr) != ERROR_SUCCESS)
     return false;
   LONG rc = RegSetValueExA(h, nullptr, 0, REG_SZ, reinterpret_cast<const BYTE*>(value.c_str()),
                            static_cast<DWORD>(value.size() + 1));

@@ -55,7 +55,8 @@ int Serve(const std::string& how, bool running) {
   HRESULT hr;
   if (running) {
     application = wordserver::NewApplication(true);
-    hr = RegisterActiveObject(application, wordserver::kClassId, ACTIVEOBJECT_STRONG, &g_activeCookie);
+    hr = RegisterActiveObject(application, wordserver::kClassId, ACTIVEOBJECT_STRONG,
+                              &g_activeCookie);
   } else {
     IClassFactory* factory = wordserver::NewClassFactory();
     hr = CoRegisterClassObject(wordserver::kClassId, factory, CLSCTX_LOCAL_SERVER,

@@ -74,8 +74,8 @@ HRESULT Call(IDispatch* object, const char* member, WORD kind, const std::vector
     params.rgdispidNamedArgs = &put;
     params.cNamedArgs = 1;
   }
-  hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params, result ? &result->v : nullptr,
-                      nullptr, nullptr);
+  hr = object->Invoke(id, IID_NULL, LOCALE_USER_DEFAULT, kind, &params,
+                      result ? &result->v : nullptr, nullptr, nullptr);
   for (VARIANT& v : in) VariantClear(&v);
   return hr;
 }
@@ -170,12 +170,16 @@ TEST_F(WordServerTest, AnswersTheGeneratorsCallsAndLogsThem) {
             "Application | Visible | put | bool:false | ok\n"
             "Application | Visible | get | ok\n"
             "Application | Documents | get | ok\n"
-            "Documents | Open | method+get | bstr:" + rtf + " | ok\n"
-            "Application | ActiveDocument | get | ok\n"
-            "Document1 | SaveAs | method+get | bstr:" + page + " | i4:8 | ok\n"
-            "Document1 | Close | method+get | i4:0 | ok\n"
-            "Application | ActiveDocument | get | error\n"
-            "Application | Quit | method+get | ok\n");
+            "Documents | Open | method+get | bstr:" +
+                rtf +
+                " | ok\n"
+                "Application | ActiveDocument | get | ok\n"
+                "Document1 | SaveAs | method+get | bstr:" +
+                page +
+                " | i4:8 | ok\n"
+                "Document1 | Close | method+get | i4:0 | ok\n"
+                "Application | ActiveDocument | get | error\n"
+                "Application | Quit | method+get | ok\n");
 }
 
 TEST_F(WordServerTest, ActiveDocumentIsTheLastOneStillOpen) {
@@ -297,15 +301,17 @@ TEST_F(WordServerTest, ClassFactoryCreatesOrRefuses) {
   EXPECT_EQ(factory->CreateInstance(outer, IID_IUnknown, reinterpret_cast<void**>(&aggregated)),
             CLASS_E_NOAGGREGATION);
   IClassFactory* notDispatch = nullptr;
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IClassFactory, reinterpret_cast<void**>(&notDispatch)),
-            E_NOINTERFACE);
+  EXPECT_EQ(
+      factory->CreateInstance(nullptr, IID_IClassFactory, reinterpret_cast<void**>(&notDispatch)),
+      E_NOINTERFACE);
   EXPECT_EQ(g_stops, 0) << "the application still lives";
   app->Release();
   EXPECT_EQ(g_stops, 1) << "the last object went";
 
   Switch("KYX_WORDSERVER_FAIL", "create");
   app = nullptr;
-  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&app)), E_FAIL);
+  EXPECT_EQ(factory->CreateInstance(nullptr, IID_IDispatch, reinterpret_cast<void**>(&app)),
+            E_FAIL);
   EXPECT_EQ(app, nullptr);
   EXPECT_EQ(g_stops, 2) << "a refused creation with no object alive ends the server";
   factory->Release();

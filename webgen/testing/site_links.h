@@ -55,7 +55,8 @@ inline std::string LinkProblem(const std::filesystem::path& pagePath, const std:
   std::string path = platform::AnsiToUtf8(value.substr(0, value.find_first_of("#?")));
   std::string decoded;
   for (size_t i = 0; i < path.size(); ++i) {
-    if (path[i] == '%' && i + 2 < path.size() && isxdigit(static_cast<unsigned char>(path[i + 1])) &&
+    if (path[i] == '%' && i + 2 < path.size() &&
+        isxdigit(static_cast<unsigned char>(path[i + 1])) &&
         isxdigit(static_cast<unsigned char>(path[i + 2]))) {
       decoded += static_cast<char>(std::stoi(path.substr(i + 1, 2), nullptr, 16));
       i += 2;
@@ -90,7 +91,8 @@ inline std::vector<std::string> SiteLinkProblems(const std::string& folder) {
 #endif
   std::error_code error;
   int pages = 0;
-  for (auto it = std::filesystem::recursive_directory_iterator(std::filesystem::u8path(native), error);
+  for (auto it =
+           std::filesystem::recursive_directory_iterator(std::filesystem::u8path(native), error);
        !error && it != std::filesystem::recursive_directory_iterator(); it.increment(error)) {
     const std::filesystem::path page = it->path();
     const std::string ext = textops::AsciiLowered(page.extension().u8string());
@@ -105,7 +107,8 @@ inline std::vector<std::string> SiteLinkProblems(const std::string& folder) {
     for (std::sregex_iterator m(text.begin(), text.end(), kAttribute), end; m != end; ++m) {
       const std::string value = (*m)[1].matched ? (*m)[1].str() : (*m)[2].str();
       // Values the page's own script puts together are no links.
-      if (value.find("\" +") != std::string::npos || value.find("' +") != std::string::npos) continue;
+      if (value.find("\" +") != std::string::npos || value.find("' +") != std::string::npos)
+        continue;
       check(HtmlUnescaped(value));
     }
     for (std::sregex_iterator m(text.begin(), text.end(), kTreeCall), end; m != end; ++m)

@@ -26,13 +26,13 @@
 #include "testing/fake_host.h"
 #include "textops/ascii.h"
 
-
 namespace webgen_testing {
 
 // The request a test's run is made from: the host's window and progress
 // messages, the engine, the database and the output folder.
-inline TExportRequest RunRequest(platform::WindowRef mainWindow, unsigned rangeMsg, unsigned stepMsg,
-                                 const TGRV_DllWrapper& engine, GrvHandle db, const std::string& out) {
+inline TExportRequest RunRequest(platform::WindowRef mainWindow, unsigned rangeMsg,
+                                 unsigned stepMsg, const TGRV_DllWrapper& engine, GrvHandle db,
+                                 const std::string& out) {
   TExportRequest request;
   request.MainWindow = mainWindow;
   request.ProgressRangeMsg = rangeMsg;
@@ -43,8 +43,8 @@ inline TExportRequest RunRequest(platform::WindowRef mainWindow, unsigned rangeM
   return request;
 }
 
-using platform::testing::ReadWholeFile;
 using kyxtest::ScratchFolder;
+using platform::testing::ReadWholeFile;
 using platform::testing::WriteWholeFile;
 
 // The engine stand-in of the build, bound as the add-on binds it.
@@ -172,9 +172,7 @@ inline std::string NativePath(const std::string& path) {
 // whether anything was written beside it.
 class SiteFixture {
  public:
-  SiteFixture() : out_(JoinPath(root_.Path(), "site")) {
-    platform::CreateDirectory(out_);
-  }
+  SiteFixture() : out_(JoinPath(root_.Path(), "site")) { platform::CreateDirectory(out_); }
   bool ok() const { return root_.ok() && lib_.ok(); }
   std::string problem() const { return lib_.error(); }
 
