@@ -19,7 +19,6 @@ const char kJournalEnd[] = "end";
 const char kJournalRemoval[] = "-";
 const int64_t kMaxJournalBytes = 4 << 20;
 const size_t kIdentityDigits = 8, kNumberDigits = 4;
-const char kHex[] = "0123456789ABCDEF";
 
 void (*gRenameHook)(size_t) = nullptr;
 
@@ -29,8 +28,8 @@ TStagingArea*& CurrentSlot() {
 }
 
 std::string HexOf(unsigned value, size_t digits) {
-  std::string text(digits, '0');
-  for (size_t i = digits; i-- > 0; value >>= 4) text[i] = kHex[value & 0xF];
+  std::string text;
+  textops::AppendHexNumber(&text, value, digits);
   return text;
 }
 

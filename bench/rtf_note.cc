@@ -3,6 +3,8 @@
 #include <cstdint>
 #include <cstdio>
 
+#include "textops/hex.h"
+
 namespace bench {
 namespace {
 
@@ -148,16 +150,14 @@ void AppendRow(Sequence& seq, long row, std::string* out) {
 // A picture: the PNG signature and made-up chunk bytes in hex, as the
 // converter sees them (it never decodes the image).
 void AppendPicture(Sequence& seq, std::string* out) {
-  static const char kHex[] = "0123456789abcdef";
   *out +=
       "\\pard Picture:\\par{\\pict{\\*\\picprop}\\pngblip\\picw640\\pich480"
       "\\picwgoal4800\\pichgoal3600\r\n89504e470d0a1a0a";
   const int lines = 96;  // 3 KB of picture bytes
   for (int line = 0; line < lines; ++line) {
     for (int i = 0; i < 32; ++i) {
-      const uint32_t b = seq.Next() & 0xFF;
-      out->push_back(kHex[b >> 4]);
-      out->push_back(kHex[b & 15]);
+      textops::AppendHexByte(out, static_cast<unsigned char>(seq.Next() & 0xFF),
+                             textops::HexCase::kLower);
     }
     *out += "\r\n";
   }

@@ -41,6 +41,7 @@
 #include "platform/share_modes_posix.h"
 #include "platform/wildcard_posix.h"
 #include "textops/ascii.h"
+#include "textops/hex.h"
 
 namespace platform {
 namespace {
@@ -500,7 +501,6 @@ bool MakeTempFileName(const std::string& folder, const std::string& prefix, std:
   // As GetTempFileNameA with unique number 0: numbers 1..FFFF tried in turn
   // from a random start until a name is free; O_EXCL makes the claim atomic
   // and refuses a planted link.
-  static const char kHex[] = "0123456789ABCDEF";
   // One generator for the process: a fresh random device per name costs
   // more than the rest of the call.
   static std::mutex numbersMutex;
@@ -513,7 +513,7 @@ bool MakeTempFileName(const std::string& folder, const std::string& prefix, std:
   for (unsigned i = 0; i < 0xFFFF; ++i) {
     unsigned number = (start + i) % 0xFFFF + 1;
     std::string digits;
-    for (unsigned v = number; v != 0; v >>= 4) digits.insert(digits.begin(), kHex[v & 0xF]);
+    textops::AppendHexNumber(&digits, number);
     std::string leaf = prefix.substr(0, 3) + digits + ".tmp";
     Resolved candidate = Resolve(base + leaf);
     if (candidate.exists) continue;  // taken, perhaps in another letter case

@@ -34,4 +34,15 @@ inline void AppendHexByte(std::string* out, unsigned char byte, HexCase letters 
   *out += digits[byte & 0xF];
 }
 
+// Appends value with as many digits as it needs, and at least width (zeros
+// in front): names that carry a number in hexadecimal.
+inline void AppendHexNumber(std::string* out, unsigned long long value, size_t width = 1,
+                            HexCase letters = HexCase::kUpper) {
+  const char* digits = letters == HexCase::kUpper ? "0123456789ABCDEF" : "0123456789abcdef";
+  char text[16];
+  size_t count = 0;
+  for (; value != 0 || count < width; value >>= 4) text[count++] = digits[value & 0xF];
+  while (count > 0) *out += text[--count];
+}
+
 }  // namespace textops

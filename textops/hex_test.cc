@@ -30,4 +30,25 @@ TEST(HexTest, ReadsAndWritesBytes) {
   }
 }
 
+TEST(HexTest, WritesNumbersWithTheirDigitsAndAtLeastAWidth) {
+  const struct {
+    unsigned long long value;
+    size_t width;
+    textops::HexCase letters;
+    const char* text;
+  } kCases[] = {
+      {0, 1, textops::HexCase::kUpper, "0"},
+      {0xAB, 1, textops::HexCase::kLower, "ab"},
+      {0x1F600, 1, textops::HexCase::kUpper, "1F600"},
+      {0x2A, 4, textops::HexCase::kUpper, "002A"},
+      {0xFFFFFFFF, 8, textops::HexCase::kUpper, "FFFFFFFF"},
+      {0x123456789, 8, textops::HexCase::kLower, "123456789"},
+  };
+  for (const auto& c : kCases) {
+    std::string text = "x";
+    textops::AppendHexNumber(&text, c.value, c.width, c.letters);
+    EXPECT_EQ(text, std::string("x") + c.text);
+  }
+}
+
 }  // namespace

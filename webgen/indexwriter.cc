@@ -268,16 +268,15 @@ std::string ScriptDataString(const std::u32string& text) {
 }
 
 std::string KeyFileName(const std::u32string& key) {
-  static const char kHex[] = "0123456789abcdef";
   std::string name;
   for (char32_t c : key) {
     if ((c >= 'a' && c <= 'z') || (c >= '0' && c <= '9')) {
       name += static_cast<char>(c);
       continue;
     }
-    std::string hex;
-    for (char32_t v = c; v; v >>= 4) hex.insert(hex.begin(), kHex[v & 0xF]);
-    name += "_" + (hex.empty() ? std::string("0") : hex) + "_";
+    name += '_';
+    textops::AppendHexNumber(&name, c, 1, textops::HexCase::kLower);
+    name += '_';
   }
   return name;
 }
